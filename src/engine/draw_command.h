@@ -1,0 +1,107 @@
+// Draw commands: what the report engine puts on a generated page, positioned
+// in micrometres from the page's top-left corner. Writers read them through
+// page items; nothing here knows any writer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/barcode.h"
+#include "platform/canvas.h"
+#include "platform/color.h"
+#include "platform/font.h"
+#include "platform/picture.h"
+
+namespace repex {
+
+// What a printed value was before it became text; the spreadsheet writers
+// keep numbers as numbers by it.
+enum class TppDataType : uint8_t {
+    dtNotKnown, dtString, dtChar, dtMemo, dtInteger, dtLongint, dtLargeInt, dtSingle, dtDouble,
+    dtExtended, dtCurrency, dtBoolean, dtDate, dtTime, dtDateTime, dtBLOB, dtGraphic, dtGUID,
+    dtVariant
+};
+
+enum class TTextAlignment : uint8_t { taLeftJustified, taRightJustified, taCentered, taFullJustified };
+enum class TppLinePosition : uint8_t { lpTop, lpBottom, lpLeft, lpRight };
+enum class TppLineStyle : uint8_t { lsSingle, lsDouble };
+enum class TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TppDrawCommand {
+public:
+    virtual ~TppDrawCommand() = default;
+    int Left = 0, Top = 0, Width = 0, Height = 0; // micrometres
+    TppDataType DataType = TppDataType::dtNotKnown;
+};
+
+class TppDrawText : public TppDrawCommand {
+public:
+    std::string Text;                     // UTF-8
+    TFont Font;
+    TColor Color = clWhite;                // background, when not Transparent
+    bool Transparent = true;
+    TTextAlignment TextAlignment = TTextAlignment::taLeftJustified;
+    bool AutoSize = false;
+    bool IsMemo = false;
+    bool WordWrap = false;
+    // The lines of a memo or word-wrapped text as laid out by the engine
+    // (may hold the "$" U+00B6 marker pair, which writers delete).
+    std::vector<std::string> WrappedText;
+    int Leading = 0;                      // extra line spacing, micrometres
+};
+
+class TppDrawLine : public TppDrawCommand {
+public:
+    TPen Pen;
+    float Weight = 0.75f;                 // thickness in points
+    TppLinePosition LinePosition = TppLinePosition::lpTop;
+    TppLineStyle LineStyle = TppLineStyle::lsSingle;
+};
+
+class TppDrawShape : public TppDrawCommand {
+public:
+    TPen Pen;
+    TBrush Brush;
+    TShapeType ShapeType = TShapeType::stRectangle;
+    int XCornerRound = 0, YCornerRound = 0; // micrometres
+};
+
+class TppDrawImage : public TppDrawCommand {
+public:
+    std::shared_ptr<const TPicture> Picture; // shared by every page that shows it
+    bool Stretch = false;
+    bool MaintainAspectRatio = true;
+    bool Center = false;
+    bool Transparent = false;
+    int PictureWidth() const { return Picture ? Picture->Width() : 0; }
+};
+
+class TppDrawRichText : public TppDrawCommand {
+public:
+    std::string RichTextStream;           // the RTF bytes of the whole component
+    int StartCharPos = 0;                 // character range shown on this page
+    int EndCharPos = 0;
+    TColor Color = clWhite;
+    bool Transparent = true;
+};
+
+class TppDrawBarCode : public TppDrawCommand {
+public:
+    std::string Data;
+    bool AutoSize = false;
+    TBarCodeOrientation Orientation = TBarCodeOrientation::orLeftToRight;
+    TColor BarColor = clBlack;
+    TColor Color = clWhite;
+    TFont Font;
+    TBarCodeType BarCodeType = TBarCodeType::bcCode39;
+    bool PrintHumanReadable = true;
+    bool CalcCheckDigit = true;
+    int ModuleWidth = 254;                // micrometres
+    double WideBarRatio = 2.5;
+    // Everything the bar-code renderer needs, with the bars as long as the
+    // command is high (wide, for the vertical orientations).
+    BarCodeSpec Spec() const;
+};
+
+} // namespace repex

@@ -1,0 +1,51 @@
+#include "engine/output_file.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace repex {
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), tempPath_(path_ + ".part") {
+    file_ = std::fopen(tempPath_.c_str(), "wb");
+    if (!file_) throw PrintError("Unable to open file: " + path_ + ".");
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!file_) throw PrintError("File Error: " + path_);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        throw PrintError("File Error: " + path_);
+    written_ += bytes.size();
+}
+
+void OutputFile::Overwrite(uint64_t offset, std::string_view bytes) {
+    if (!file_ || offset + bytes.size() > written_) throw PrintError("File Error: " + path_);
+    bool ok = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    ok = std::fseek(file_, 0, SEEK_END) == 0 && ok;
+    if (!ok) throw PrintError("File Error: " + path_);
+}
+
+void OutputFile::Commit() {
+    if (!file_) return;
+    bool ok = std::fflush(file_) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (!ok || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        std::remove(tempPath_.c_str());
+        throw PrintError("File Error: " + path_);
+    }
+}
+
+void OutputFile::Discard() noexcept {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::remove(tempPath_.c_str());
+}
+
+} // namespace repex

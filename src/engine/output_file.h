@@ -1,0 +1,45 @@
+// The one output primitive of a file device: writes bytes and counts them, so
+// that no writer ever asks the file for its position. The file is written
+// under a temporary name beside the target and renamed into place only when
+// the job completes; a failed job removes it, so a file under the chosen name
+// is always a complete one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace repex {
+
+class OutputFile {
+public:
+    // Creates "<path>.part" (truncating it); throws PrintError
+    // "Unable to open file: <path>." when that fails.
+    explicit OutputFile(std::string path);
+    ~OutputFile(); // an uncommitted file is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void Write(std::string_view bytes);
+    // Replaces bytes already written (a header field that is known only at
+    // the end); the write position stays at the end.
+    void Overwrite(uint64_t offset, std::string_view bytes);
+    uint64_t BytesWritten() const { return written_; }
+    const std::string& Path() const { return path_; }
+
+    // Flushes, closes and renames the temporary file to the target name.
+    // Throws PrintError "File Error: <path>" when the data cannot be stored.
+    void Commit();
+    // Closes and removes the temporary file (and leaves any earlier file
+    // under the target name as it was).
+    void Discard() noexcept;
+
+private:
+    std::string path_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+    uint64_t written_ = 0;
+};
+
+} // namespace repex

@@ -1,0 +1,28 @@
+#include "engine/print_job.h"
+
+#include "engine/device_registry.h"
+#include "engine/file_device.h"
+
+namespace repex {
+
+void RunJob(TppDevice& device, const PageProducer& produce) {
+    try {
+        device.BeginJob();
+        produce([&](TppPage& page) { device.AcceptPage(page); });
+        device.FinishJob();
+    } catch (...) {
+        device.CancelJob();
+        throw;
+    }
+}
+
+void Print(const PrintRequest& request, const PageProducer& produce) {
+    std::unique_ptr<TppDevice> device = DeviceRegistry::Instance().Create(request.DeviceType);
+    if (auto* file = dynamic_cast<TppFileDevice*>(device.get())) file->SetFileName(request.FileName);
+    device->PageRequest = request.Pages;
+    device->PrinterName = request.PrinterName.empty() ? request.FileName : request.PrinterName;
+    device->OnProgress = request.OnProgress;
+    RunJob(*device, produce);
+}
+
+} // namespace repex

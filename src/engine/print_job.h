@@ -1,0 +1,33 @@
+// Runs one job on a device: BeginJob, the pages a producer hands over, and
+// FinishJob; when anything throws, the device's CancelJob cleans up (no
+// half-written file is left under the chosen name) and the error goes on to
+// the caller.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/device.h"
+#include "engine/page_range.h"
+
+namespace repex {
+
+// Calls `accept` once per generated page, in order. The producer owns each
+// page and frees it after the call returns.
+using PageProducer = std::function<void(const std::function<void(TppPage&)>& accept)>;
+
+void RunJob(TppDevice& device, const PageProducer& produce);
+
+struct PrintRequest {
+    std::string DeviceType;  // a registered device type name
+    std::string FileName;    // for file devices
+    PageRange Pages;
+    std::string PrinterName; // for the progress line; the file name when empty
+    std::function<void(const TppPage&, const std::string&)> OnProgress;
+};
+
+// Creates the registered device, configures it from the request and runs
+// the job.
+void Print(const PrintRequest& request, const PageProducer& produce);
+
+} // namespace repex

@@ -1,0 +1,73 @@
+// A device-independent bitmap with the pixel formats the writers choose
+// between (1, 4, 8, 24 and 32 bits per pixel), a palette for the indexed
+// formats, and rows stored bottom-up in BGR order, padded to four bytes:
+// the layout BMP files and the TIFF encoder take as it is.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/color.h"
+
+namespace repex {
+
+enum class TPixelFormat : uint8_t {
+    pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom
+};
+
+struct PaletteEntry {
+    uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
+    bool operator==(const PaletteEntry&) const = default;
+};
+
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ <= 0 || height_ <= 0; }
+
+    // The stored format: pfDevice, pf15bit, pf16bit and pfCustom are kept
+    // as pf24bit.
+    TPixelFormat PixelFormat() const { return format_; }
+    int BitsPerPixel() const;
+
+    // Resizes; existing pixels within the new size are kept, new ones white.
+    void SetSize(int width, int height);
+    // Converts the pixels to another format. Going down to an indexed format
+    // maps each colour to the nearest palette entry of the format's default
+    // palette (black/white; the 16 VGA colours; the 256-colour halftone).
+    void SetPixelFormat(TPixelFormat format);
+
+    // Palette of the indexed formats (2, 16 or 256 entries); empty otherwise.
+    const std::vector<PaletteEntry>& Palette() const { return palette_; }
+    void SetPalette(std::vector<PaletteEntry> palette);
+    static std::vector<PaletteEntry> DefaultPalette(TPixelFormat format);
+
+    // Bytes per stored row, a multiple of four.
+    int RowBytes() const;
+    // Row y counted from the top of the picture (stored bottom-up).
+    uint8_t* ScanLine(int y);
+    const uint8_t* ScanLine(int y) const;
+    // All rows, bottom row first.
+    const std::vector<uint8_t>& Bits() const { return bits_; }
+
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor c); // indexed formats: nearest entry
+
+    // Index of the palette entry nearest to a colour.
+    int NearestIndex(TColor c) const;
+
+    bool operator==(const Bitmap&) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    TPixelFormat format_ = TPixelFormat::pf24bit;
+    std::vector<PaletteEntry> palette_;
+    std::vector<uint8_t> bits_;
+};
+
+} // namespace repex

@@ -1,0 +1,82 @@
+// Font lookup and metrics through fontconfig and FreeType, standing in for the
+// OS font services the writers measure with. Faces are resolved by name and
+// style with the usual metric-compatible substitutions (Arial -> Liberation
+// Sans, Times New Roman -> Liberation Serif, Courier New -> Liberation Mono);
+// a name that matches nothing falls back to a substitute face, never an error.
+// Everything is cached per face (and per pixel size for metrics): after a
+// face's first use, measuring never touches the disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+
+namespace repex {
+
+// Text metrics of a face at a pixel size, in whole pixels, with the meanings
+// of the Windows TEXTMETRIC fields.
+struct FontMetrics {
+    int Height = 0;          // Ascent + Descent
+    int Ascent = 0;
+    int Descent = 0;
+    int InternalLeading = 0; // Height - em size
+    int ExternalLeading = 0;
+    int AveCharWidth = 0;
+    int MaxCharWidth = 0;
+    int FirstChar = 32;      // first and last character codes the face maps (in
+    int LastChar = 255;      // its single-byte code page, capped to 0..255)
+    bool Italic = false;
+    // Pitch and family byte: bit 0x01 variable pitch, 0x04 TrueType (any
+    // scalable outline face), family in the high nibble (0x10 Roman/serif,
+    // 0x20 Swiss, 0x30 Modern/fixed, 0x40 Script, 0x50 Decorative).
+    uint8_t PitchAndFamily = 0;
+};
+
+// A resolved face: what fontconfig chose for a requested name and style.
+struct FaceInfo {
+    std::string RequestedName;
+    std::string FamilyName;  // the family actually used
+    std::string File;        // path of the font file
+    int Index = 0;           // face index inside a .ttc collection
+    bool IsTrueType = false; // scalable TrueType/OpenType outlines
+    bool Substituted = false;// the requested family was not installed
+    uint16_t EmbeddingFlags = 0; // OS/2 fsType; bit 0x0002 restricted licence
+    bool Symbol = false;     // a symbol face (Wingdings and the like)
+};
+
+class FontService {
+public:
+    static FontService& Instance();
+
+    // The face for a name and the bold/italic bits of a style.
+    const FaceInfo& Face(const std::string& name, TFontStyles style);
+
+    // Metrics of the font at its Height() (TFont::PixelsPerInch applies).
+    FontMetrics Metrics(const TFont& font);
+
+    // Advance width of one character at a 1000-pixel em: thousandths of the em.
+    int CharWidth1000(const TFont& font, char32_t c);
+
+    // Width in pixels of a UTF-8 text in the font at its Height(): the sum
+    // of the characters' advances at that size, without kerning.
+    int TextWidth(const TFont& font, std::string_view utf8);
+
+    // The bytes of the face's font file; for a face inside a TrueType
+    // collection, that one face as a standalone font. Empty when unreadable.
+    const std::string& FontFileData(const std::string& name, TFontStyles style);
+
+    FontService(const FontService&) = delete;
+    FontService& operator=(const FontService&) = delete;
+    ~FontService();
+
+private:
+    FontService();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace repex

@@ -1,0 +1,24 @@
+// Encoders and decoders for the raster formats: BMP (Windows bitmap, any of
+// the pixel formats), JPEG through libjpeg with the encoder's default
+// settings, PNG through libpng. Byte buffers are std::string.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/bitmap.h"
+
+namespace repex {
+
+// A complete .bmp file: BITMAPFILEHEADER, BITMAPINFOHEADER, palette, rows.
+std::string EncodeBmp(const Bitmap& bitmap);
+// A JPEG file with libjpeg's default settings (quality 75); `grayscale`
+// writes one luminance component.
+std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale = false);
+
+// Decoders throw PictureError naming `what` and the reason.
+Bitmap DecodeBmp(std::string_view bytes, const std::string& what);
+Bitmap DecodeJpeg(std::string_view bytes, const std::string& what);
+Bitmap DecodePng(std::string_view bytes, const std::string& what);
+
+} // namespace repex

@@ -1,0 +1,10 @@
+#include "platform/settings.h"
+
+namespace repex {
+
+PlatformSettings& Settings() {
+    static PlatformSettings settings;
+    return settings;
+}
+
+} // namespace repex

@@ -1,0 +1,24 @@
+// Process-wide settings that stand in for what the original took from the
+// operating system: the screen's resolution, the ANSI and OEM code pages and
+// the locale's separators. They are plain values, set once by the command
+// line or the host before a job runs.
+#pragma once
+
+#include <string>
+
+namespace repex {
+
+struct PlatformSettings {
+    int ScreenPixelsPerInch = 96;
+    int AnsiCodePage = 1252; // the design's "system single-byte code page"
+    int OemCodePage = 850;
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+};
+
+// The one instance. Never the C library's locale.
+PlatformSettings& Settings();
+
+inline int ScreenPixelsPerInch() { return Settings().ScreenPixelsPerInch; }
+
+} // namespace repex
