@@ -1,14 +1,43 @@
 #include "export/registration.h"
 
 #include "engine/device_registry.h"
+#include "export/framework/device_options.h"
+#include "export/framework/export_device.h"
+
+// Writers: add the header of each writer here and one line in the table.
 
 namespace repex {
 
-// Writers in the order the library registers them.
+namespace {
+
+// Ties a writer class to its option object and registers it while the
+// object says it is visible.
+void Register(TExportDeviceOptions& options, const DeviceClass& deviceClass) {
+    options.SetDeviceClass(deviceClass);
+    if (options.Visible) DeviceRegistry::Instance().Register(deviceClass);
+}
+
+} // namespace
+
+// The built-in writers, in the order the library registers them.
 void RegisterBuiltinDevices() {
+    [[maybe_unused]] DOzudiDozezuzOptions& options = GlobalExportOptions();
+    // Register(options.Lotus, MakeDeviceClass<TWK1Device>());
+    // Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
+    // Register(options.Excel, MakeDeviceClass<TXLSDevice>());
+    // Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
+    // Register(options.HTML, MakeDeviceClass<THTMLDevice>());
+    // Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
+    // Register(options.RTF, MakeDeviceClass<TRTFDevice>());
+    // Register(options.PDF, MakeDeviceClass<TPDFDevice>());
+    // Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
+    // The plain-text device has no option object: always registered.
+    // DeviceRegistry::Instance().Register(MakeDeviceClass<TReportTextFileDevice>());
 }
 
 void UnregisterBuiltinDevices() {
+    DeviceRegistry::Instance().Clear();
+    FreeGlobalExportOptions();
 }
 
 } // namespace repex

@@ -1,0 +1,43 @@
+#include "export/framework/device_options.h"
+
+#include "platform/settings.h"
+
+namespace repex {
+
+void TExportDeviceOptions::SetVisible(bool value) {
+    Visible = value;
+    if (!deviceClass_.Create) return;
+    if (value)
+        DeviceRegistry::Instance().Register(deviceClass_);
+    else
+        DeviceRegistry::Instance().Unregister(deviceClass_.DeviceTypeName);
+}
+
+TGraphicDeviceOptions::TGraphicDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
+
+TPDFDeviceOptions::TPDFDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
+
+DOzudiDozezuzOptions::DOzudiDozezuzOptions() {
+    for (TExportDeviceOptions* o : All()) o->ItemsToExport = TReportExportItems::All();
+}
+
+std::vector<TExportDeviceOptions*> DOzudiDozezuzOptions::All() {
+    return {&HTML, &XHTML, &RTF, &Lotus, &Quattro, &Excel, &Graphic, &PDF, &DotMatrix};
+}
+
+namespace {
+std::unique_ptr<DOzudiDozezuzOptions>& Holder() {
+    static std::unique_ptr<DOzudiDozezuzOptions> holder;
+    return holder;
+}
+} // namespace
+
+DOzudiDozezuzOptions& GlobalExportOptions() {
+    auto& holder = Holder();
+    if (!holder) holder = std::make_unique<DOzudiDozezuzOptions>();
+    return *holder;
+}
+
+void FreeGlobalExportOptions() { Holder().reset(); }
+
+} // namespace repex

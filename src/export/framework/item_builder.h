@@ -1,0 +1,26 @@
+// Turns a page's draw commands into sorted, measured page items.
+#pragma once
+
+#include "engine/page.h"
+#include "export/framework/report_item.h"
+
+namespace repex {
+
+// One item per draw command of the page, classified, filtered by
+// itemsToExport (filtered items stay as riNone), measured, and sorted into
+// rows: a row takes every item whose Top lies less than 2000 micrometres
+// below the row's first item; within a row items go by Left.
+// Normalises text fonts on the page (positive size; "WingDings" for check
+// marks).
+void BuildItemList(TppPage& page, TReportItemList& list, TReportExportItems itemsToExport);
+
+// Sets the content box (and, for auto-sized text, the item box).
+void MeasureItem(TReportItem& item);
+
+// Replaces the size of an auto-sized bar code by its drawn size.
+void MeasureBarCode(TReportItem& item);
+
+// True for a single-character WingDings text that shows a check mark.
+bool IsCheckMarkText(const TppDrawText& text);
+
+} // namespace repex

@@ -1,0 +1,71 @@
+// The options component: the same settings as the global holder, grouped per
+// format; every assignment is written through to the global holder at once.
+// The preview window carries one, whose stored values are the settings of
+// every export.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "export/framework/device_options.h"
+
+namespace repex {
+
+// One group of the component: its own copy of the values, each assignment
+// also stored in the global holder's object of the same group.
+template <class Options> class TControlOptions {
+public:
+    explicit TControlOptions(Options DOzudiDozezuzOptions::*group) : group_(group) {}
+
+    const Options& Values() const { return values_; }
+
+    template <class C, class V, class A> void Set(V C::*field, const A& value) {
+        static_assert(std::is_base_of_v<C, Options>);
+        values_.*field = value;
+        Global().*field = values_.*field;
+    }
+    void SetVisible(bool value) {
+        values_.Visible = value;
+        Global().SetVisible(value);
+    }
+    void SetItemsToExport(TReportExportItems value) { Set(&Options::ItemsToExport, value); }
+
+    // Loaded notification: Visible and every value once more to the holder.
+    void CopyToGlobal() {
+        Options& g = Global();
+        bool visible = values_.Visible;
+        DeviceClass keep = g.GetDeviceClass() ? *g.GetDeviceClass() : DeviceClass{};
+        g = values_;
+        if (keep.Create) g.SetDeviceClass(keep);
+        g.SetVisible(visible);
+    }
+
+private:
+    Options& Global() const { return GlobalExportOptions().*group_; }
+    Options DOzudiDozezuzOptions::*group_;
+    Options values_;
+};
+
+class TExportOptions {
+public:
+    // Assigns the construction values through the setters, so the global
+    // holder takes them at once (PDF Author and Creator become empty).
+    TExportOptions();
+
+    // After stored settings were applied: Visible of every group to the
+    // holder and all values copied once more.
+    void Loaded();
+
+    TControlOptions<THTMLDeviceOptions> HTML{&DOzudiDozezuzOptions::HTML};
+    TControlOptions<TXHTMLDeviceOptions> XHTML{&DOzudiDozezuzOptions::XHTML};
+    TControlOptions<TRTFDeviceOptions> RTF{&DOzudiDozezuzOptions::RTF};
+    TControlOptions<TWK1DeviceOptions> Lotus{&DOzudiDozezuzOptions::Lotus};
+    TControlOptions<TWQ1DeviceOptions> Quattro{&DOzudiDozezuzOptions::Quattro};
+    TControlOptions<TXLSDeviceOptions> Excel{&DOzudiDozezuzOptions::Excel};
+    TControlOptions<TGraphicDeviceOptions> Graphic{&DOzudiDozezuzOptions::Graphic};
+    TControlOptions<TPDFDeviceOptions> PDF{&DOzudiDozezuzOptions::PDF};
+    TControlOptions<TPRNDeviceOptions> DotMatrix{&DOzudiDozezuzOptions::DotMatrix};
+};
+
+} // namespace repex
