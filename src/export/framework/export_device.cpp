@@ -1,0 +1,123 @@
+#include "export/framework/export_device.h"
+
+#include <cstdio>
+
+#include "export/framework/conversions.h"
+#include "export/framework/item_builder.h"
+#include "platform/errors.h"
+#include "platform/image_codec.h"
+
+namespace repex {
+
+void TExportDevice::BeginJob() {
+    CreateFile = !NoFile;
+    TppFileDevice::BeginJob();
+    Buffer.clear();
+    BandByRow = true;
+    BuildCRCTable();
+    ImageList.clear();
+    RowNo = 0;
+    ColNo = 0;
+    PageNo = 0;
+    ImageNo = 0;
+}
+
+void TExportDevice::AcceptPage(TppPage& page) {
+    TppFileDevice::AcceptPage(page); // decides requested / message page
+    Page = &page;
+    if (PageRequested() && !IsMessagePage()) ProcessPage(page);
+}
+
+void TExportDevice::FinishJob() {
+    Buffer.clear();
+    Buffer.shrink_to_fit();
+    ImageList.clear();
+    TppFileDevice::FinishJob();
+}
+
+void TExportDevice::WriteOutput(std::string_view s) {
+    if (!s.empty()) Output().Write(s);
+}
+
+void TExportDevice::ProcessBand(TReportBand&) {}
+void TExportDevice::BeginBand() { ColNo = 0; }
+void TExportDevice::FinishBand() {}
+void TExportDevice::BeginPage() { ++PageNo; }
+void TExportDevice::FinishPage() {}
+
+void TExportDevice::ProcessPage(TppPage& page) {
+    TReportItemList list;
+    BuildItemList(page, list, ItemsToExport);
+    if (list.empty()) return;
+    BeginPage();
+    size_t i = 0;
+    while (i < list.size()) {
+        int row = list[i]->Row;
+        BeginBand();
+        TReportBand band;
+        while (i < list.size() && (!BandByRow || list[i]->Row == row)) band.push_back(list[i++].get());
+        ProcessBand(band);
+        FinishBand();
+    }
+    FinishPage();
+    // The items go with `list`; nothing of the page remains.
+}
+
+void TExportDevice::SaveToOutput(std::string_view stream) { Output().Write(stream); }
+
+void TExportDevice::WriteToBuffer(std::string_view s) { Buffer.append(s); }
+
+void TExportDevice::BuildCRCTable() {
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        CRCTable[n] = c;
+    }
+}
+
+uint32_t TExportDevice::StreamCRC(std::string_view stream) const {
+    // Starts from 0, not from all bits set, so the value differs from the
+    // standard CRC-32 of the same bytes; stored names depend on it only
+    // within a job.
+    uint32_t h = 0;
+    for (unsigned char b : stream) h = CRCTable[(b ^ h) & 0xFF] ^ (h >> 8);
+    return ~h;
+}
+
+int TExportDevice::FindImage(std::string_view encoded, const std::string& fileName) {
+    uint32_t c = StreamCRC(encoded);
+    for (size_t i = 0; i < ImageList.size(); ++i)
+        if (ImageList[i].CRC == c) return static_cast<int>(i);
+    ImageList.push_back({fileName, c});
+    return -1;
+}
+
+int TExportDevice::FindImage(const Bitmap& graphic, const std::string& fileName, bool asBitmap) {
+    return FindImage(asBitmap ? EncodeBmp(graphic) : EncodeJpeg(graphic), fileName);
+}
+
+std::string TExportDevice::SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport) {
+    std::string name;
+    if (nameFromReport) {
+        name = NumberedFileName(ChangeFileExt(FileName(), ".JPG"), ImageNo, false);
+    } else {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%04d", ImageNo);
+        name = std::string("IMG") + digits + ".JPG";
+    }
+    std::string jpeg = EncodeJpeg(bitmap);
+    int index = FindImage(jpeg, name);
+    if (index >= 0) return ImageList[index].FileName;
+    ++ImageNo;
+    std::string path = ExtractFileDir(FileName()) + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::remove(path.c_str());
+        throw PrintError("File Error: " + name);
+    }
+    return name;
+}
+
+} // namespace repex

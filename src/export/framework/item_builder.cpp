@@ -1,0 +1,161 @@
+#include "export/framework/item_builder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "export/framework/conversions.h"
+#include "platform/codepage.h"
+#include "platform/font_service.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+namespace {
+
+// Rows gather items whose tops lie within this distance of the row's first
+// (highest) item.
+constexpr int kRowTolerance = 2000;
+
+bool Exported(TReportItemType type, TReportExportItems items) {
+    if (type == riNone) return true;
+    return items.Contains(static_cast<TReportExportType>(type - 1));
+}
+
+void MakeLineBox(TReportItem& item, const TppDrawLine& line) {
+    int t = ScreenPixelsToMicronsV(line.Pen.Width == 0 ? 1 : line.Pen.Width) + 3;
+    if (line.LineStyle == TppLineStyle::lsDouble) t *= 3;
+    switch (line.LinePosition) {
+    case TppLinePosition::lpTop: item.Height = t; break;
+    case TppLinePosition::lpBottom:
+        item.Top = item.Top + item.Height - t;
+        item.Height = t;
+        break;
+    case TppLinePosition::lpLeft: item.Width = t; break;
+    case TppLinePosition::lpRight:
+        item.Left = item.Left + item.Width - t;
+        item.Width = t;
+        break;
+    }
+}
+
+std::unique_ptr<TReportItem> MakeItem(TppDrawCommand& command, int index,
+                                      TReportExportItems itemsToExport) {
+    auto item = std::make_unique<TReportItem>();
+    item->DrawCommand = &command;
+    item->Top = command.Top;
+    item->Left = command.Left;
+    item->Width = command.Width;
+    item->Height = command.Height;
+    item->DrawIndex = index;
+
+    if (auto* line = dynamic_cast<TppDrawLine*>(&command)) {
+        if (line->Pen.Style != TPenStyle::psClear) {
+            item->ItemType = riLine;
+            MakeLineBox(*item, *line);
+        }
+    } else if (auto* text = dynamic_cast<TppDrawText*>(&command)) {
+        item->ItemType = riText;
+        if (IsCheckMarkText(*text)) {
+            item->ItemType = riCheckBox;
+            text->Font.Name = "WingDings";
+        }
+        text->Font.Size = std::abs(text->Font.Size);
+    } else if (auto* rich = dynamic_cast<TppDrawRichText*>(&command)) {
+        if (rich->Height != 0) item->ItemType = riRichText;
+    } else if (auto* image = dynamic_cast<TppDrawImage*>(&command)) {
+        if (image->PictureWidth() != 0) item->ItemType = riImage;
+    } else if (auto* shape = dynamic_cast<TppDrawShape*>(&command)) {
+        if (shape->Pen.Style != TPenStyle::psClear || shape->Brush.Style != TBrushStyle::bsClear)
+            item->ItemType = riShape;
+    } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(&command)) {
+        if (!barCode->Data.empty()) {
+            MeasureBarCode(*item);
+            item->ItemType = riBarCode;
+        }
+    }
+
+    if (!Exported(item->ItemType, itemsToExport)) item->ItemType = riNone;
+    MeasureItem(*item);
+    return item;
+}
+
+} // namespace
+
+bool IsCheckMarkText(const TppDrawText& text) {
+    if (UpperCase(text.Font.Name).rfind("WINGDINGS", 0) != 0) return false;
+    std::u32string chars = Utf8ToUtf32(text.Text);
+    if (chars.size() != 1) return false;
+    // Symbol fonts may also reach us through the private-use area
+    // (U+F000 + code), as their cmap maps them.
+    char32_t c = chars[0] >= 0xF000 && chars[0] <= 0xF0FF ? chars[0] - 0xF000 : chars[0];
+    return c == 168 || (c >= 251 && c <= 254);
+}
+
+void BuildItemList(TppPage& page, TReportItemList& list, TReportExportItems itemsToExport) {
+    list.clear();
+    list.reserve(page.DrawCommandCount());
+    for (int i = 0; i < page.DrawCommandCount(); ++i)
+        list.push_back(MakeItem(page.DrawCommand(i), i, itemsToExport));
+
+    // The original keyed items by zero-padded decimal text; comparing the
+    // numbers gives the same order for every position it could hold and
+    // stays right for positions it could not (negative ones).
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
+    });
+    int row = 0;
+    for (size_t i = 0; i < list.size();) {
+        long long limit = static_cast<long long>(list[i]->Top) + kRowTolerance;
+        while (i < list.size() && list[i]->Top < limit) list[i++]->Row = row;
+        ++row;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a->Row != b->Row ? a->Row < b->Row : a->Left < b->Left;
+    });
+}
+
+void MeasureItem(TReportItem& item) {
+    item.ContentLeft = item.Left;
+    item.ContentWidth = item.Width;
+    item.ContentHeight = item.Height;
+    auto* text = item.As<TppDrawText>();
+    if (!text) return;
+
+    int w = item.Width;
+    int h = item.Height;
+    if (!text->IsMemo) {
+        TFont font = text->Font;
+        font.PixelsPerInch = ScreenPixelsPerInch();
+        FontService& fonts = FontService::Instance();
+        w = ScreenPixelsToMicronsH(fonts.TextWidth(font, text->Text));
+        h = ScreenPixelsToMicronsV(fonts.Metrics(font).Height);
+    }
+    int x = item.Left;
+    if (text->TextAlignment == TTextAlignment::taRightJustified)
+        x = item.Left + item.Width - w;
+    else if (text->TextAlignment == TTextAlignment::taCentered)
+        x = item.Left + item.Width / 2 - w / 2;
+    if (text->AutoSize) {
+        item.Left = x;
+        item.Width = w;
+        item.Height = h;
+    }
+    item.ContentLeft = x;
+    item.ContentWidth = w;
+    item.ContentHeight = h;
+}
+
+void MeasureBarCode(TReportItem& item) {
+    auto* barCode = item.As<TppDrawBarCode>();
+    if (!barCode || !barCode->AutoSize) return;
+    BarCodeSize size = repex::MeasureBarCode(barCode->Spec(), ScreenPixelsPerInch());
+    if (IsVertical(barCode->Orientation)) {
+        item.Width = ScreenPixelsToMicronsH(size.Height);
+        item.Height = ScreenPixelsToMicronsV(size.Length);
+    } else {
+        item.Width = ScreenPixelsToMicronsH(size.Length);
+        item.Height = ScreenPixelsToMicronsV(size.Height);
+    }
+}
+
+} // namespace repex
