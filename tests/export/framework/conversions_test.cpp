@@ -1,0 +1,85 @@
+#include "export/framework/conversions.h"
+
+#include <gtest/gtest.h>
+
+namespace repex {
+namespace {
+
+TEST(Conversions, NumberedFileName) {
+    struct Case {
+        const char* name;
+        int number;
+        bool withPath;
+        const char* expected;
+    } cases[] = {
+        {"/out/report.htm", 3, true, "/out/report0003.htm"},
+        {"/out/report.htm", 3, false, "report0003.htm"},
+        {"/out/report.htm", 12345, false, "report12345.htm"},
+        {"/out/report", 7, true, "/out/report0007"},
+        {"/out.d/report", 7, false, "report0007"},
+        {"/a/b.c.jpg", 0, false, "b.c0000.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NumberedFileName(c.name, c.number, c.withPath), c.expected);
+    }
+}
+
+TEST(Conversions, UnitConversionsAt96PixelsPerInch) {
+    EXPECT_EQ(MicronsToTwips(25400), 1440); // 1440.0008 before the fraction goes
+    EXPECT_EQ(MicronsToTwips(12700), 720);
+    EXPECT_EQ(MicronsToTwips(0), 0);
+    EXPECT_EQ(ScreenPixelsToMicronsH(1), 265);
+    EXPECT_EQ(ScreenPixelsToMicronsV(1), 265);
+    EXPECT_EQ(ScreenPixelsToMicronsH(96), 25400);
+    EXPECT_EQ(MicronsToPixelsH(25400, 96), 96);
+    EXPECT_EQ(MicronsToPixelsV(25400, 300), 300);
+    // A4 at 96 pixels per inch.
+    EXPECT_EQ(MicronsToPixelsH(210079, 96), 794);
+    EXPECT_EQ(MicronsToPixelsV(297127, 96), 1123);
+}
+
+TEST(Conversions, ReplaceAllText) {
+    struct Case {
+        const char* source;
+        const char* find;
+        const char* replace;
+        const char* expected;
+    } cases[] = {
+        {"a\\b\\c", "\\", "\\\\", "a\\\\b\\\\c"}, // inserted text is not searched again
+        {"abc", "b", "b", "abc"},
+        {"ab", "abc", "x", "ab"},
+        {"abc", "", "x", "abc"},
+        {"aaa", "aa", "b", "ba"},
+        {"$\xC2\xB6x$\xC2\xB6", "$\xC2\xB6", "", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(ReplaceAllText(c.source, c.find, c.replace), c.expected);
+    }
+}
+
+TEST(Conversions, IndexOfStringIsExact) {
+    std::vector<std::string> list{"Arial", "arial", "Times"};
+    EXPECT_EQ(IndexOfString(list, "arial"), 1);
+    EXPECT_EQ(IndexOfString(list, "Times"), 2);
+    EXPECT_EQ(IndexOfString(list, "Time"), -1);
+}
+
+TEST(Conversions, SortByDrawIndexRestoresDrawingOrder) {
+    TReportItem a, b, c;
+    a.DrawIndex = 2;
+    b.DrawIndex = 0;
+    c.DrawIndex = 1;
+    TReportBand band{&a, &b, &c};
+    SortByDrawIndex(band);
+    EXPECT_EQ(band[0], &b);
+    EXPECT_EQ(band[1], &c);
+    EXPECT_EQ(band[2], &a);
+    EXPECT_EQ(CompareDrawIndex(a, b), 1);
+    EXPECT_EQ(CompareDrawIndex(b, a), -1);
+    EXPECT_EQ(CompareDrawIndex(a, a), 0);
+}
+
+} // namespace
+} // namespace repex
