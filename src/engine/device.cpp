@@ -2,7 +2,9 @@
 
 namespace repex {
 
-void TppDevice::BeginJob() { busy_ = true; }
+void TppDevice::BeginJob() {
+    busy_ = true;
+}
 
 void TppDevice::AcceptPage(TppPage& page) {
     pageRequested_ = PageRequest.Contains(page.AbsolutePageNo);
@@ -10,11 +12,13 @@ void TppDevice::AcceptPage(TppPage& page) {
     if (pageRequested_) SetStatusLine(page);
 }
 
-void TppDevice::FinishJob() { busy_ = false; }
+void TppDevice::FinishJob() {
+    busy_ = false;
+}
 
 void TppDevice::SetStatusLine(const TppPage& page) {
-    statusLine_ = ProgressLine(page.AbsolutePageNo, page.AbsolutePageCount, page.DocumentName,
-                               PrinterName);
+    statusLine_ =
+        ProgressLine(page.AbsolutePageNo, page.AbsolutePageCount, page.DocumentName, PrinterName);
     if (OnProgress) OnProgress(page, statusLine_);
 }
 

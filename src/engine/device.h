@@ -28,8 +28,8 @@ public:
     // its unfinished output here.
     virtual void CancelJob() noexcept {}
 
-    PageRange PageRequest;       // the pages to act on
-    std::string PrinterName;     // named in the progress line
+    PageRange PageRequest;   // the pages to act on
+    std::string PrinterName; // named in the progress line
     // Receives every change of the progress line (a cancel dialog, a
     // terminal progress bar).
     std::function<void(const TppPage& page, const std::string& line)> OnProgress;

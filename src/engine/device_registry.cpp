@@ -20,7 +20,9 @@ void DeviceRegistry::Unregister(const std::string& deviceTypeName) {
     std::erase_if(classes_, [&](const auto& c) { return c->DeviceTypeName == deviceTypeName; });
 }
 
-void DeviceRegistry::Clear() { classes_.clear(); }
+void DeviceRegistry::Clear() {
+    classes_.clear();
+}
 
 const DeviceClass* DeviceRegistry::Find(const std::string& deviceTypeName) const {
     for (const auto& c : classes_)
@@ -36,7 +38,8 @@ std::unique_ptr<TppDevice> DeviceRegistry::Create(const std::string& deviceTypeN
 
 std::vector<const DeviceClass*> DeviceRegistry::Classes() const {
     std::vector<const DeviceClass*> out;
-    for (const auto& c : classes_) out.push_back(c.get());
+    for (const auto& c : classes_)
+        out.push_back(c.get());
     return out;
 }
 

@@ -18,15 +18,43 @@ namespace repex {
 // What a printed value was before it became text; the spreadsheet writers
 // keep numbers as numbers by it.
 enum class TppDataType : uint8_t {
-    dtNotKnown, dtString, dtChar, dtMemo, dtInteger, dtLongint, dtLargeInt, dtSingle, dtDouble,
-    dtExtended, dtCurrency, dtBoolean, dtDate, dtTime, dtDateTime, dtBLOB, dtGraphic, dtGUID,
+    dtNotKnown,
+    dtString,
+    dtChar,
+    dtMemo,
+    dtInteger,
+    dtLongint,
+    dtLargeInt,
+    dtSingle,
+    dtDouble,
+    dtExtended,
+    dtCurrency,
+    dtBoolean,
+    dtDate,
+    dtTime,
+    dtDateTime,
+    dtBLOB,
+    dtGraphic,
+    dtGUID,
     dtVariant
 };
 
-enum class TTextAlignment : uint8_t { taLeftJustified, taRightJustified, taCentered, taFullJustified };
+enum class TTextAlignment : uint8_t {
+    taLeftJustified,
+    taRightJustified,
+    taCentered,
+    taFullJustified
+};
 enum class TppLinePosition : uint8_t { lpTop, lpBottom, lpLeft, lpRight };
 enum class TppLineStyle : uint8_t { lsSingle, lsDouble };
-enum class TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+enum class TShapeType : uint8_t {
+    stRectangle,
+    stSquare,
+    stRoundRect,
+    stRoundSquare,
+    stEllipse,
+    stCircle
+};
 
 class TppDrawCommand {
 public:
@@ -37,9 +65,9 @@ public:
 
 class TppDrawText : public TppDrawCommand {
 public:
-    std::string Text;                     // UTF-8
+    std::string Text; // UTF-8
     TFont Font;
-    TColor Color = clWhite;                // background, when not Transparent
+    TColor Color = clWhite; // background, when not Transparent
     bool Transparent = true;
     TTextAlignment TextAlignment = TTextAlignment::taLeftJustified;
     bool AutoSize = false;
@@ -48,13 +76,13 @@ public:
     // The lines of a memo or word-wrapped text as laid out by the engine
     // (may hold the "$" U+00B6 marker pair, which writers delete).
     std::vector<std::string> WrappedText;
-    int Leading = 0;                      // extra line spacing, micrometres
+    int Leading = 0; // extra line spacing, micrometres
 };
 
 class TppDrawLine : public TppDrawCommand {
 public:
     TPen Pen;
-    float Weight = 0.75f;                 // thickness in points
+    float Weight = 0.75f; // thickness in points
     TppLinePosition LinePosition = TppLinePosition::lpTop;
     TppLineStyle LineStyle = TppLineStyle::lsSingle;
 };
@@ -79,8 +107,8 @@ public:
 
 class TppDrawRichText : public TppDrawCommand {
 public:
-    std::string RichTextStream;           // the RTF bytes of the whole component
-    int StartCharPos = 0;                 // character range shown on this page
+    std::string RichTextStream; // the RTF bytes of the whole component
+    int StartCharPos = 0;       // character range shown on this page
     int EndCharPos = 0;
     TColor Color = clWhite;
     bool Transparent = true;
@@ -97,7 +125,7 @@ public:
     TBarCodeType BarCodeType = TBarCodeType::bcCode39;
     bool PrintHumanReadable = true;
     bool CalcCheckDigit = true;
-    int ModuleWidth = 254;                // micrometres
+    int ModuleWidth = 254; // micrometres
     double WideBarRatio = 2.5;
     // Everything the bar-code renderer needs, with the bars as long as the
     // command is high (wide, for the vertical orientations).

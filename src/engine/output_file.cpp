@@ -12,7 +12,9 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), tempPath_(pat
     if (!file_) throw PrintError("Unable to open file: " + path_ + ".");
 }
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+    Discard();
+}
 
 void OutputFile::Write(std::string_view bytes) {
     if (bytes.empty()) return;

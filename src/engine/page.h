@@ -34,7 +34,7 @@ public:
     TppPagePrinterSetup PrinterSetup;
     std::string DocumentName = "Report";
     bool LastPage = false;
-    int AbsolutePageNo = 1;   // from 1
+    int AbsolutePageNo = 1;    // from 1
     int AbsolutePageCount = 0; // 0 while the count is not known yet
     // False for pages produced only to count (the first of two passes);
     // devices treat them as message pages.

@@ -12,7 +12,8 @@ int ParseNumber(std::string_view s, const std::string& whole) {
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value < 1)
-        throw Error("invalid page range \"" + whole + "\": expected page numbers from 1, such as 1-3,7");
+        throw Error("invalid page range \"" + whole +
+                    "\": expected page numbers from 1, such as 1-3,7");
     return value;
 }
 
@@ -32,7 +33,8 @@ PageRange PageRange::Parse(const std::string& text) {
     size_t start = 0;
     while (start <= t.size()) {
         size_t comma = t.find(',', start);
-        std::string part = Trim(std::string_view(t).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string part = Trim(std::string_view(t).substr(
+            start, comma == std::string::npos ? std::string::npos : comma - start));
         size_t dash = part.find('-');
         if (dash == std::string::npos) {
             int n = ParseNumber(part, text);

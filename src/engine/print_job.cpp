@@ -18,7 +18,8 @@ void RunJob(TppDevice& device, const PageProducer& produce) {
 
 void Print(const PrintRequest& request, const PageProducer& produce) {
     std::unique_ptr<TppDevice> device = DeviceRegistry::Instance().Create(request.DeviceType);
-    if (auto* file = dynamic_cast<TppFileDevice*>(device.get())) file->SetFileName(request.FileName);
+    if (auto* file = dynamic_cast<TppFileDevice*>(device.get()))
+        file->SetFileName(request.FileName);
     device->PageRequest = request.Pages;
     device->PrinterName = request.PrinterName.empty() ? request.FileName : request.PrinterName;
     device->OnProgress = request.OnProgress;

@@ -19,8 +19,8 @@ using PageProducer = std::function<void(const std::function<void(TppPage&)>& acc
 void RunJob(TppDevice& device, const PageProducer& produce);
 
 struct PrintRequest {
-    std::string DeviceType;  // a registered device type name
-    std::string FileName;    // for file devices
+    std::string DeviceType; // a registered device type name
+    std::string FileName;   // for file devices
     PageRange Pages;
     std::string PrinterName; // for the progress line; the file name when empty
     std::function<void(const TppPage&, const std::string&)> OnProgress;

@@ -8,12 +8,14 @@
 
 namespace repex {
 
-std::string ReplaceAllText(std::string_view source, std::string_view find, std::string_view replace) {
+std::string ReplaceAllText(std::string_view source, std::string_view find,
+                           std::string_view replace) {
     if (find.empty()) return std::string(source);
     std::string out;
     out.reserve(source.size());
     size_t pos = 0;
-    for (size_t hit; (hit = source.find(find, pos)) != std::string_view::npos; pos = hit + find.size()) {
+    for (size_t hit; (hit = source.find(find, pos)) != std::string_view::npos;
+         pos = hit + find.size()) {
         out.append(source, pos, hit - pos);
         out.append(replace);
     }
@@ -85,10 +87,18 @@ int MicronsToPixels(int value, int dpi) {
 }
 } // namespace
 
-int ScreenPixelsToMicronsV(int value) { return PixelsToMicrons(value); }
-int ScreenPixelsToMicronsH(int value) { return PixelsToMicrons(value); }
-int MicronsToPixelsH(int value, int dpi) { return MicronsToPixels(value, dpi); }
-int MicronsToPixelsV(int value, int dpi) { return MicronsToPixels(value, dpi); }
+int ScreenPixelsToMicronsV(int value) {
+    return PixelsToMicrons(value);
+}
+int ScreenPixelsToMicronsH(int value) {
+    return PixelsToMicrons(value);
+}
+int MicronsToPixelsH(int value, int dpi) {
+    return MicronsToPixels(value, dpi);
+}
+int MicronsToPixelsV(int value, int dpi) {
+    return MicronsToPixels(value, dpi);
+}
 
 void ClearBitmap(Bitmap& bitmap) {
     if (bitmap.Empty()) return;

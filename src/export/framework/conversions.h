@@ -15,7 +15,8 @@ namespace repex {
 
 // Every occurrence of find in source, left to right in the unchanged source,
 // replaced; an empty find returns source.
-std::string ReplaceAllText(std::string_view source, std::string_view find, std::string_view replace);
+std::string ReplaceAllText(std::string_view source, std::string_view find,
+                           std::string_view replace);
 
 // Index of the first string equal to s (byte for byte), or -1.
 int IndexOfString(const std::vector<std::string>& list, std::string_view s);
@@ -39,13 +40,15 @@ int CompareDrawIndex(const TReportItem& item1, const TReportItem& item2);
 void SortByDrawIndex(TReportBand& band);
 
 // Round to nearest with halves to even (the default rounding mode).
-inline long long RoundHalfEven(long double v) { return std::llrint(v); }
+inline long long RoundHalfEven(long double v) {
+    return std::llrint(v);
+}
 
 // Path helpers used by the file-name rules.
-std::string ExtractFileDir(const std::string& path);   // with trailing '/', or ""
-std::string ExtractFileName(const std::string& path);  // without directory
-std::string ExtractFileExt(const std::string& path);   // from the last '.' of the name, with it
+std::string ExtractFileDir(const std::string& path);  // with trailing '/', or ""
+std::string ExtractFileName(const std::string& path); // without directory
+std::string ExtractFileExt(const std::string& path);  // from the last '.' of the name, with it
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-std::string UpperCase(std::string_view s);             // ASCII letters only
+std::string UpperCase(std::string_view s); // ASCII letters only
 
 } // namespace repex

@@ -18,7 +18,8 @@ TGraphicDeviceOptions::TGraphicDeviceOptions() : PixelsPerInch(ScreenPixelsPerIn
 TPDFDeviceOptions::TPDFDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
 
 DOzudiDozezuzOptions::DOzudiDozezuzOptions() {
-    for (TExportDeviceOptions* o : All()) o->ItemsToExport = TReportExportItems::All();
+    for (TExportDeviceOptions* o : All())
+        o->ItemsToExport = TReportExportItems::All();
 }
 
 std::vector<TExportDeviceOptions*> DOzudiDozezuzOptions::All() {
@@ -38,6 +39,8 @@ DOzudiDozezuzOptions& GlobalExportOptions() {
     return *holder;
 }
 
-void FreeGlobalExportOptions() { Holder().reset(); }
+void FreeGlobalExportOptions() {
+    Holder().reset();
+}
 
 } // namespace repex

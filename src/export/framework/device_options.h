@@ -50,7 +50,9 @@ public:
     // The writer class these options belong to; set by the registration
     // table when the library starts.
     void SetDeviceClass(DeviceClass deviceClass) { deviceClass_ = std::move(deviceClass); }
-    const DeviceClass* GetDeviceClass() const { return deviceClass_.Create ? &deviceClass_ : nullptr; }
+    const DeviceClass* GetDeviceClass() const {
+        return deviceClass_.Create ? &deviceClass_ : nullptr;
+    }
 
 private:
     DeviceClass deviceClass_;

@@ -40,9 +40,13 @@ void TExportDevice::WriteOutput(std::string_view s) {
 }
 
 void TExportDevice::ProcessBand(TReportBand&) {}
-void TExportDevice::BeginBand() { ColNo = 0; }
+void TExportDevice::BeginBand() {
+    ColNo = 0;
+}
 void TExportDevice::FinishBand() {}
-void TExportDevice::BeginPage() { ++PageNo; }
+void TExportDevice::BeginPage() {
+    ++PageNo;
+}
 void TExportDevice::FinishPage() {}
 
 void TExportDevice::ProcessPage(TppPage& page) {
@@ -55,7 +59,8 @@ void TExportDevice::ProcessPage(TppPage& page) {
         int row = list[i]->Row;
         BeginBand();
         TReportBand band;
-        while (i < list.size() && (!BandByRow || list[i]->Row == row)) band.push_back(list[i++].get());
+        while (i < list.size() && (!BandByRow || list[i]->Row == row))
+            band.push_back(list[i++].get());
         ProcessBand(band);
         FinishBand();
     }
@@ -63,14 +68,19 @@ void TExportDevice::ProcessPage(TppPage& page) {
     // The items go with `list`; nothing of the page remains.
 }
 
-void TExportDevice::SaveToOutput(std::string_view stream) { Output().Write(stream); }
+void TExportDevice::SaveToOutput(std::string_view stream) {
+    Output().Write(stream);
+}
 
-void TExportDevice::WriteToBuffer(std::string_view s) { Buffer.append(s); }
+void TExportDevice::WriteToBuffer(std::string_view s) {
+    Buffer.append(s);
+}
 
 void TExportDevice::BuildCRCTable() {
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         CRCTable[n] = c;
     }
 }
@@ -80,7 +90,8 @@ uint32_t TExportDevice::StreamCRC(std::string_view stream) const {
     // standard CRC-32 of the same bytes; stored names depend on it only
     // within a job.
     uint32_t h = 0;
-    for (unsigned char b : stream) h = CRCTable[(b ^ h) & 0xFF] ^ (h >> 8);
+    for (unsigned char b : stream)
+        h = CRCTable[(b ^ h) & 0xFF] ^ (h >> 8);
     return ~h;
 }
 

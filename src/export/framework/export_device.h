@@ -74,7 +74,6 @@ public:
     std::vector<TImageCRC> ImageList;
     TReportExportItems ItemsToExport = TReportExportItems::All();
     std::array<uint32_t, 256> CRCTable{};
-
 };
 
 // The registry entry of a writer class T (default-constructible).

@@ -25,12 +25,16 @@ void MakeLineBox(TReportItem& item, const TppDrawLine& line) {
     int t = ScreenPixelsToMicronsV(line.Pen.Width == 0 ? 1 : line.Pen.Width) + 3;
     if (line.LineStyle == TppLineStyle::lsDouble) t *= 3;
     switch (line.LinePosition) {
-    case TppLinePosition::lpTop: item.Height = t; break;
+    case TppLinePosition::lpTop:
+        item.Height = t;
+        break;
     case TppLinePosition::lpBottom:
         item.Top = item.Top + item.Height - t;
         item.Height = t;
         break;
-    case TppLinePosition::lpLeft: item.Width = t; break;
+    case TppLinePosition::lpLeft:
+        item.Width = t;
+        break;
     case TppLinePosition::lpRight:
         item.Left = item.Left + item.Width - t;
         item.Width = t;
@@ -106,7 +110,8 @@ void BuildItemList(TppPage& page, TReportItemList& list, TReportExportItems item
     int row = 0;
     for (size_t i = 0; i < list.size();) {
         long long limit = static_cast<long long>(list[i]->Top) + kRowTolerance;
-        while (i < list.size() && list[i]->Top < limit) list[i++]->Row = row;
+        while (i < list.size() && list[i]->Top < limit)
+            list[i++]->Row = row;
         ++row;
     }
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

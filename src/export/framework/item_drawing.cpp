@@ -24,7 +24,8 @@ void DrawLineItem(TCanvas& canvas, const TppDrawLine& line, const TRect& rect) {
                 canvas.Line(rect.Left, rect.Top + k + o, rect.Right, rect.Top + k + o);
                 break;
             case TppLinePosition::lpBottom:
-                canvas.Line(rect.Left, rect.Bottom - 1 - k - o, rect.Right, rect.Bottom - 1 - k - o);
+                canvas.Line(rect.Left, rect.Bottom - 1 - k - o, rect.Right,
+                            rect.Bottom - 1 - k - o);
                 break;
             case TppLinePosition::lpLeft:
                 canvas.Line(rect.Left + k + o, rect.Top, rect.Left + k + o, rect.Bottom);
@@ -56,12 +57,24 @@ void DrawShapeItem(TCanvas& canvas, const TppDrawShape& shape, const TRect& rect
     int rx = MicronsToPixelsH(shape.XCornerRound, screen);
     int ry = MicronsToPixelsV(shape.YCornerRound, screen);
     switch (shape.ShapeType) {
-    case TShapeType::stRectangle: canvas.Rectangle(rect); break;
-    case TShapeType::stSquare: canvas.Rectangle(square); break;
-    case TShapeType::stRoundRect: canvas.RoundRect(rect, rx, ry); break;
-    case TShapeType::stRoundSquare: canvas.RoundRect(square, rx, ry); break;
-    case TShapeType::stEllipse: canvas.Ellipse(rect); break;
-    case TShapeType::stCircle: canvas.Ellipse(square); break;
+    case TShapeType::stRectangle:
+        canvas.Rectangle(rect);
+        break;
+    case TShapeType::stSquare:
+        canvas.Rectangle(square);
+        break;
+    case TShapeType::stRoundRect:
+        canvas.RoundRect(rect, rx, ry);
+        break;
+    case TShapeType::stRoundSquare:
+        canvas.RoundRect(square, rx, ry);
+        break;
+    case TShapeType::stEllipse:
+        canvas.Ellipse(rect);
+        break;
+    case TShapeType::stCircle:
+        canvas.Ellipse(square);
+        break;
     }
 }
 

@@ -121,7 +121,8 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-[[noreturn]] void BadValue(const std::string& key, const std::string& value, const std::string& expected) {
+[[noreturn]] void BadValue(const std::string& key, const std::string& value,
+                           const std::string& expected) {
     throw Error("option " + key + ": invalid value \"" + value + "\" (expected " + expected + ")");
 }
 
@@ -135,19 +136,21 @@ bool ParseBool(const std::string& key, const std::string& v) {
 int ParseInt(const std::string& key, const std::string& v) {
     int value = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size()) BadValue(key, v, "a whole number");
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+        BadValue(key, v, "a whole number");
     return value;
 }
 
-const char* const kPixelFormats[] = {"pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit",
-                                     "pf16bit", "pf24bit", "pf32bit", "pfCustom"};
+const char* const kPixelFormats[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
+                                     "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
 
 template <class E, size_t N>
 E ParseEnum(const std::string& key, const std::string& v, const char* const (&names)[N]) {
     for (size_t i = 0; i < N; ++i)
         if (Lower(names[i]) == Lower(v)) return static_cast<E>(i);
     std::string all;
-    for (size_t i = 0; i < N; ++i) all += (i ? ", " : "") + std::string(names[i]);
+    for (size_t i = 0; i < N; ++i)
+        all += (i ? ", " : "") + std::string(names[i]);
     BadValue(key, v, "one of " + all);
 }
 
@@ -156,7 +159,8 @@ const char* const kPermissions[] = {"print", "modify", "copy", "annot"};
 const char* const kCharSpacings[] = {"cs10CPI", "cs12CPI", "cs15CPI", "csCondensed"};
 const char* const kLineSpacings[] = {"ls6LPI", "ls8LPI"};
 
-template <size_t N> uint8_t ParseSet(const std::string& key, const std::string& v, const char* const (&names)[N]) {
+template <size_t N>
+uint8_t ParseSet(const std::string& key, const std::string& v, const char* const (&names)[N]) {
     std::string l = Lower(v);
     if (l == "all") return static_cast<uint8_t>((1u << N) - 1);
     if (l == "none" || l.empty()) return 0;
@@ -164,7 +168,8 @@ template <size_t N> uint8_t ParseSet(const std::string& key, const std::string& 
     size_t start = 0;
     while (start <= l.size()) {
         size_t comma = l.find(',', start);
-        std::string part = l.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string part =
+            l.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bits |= static_cast<uint8_t>(1u << static_cast<unsigned>(ParseEnum<int>(key, part, names)));
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -185,7 +190,8 @@ std::vector<std::string> SplitList(const std::string& v) {
     size_t start = 0;
     while (start < v.size()) {
         size_t semi = v.find(';', start);
-        std::string part = v.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        std::string part =
+            v.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
         if (!part.empty()) out.push_back(part);
         if (semi == std::string::npos) break;
         start = semi + 1;
@@ -202,30 +208,43 @@ using Table = std::vector<std::pair<std::string, Property>>;
 
 // Properties reach their object through the holder at each call, since the
 // holder may be re-created.
-template <class O> O& Obj(O DOzudiDozezuzOptions::*m) { return GlobalExportOptions().*m; }
+template <class O> O& Obj(O DOzudiDozezuzOptions::*m) {
+    return GlobalExportOptions().*m;
+}
 
 template <class O> void AddCommon(Table& t, const std::string& g, O DOzudiDozezuzOptions::*m) {
-    t.push_back({g + ".Visible", {[m](auto& k, auto& v) { Obj(m).SetVisible(ParseBool(k, v)); },
-                                  [m] { return std::string(Obj(m).Visible ? "true" : "false"); }}});
+    t.push_back({g + ".Visible",
+                 {[m](auto& k, auto& v) { Obj(m).SetVisible(ParseBool(k, v)); },
+                  [m] { return std::string(Obj(m).Visible ? "true" : "false"); }}});
     t.push_back({g + ".ItemsToExport",
-                 {[m](auto& k, auto& v) { Obj(m).ItemsToExport = TReportExportItems(ParseSet(k, v, kItemKinds)); },
+                 {[m](auto& k, auto& v) {
+                      Obj(m).ItemsToExport = TReportExportItems(ParseSet(k, v, kItemKinds));
+                  },
                   [m] { return FormatSet(Obj(m).ItemsToExport.Bits(), kItemKinds); }}});
 }
 
-template <class O, class C, class F> void AddBool(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
-    t.push_back({name, {[m, f](auto& k, auto& v) { Obj(m).*f = ParseBool(k, v); },
-                        [m, f] { return std::string(Obj(m).*f ? "true" : "false"); }}});
+template <class O, class C, class F>
+void AddBool(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+    t.push_back({name,
+                 {[m, f](auto& k, auto& v) { Obj(m).*f = ParseBool(k, v); },
+                  [m, f] { return std::string(Obj(m).*f ? "true" : "false"); }}});
 }
-template <class O, class C, class F> void AddInt(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
-    t.push_back({name, {[m, f](auto& k, auto& v) { Obj(m).*f = ParseInt(k, v); },
-                        [m, f] { return std::to_string(Obj(m).*f); }}});
+template <class O, class C, class F>
+void AddInt(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+    t.push_back({name,
+                 {[m, f](auto& k, auto& v) { Obj(m).*f = ParseInt(k, v); },
+                  [m, f] { return std::to_string(Obj(m).*f); }}});
 }
-template <class O, class C, class F> void AddString(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+template <class O, class C, class F>
+void AddString(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
     t.push_back({name, {[m, f](auto&, auto& v) { Obj(m).*f = v; }, [m, f] { return Obj(m).*f; }}});
 }
-template <class O, class C, class F> void AddPixelFormat(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
-    t.push_back({name, {[m, f](auto& k, auto& v) { Obj(m).*f = ParseEnum<TPixelFormat>(k, v, kPixelFormats); },
-                        [m, f] { return std::string(kPixelFormats[static_cast<int>(Obj(m).*f)]); }}});
+template <class O, class C, class F>
+void AddPixelFormat(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+    t.push_back(
+        {name,
+         {[m, f](auto& k, auto& v) { Obj(m).*f = ParseEnum<TPixelFormat>(k, v, kPixelFormats); },
+          [m, f] { return std::string(kPixelFormats[static_cast<int>(Obj(m).*f)]); }}});
 }
 
 template <class O> void AddHtml(Table& t, const std::string& g, O DOzudiDozezuzOptions::*m) {
@@ -280,25 +299,44 @@ const Table& Properties() {
         AddString(t, "pdf.OwnerPassword", &O::PDF, &P::OwnerPassword);
         AddString(t, "pdf.UserPassword", &O::PDF, &P::UserPassword);
         t.push_back({"pdf.Permissions",
-                     {[](auto& k, auto& v) { GlobalExportOptions().PDF.Permissions = TPDFPermissions(ParseSet(k, v, kPermissions)); },
-                      [] { return FormatSet(GlobalExportOptions().PDF.Permissions.Bits(), kPermissions); }}});
+                     {[](auto& k, auto& v) {
+                          GlobalExportOptions().PDF.Permissions =
+                              TPDFPermissions(ParseSet(k, v, kPermissions));
+                      },
+                      [] {
+                          return FormatSet(GlobalExportOptions().PDF.Permissions.Bits(),
+                                           kPermissions);
+                      }}});
         AddBool(t, "pdf.AutoEmbedFonts", &O::PDF, &P::AutoEmbedFonts);
         t.push_back({"pdf.FontsToEmbed",
                      {[](auto&, auto& v) { GlobalExportOptions().PDF.FontsToEmbed = SplitList(v); },
                       [] {
                           std::string s;
-                          for (const auto& f : GlobalExportOptions().PDF.FontsToEmbed) s += (s.empty() ? "" : ";") + f;
+                          for (const auto& f : GlobalExportOptions().PDF.FontsToEmbed)
+                              s += (s.empty() ? "" : ";") + f;
                           return s;
                       }}});
         using D = TPRNDeviceOptions;
         AddCommon(t, "dotmatrix", &O::DotMatrix);
         AddString(t, "dotmatrix.Port", &O::DotMatrix, &D::Port);
         t.push_back({"dotmatrix.CharsPerInch",
-                     {[](auto& k, auto& v) { GlobalExportOptions().DotMatrix.CharsPerInch = ParseEnum<TPRNCharSpacing>(k, v, kCharSpacings); },
-                      [] { return std::string(kCharSpacings[static_cast<int>(GlobalExportOptions().DotMatrix.CharsPerInch)]); }}});
+                     {[](auto& k, auto& v) {
+                          GlobalExportOptions().DotMatrix.CharsPerInch =
+                              ParseEnum<TPRNCharSpacing>(k, v, kCharSpacings);
+                      },
+                      [] {
+                          return std::string(kCharSpacings[static_cast<int>(
+                              GlobalExportOptions().DotMatrix.CharsPerInch)]);
+                      }}});
         t.push_back({"dotmatrix.LinesPerInch",
-                     {[](auto& k, auto& v) { GlobalExportOptions().DotMatrix.LinesPerInch = ParseEnum<TPRNLineSpacing>(k, v, kLineSpacings); },
-                      [] { return std::string(kLineSpacings[static_cast<int>(GlobalExportOptions().DotMatrix.LinesPerInch)]); }}});
+                     {[](auto& k, auto& v) {
+                          GlobalExportOptions().DotMatrix.LinesPerInch =
+                              ParseEnum<TPRNLineSpacing>(k, v, kLineSpacings);
+                      },
+                      [] {
+                          return std::string(kLineSpacings[static_cast<int>(
+                              GlobalExportOptions().DotMatrix.LinesPerInch)]);
+                      }}});
         AddBool(t, "dotmatrix.ContinousPaper", &O::DotMatrix, &D::ContinousPaper);
         return t;
     }();
@@ -309,18 +347,24 @@ const Property& Find(const std::string& key) {
     std::string l = Lower(key);
     for (const auto& [name, property] : Properties())
         if (Lower(name) == l) return property;
-    throw Error("unknown export option \"" + key + "\" (see the list of options in docs/options.md)");
+    throw Error("unknown export option \"" + key +
+                "\" (see the list of options in docs/options.md)");
 }
 
 } // namespace
 
-void SetExportOption(const std::string& key, const std::string& value) { Find(key).Set(key, value); }
+void SetExportOption(const std::string& key, const std::string& value) {
+    Find(key).Set(key, value);
+}
 
-std::string GetExportOption(const std::string& key) { return Find(key).Get(); }
+std::string GetExportOption(const std::string& key) {
+    return Find(key).Get();
+}
 
 std::vector<std::string> ExportOptionKeys() {
     std::vector<std::string> keys;
-    for (const auto& entry : Properties()) keys.push_back(entry.first);
+    for (const auto& entry : Properties())
+        keys.push_back(entry.first);
     return keys;
 }
 

@@ -22,7 +22,15 @@ enum TReportItemType : uint8_t {
     riCheckBox = 7,
 };
 
-enum class TReportExportType : uint8_t { reText, reImage, reLine, reShape, reRTF, reBarCode, reCheckBox };
+enum class TReportExportType : uint8_t {
+    reText,
+    reImage,
+    reLine,
+    reShape,
+    reRTF,
+    reBarCode,
+    reCheckBox
+};
 
 // A set of TReportExportType, one byte with bit n for ordinal n (all = 127).
 class TReportExportItems {

@@ -29,7 +29,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    static std::unique_ptr<TppPage> TextPage(int pageNo, std::initializer_list<std::pair<int, int>> topsAndLefts) {
+    static std::unique_ptr<TppPage>
+    TextPage(int pageNo, std::initializer_list<std::pair<int, int>> topsAndLefts) {
         auto page = std::make_unique<TppPage>();
         page->AbsolutePageNo = pageNo;
         for (auto [top, left] : topsAndLefts) {
@@ -49,9 +50,12 @@ protected:
         request.DeviceType = "ProbeFile";
         request.FileName = (dir_ / "out.prb").string();
         request.Pages = range;
-        request.OnProgress = [&](const TppPage&, const std::string& line) { progress_.push_back(line); };
+        request.OnProgress = [&](const TppPage&, const std::string& line) {
+            progress_.push_back(line);
+        };
         Print(request, [&](const auto& accept) {
-            for (auto& p : pages) accept(*p);
+            for (auto& p : pages)
+                accept(*p);
         });
     }
 
@@ -67,12 +71,10 @@ TEST_F(ExportDeviceTest, PagesBecomeBandsOfRows) {
     pages.push_back(TextPage(3, {{500, 0}}));
     Run(pages);
 
-    std::vector<std::string> expected{
-        "BeginJob",
-        "BeginPage 1", "BeginBand", "ProcessBand 2", "FinishBand", "BeginBand", "ProcessBand 1",
-        "FinishBand", "FinishPage",
-        "BeginPage 2", "BeginBand", "ProcessBand 1", "FinishBand", "FinishPage",
-        "FinishJob"};
+    std::vector<std::string> expected{"BeginJob",   "BeginPage 1", "BeginBand",     "ProcessBand 2",
+                                      "FinishBand", "BeginBand",   "ProcessBand 1", "FinishBand",
+                                      "FinishPage", "BeginPage 2", "BeginBand",     "ProcessBand 1",
+                                      "FinishBand", "FinishPage",  "FinishJob"};
     EXPECT_EQ(ProbeDevice::Calls, expected);
     ASSERT_EQ(ProbeDevice::Bands.size(), 3u);
     // Row 0 ordered by Left: the item at 2999/100 before the one at 1000/5000.
@@ -89,8 +91,8 @@ TEST_F(ExportDeviceTest, BandByRowFalseGivesOneBandPerPage) {
     std::vector<std::unique_ptr<TppPage>> pages;
     pages.push_back(TextPage(1, {{1000, 0}, {50000, 0}, {90000, 0}}));
     Run(pages);
-    std::vector<std::string> expected{"BeginJob", "BeginPage 1", "BeginBand", "ProcessBand 3",
-                                      "FinishBand", "FinishPage", "FinishJob"};
+    std::vector<std::string> expected{"BeginJob",   "BeginPage 1", "BeginBand", "ProcessBand 3",
+                                      "FinishBand", "FinishPage",  "FinishJob"};
     EXPECT_EQ(ProbeDevice::Calls, expected);
 }
 
@@ -113,7 +115,8 @@ TEST_F(ExportDeviceTest, OnlyRequestedFinalPagesAreProcessed) {
 }
 
 TEST_F(ExportDeviceTest, ProgressLineWithoutPageCount) {
-    EXPECT_EQ(ProgressLine(3, 0, "Report", "out.pdf"), "Printing page 3 for report Report on the out.pdf");
+    EXPECT_EQ(ProgressLine(3, 0, "Report", "out.pdf"),
+              "Printing page 3 for report Report on the out.pdf");
 }
 
 TEST_F(ExportDeviceTest, OutputThatCannotBeCreatedRaisesThePrintError) {
@@ -168,11 +171,14 @@ TEST(StreamCRC, StartsFromZeroAndInvertsTheResult) {
 
 TEST(PageRange, ParsesListsAndRejectsNonsense) {
     PageRange r = PageRange::Parse("1-3,7,10-");
-    for (int p : {1, 2, 3, 7, 10, 99}) EXPECT_TRUE(r.Contains(p)) << p;
-    for (int p : {4, 6, 8, 9}) EXPECT_FALSE(r.Contains(p)) << p;
+    for (int p : {1, 2, 3, 7, 10, 99})
+        EXPECT_TRUE(r.Contains(p)) << p;
+    for (int p : {4, 6, 8, 9})
+        EXPECT_FALSE(r.Contains(p)) << p;
     EXPECT_TRUE(PageRange::Parse("").All());
     EXPECT_TRUE(PageRange::Parse("all").Contains(12345));
-    for (const char* bad : {"0", "3-1", "a", "1,,2", "-4", "1-2-3"}) EXPECT_THROW(PageRange::Parse(bad), Error) << bad;
+    for (const char* bad : {"0", "3-1", "a", "1,,2", "-4", "1-2-3"})
+        EXPECT_THROW(PageRange::Parse(bad), Error) << bad;
 }
 
 } // namespace

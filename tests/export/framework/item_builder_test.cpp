@@ -20,7 +20,8 @@ TppDrawText& AddText(TppPage& page, int top, int left, const std::string& text =
 
 std::vector<int> Rows(const TReportItemList& list) {
     std::vector<int> rows;
-    for (const auto& i : list) rows.push_back(i->Row);
+    for (const auto& i : list)
+        rows.push_back(i->Row);
     return rows;
 }
 
@@ -38,7 +39,8 @@ TEST(BuildItemList, RowToleranceIsMeasuredFromTheRowsFirstItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TppPage page;
-        for (int top : c.tops) AddText(page, top, 0);
+        for (int top : c.tops)
+            AddText(page, top, 0);
         TReportItemList list;
         BuildItemList(page, list, TReportExportItems::All());
         EXPECT_EQ(Rows(list), c.rows);
@@ -65,13 +67,13 @@ TEST(BuildItemList, WingDingsCheckMarks) {
         const char* text;
         TReportItemType type;
     } cases[] = {
-        {"Wingdings", "\xC2\xA8", riCheckBox},        // 168
-        {"WINGDINGS", "\xC3\xBE", riCheckBox},        // 254
-        {"Wingdings 2", "\xC3\xBB", riCheckBox},      // 251: the name only has to begin so
-        {"Wingdings", "\xC3\xBA", riText},            // 250
-        {"Wingdings", "\xC2\xA8\xC2\xA8", riText},    // two characters
+        {"Wingdings", "\xC2\xA8", riCheckBox},     // 168
+        {"WINGDINGS", "\xC3\xBE", riCheckBox},     // 254
+        {"Wingdings 2", "\xC3\xBB", riCheckBox},   // 251: the name only has to begin so
+        {"Wingdings", "\xC3\xBA", riText},         // 250
+        {"Wingdings", "\xC2\xA8\xC2\xA8", riText}, // two characters
         {"Arial", "\xC3\xBE", riText},
-        {"Wingdings", "\xEF\x82\xA8", riCheckBox},    // U+F0A8, the symbol-font form
+        {"Wingdings", "\xEF\x82\xA8", riCheckBox}, // U+F0A8, the symbol-font form
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + c.text);
@@ -96,8 +98,10 @@ TEST(BuildItemList, LinesBecomeThinBoxesAlongTheirEdge) {
         int penWidth;
         int top, left, width, height;
     } cases[] = {
-        {TppLinePosition::lpBottom, TppLineStyle::lsSingle, 1, 10000 + 5000 - 268, 2000, 30000, 268},
-        {TppLinePosition::lpBottom, TppLineStyle::lsDouble, 1, 10000 + 5000 - 804, 2000, 30000, 804},
+        {TppLinePosition::lpBottom, TppLineStyle::lsSingle, 1, 10000 + 5000 - 268, 2000, 30000,
+         268},
+        {TppLinePosition::lpBottom, TppLineStyle::lsDouble, 1, 10000 + 5000 - 804, 2000, 30000,
+         804},
         {TppLinePosition::lpTop, TppLineStyle::lsSingle, 0, 10000, 2000, 30000, 268},
         {TppLinePosition::lpLeft, TppLineStyle::lsSingle, 2, 10000, 2000, 532, 5000},
         {TppLinePosition::lpRight, TppLineStyle::lsSingle, 1, 10000, 2000 + 30000 - 268, 268, 5000},
@@ -147,8 +151,10 @@ TEST(BuildItemList, ClassificationAndFiltering) {
     TReportItemList all;
     BuildItemList(page, all, TReportExportItems::All());
     std::vector<TReportItemType> types;
-    for (const auto& i : all) types.push_back(i->ItemType);
-    EXPECT_EQ(types, (std::vector<TReportItemType>{riNone, riShape, riNone, riNone, riNone, riNone, riNone}));
+    for (const auto& i : all)
+        types.push_back(i->ItemType);
+    EXPECT_EQ(types, (std::vector<TReportItemType>{riNone, riShape, riNone, riNone, riNone, riNone,
+                                                   riNone}));
 
     // Filtered kinds stay in the list as riNone, and still make bands.
     TReportExportItems noShapes = TReportExportItems::All();

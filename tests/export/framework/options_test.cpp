@@ -21,7 +21,8 @@ protected:
 
 TEST_F(OptionsTest, InitialValuesOfTheHolder) {
     DOzudiDozezuzOptions& o = GlobalExportOptions();
-    for (TExportDeviceOptions* each : o.All()) EXPECT_EQ(each->ItemsToExport.Bits(), 127);
+    for (TExportDeviceOptions* each : o.All())
+        EXPECT_EQ(each->ItemsToExport.Bits(), 127);
     EXPECT_EQ(o.HTML.BackLink, "&lt&lt");
     EXPECT_EQ(o.XHTML.ForwardLink, "&gt&gt");
     EXPECT_TRUE(o.HTML.ShowLinks);
@@ -110,9 +111,12 @@ TEST_F(OptionsTest, SingleOptionsByName) {
     EXPECT_EQ(GetExportOption("pdf.permissions"), "print,annot");
     EXPECT_EQ(GetExportOption("html.itemstoexport"), "text,line");
 
-    for (auto [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"pdf.NoSuch", "1"}, {"pdf.FastCompression", "maybe"}, {"excel.ColSpacing", "12k"},
-             {"graphic.PixelFormat", "pf2bit"}, {"nogroup", "x"}}) {
+    for (auto [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"pdf.NoSuch", "1"},
+                                                          {"pdf.FastCompression", "maybe"},
+                                                          {"excel.ColSpacing", "12k"},
+                                                          {"graphic.PixelFormat", "pf2bit"},
+                                                          {"nogroup", "x"}}) {
         SCOPED_TRACE(key);
         EXPECT_THROW(SetExportOption(key, value), Error);
     }
