@@ -12,6 +12,8 @@ namespace repex {
 
 // A complete .bmp file: BITMAPFILEHEADER, BITMAPINFOHEADER, palette, rows.
 std::string EncodeBmp(const Bitmap& bitmap);
+// The same with the resolution recorded in the header (pixels per metre).
+std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch);
 // A JPEG file with libjpeg's default settings (quality 75); `grayscale`
 // writes one luminance component.
 std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale = false);

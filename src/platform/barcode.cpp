@@ -1,0 +1,330 @@
+// Bar codes: zint encodes the data and lays the symbol out in modules; this
+// file turns that layout into pixels at a resolution (the narrow module from
+// ModuleWidth, the bars as long as BarHeight, wide elements WideBarRatio
+// times the narrow ones), adds the human-readable text in the bar code's
+// font with pango, and turns the picture for the vertical orientations.
+#include "platform/barcode.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+template <typename T, void (*Free)(T*)> struct GDeleter {
+    void operator()(T* p) const { Free(p); }
+};
+void UnrefObject(void* p) {
+    g_object_unref(p);
+}
+using LayoutPtr = std::unique_ptr<PangoLayout, GDeleter<void, UnrefObject>>;
+using ContextPtr = std::unique_ptr<PangoContext, GDeleter<void, UnrefObject>>;
+using FontPtr = std::unique_ptr<PangoFontDescription,
+                                GDeleter<PangoFontDescription, pango_font_description_free>>;
+using SurfacePtr =
+    std::unique_ptr<cairo_surface_t, GDeleter<cairo_surface_t, cairo_surface_destroy>>;
+using CairoPtr = std::unique_ptr<cairo_t, GDeleter<cairo_t, cairo_destroy>>;
+
+struct Symbology {
+    int zint;
+    const char* name;
+    bool twoDimensional;
+    bool wideBars; // narrow and wide elements, WideBarRatio applies
+};
+
+const Symbology& SymbologyOf(TBarCodeType type) {
+    static const Symbology kTable[] = {
+        {BARCODE_CODE39, "Code 39", false, true},
+        {BARCODE_CODE128, "Code 128", false, false},
+        {BARCODE_EANX, "EAN-13", false, false},
+        {BARCODE_EANX, "EAN-8", false, false},
+        {BARCODE_UPCA, "UPC-A", false, false},
+        {BARCODE_UPCE, "UPC-E", false, false},
+        {BARCODE_C25INTER, "Interleaved 2 of 5", false, true},
+        {BARCODE_CODABAR, "Codabar", false, true},
+        {BARCODE_POSTNET, "PostNet", false, false},
+        {BARCODE_PDF417, "PDF417", true, false},
+        {BARCODE_QRCODE, "QR Code", true, false},
+    };
+    return kTable[static_cast<size_t>(type) < std::size(kTable) ? static_cast<size_t>(type) : 0];
+}
+
+[[noreturn]] void Refuse(const BarCodeSpec& spec, const std::string& why) {
+    throw InputError("", std::string("bar code ") + SymbologyOf(spec.Type).name + ": " + why +
+                             " for data \"" + spec.Data + "\"");
+}
+
+int MicronsToPixels(double microns, int dpi) {
+    return std::max(1, int(std::nearbyint(microns * dpi / 25400.0)));
+}
+
+// The symbol in pixels, laid out for the left-to-right orientation.
+struct Layout {
+    struct Box {
+        int left, top, right, bottom;
+    };
+    struct Label {
+        int x;     // anchor, see align
+        int align; // zint's: 0 centre, 1 left edge, 2 right edge
+        int top;
+        std::string text;
+    };
+    int length = 0;
+    int height = 0;
+    std::vector<Box> bars;
+    std::vector<Label> labels;
+};
+
+FontPtr FontDescription(const TFont& font, int dpi) {
+    FontPtr desc(pango_font_description_new());
+    pango_font_description_set_family(desc.get(), font.Name.c_str());
+    int px = std::max(1, MulDiv(std::abs(font.Size), dpi, 72));
+    pango_font_description_set_absolute_size(desc.get(), double(px) * PANGO_SCALE);
+    pango_font_description_set_weight(desc.get(),
+                                      font.Bold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc.get(),
+                                     font.Italic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return desc;
+}
+
+LayoutPtr TextLayout(PangoContext* context, const TFont& font, int dpi, const std::string& text) {
+    LayoutPtr layout(pango_layout_new(context));
+    FontPtr desc = FontDescription(font, dpi);
+    pango_layout_set_font_description(layout.get(), desc.get());
+    pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
+    return layout;
+}
+
+int TextHeight(const TFont& font, int dpi) {
+    ContextPtr context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    LayoutPtr layout = TextLayout(context.get(), font, dpi, "0123456789");
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    return logical.height;
+}
+
+SymbolPtr Encode(const BarCodeSpec& spec) {
+    const Symbology& sym = SymbologyOf(spec.Type);
+    std::string data = spec.Data;
+    // The start and stop characters are part of Codabar's data; data
+    // without them gets the usual A ... A.
+    if (spec.Type == TBarCodeType::bcCodabar && !data.empty() &&
+        !std::strchr("ABCDabcd", data.front()))
+        data = "A" + data + "A";
+    size_t digits = data.size();
+    if (spec.Type == TBarCodeType::bcEAN13 && digits != 12 && digits != 13)
+        Refuse(spec, "12 or 13 digits expected");
+    if (spec.Type == TBarCodeType::bcEAN8 && digits != 7 && digits != 8)
+        Refuse(spec, "7 or 8 digits expected");
+
+    SymbolPtr s(ZBarcode_Create());
+    if (!s) throw std::bad_alloc();
+    s->symbology = sym.zint;
+    s->input_mode = UNICODE_MODE;
+    s->output_options = BARCODE_QUIET_ZONES;
+    s->show_hrt = spec.PrintHumanReadable && !sym.twoDimensional ? 1 : 0;
+    // Scale 0.5 makes one vector unit one module.
+    s->scale = 0.5f;
+    if (sym.wideBars) s->option_2 = spec.CalcCheckDigit ? 1 : 0;
+    if (spec.Type == TBarCodeType::bcPDF417) {
+        s->input_mode |= HEIGHTPERROW_MODE;
+        s->height = 3; // modules per row, the usual 3:1 aspect
+    } else if (!sym.twoDimensional) {
+        s->height = float(std::max(1, spec.BarHeight)) / float(std::max(1, spec.ModuleWidth));
+    }
+    int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                             int(data.size()));
+    if (rc < ZINT_ERROR) rc = ZBarcode_Buffer_Vector(s.get(), 0);
+    if (rc >= ZINT_ERROR) Refuse(spec, s->errtxt);
+    return s;
+}
+
+// Maps module positions to pixels. Symbols with narrow and wide elements
+// get every element inside the bars resized: narrow ones one module wide,
+// wide ones WideBarRatio modules; quiet zones keep their module count.
+class ModuleScale {
+public:
+    ModuleScale(const zint_symbol& s, const Symbology& sym, const BarCodeSpec& spec, int module)
+        : module_(module) {
+        if (!sym.wideBars) return;
+        std::vector<float> edges{0.0f, s.vector->width};
+        for (auto* r = s.vector->rectangles; r; r = r->next) {
+            edges.push_back(r->x);
+            edges.push_back(r->x + r->width);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end(),
+                                [](float a, float b) { return std::fabs(a - b) < 0.01f; }),
+                    edges.end());
+        float first = edges.size() > 2 ? edges[1] : 0,
+              last = edges.size() > 2 ? edges[edges.size() - 2] : 0;
+        int wide = std::max(module + 1, int(std::nearbyint(spec.WideBarRatio * module)));
+        edges_ = edges;
+        pixels_.push_back(0);
+        for (size_t i = 1; i < edges.size(); ++i) {
+            float length = edges[i] - edges[i - 1];
+            bool inside = edges[i - 1] >= first - 0.01f && edges[i] <= last + 0.01f;
+            int px =
+                inside ? (length < 1.5f ? module : wide) : int(std::nearbyint(length * module));
+            pixels_.push_back(pixels_.back() + px);
+        }
+    }
+
+    int operator()(float modules) const {
+        if (edges_.empty()) return int(std::nearbyint(modules * module_));
+        auto it = std::lower_bound(edges_.begin(), edges_.end(), modules - 0.01f);
+        if (it == edges_.end()) return pixels_.back();
+        size_t i = size_t(it - edges_.begin());
+        if (std::fabs(*it - modules) < 0.01f || i == 0) return pixels_[i];
+        float t = (modules - edges_[i - 1]) / (edges_[i] - edges_[i - 1]);
+        return pixels_[i - 1] + int(std::nearbyint(t * (pixels_[i] - pixels_[i - 1])));
+    }
+
+private:
+    int module_;
+    std::vector<float> edges_;
+    std::vector<int> pixels_;
+};
+
+Layout LayOut(const BarCodeSpec& spec, int dpi) {
+    if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
+    const Symbology& sym = SymbologyOf(spec.Type);
+    SymbolPtr s = Encode(spec);
+    int module = MicronsToPixels(std::max(1, spec.ModuleWidth), dpi);
+    ModuleScale x(*s, sym, spec, module);
+    double perRow = sym.twoDimensional
+                        ? double(module)
+                        : double(MicronsToPixels(std::max(1, spec.BarHeight), dpi)) / s->height;
+    auto y = [perRow](float modules) { return int(std::nearbyint(modules * perRow)); };
+
+    Layout layout;
+    layout.length = x(s->vector->width);
+    int barsBottom = 0, mainBottom = INT32_MAX;
+    for (auto* r = s->vector->rectangles; r; r = r->next) {
+        Layout::Box box{x(r->x), y(r->y), x(r->x + r->width), y(r->y + r->height)};
+        if (box.right <= box.left || box.bottom <= box.top) continue;
+        layout.bars.push_back(box);
+        barsBottom = std::max(barsBottom, box.bottom);
+        mainBottom = std::min(mainBottom, box.bottom);
+    }
+    if (!s->show_hrt || !s->vector->strings) {
+        layout.height = std::max(barsBottom, y(s->vector->height));
+        return layout;
+    }
+    // The text runs below the ordinary bars, beside guard bars that reach
+    // further down (EAN, UPC).
+    int textTop = mainBottom == INT32_MAX ? barsBottom : mainBottom;
+    for (auto* t = s->vector->strings; t; t = t->next)
+        layout.labels.push_back(
+            {x(t->x), t->halign, textTop, reinterpret_cast<const char*>(t->text)});
+    layout.height = std::max(barsBottom, textTop + TextHeight(spec.Font, dpi));
+    return layout;
+}
+
+void SetSource(cairo_t* cr, TColor c) {
+    c = ResolveColor(c);
+    cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+}
+
+Bitmap Paint(const Layout& layout, const BarCodeSpec& spec, int dpi) {
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.length, layout.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
+    CairoPtr cr(cairo_create(surface.get()));
+    // A bitmap has no transparency: an unpainted background stays white.
+    SetSource(cr.get(), spec.Color == clNone ? clWhite : spec.Color);
+    cairo_paint(cr.get());
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+    SetSource(cr.get(), spec.BarColor);
+    for (const auto& b : layout.bars)
+        cairo_rectangle(cr.get(), b.left, b.top, b.right - b.left, b.bottom - b.top);
+    cairo_fill(cr.get());
+
+    ContextPtr context(pango_cairo_create_context(cr.get()));
+    for (const auto& label : layout.labels) {
+        LayoutPtr text = TextLayout(context.get(), spec.Font, dpi, label.text);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(text.get(), nullptr, &logical);
+        int left = label.align == 1   ? label.x
+                   : label.align == 2 ? label.x - logical.width
+                                      : label.x - logical.width / 2;
+        SetSource(cr.get(), spec.Font.Color);
+        cairo_move_to(cr.get(), left - logical.x, label.top);
+        pango_cairo_show_layout(cr.get(), text.get());
+    }
+    cairo_surface_flush(surface.get());
+
+    Bitmap bitmap(layout.length, layout.height, TPixelFormat::pf24bit);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int row = 0; row < layout.height; ++row) {
+        const auto* in = reinterpret_cast<const uint32_t*>(data + size_t(row) * stride);
+        uint8_t* out = bitmap.ScanLine(row);
+        for (int col = 0; col < layout.length; ++col, out += 3) {
+            uint32_t px = in[col];
+            out[0] = uint8_t(px);
+            out[1] = uint8_t(px >> 8);
+            out[2] = uint8_t(px >> 16);
+        }
+    }
+    return bitmap;
+}
+
+Bitmap Orient(const Bitmap& in, TBarCodeOrientation o) {
+    if (o == TBarCodeOrientation::orLeftToRight) return in;
+    int w = in.Width(), h = in.Height();
+    bool vertical = IsVertical(o);
+    Bitmap out(vertical ? h : w, vertical ? w : h, TPixelFormat::pf24bit);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = in.ScanLine(y);
+        for (int x = 0; x < w; ++x, src += 3) {
+            int tx, ty;
+            switch (o) {
+            case TBarCodeOrientation::orRightToLeft:
+                tx = w - 1 - x, ty = h - 1 - y;
+                break;
+            case TBarCodeOrientation::orTopToBottom:
+                tx = h - 1 - y, ty = x;
+                break; // clockwise
+            default:
+                tx = y, ty = w - 1 - x;
+                break; // anticlockwise
+            }
+            std::memcpy(out.ScanLine(ty) + size_t(tx) * 3, src, 3);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsVertical(TBarCodeOrientation o) {
+    return o == TBarCodeOrientation::orTopToBottom || o == TBarCodeOrientation::orBottomToTop;
+}
+
+BarCodeSize MeasureBarCode(const BarCodeSpec& spec, int dpi) {
+    Layout layout = LayOut(spec, dpi);
+    return {layout.length, layout.height};
+}
+
+Bitmap RenderBarCode(const BarCodeSpec& spec, int dpi) {
+    Layout layout = LayOut(spec, dpi);
+    return Orient(Paint(layout, spec, dpi), spec.Orientation);
+}
+
+} // namespace repex
