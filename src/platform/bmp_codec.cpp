@@ -100,7 +100,8 @@ private:
             h_.height = U16(b_, 20);
             h_.bits = int(U16(b_, 24));
             h_.paletteEntryBytes = 3;
-        } else if (headerSize >= 40 && headerSize <= 124) {
+        } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+                   headerSize == 108 || headerSize == 124) {
             Need(afterHeader);
             h_.width = I32(b_, 18);
             h_.height = I32(b_, 22);

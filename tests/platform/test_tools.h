@@ -16,7 +16,7 @@ inline bool HaveTool(const std::string& name) {
 }
 
 // Runs a shell command and returns its standard output (stderr dropped).
-inline std::string Run(const std::string& command, int* status = nullptr) {
+inline std::string RunCommand(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe) return out;
