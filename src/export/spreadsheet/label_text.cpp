@@ -1,0 +1,82 @@
+#include "export/spreadsheet/label_text.h"
+
+#include "export/framework/conversions.h"
+#include "platform/codepage.h"
+
+namespace repex {
+
+namespace {
+
+// "$" and the pilcrow: where the engine marked places in wrapped text.
+constexpr std::string_view kMarkerPair = "$\xC2\xB6";
+
+bool IsContinuationByte(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char b : s)
+        if (b >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
+std::string_view FirstChars(std::string_view utf8, size_t count) {
+    size_t i = 0, chars = 0;
+    while (i < utf8.size()) {
+        if (!IsContinuationByte(static_cast<unsigned char>(utf8[i]))) {
+            if (chars == count) break;
+            ++chars;
+        }
+        ++i;
+    }
+    return utf8.substr(0, i);
+}
+
+std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour) {
+    std::string joined;
+    for (const std::string& line : wrappedText) {
+        joined += line;
+        joined += "\r\n";
+    }
+    std::string text(FirstChars(joined, kMaxLabelChars));
+    if (flavour == TLabelFlavour::Excel)
+        text = ReplaceAllText(text, "\r\n", " ");
+    else
+        text = ReplaceAllText(text, "\r", " ");
+    return ReplaceAllText(text, kMarkerPair, "");
+}
+
+std::string PlainLabelText(std::string_view text) {
+    return ReplaceAllText(text, "\r\n", " ");
+}
+
+std::string RichLabelText(std::string_view plainText) {
+    std::string text = ReplaceAllText(FirstChars(plainText, kMaxLabelChars), "\r\n", " ");
+    text = ReplaceAllText(text, "\r", "");
+    return ReplaceAllText(text, kMarkerPair, "");
+}
+
+std::string EncodeLabel(std::string_view utf8) {
+    // Every Windows code page keeps ASCII as it is.
+    std::string bytes = IsAscii(utf8) ? std::string(utf8) : ToAnsi(utf8);
+    if (bytes.size() <= kMaxLabelBytes) return bytes;
+    if (IsAscii(utf8)) return bytes.substr(0, kMaxLabelBytes);
+    // A double-byte code page must not lose half a character at the cut:
+    // take whole characters while they fit.
+    std::string cut;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t next = i + 1;
+        while (next < utf8.size() && IsContinuationByte(static_cast<unsigned char>(utf8[next])))
+            ++next;
+        std::string one = ToAnsi(utf8.substr(i, next - i));
+        if (cut.size() + one.size() > kMaxLabelBytes) break;
+        cut += one;
+        i = next;
+    }
+    return cut;
+}
+
+} // namespace repex

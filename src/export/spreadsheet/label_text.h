@@ -1,0 +1,39 @@
+// The text of a label cell: memo lines, plain text and the plain text of
+// rich text, cleaned the way each worksheet format wants it, and encoded in
+// the ANSI code page at the writer's boundary. A label never exceeds the 255
+// bytes its record can hold, so a length field always agrees with the bytes
+// that follow it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace repex {
+
+// Excel joins the lines of a memo with blanks; Lotus and Quattro keep the
+// line feeds and turn only the carriage returns into blanks.
+enum class TLabelFlavour { Excel, Lotus };
+
+// Most bytes a label of these formats holds.
+constexpr size_t kMaxLabelBytes = 255;
+// Most characters a memo or rich-text label keeps before cleaning.
+constexpr size_t kMaxLabelChars = 255;
+
+// The first `count` characters of a UTF-8 text.
+std::string_view FirstChars(std::string_view utf8, size_t count);
+
+// A memo text from its wrapped lines: each line followed by CR LF, cut to
+// 255 characters, then cleaned per flavour; the marker pair deleted.
+std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour);
+// A plain text: every CR LF becomes one blank; no cut.
+std::string PlainLabelText(std::string_view text);
+// The plain text of rich text: cut to 255 characters, every CR LF a blank,
+// remaining CRs deleted, the marker pair deleted.
+std::string RichLabelText(std::string_view plainText);
+
+// The label's bytes in the ANSI code page, cut at a character boundary to at
+// most 255 bytes.
+std::string EncodeLabel(std::string_view utf8);
+
+} // namespace repex

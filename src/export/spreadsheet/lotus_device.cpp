@@ -1,0 +1,84 @@
+#include "export/spreadsheet/lotus_device.h"
+
+#include "export/spreadsheet/cell_grid.h"
+#include "export/spreadsheet/cell_values.h"
+#include "export/spreadsheet/label_text.h"
+#include "export/spreadsheet/lotus_records.h"
+#include "export/spreadsheet/rich_text_label.h"
+#include "export/spreadsheet/spreadsheet_warning.h"
+
+namespace repex {
+
+namespace {
+
+// The NUMBER format byte of a numeric data type, or 0 for a label.
+uint8_t NumberFormatOf(TppDataType t) {
+    switch (t) {
+    case TppDataType::dtInteger:
+    case TppDataType::dtLongint:
+        return kLotusFixed0;
+    case TppDataType::dtSingle:
+    case TppDataType::dtDouble:
+    case TppDataType::dtExtended:
+    case TppDataType::dtCurrency:
+        return kLotusFixed2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TLotusDevice::BeginJob() {
+    TExportDevice::BeginJob();
+    ItemsToExport = OptionItems();
+    rangeWarned_ = false;
+    WriteOutput(LotusBofRecord(Version()));
+}
+
+bool TLotusDevice::Addressable(int column) {
+    if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
+    if (!rangeWarned_)
+        SpreadsheetWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
+                                        "worksheet and are left out");
+    rangeWarned_ = true;
+    return false;
+}
+
+void TLotusDevice::ProcessBand(TReportBand& band) {
+    records_.clear();
+    TCellGrid grid(ColSpacing());
+    grid.BeginRow();
+    for (const TReportItem* item : band) {
+        // Check boxes have no cell in these formats and take no column.
+        if (item->ItemType != riText && item->ItemType != riRichText) continue;
+        int column = grid.Place(item->Left);
+        if (!Addressable(column)) continue;
+        if (item->ItemType == riRichText)
+            AppendLabel(records_, column, RowNo, EncodeLabel(RichTextLabel(*item)));
+        else
+            TextCell(records_, *item, column);
+    }
+    WriteOutput(records_);
+    if (grid.RowHasCell()) ++RowNo;
+}
+
+void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int column) const {
+    const auto& text = *item.As<TppDrawText>();
+    // The data type alone decides: a numeric field with an empty text is 0.
+    if (uint8_t format = NumberFormatOf(text.DataType)) {
+        AppendLotusNumber(out, format, column, RowNo, TextToNumber(text.Text));
+        return;
+    }
+    std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
+                                    : PlainLabelText(text.Text);
+    AppendLabel(out, column, RowNo, EncodeLabel(label));
+}
+
+void TLotusDevice::FinishJob() {
+    if (!FileOpen()) return;
+    WriteOutput(LotusEofRecord());
+    TExportDevice::FinishJob();
+}
+
+} // namespace repex

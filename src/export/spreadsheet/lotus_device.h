@@ -1,0 +1,39 @@
+// What the Lotus and Quattro writers share: the whole report as one
+// worksheet, every record written to the file the moment it is made. The two
+// formats differ only in the BOF version, the LABEL layout and the option
+// object, which the subclasses supply.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/framework/device_options.h"
+#include "export/framework/export_device.h"
+
+namespace repex {
+
+class TLotusDevice : public TExportDevice {
+public:
+    void BeginJob() override;
+    void ProcessBand(TReportBand& band) override;
+    void FinishJob() override;
+
+protected:
+    // The version word of the BOF record.
+    virtual int Version() const = 0;
+    virtual void AppendLabel(std::string& out, int column, int row,
+                             std::string_view text) const = 0;
+    // The writer's object in the global options holder, read while the job
+    // runs.
+    virtual int ColSpacing() const = 0;
+    virtual TReportExportItems OptionItems() const = 0;
+
+private:
+    void TextCell(std::string& out, const TReportItem& item, int column) const;
+    bool Addressable(int column);
+
+    bool rangeWarned_ = false;
+    std::string records_; // the records of one band, written together
+};
+
+} // namespace repex

@@ -1,0 +1,13 @@
+// The label text of a rich-text item: its plain text, cleaned for a label.
+#pragma once
+
+#include <string>
+
+#include "export/framework/report_item.h"
+
+namespace repex {
+
+// RichLabelText of the item's plain text (UTF-8, not yet encoded).
+std::string RichTextLabel(const TReportItem& item);
+
+} // namespace repex

@@ -1,0 +1,148 @@
+#include "export/spreadsheet/xls_device.h"
+
+#include <algorithm>
+
+#include "export/framework/conversions.h"
+#include "export/spreadsheet/biff_records.h"
+#include "export/spreadsheet/cell_grid.h"
+#include "export/spreadsheet/label_text.h"
+#include "export/spreadsheet/number_formats.h"
+#include "export/spreadsheet/record_bytes.h"
+#include "export/spreadsheet/rich_text_label.h"
+#include "export/spreadsheet/spreadsheet_warning.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+namespace {
+
+// The code page the Excel labels are written in unless the file says
+// otherwise.
+constexpr int kDefaultCodePage = 1252;
+
+bool IsNumericType(TppDataType t) {
+    switch (t) {
+    case TppDataType::dtInteger:
+    case TppDataType::dtSingle:
+    case TppDataType::dtDouble:
+    case TppDataType::dtExtended:
+    case TppDataType::dtCurrency:
+    case TppDataType::dtLongint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TBiffAlignment AlignmentOf(TTextAlignment a) {
+    switch (a) {
+    case TTextAlignment::taLeftJustified:
+        return TBiffAlignment::Left;
+    case TTextAlignment::taRightJustified:
+        return TBiffAlignment::Right;
+    case TTextAlignment::taCentered:
+        return TBiffAlignment::Centre;
+    case TTextAlignment::taFullJustified:
+        break;
+    }
+    return TBiffAlignment::General;
+}
+
+} // namespace
+
+void TXLSDevice::BeginJob() {
+    TExportDevice::BeginJob();
+    options_ = &GlobalExportOptions().Excel;
+    ItemsToExport = options_->ItemsToExport;
+    tables_.emplace(FileName());
+    syntax_.reset();
+    codePage_ = Settings().AnsiCodePage;
+    rangeWarned_ = false;
+}
+
+const TNumberSyntax& TXLSDevice::Syntax() {
+    // FormatChars is read as the job runs; a change takes effect at once.
+    if (!syntax_ || syntaxChars_ != options_->FormatChars) {
+        syntaxChars_ = options_->FormatChars;
+        syntax_.emplace(syntaxChars_);
+    }
+    return *syntax_;
+}
+
+bool TXLSDevice::Addressable(int column) {
+    if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
+    if (!rangeWarned_)
+        SpreadsheetWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
+                                        "worksheet and are left out");
+    rangeWarned_ = true;
+    return false;
+}
+
+void TXLSDevice::AddRowRecord(const TReportBand& band) {
+    int height = -1;
+    for (const TReportItem* item : band)
+        if (item->ItemType == riText || item->ItemType == riCheckBox)
+            height = std::max(height, item->DrawCommand->Height);
+    if (height >= 0 && RowNo <= kMaxCellIndex)
+        WriteToBuffer(BiffRowRecord(RowNo, MicronsToTwips(height)));
+}
+
+void TXLSDevice::ProcessBand(TReportBand& band) {
+    if (options_->RowSizing) AddRowRecord(band);
+    TCellGrid grid(options_->ColSpacing);
+    grid.BeginRow();
+    for (const TReportItem* item : band) {
+        if (item->ItemType != riText && item->ItemType != riRichText &&
+            item->ItemType != riCheckBox)
+            continue;
+        int column = grid.Place(item->Left);
+        if (!Addressable(column)) continue;
+        if (item->ItemType == riRichText)
+            AppendBiffLabel(Buffer, RowNo, column, TXLSTables::kDefaultXF,
+                            EncodeLabel(RichTextLabel(*item)));
+        else
+            TextCell(*item, column);
+    }
+    if (grid.RowHasCell()) ++RowNo;
+}
+
+void TXLSDevice::TextCell(const TReportItem& item, int column) {
+    const auto& text = *item.As<TppDrawText>();
+    bool number = IsNumericType(text.DataType) ||
+                  (!text.IsMemo && options_->AutoConvertToNumber && Syntax().IsNumeric(text.Text));
+    if (number) {
+        // A blank number is no cell at all; its column stays used.
+        if (TrimText(text.Text).empty()) return;
+        uint8_t font = tables_->FontIndex(text.Font);
+        uint8_t format = tables_->FormatIndex(NumberFormatOf(Syntax(), text.Text));
+        int xf =
+            tables_->CellXFIndex(BiffCellXFBody(font, format, AlignmentOf(text.TextAlignment)));
+        AppendBiffNumber(Buffer, RowNo, column, xf, Syntax().ToNumber(text.Text));
+        return;
+    }
+    std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel)
+                                    : PlainLabelText(text.Text);
+    TTextAlignment alignment = text.TextAlignment;
+    // A centred label in the first column is written left-aligned.
+    if (column == 0 && alignment == TTextAlignment::taCentered)
+        alignment = TTextAlignment::taLeftJustified;
+    uint8_t font = tables_->FontIndex(text.Font);
+    int xf = tables_->CellXFIndex(
+        BiffCellXFBody(font, tables_->FormatIndex("General"), AlignmentOf(alignment)));
+    AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label));
+}
+
+void TXLSDevice::FinishJob() {
+    if (!FileOpen()) return;
+    WriteOutput(BiffBofRecord());
+    // Readers take labels as code page 1252 unless the file names another.
+    if (codePage_ != kDefaultCodePage) WriteOutput(BiffCodePageRecord(codePage_));
+    WriteOutput(tables_->HeaderRecords());
+    SaveToOutput(Buffer);
+    WriteOutput(BiffEofRecord());
+    tables_.reset();
+    syntax_.reset();
+    TExportDevice::FinishJob();
+}
+
+} // namespace repex
