@@ -13,7 +13,7 @@ build_pkgs=(
 )
 # Independent readers the tests open our files with.
 check_pkgs=(
-  qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf
+  qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
   chromium
 )
