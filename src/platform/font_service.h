@@ -15,6 +15,8 @@
 
 #include "platform/font.h"
 
+typedef struct _cairo_font_face cairo_font_face_t;
+
 namespace repex {
 
 // Text metrics of a face at a pixel size, in whole pixels, with the meanings
@@ -34,6 +36,22 @@ struct FontMetrics {
     // scalable outline face), family in the high nibble (0x10 Roman/serif,
     // 0x20 Swiss, 0x30 Modern/fixed, 0x40 Script, 0x50 Decorative).
     uint8_t PitchAndFamily = 0;
+    // Underline and strike-out strokes, in pixels from the baseline
+    // (underline below, strike-out above) with their thickness.
+    int UnderlinePosition = 1;
+    int UnderlineThickness = 1;
+    int StrikeoutPosition = 3;
+    int StrikeoutThickness = 1;
+};
+
+// One glyph of a line laid out for drawing: the face that draws it (an id
+// of the font service), its glyph index there and its pen position in
+// pixels from the start of the line. Positions are the same rounded
+// advances TextWidth sums, so drawn text and measured text agree.
+struct PlacedGlyph {
+    int FaceId = 0;
+    uint32_t Glyph = 0;
+    int X = 0;
 };
 
 // A resolved face: what fontconfig chose for a requested name and style.
@@ -46,6 +64,11 @@ struct FaceInfo {
     bool Substituted = false;// the requested family was not installed
     uint16_t EmbeddingFlags = 0; // OS/2 fsType; bit 0x0002 restricted licence
     bool Symbol = false;     // a symbol face (Wingdings and the like)
+    // The installed face lacks the requested weight or slant; it is drawn
+    // emboldened or slanted, and a synthetic bold adds one pixel to every
+    // advance as the system's simulated bold does.
+    bool SyntheticBold = false;
+    bool SyntheticItalic = false;
 };
 
 class FontService {
@@ -54,6 +77,12 @@ public:
 
     // The face for a name and the bold/italic bits of a style.
     const FaceInfo& Face(const std::string& name, TFontStyles style);
+    const FaceInfo& Face(const TFont& font) { return Face(font.Name, font.Style); }
+
+    // The em height in pixels that the font's Height() asks for: -Height()
+    // for the usual negative heights, the cell height less the internal
+    // leading for positive ones; a zero height means 12 points.
+    int EmPixels(const TFont& font);
 
     // Metrics of the font at its Height() (TFont::PixelsPerInch applies).
     FontMetrics Metrics(const TFont& font);
@@ -68,6 +97,17 @@ public:
     // The bytes of the face's font file; for a face inside a TrueType
     // collection, that one face as a standalone font. Empty when unreadable.
     const std::string& FontFileData(const std::string& name, TFontStyles style);
+
+    // The glyphs of a one-line UTF-8 text in the font at its Height(), with
+    // the line's width in pixels in `width` when given. Characters the face
+    // lacks come from a fallback face that has them.
+    std::vector<PlacedGlyph> Layout(const TFont& font, std::string_view utf8,
+                                    int* width = nullptr);
+
+    // The cairo face for a FaceId of Layout, with the synthetic bold and
+    // slant the font's FaceInfo asks for. Owned by the service, valid as
+    // long as it lives.
+    cairo_font_face_t* CairoFace(int faceId, bool syntheticBold, bool syntheticItalic);
 
     FontService(const FontService&) = delete;
     FontService& operator=(const FontService&) = delete;

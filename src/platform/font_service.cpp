@@ -1,0 +1,497 @@
+// The font service: names to faces through fontconfig, with the
+// metric-compatible substitutions report templates written on Windows need,
+// and text metrics and advance widths from FreeType, scaled from the design
+// values the way the system's text metrics are. Everything a measurement
+// needs is cached on first use.
+#include "platform/font_service.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/font_face.h"
+
+#include FT_MODULE_H
+
+namespace repex {
+
+namespace {
+
+struct FcConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FcFontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct FtLibraryDeleter {
+    void operator()(FT_Library l) const { FT_Done_Library(l); }
+};
+struct CairoFaceDeleter {
+    void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+using CairoFacePtr = std::unique_ptr<cairo_font_face_t, CairoFaceDeleter>;
+
+std::string FoldCase(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '@'))
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Installed stand-ins for the faces report templates name. Metric-compatible
+// faces where one exists, so that layouts measure as on the original system.
+const char* SubstituteFamily(const std::string& folded) {
+    static const std::unordered_map<std::string, const char*> kTable = {
+        {"arial", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"microsoft sans serif", "Liberation Sans"},
+        {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"},
+        {"tahoma", "Liberation Sans"},
+        {"segoe ui", "Liberation Sans"},
+        {"verdana", "DejaVu Sans"},
+        {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},
+        {"times roman", "Liberation Serif"},
+        {"ms serif", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},
+        {"\u7d30\u660e\u9ad4", "AR PL UMing TW"},       // MingLiU
+        {"\u65b0\u7d30\u660e\u9ad4", "AR PL UMing TW"}, // PMingLiU
+        {"mingliu", "AR PL UMing TW"},
+        {"pmingliu", "AR PL UMing TW"},
+        {"ar mingtim big-5", "AR PL UMing TW"},
+        {"microsoft jhenghei", "AR PL UMing TW"},
+        {"\u6a19\u6977\u9ad4", "AR PL UKai TW"}, // DFKai-SB
+        {"dfkai-sb", "AR PL UKai TW"},
+        {"kaiti", "AR PL UKai CN"},
+        {"\u6977\u4f53", "AR PL UKai CN"},
+        {"simsun", "AR PL UMing CN"},
+        {"nsimsun", "AR PL UMing CN"},
+        {"\u5b8b\u4f53", "AR PL UMing CN"},
+        {"\u65b0\u5b8b\u4f53", "AR PL UMing CN"},
+        {"simhei", "AR PL UMing CN"},
+        {"\u9ed1\u4f53", "AR PL UMing CN"},
+        {"microsoft yahei", "AR PL UMing CN"},
+    };
+    auto it = kTable.find(folded);
+    return it == kTable.end() ? nullptr : it->second;
+}
+
+bool IsWingdings(const std::string& folded) {
+    return folded.rfind("wingdings", 0) == 0;
+}
+
+// Wingdings check-box codes drawn with Unicode glyphs when no Wingdings face
+// is installed: 168 empty box, 251 cross, 252 check, 253 box with cross,
+// 254 box with check.
+char32_t WingdingsStandIn(char32_t c) {
+    if (c >= 0xF000 && c <= 0xF0FF) c -= 0xF000;
+    switch (c) {
+    case 168:
+        return U'\u2610';
+    case 251:
+        return U'\u2717';
+    case 252:
+        return U'\u2713';
+    case 253:
+        return U'\u2612';
+    case 254:
+        return U'\u2611';
+    default:
+        return c;
+    }
+}
+
+// A fontconfig match: file, face index and family names.
+struct Match {
+    std::string File;
+    int Index = 0;
+    std::vector<std::string> Families;
+    std::string Family; // the English family name, or the first
+};
+
+Match ReadMatch(FcPattern* p) {
+    Match m;
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, FC_FILE, 0, &s) == FcResultMatch) m.File = reinterpret_cast<char*>(s);
+    int i = 0;
+    if (FcPatternGetInteger(p, FC_INDEX, 0, &i) == FcResultMatch) m.Index = i;
+    for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &s) == FcResultMatch; ++k) {
+        m.Families.emplace_back(reinterpret_cast<char*>(s));
+        FcChar8* lang = nullptr;
+        if (m.Family.empty() && FcPatternGetString(p, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+            std::string_view(reinterpret_cast<char*>(lang)) == "en")
+            m.Family = m.Families.back();
+    }
+    if (m.Family.empty() && !m.Families.empty()) m.Family = m.Families.front();
+    return m;
+}
+
+bool HasFamily(const Match& m, const std::string& folded) {
+    return std::any_of(m.Families.begin(), m.Families.end(),
+                       [&](const std::string& f) { return FoldCase(f) == folded; });
+}
+
+// A glyph as measured: which face, which glyph, its advance in that face's
+// units.
+struct GlyphRef {
+    int FaceId = 0;
+    uint32_t Glyph = 0;
+    int Advance = 0;
+};
+
+} // namespace
+
+// A requested name and style, resolved to a face.
+struct ResolvedFont {
+    FaceInfo Info;
+    int FaceId = 0;
+    bool WingdingsMap = false; // codes of a Wingdings text drawn with Unicode glyphs
+    FcPatternPtr Pattern;      // what was asked of fontconfig, for the fallback search
+    bool FallbackSearched = false;
+    FcFontSetPtr Fallbacks;
+    std::unordered_map<char32_t, GlyphRef> FallbackGlyphs;
+    std::map<std::pair<int, int>, FontMetrics> Metrics; // by (em pixels, charset)
+};
+
+struct FontService::Impl {
+    std::unique_ptr<FcConfig, FcConfigDeleter> config;
+    std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
+    std::vector<std::unique_ptr<FontFace>> faces;
+    std::map<std::pair<std::string, int>, int> faceIds;
+    std::unordered_map<std::string, std::unique_ptr<ResolvedFont>> resolved;
+    std::map<std::tuple<int, bool, bool>, CairoFacePtr> cairoFaces;
+    // The last font resolved: measuring runs of text in one font skips the
+    // name lookup.
+    std::string lastKey;
+    ResolvedFont* last = nullptr;
+    const std::string empty;
+
+    Impl() {
+        config.reset(FcInitLoadConfigAndFonts());
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) throw Error("Cannot initialise FreeType");
+        library.reset(lib);
+    }
+
+    int FaceId(const std::string& file, int index) {
+        auto key = std::make_pair(file, index);
+        auto it = faceIds.find(key);
+        if (it != faceIds.end()) return it->second;
+        faces.push_back(std::make_unique<FontFace>(library.get(), file, index));
+        int id = int(faces.size()) - 1;
+        faceIds.emplace(key, id);
+        return id;
+    }
+
+    FcPatternPtr MakePattern(const std::string& family, TFontStyles style) {
+        FcPatternPtr p(FcPatternCreate());
+        FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(p.get(), FC_WEIGHT,
+                            (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(p.get(), FC_SLANT,
+                            (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config.get(), p.get(), FcMatchPattern);
+        FcDefaultSubstitute(p.get());
+        return p;
+    }
+
+    bool MatchFamily(const std::string& family, TFontStyles style, Match& out,
+                     FcPatternPtr& pattern) {
+        pattern = MakePattern(family, style);
+        FcResult result = FcResultNoMatch;
+        FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
+        if (!match) return false;
+        out = ReadMatch(match.get());
+        return !out.File.empty();
+    }
+
+    ResolvedFont& Resolve(const std::string& name, TFontStyles style) {
+        std::string requested = Trim(name);
+        std::string folded = FoldCase(requested);
+        std::string key = folded;
+        key += '\0';
+        key += char('0' + (style & (fsBold | fsItalic)));
+        if (last != nullptr && key == lastKey) return *last;
+        auto it = resolved.find(key);
+        if (it == resolved.end()) it = resolved.emplace(key, Build(requested, folded, style)).first;
+        lastKey = key;
+        last = it->second.get();
+        return *last;
+    }
+
+    std::unique_ptr<ResolvedFont> Build(const std::string& requested, const std::string& folded,
+                                        TFontStyles style) {
+        auto font = std::make_unique<ResolvedFont>();
+        Match m;
+        bool found = false;
+        if (!folded.empty()) {
+            found = MatchFamily(requested, style, m, font->Pattern) && HasFamily(m, folded);
+        }
+        if (!found && IsWingdings(folded)) {
+            // No Wingdings installed: a face with the check-box glyphs.
+            font->WingdingsMap = true;
+            found = MatchFamily("DejaVu Sans", style, m, font->Pattern);
+        }
+        if (!found) {
+            const char* substitute = SubstituteFamily(folded);
+            std::string family = substitute ? substitute : "Liberation Sans";
+            if (!MatchFamily(family, style, m, font->Pattern) || m.File.empty())
+                MatchFamily("sans-serif", style, m, font->Pattern);
+        }
+        if (m.File.empty()) throw Error("No font is installed (fontconfig found none)");
+        font->FaceId = FaceId(m.File, m.Index);
+        FontFace& face = *faces[font->FaceId];
+        FaceInfo& info = font->Info;
+        info.RequestedName = requested;
+        info.FamilyName = m.Family.empty() ? face.FamilyName() : m.Family;
+        info.File = m.File;
+        info.Index = m.Index;
+        info.IsTrueType = face.IsTrueType;
+        info.Substituted = !HasFamily(m, folded);
+        info.EmbeddingFlags = face.FsType;
+        info.Symbol = font->WingdingsMap || face.SymbolCmap;
+        // The face file's own style decides: fontconfig reports a requested
+        // weight it will embolden as if the face had it.
+        info.SyntheticBold = (style & fsBold) && !face.StyleBold;
+        info.SyntheticItalic = (style & fsItalic) && !face.StyleItalic;
+        return font;
+    }
+
+    int Em(const ResolvedFont& font, const TFont& f) {
+        int h = f.Height();
+        if (h < 0) return -h;
+        if (h == 0) return MulDiv(12, f.PixelsPerInch, 72);
+        const FontFace& face = *faces[font.FaceId];
+        int cell = face.WinAscent + face.WinDescent;
+        if (cell <= 0) return h;
+        return std::max(1, int(std::nearbyint(double(h) * face.UnitsPerEm / cell)));
+    }
+
+    GlyphRef Glyph(ResolvedFont& font, char32_t c) {
+        if (font.WingdingsMap) c = WingdingsStandIn(c);
+        FontFace& face = *faces[font.FaceId];
+        FontFace::Glyph g = face.Lookup(c);
+        if (g.Index != 0) return {font.FaceId, g.Index, g.Advance};
+        if (c < 0x20) return {font.FaceId, 0, 0}; // control characters take no room
+        auto it = font.FallbackGlyphs.find(c);
+        if (it != font.FallbackGlyphs.end()) return it->second;
+        GlyphRef ref = FindFallback(font, c);
+        font.FallbackGlyphs.emplace(c, ref);
+        return ref;
+    }
+
+    // The first face of fontconfig's list for the font's pattern that has
+    // the character; the face's missing-glyph box when none has.
+    GlyphRef FindFallback(ResolvedFont& font, char32_t c) {
+        if (!font.FallbackSearched) {
+            font.FallbackSearched = true;
+            FcResult result = FcResultNoMatch;
+            if (font.Pattern)
+                font.Fallbacks.reset(
+                    FcFontSort(config.get(), font.Pattern.get(), FcTrue, nullptr, &result));
+        }
+        if (font.Fallbacks) {
+            for (int i = 0; i < font.Fallbacks->nfont; ++i) {
+                FcPattern* p = font.Fallbacks->fonts[i];
+                FcCharSet* charset = nullptr;
+                if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) != FcResultMatch ||
+                    !FcCharSetHasChar(charset, c))
+                    continue;
+                Match m = ReadMatch(p);
+                if (m.File.empty()) continue;
+                try {
+                    int id = FaceId(m.File, m.Index);
+                    FontFace::Glyph g = faces[id]->Lookup(c);
+                    if (g.Index != 0) return {id, g.Index, g.Advance};
+                } catch (const Error&) {
+                    // An unreadable candidate: try the next one.
+                }
+            }
+        }
+        return {font.FaceId, 0, faces[font.FaceId]->MissingAdvance()};
+    }
+
+    int Pixels(const ResolvedFont& font, const GlyphRef& g, int em) {
+        if (g.Glyph == 0 && g.Advance == 0) return 0;
+        int px = int(std::nearbyint(double(g.Advance) * em / faces[g.FaceId]->UnitsPerEm));
+        return px + (font.Info.SyntheticBold ? 1 : 0);
+    }
+
+    // First and last single-byte codes of the font's code page the face maps.
+    void Coverage(ResolvedFont& font, int charset, FontMetrics& m) {
+        m.FirstChar = 32;
+        m.LastChar = 255;
+        if (font.Info.Symbol) return;
+        int codePage = CharsetToCodePage(charset);
+        bool doubleByte = IsDoubleByteCodePage(codePage);
+        std::string bytes;
+        for (int b = 0; b < (doubleByte ? 0x80 : 0x100); ++b)
+            bytes += char(b);
+        std::u32string chars;
+        try {
+            chars = Utf8ToUtf32(DecodeFromCodePage(bytes, doubleByte ? 1252 : codePage));
+        } catch (const Error&) {
+            chars = Utf8ToUtf32(DecodeFromCodePage(bytes, 1252));
+        }
+        if (chars.size() != bytes.size()) return;
+        FontFace& face = *faces[font.FaceId];
+        auto covered = [&](size_t b) { return face.Lookup(chars[b]).Index != 0; };
+        int first = -1, last = -1;
+        for (size_t b = 0x20; b < chars.size(); ++b) {
+            if (!covered(b)) continue;
+            if (first < 0) first = int(b);
+            last = int(b);
+        }
+        if (first < 0) return;
+        m.FirstChar = first;
+        m.LastChar = doubleByte ? 255 : last;
+    }
+
+    FontMetrics Metrics(ResolvedFont& font, int em, int charset) {
+        auto key = std::make_pair(em, charset);
+        auto it = font.Metrics.find(key);
+        if (it != font.Metrics.end()) return it->second;
+        const FontFace& face = *faces[font.FaceId];
+        double s = double(em) / face.UnitsPerEm;
+        auto scale = [s](int v) { return int(std::nearbyint(v * s)); };
+        int bold = font.Info.SyntheticBold ? 1 : 0;
+        FontMetrics m;
+        m.Ascent = scale(face.WinAscent);
+        m.Descent = scale(face.WinDescent);
+        m.Height = m.Ascent + m.Descent;
+        m.InternalLeading = std::max(0, m.Height - em);
+        int winCell = face.WinAscent + face.WinDescent;
+        int hheaCell = face.HheaAscender - face.HheaDescender;
+        m.ExternalLeading = std::max(0, scale(face.LineGap - (winCell - hheaCell)));
+        m.AveCharWidth = scale(face.AvgCharWidth) + bold;
+        m.MaxCharWidth = scale(face.MaxAdvance) + bold;
+        m.Italic = font.Info.SyntheticItalic || face.StyleItalic;
+        m.PitchAndFamily =
+            uint8_t((face.IsTrueType ? 0x04 : 0) | (face.FixedPitch ? 0 : 0x01) | face.Family);
+        m.UnderlinePosition = std::max(1, scale(-face.UnderlinePosition));
+        m.UnderlineThickness = std::max(1, scale(face.UnderlineThickness));
+        m.StrikeoutPosition = std::max(1, scale(face.StrikeoutPosition));
+        m.StrikeoutThickness = std::max(1, scale(face.StrikeoutSize));
+        Coverage(font, charset, m);
+        font.Metrics.emplace(key, m);
+        return m;
+    }
+};
+
+FontService& FontService::Instance() {
+    static FontService service;
+    return service;
+}
+
+FontService::FontService() : impl_(std::make_unique<Impl>()) {}
+
+FontService::~FontService() = default;
+
+const FaceInfo& FontService::Face(const std::string& name, TFontStyles style) {
+    return impl_->Resolve(name, style).Info;
+}
+
+int FontService::EmPixels(const TFont& font) {
+    return impl_->Em(impl_->Resolve(font.Name, font.Style), font);
+}
+
+FontMetrics FontService::Metrics(const TFont& font) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    FontMetrics m = impl_->Metrics(r, impl_->Em(r, font), font.Charset);
+    // Italic as asked for: the system reports the requested slant.
+    if (font.Italic()) m.Italic = true;
+    return m;
+}
+
+int FontService::CharWidth1000(const TFont& font, char32_t c) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    return impl_->Pixels(r, impl_->Glyph(r, c), 1000);
+}
+
+int FontService::TextWidth(const TFont& font, std::string_view utf8) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    int em = impl_->Em(r, font);
+    int width = 0;
+    for (char32_t c : Utf8ToUtf32(utf8))
+        width += impl_->Pixels(r, impl_->Glyph(r, c), em);
+    return width;
+}
+
+std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view utf8, int* width) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    int em = impl_->Em(r, font);
+    std::vector<PlacedGlyph> glyphs;
+    int x = 0;
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        GlyphRef g = impl_->Glyph(r, c);
+        if (c >= 0x20) glyphs.push_back({g.FaceId, g.Glyph, x});
+        x += impl_->Pixels(r, g, em);
+    }
+    if (width != nullptr) *width = x;
+    return glyphs;
+}
+
+const std::string& FontService::FontFileData(const std::string& name, TFontStyles style) {
+    ResolvedFont& r = impl_->Resolve(name, style);
+    return impl_->faces[r.FaceId]->FileData();
+}
+
+namespace {
+
+// The cairo face holds its own reference to the FreeType face and to the
+// library, so that it may outlive the service in cairo's font caches.
+const cairo_user_data_key_t kFtFaceKey{};
+
+void ReleaseFtFace(void* face) {
+    FT_Face f = static_cast<FT_Face>(face);
+    FT_Library library = f->glyph->library;
+    FT_Done_Face(f);
+    FT_Done_Library(library);
+}
+
+} // namespace
+
+cairo_font_face_t* FontService::CairoFace(int faceId, bool syntheticBold, bool syntheticItalic) {
+    if (faceId < 0 || faceId >= int(impl_->faces.size())) return nullptr;
+    auto key = std::make_tuple(faceId, syntheticBold, syntheticItalic);
+    auto it = impl_->cairoFaces.find(key);
+    if (it != impl_->cairoFaces.end()) return it->second.get();
+    FT_Face ft = impl_->faces[faceId]->Ft();
+    CairoFacePtr face(cairo_ft_font_face_create_for_ft_face(ft, 0));
+    FT_Reference_Face(ft);
+    FT_Reference_Library(impl_->library.get());
+    if (cairo_font_face_set_user_data(face.get(), &kFtFaceKey, ft, ReleaseFtFace) !=
+        CAIRO_STATUS_SUCCESS) {
+        ReleaseFtFace(ft);
+        return nullptr;
+    }
+    unsigned synth = (syntheticBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) |
+                     (syntheticItalic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
+    if (synth != 0) cairo_ft_font_face_set_synthesize(face.get(), synth);
+    return impl_->cairoFaces.emplace(key, std::move(face)).first->second.get();
+}
+
+} // namespace repex
