@@ -1,0 +1,253 @@
+#include "export/pdf/pdf_cid_font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "export/pdf/pdf_content.h"
+#include "export/pdf/pdf_device.h"
+#include "export/pdf/pdf_md5.h"
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct CharSetDeleter {
+    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path, "the font file cannot be read");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Hex4(unsigned v) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, v >>= 4)
+        s[i] = kDigits[v & 15];
+    return s;
+}
+
+std::string Utf16Hex(char32_t c) {
+    if (c < 0x10000) return Hex4(unsigned(c));
+    c -= 0x10000;
+    return Hex4(0xD800 + unsigned(c >> 10)) + Hex4(0xDC00 + unsigned(c & 0x3FF));
+}
+
+} // namespace
+
+TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars) {
+    if (!FcInit()) return {};
+    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
+    for (char32_t c : chars)
+        if (c >= 32) FcCharSetAddChar(wanted.get(), FcChar32(c));
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(font.Name.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, font.Italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(
+        FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    if (!set) return {};
+    TFaceRef best;
+    FcChar32 bestMissing = ~FcChar32(0);
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FcChar8* file = nullptr;
+        FcChar8* format = nullptr;
+        FcCharSet* has = nullptr;
+        int index = 0;
+        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+        // Only TrueType outlines can be embedded as a CIDFontType2.
+        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            std::string(reinterpret_cast<char*>(format)) != "TrueType")
+            continue;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        FcChar32 missing = FcCharSetCount(wanted.get());
+        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &has) == FcResultMatch)
+            missing = FcCharSetSubtractCount(wanted.get(), has);
+        if (missing < bestMissing) {
+            bestMissing = missing;
+            best = {reinterpret_cast<char*>(file), index};
+            if (missing == 0) break;
+        }
+    }
+    return best;
+}
+
+TCIDFont::TCIDFont(const TFaceRef& face)
+    : face_(face), font_(TTrueTypeFont::Parse(ReadFile(face.File), face.Index, face.File)) {
+    if (!font_->HasGlyphOutlines())
+        throw InputError(face.File, "the face has no TrueType outlines to embed");
+}
+
+bool TCIDFont::Covers(std::u32string_view chars) const {
+    for (char32_t c : chars)
+        if (c >= 32 && !font_->GlyphFor(c)) return false;
+    return true;
+}
+
+void TCIDFont::Use(std::u32string_view chars) {
+    for (char32_t c : chars) {
+        uint16_t g = font_->GlyphFor(c);
+        used_.insert(g);
+        unicode_.emplace(g, c);
+    }
+}
+
+std::string TCIDFont::HexString(std::u32string_view chars) const {
+    std::string out = "<";
+    for (char32_t c : chars)
+        out += Hex4(font_->GlyphFor(c));
+    return out + ">";
+}
+
+long double TCIDFont::Width1000(std::u32string_view chars) const {
+    long double sum = 0;
+    for (char32_t c : chars)
+        sum += font_->Width1000(font_->GlyphFor(c));
+    return sum;
+}
+
+std::string TCIDFont::SubsetTag() const {
+    // Six capitals derived from the glyph set: the same subset gets the
+    // same name, so two exports of one report stay identical.
+    std::string ids;
+    for (uint16_t g : used_)
+        ids += char(g >> 8), ids += char(g & 0xFF);
+    std::string digest = TMD5::Digest(face_.File + "#" + std::to_string(face_.Index) + ids);
+    std::string tag;
+    for (int i = 0; i < 6; ++i)
+        tag += char('A' + uint8_t(digest[i]) % 26);
+    return tag;
+}
+
+std::string TCIDFont::WidthsArray() const {
+    std::string out = "/W [";
+    int next = -2;
+    for (uint16_t g : used_) {
+        if (g != next) {
+            if (next >= 0) out += "]";
+            out += "\r\n" + std::to_string(g) + " [";
+        } else {
+            out += " ";
+        }
+        out += std::to_string(font_->Width1000(g));
+        next = g + 1;
+    }
+    if (next >= 0) out += "]";
+    return out + " ]";
+}
+
+std::string TCIDFont::ToUnicodeCMap() const {
+    std::string s = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<uint16_t, char32_t>> pairs;
+    for (const auto& [g, c] : unicode_)
+        if (g != 0) pairs.emplace_back(g, c);
+    for (size_t i = 0; i < pairs.size(); i += 100) {
+        size_t n = std::min<size_t>(100, pairs.size() - i);
+        s += std::to_string(n) + " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k)
+            s += "<" + Hex4(pairs[k].first) + "> <" + Utf16Hex(pairs[k].second) + ">\n";
+        s += "endbfchar\n";
+    }
+    return s + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+void TCIDFont::Write(TPDFDevice& device, const std::string& objectNumber, int resource) {
+    std::string name = font_->PostScriptName();
+    if (name.empty()) name = "Face" + std::to_string(resource);
+    std::string baseFont = SubsetTag() + "+" + name;
+    std::string descendant = device.NextObjectNumber();
+    std::string toUnicode = device.NextObjectNumber();
+
+    device.AddXRefEntry(objectNumber);
+    device.WriteOutput(objectNumber + " 0 obj");
+    device.WriteOutput("<< /Type /Font /Subtype /Type0 /Name /F" + std::to_string(resource));
+    device.WriteOutput("/BaseFont /" + baseFont + " /Encoding /Identity-H");
+    device.WriteOutput("/DescendantFonts [ " + descendant + " 0 R ]");
+    device.WriteOutput("/ToUnicode " + toUnicode + " 0 R >>");
+    device.WriteOutput("endobj");
+
+    // Strings inside objects are encrypted with their object's key.
+    int descNo = std::stoi(descendant);
+    auto str = [&](const std::string& s) {
+        return "(" + EscapeEncryptedString(device.Encryption->EncryptString(s, descNo, 0)) + ")";
+    };
+    std::string descriptor = device.NextObjectNumber();
+    device.AddXRefEntry(descendant);
+    device.WriteOutput(descendant + " 0 obj");
+    device.WriteOutput("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont);
+    device.WriteOutput("/CIDSystemInfo << /Registry " + str("Adobe") + " /Ordering " +
+                       str("Identity") + " /Supplement 0 >>");
+    device.WriteOutput("/FontDescriptor " + descriptor + " 0 R /CIDToGIDMap /Identity");
+    device.WriteOutput("/DW " + std::to_string(font_->Width1000(0)));
+    device.WriteOutput(WidthsArray());
+    device.WriteOutput(">>");
+    device.WriteOutput("endobj");
+
+    TTrueTypeFont::Metrics m = font_->DescriptorMetrics();
+    std::string fontFile = device.NextObjectNumber();
+    device.AddXRefEntry(descriptor);
+    device.WriteOutput(descriptor + " 0 obj");
+    device.WriteOutput("<< /Type /FontDescriptor /FontName /" + baseFont);
+    device.WriteOutput("/Flags " + std::to_string(m.FixedPitch ? 5 : 4));
+    device.WriteOutput("/FontBBox [ " + std::to_string(m.XMin) + " " + std::to_string(m.YMin) +
+                       " " + std::to_string(m.XMax) + " " + std::to_string(m.YMax) + " ]");
+    device.WriteOutput("/ItalicAngle " + std::to_string(m.ItalicAngle) + " /Ascent " +
+                       std::to_string(m.Ascent) + " /Descent " + std::to_string(m.Descent) +
+                       " /CapHeight " + std::to_string(m.CapHeight) + " /StemV 80");
+    device.WriteOutput("/FontFile2 " + fontFile + " 0 R >>");
+    device.WriteOutput("endobj");
+
+    std::string subset = font_->Subset(used_);
+    std::string fileLength = device.NextObjectNumber();
+    device.AddXRefEntry(fontFile);
+    device.WriteOutput(fontFile + " 0 obj");
+    device.WriteOutput("<< /Filter /FlateDecode /Length " + fileLength + " 0 R /Length1 " +
+                       std::to_string(subset.size()) + " >>");
+    device.WriteOutput("stream");
+    device.BeginStream();
+    device.BinaryStream = true;
+    device.WriteOutput(subset);
+    device.EndStream(fontFile);
+    int64_t fileBytes = device.StreamBytes - 2;
+    device.WriteOutput("endstream");
+    device.WriteOutput("endobj");
+    device.WriteLengthObject(fileLength, fileBytes);
+
+    std::string cmapLength = device.NextObjectNumber();
+    device.AddXRefEntry(toUnicode);
+    device.WriteOutput(toUnicode + " 0 obj");
+    device.WriteOutput("<< /Filter /FlateDecode /Length " + cmapLength + " 0 R >>");
+    device.WriteOutput("stream");
+    device.BeginStream();
+    device.BinaryStream = true;
+    device.WriteOutput(ToUnicodeCMap());
+    device.EndStream(toUnicode);
+    int64_t cmapBytes = device.StreamBytes - 2;
+    device.WriteOutput("endstream");
+    device.WriteOutput("endobj");
+    device.WriteLengthObject(cmapLength, cmapBytes);
+}
+
+} // namespace repex

@@ -1,0 +1,530 @@
+#include "export/pdf/pdf_content.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "export/framework/conversions.h"
+#include "export/pdf/pdf_device.h"
+#include "export/pdf/pdf_fonts.h"
+
+#if __has_include("export/framework/rich_text_item.h")
+#include "export/framework/rich_text_item.h"
+#define REPEX_PDF_HAS_RICH_TEXT 1
+#endif
+
+namespace repex {
+
+namespace {
+
+// Digits of a non-negative integer, no grouping.
+std::string Digits(uint64_t v) {
+    return std::to_string(v);
+}
+
+// v with exactly `decimals` decimals, rounded half away from zero, a full
+// stop as separator whatever the locale; a negative zero loses its sign.
+std::string FixedNumber(long double v, int decimals, bool trimZeros) {
+    long double scale = decimals == 4 ? 10000.0L : 1000.0L;
+    long double scaled = std::fabs(v) * scale;
+    uint64_t n = static_cast<uint64_t>(std::floor(scaled + 0.5L));
+    uint64_t unit = static_cast<uint64_t>(scale);
+    std::string frac = Digits(n % unit);
+    frac.insert(0, decimals - frac.size(), '0');
+    if (trimZeros)
+        while (frac.size() > 1 && frac.back() == '0')
+            frac.pop_back();
+    std::string out = (v < 0 && n != 0) ? "-" : "";
+    return out + Digits(n / unit) + "." + frac;
+}
+
+std::string IntText(long long v) {
+    return std::to_string(v);
+}
+
+// Pen styles that stroke with a dash pattern (or none, for inside-frame).
+bool StrokesOutline(TPenStyle s) {
+    return s != TPenStyle::psClear;
+}
+
+std::string DashPattern(TPenStyle s) {
+    switch (s) {
+    case TPenStyle::psDash:
+        return "[ 10 4 ] 0 d";
+    case TPenStyle::psDot:
+        return "[ 2 2 ] 0 d";
+    case TPenStyle::psDashDot:
+        return "[ 8 3 2 3 ] 0 d";
+    case TPenStyle::psDashDotDot:
+        return "[ 7 3 2 2 2 3 ] 0 d";
+    case TPenStyle::psClear:
+        return "1.000 1.000 1.000 RG";
+    default:
+        return "";
+    }
+}
+
+// Lines of a text split at CR LF, CR or LF; a final line break ends the last
+// line rather than starting an empty one.
+std::vector<std::string> SplitLines(std::string_view s) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
+        lines.emplace_back(s.substr(start, i - start));
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.size()) lines.emplace_back(s.substr(start));
+    return lines;
+}
+
+struct RealBox {
+    long double x, y, w, h;
+};
+
+RealBox BoxOf(const TReportItem& item, int pageHeightPt) {
+    return {MicronsToPointsReal(item.Left), pageHeightPt - MicronsToPointsReal(item.Top),
+            MicronsToPointsReal(item.Width), MicronsToPointsReal(item.Height)};
+}
+
+} // namespace
+
+int MicronsToPoints(long double v) {
+    return static_cast<int>(RoundHalfEven(MicronsToPointsReal(v)));
+}
+
+long double MicronsToPointsReal(long double v) {
+    return v / 1000.0L * 0.0393701L * 72.0L;
+}
+
+long double ScreenPixelsToPoints(long double v) {
+    return v * 72.0L / 96.0L;
+}
+
+std::string PDFNumber(long double v) {
+    return FixedNumber(v, 4, true);
+}
+
+std::string CurveNumber(long double v) {
+    return FixedNumber(v, 3, false);
+}
+
+std::string PDFColor(TColor c) {
+    return FixedNumber(RedOf(c) / 255.0L, 3, false) + " " +
+           FixedNumber(GreenOf(c) / 255.0L, 3, false) + " " +
+           FixedNumber(BlueOf(c) / 255.0L, 3, false);
+}
+
+std::string EscapePDFString(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string EscapeEncryptedString(std::string_view s) {
+    return ReplaceAllText(EscapePDFString(s), "\r", "\\r");
+}
+
+std::string SourceText(const TppDrawText& text) {
+    if (!text.IsMemo && !text.WordWrap) return text.Text;
+    std::string joined;
+    for (const std::string& line : text.WrappedText)
+        joined += line + "\r\n";
+    return ReplaceAllText(joined, "$\xC2\xB6", "");
+}
+
+bool IsImageLike(const TReportItem& item, bool richTextAsImage) {
+    return item.ItemType == riImage || item.ItemType == riBarCode || item.ItemType == riCheckBox ||
+           (item.ItemType == riRichText && richTextAsImage);
+}
+
+void TPDFContent::CloseText(bool reopen) {
+    if (textMode_ == TTextMode::tmArray) {
+        device_.WriteOutput("]TJ");
+        device_.WriteOutput("ET");
+        if (reopen) {
+            device_.WriteOutput("BT");
+            textMode_ = TTextMode::tmText;
+        } else {
+            textMode_ = TTextMode::tmNone;
+        }
+    } else if (textMode_ == TTextMode::tmText && !reopen) {
+        device_.WriteOutput("ET");
+        textMode_ = TTextMode::tmNone;
+    }
+}
+
+void TPDFContent::WriteBand(const TReportBand& band) {
+    bool richAsImage = device_.Options->RichTextAsImage;
+    for (const TReportItem* item : band) {
+        if (item->ItemType != riText) CloseText(false);
+        if (IsImageLike(*item, richAsImage))
+            WriteImage(*item);
+        else if (item->ItemType == riShape)
+            WriteShape(*item);
+        else if (item->ItemType == riLine)
+            WriteLine(*item);
+        else if (item->ItemType == riRichText)
+            WriteRichText(*item);
+        else if (item->ItemType == riText)
+            WriteText(*item);
+    }
+    CloseText(false);
+}
+
+void TPDFContent::WriteImage(const TReportItem& item) {
+    int x = MicronsToPoints(item.Left), w = MicronsToPoints(item.Width);
+    int h = MicronsToPoints(item.Height);
+    int y = device_.PageHeightPt - MicronsToPoints(item.Top);
+    std::string name = imageCounter_ < device_.PageImages.size() ? device_.PageImages[imageCounter_]
+                                                                 : std::string();
+    ++imageCounter_;
+    if (name.empty()) return; // the image pass gave this item nothing to show
+    device_.WriteOutput("q");
+    device_.WriteOutput("0.000 0.000 0.000 rg");
+    device_.WriteOutput(IntText(w) + " 0 0 " + IntText(h) + " " + IntText(x) + " " +
+                        IntText(y - h) + " cm");
+    device_.WriteOutput("/Im" + name + " Do");
+    device_.WriteOutput("Q");
+}
+
+void TPDFContent::Point(long double x, long double y, const char* op) {
+    device_.WriteOutput(PDFNumber(x) + " " + PDFNumber(y) + " " + op);
+}
+
+void TPDFContent::QuarterArc(long double sx, long double sy, long double ex, long double ey,
+                             long double rx, long double ry) {
+    const long double k = 0.5523L;
+    long double kx = k * rx, ky = k * ry;
+    long double c1x, c1y, c2x, c2y;
+    if (ex > sx && ey > sy) {
+        c1x = sx, c1y = sy + ky, c2x = ex - kx, c2y = ey;
+    } else if (ex > sx) {
+        c1x = sx + kx, c1y = sy, c2x = ex, c2y = ey + ky;
+    } else if (ey > sy) {
+        c1x = sx - kx, c1y = sy, c2x = ex, c2y = ey - ky;
+    } else {
+        c1x = sx, c1y = sy - ky, c2x = ex + kx, c2y = ey;
+    }
+    std::string line;
+    for (long double v : {c1x, c1y, c2x, c2y, ex, ey})
+        line += CurveNumber(v) + " ";
+    device_.WriteOutput(line + "c");
+}
+
+void TPDFContent::RoundRectPath(long double x, long double yTop, long double w, long double h,
+                                long double rx, long double ry) {
+    long double yBottom = yTop - h;
+    Point(x + rx, yTop, "m");
+    Point(x + w - rx, yTop, "l");
+    QuarterArc(x + w - rx, yTop, x + w, yTop - ry, rx, ry);
+    Point(x + w, yBottom + ry, "l");
+    QuarterArc(x + w, yBottom + ry, x + w - rx, yBottom, rx, ry);
+    Point(x + rx, yBottom, "l");
+    QuarterArc(x + rx, yBottom, x, yBottom + ry, rx, ry);
+    Point(x, yTop - ry, "l");
+    QuarterArc(x, yTop - ry, x + rx, yTop, rx, ry);
+}
+
+void TPDFContent::WriteShape(const TReportItem& item) {
+    const auto* shape = item.As<TppDrawShape>();
+    if (!shape) return;
+    RealBox r = BoxOf(item, device_.PageHeightPt);
+    device_.WriteOutput("q");
+    if (shape->Pen.Width != 1)
+        device_.WriteOutput(PDFNumber(ScreenPixelsToPoints(shape->Pen.Width)) + " w");
+    // Black is set explicitly too: the colour in effect may be that of the
+    // text before the shape.
+    device_.WriteOutput(PDFColor(shape->Pen.Color) + " RG");
+    std::string dash = DashPattern(shape->Pen.Style);
+    if (!dash.empty()) device_.WriteOutput(dash);
+    device_.WriteOutput(PDFColor(shape->Brush.Color) + " rg");
+    switch (shape->ShapeType) {
+    case TShapeType::stRectangle:
+        device_.WriteOutput(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w) +
+                            " " + PDFNumber(r.h) + " re");
+        break;
+    case TShapeType::stSquare:
+    case TShapeType::stRoundSquare: {
+        long double s = std::min(r.w, r.h), x = r.x, y = r.y;
+        if (r.h < r.w)
+            x += (r.w - r.h) / 2;
+        else
+            y -= (r.h - r.w) / 2;
+        if (shape->ShapeType == TShapeType::stSquare)
+            device_.WriteOutput(PDFNumber(x) + " " + PDFNumber(y - s) + " " + PDFNumber(s) + " " +
+                                PDFNumber(s) + " re");
+        else
+            RoundRectPath(x, y, s, s, MicronsToPoints(shape->XCornerRound) / 2,
+                          MicronsToPoints(shape->YCornerRound) / 2);
+        break;
+    }
+    case TShapeType::stRoundRect:
+        RoundRectPath(r.x, r.y, r.w, r.h, MicronsToPoints(shape->XCornerRound) / 2,
+                      MicronsToPoints(shape->YCornerRound) / 2);
+        break;
+    case TShapeType::stEllipse:
+    case TShapeType::stCircle: {
+        long double X = MicronsToPoints(item.Left), W = MicronsToPoints(item.Width);
+        long double H = MicronsToPoints(item.Height);
+        long double Y = device_.PageHeightPt - MicronsToPoints(item.Top);
+        long double a = W / 2, b = H / 2;
+        Point(X + a, Y, "m");
+        QuarterArc(X + a, Y, X + W, Y - b, a, b);
+        QuarterArc(X + W, Y - b, X + a, Y - H, a, b);
+        QuarterArc(X + a, Y - H, X, Y - b, a, b);
+        QuarterArc(X, Y - b, X + a, Y, a, b);
+        break;
+    }
+    }
+    bool filled = shape->Brush.Style == TBrushStyle::bsSolid;
+    // Dashed and inside-frame pens stroke like a solid pen, with their pattern.
+    if (StrokesOutline(shape->Pen.Style))
+        device_.WriteOutput(filled ? "B" : "S");
+    else
+        device_.WriteOutput(filled ? "f" : "n");
+    device_.WriteOutput("Q");
+}
+
+void TPDFContent::WriteLine(const TReportItem& item) {
+    const auto* line = item.As<TppDrawLine>();
+    if (!line) return;
+    RealBox r = BoxOf(item, device_.PageHeightPt);
+    long double weight = line->Weight;
+    long double x = r.x + weight / 2, y = r.y - weight / 2, w = r.w - weight, h = r.h - weight;
+    device_.WriteOutput("q");
+    device_.WriteOutput(PDFNumber(weight) + " w");
+    device_.WriteOutput("2 J");
+    std::string dash = DashPattern(line->Pen.Style);
+    if (!dash.empty()) device_.WriteOutput(dash);
+    if (ResolveColor(line->Pen.Color) != clBlack)
+        device_.WriteOutput(PDFColor(line->Pen.Color) + " RG");
+    int strokes = line->LineStyle == TppLineStyle::lsDouble ? 2 : 1;
+    for (int i = 0; i < strokes; ++i) {
+        switch (line->LinePosition) {
+        case TppLinePosition::lpTop:
+            Point(x, y, "m");
+            Point(x + w, y, "l");
+            y -= weight + 3;
+            break;
+        case TppLinePosition::lpBottom:
+            Point(x, y - h + 0.7L, "m");
+            Point(x + w, y - h + 0.7L, "l");
+            y += weight + 3;
+            break;
+        case TppLinePosition::lpLeft:
+            Point(x, y, "m");
+            Point(x, y - h, "l");
+            x += weight + 3;
+            break;
+        case TppLinePosition::lpRight:
+            Point(x + w, y, "m");
+            Point(x + w, y - h, "l");
+            x -= weight + 3;
+            break;
+        }
+        device_.WriteOutput("S");
+    }
+    device_.WriteOutput("Q");
+}
+
+void TPDFContent::WriteRichText(const TReportItem& item) {
+#ifdef REPEX_PDF_HAS_RICH_TEXT
+    TFont arial;
+    arial.Name = "Arial";
+    arial.Size = 9;
+    std::string plain = ReplaceAllText(RichTextPlainText(item), "\n", "");
+    int res = device_.FontList->RegisterText(arial, plain);
+    std::string text;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= plain.size(); ++i) {
+        if (i == plain.size() || plain[i] == '\r') {
+            if (!text.empty()) text += " Tj T* ";
+            text += device_.FontList->StringToken(res, plain.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    device_.WriteOutput("BT");
+    device_.WriteOutput("/F" + std::to_string(res) + " 9 Tf");
+    device_.WriteOutput(std::to_string(TPDFFonts::FontLineHeight(arial)) + " TL");
+    device_.WriteOutput(IntText(MicronsToPoints(item.ContentLeft)) + " " +
+                        IntText(device_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " +
+                        text + " Tj ");
+    device_.WriteOutput("ET");
+#else
+    (void)item;
+#endif
+}
+
+void TPDFContent::WriteText(const TReportItem& item) {
+    const auto* dt = item.As<TppDrawText>();
+    if (!dt) return;
+    TPDFFonts& fonts = *device_.FontList;
+    const TFont& font = dt->Font;
+    long double size = std::abs(font.Size);
+    RealBox r = BoxOf(item, device_.PageHeightPt);
+    long double x0 = MicronsToPointsReal(item.ContentLeft);
+    long double b = r.y - size;
+    bool wrapped = dt->IsMemo || dt->WordWrap;
+    std::string source = SourceText(*dt);
+    if (wrapped) {
+        CloseText(false);
+        if (source.find('\r') != std::string::npos) x0 = MicronsToPointsReal(item.Left);
+    }
+    int res = fonts.RegisterText(font, source);
+    if (!dt->Transparent) {
+        CloseText(false);
+        device_.WriteOutput("q");
+        device_.WriteOutput(PDFColor(dt->Color) + " rg");
+        device_.WriteOutput(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w + 2) +
+                            " " + PDFNumber(r.h) + " re");
+        device_.WriteOutput("f");
+        device_.WriteOutput("Q");
+        device_.WriteOutput("0.000 0.000 0.000 rg");
+        lastColor_.clear();
+    }
+    bool clipped = !dt->IsMemo && !dt->AutoSize;
+    if (clipped) {
+        CloseText(false);
+        device_.WriteOutput("q");
+        Point(r.x, r.y, "m");
+        Point(r.x + r.w, r.y, "l");
+        Point(r.x + r.w, r.y - r.h - 5, "l");
+        Point(r.x, r.y - r.h - 5, "l");
+        Point(r.x, r.y, "l");
+        device_.WriteOutput("W");
+        device_.WriteOutput("n");
+    }
+    if (textMode_ == TTextMode::tmNone) {
+        device_.WriteOutput("BT");
+        textMode_ = TTextMode::tmText;
+        lastFont_.clear();
+        lastLeading_.clear();
+    }
+    auto stateLine = [&](const std::string& line, std::string& last) {
+        if (line == last) return;
+        CloseText(true);
+        device_.WriteOutput(line);
+        last = line;
+    };
+    stateLine(PDFColor(font.Color) + " rg", lastColor_);
+    stateLine("/F" + std::to_string(res) + " " + IntText(static_cast<long long>(size)) + " Tf",
+              lastFont_);
+    stateLine(std::to_string(TPDFFonts::FontLineHeight(font) + MicronsToPoints(dt->Leading) - 1) +
+                  " TL",
+              lastLeading_);
+
+    std::string lastLine;
+    switch (dt->TextAlignment) {
+    case TTextAlignment::taCentered:
+    case TTextAlignment::taRightJustified:
+        WriteAlignedLines(res, *dt, source, r.x, r.w, b,
+                          dt->TextAlignment == TTextAlignment::taRightJustified, lastLine);
+        break;
+    default: {
+        std::string text = ReplaceAllText(source, "\n", "");
+        if (text.find('\r') != std::string::npos) {
+            // Each CR starts the next line: ") Tj T* (" between the strings.
+            std::string joined;
+            size_t start = 0;
+            for (size_t i = 0;; ++i) {
+                if (i < text.size() && text[i] != '\r') continue;
+                if (start > 0) joined += " Tj T* ";
+                joined += fonts.StringToken(res, std::string_view(text).substr(start, i - start));
+                if (i >= text.size()) break;
+                start = i + 1;
+            }
+            device_.WriteOutput(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
+            CloseText(false);
+        } else {
+            std::string td = PDFNumber(x0) + " " + PDFNumber(b) + " Td";
+            if (textMode_ == TTextMode::tmText) {
+                device_.WriteOutput(td);
+                device_.WritePart("[");
+                arrayBaseline_ = b;
+                arrayEnd_ = x0;
+            }
+            long double g = -(x0 - arrayEnd_) * 1000.0L / size;
+            if (b != arrayBaseline_ || x0 < arrayEnd_ || g < -32766) {
+                CloseText(true);
+                device_.WriteOutput(td);
+                device_.WritePart("[");
+                arrayBaseline_ = b;
+                arrayEnd_ = x0;
+            }
+            textMode_ = TTextMode::tmArray;
+            std::string token = fonts.StringToken(res, text);
+            if (std::fabs(x0 - arrayEnd_) < 0.001L)
+                device_.WritePart(token);
+            else
+                device_.WritePart(PDFNumber(g) + token);
+            arrayBaseline_ = b;
+            arrayEnd_ = x0 + fonts.TextWidthPoints(res, font, dt->Text);
+        }
+        break;
+    }
+    }
+    if (font.Style & fsUnderline) WriteUnderline(res, item, lastLine, x0, b);
+    if (clipped) {
+        CloseText(false);
+        device_.WriteOutput("Q");
+        lastFont_.clear();
+        lastColor_.clear();
+        lastLeading_.clear();
+    }
+}
+
+void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
+                                    const std::string& source, long double x, long double w,
+                                    long double b, bool right, std::string& lastLine) {
+    TPDFFonts& fonts = *device_.FontList;
+    CloseText(true);
+    textMode_ = TTextMode::tmText;
+    long double r = x + w;
+    device_.WriteOutput(PDFNumber(r) + " " + PDFNumber(b) + " Td ");
+    long double p = r;
+    for (const std::string& s : SplitLines(source)) {
+        long double t = fonts.TextWidthPoints(resource, text.Font, s);
+        long double nx = right ? r - t : r - t / 2 - w / 2;
+        device_.WriteOutput(PDFNumber(nx - p) + " 0.0 Td " + fonts.StringToken(resource, s) +
+                            " Tj T*");
+        p = nx;
+        lastLine = s;
+    }
+    CloseText(false);
+}
+
+void TPDFContent::WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
+                                 long double x0, long double b) {
+    const auto& dt = *item.As<TppDrawText>();
+    TPDFFonts& fonts = *device_.FontList;
+    RealBox r = BoxOf(item, device_.PageHeightPt);
+    long double x1, x2;
+    if (dt.TextAlignment == TTextAlignment::taCentered) {
+        long double t = fonts.TextWidthPoints(resource, dt.Font, lastLine);
+        x1 = r.x + (r.w - t) / 2;
+        x2 = x1 + t;
+    } else if (dt.TextAlignment == TTextAlignment::taRightJustified) {
+        x2 = r.x + r.w;
+        x1 = x2 - fonts.TextWidthPoints(resource, dt.Font, dt.Text);
+    } else {
+        x1 = x0;
+        x2 = x0 + MicronsToPoints(item.ContentWidth) + 1;
+    }
+    CloseText(false);
+    device_.WriteOutput("1 w");
+    bool coloured = ResolveColor(dt.Font.Color) != clBlack;
+    if (coloured) device_.WriteOutput(PDFColor(dt.Font.Color) + " RG");
+    Point(x1, b - 2, "m");
+    Point(x2, b - 2, "l");
+    if (coloured) device_.WriteOutput("0.000 0.000 0.000 RG");
+    device_.WriteOutput("S");
+}
+
+} // namespace repex

@@ -1,0 +1,81 @@
+// Page content: the operators of a page's content stream for its items
+// (placed images, line and shape paths, text), with the number texts and
+// string escaping every PDF writer routine shares. Neighbouring texts share
+// one text object and one TJ array, so the state below lives for one page.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/framework/report_item.h"
+
+namespace repex {
+
+class TPDFDevice;
+
+// Micrometres to points, rounded half to even / unrounded.
+int MicronsToPoints(long double v);
+long double MicronsToPointsReal(long double v);
+// Screen pixels at a fixed 96 per inch to points.
+long double ScreenPixelsToPoints(long double v);
+
+// At least one integer digit, one to four decimals (12.0, 0.75, -3.1416).
+std::string PDFNumber(long double v);
+// Exactly three decimals (2.000), as curve coordinates are written.
+std::string CurveNumber(long double v);
+// "r g b", each component / 255 with three decimals.
+std::string PDFColor(TColor c);
+// A backslash before every "(", ")" and "\".
+std::string EscapePDFString(std::string_view s);
+// EscapePDFString for encrypted bytes, which also writes CR as "\r": a bare
+// CR inside a string is read back as LF, which would corrupt the cipher text.
+std::string EscapeEncryptedString(std::string_view s);
+
+// The text a text item shows: the wrapped lines of a memo or word-wrapped
+// text (each followed by CR LF, the engine's marker pairs removed), else
+// its Text.
+std::string SourceText(const TppDrawText& text);
+
+enum class TTextMode { tmNone, tmText, tmArray };
+
+class TPDFContent {
+public:
+    explicit TPDFContent(TPDFDevice& device) : device_(device) {}
+
+    // Writes the content of a band sorted into drawing order.
+    void WriteBand(const TReportBand& band);
+
+    void CloseText(bool reopen);
+
+private:
+    void WriteImage(const TReportItem& item);
+    void WriteShape(const TReportItem& item);
+    void WriteLine(const TReportItem& item);
+    void WriteRichText(const TReportItem& item);
+    void WriteText(const TReportItem& item);
+    void WriteAlignedLines(int resource, const TppDrawText& text, const std::string& source,
+                           long double x, long double w, long double b, bool right,
+                           std::string& lastLine);
+    void WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
+                        long double x0, long double b);
+    void QuarterArc(long double sx, long double sy, long double ex, long double ey, long double rx,
+                    long double ry);
+    void RoundRectPath(long double x, long double yTop, long double w, long double h,
+                       long double rx, long double ry);
+    void Point(long double x, long double y, const char* op);
+
+    TPDFDevice& device_;
+    TTextMode textMode_ = TTextMode::tmNone;
+    std::string lastColor_;
+    std::string lastFont_;
+    std::string lastLeading_;
+    long double arrayBaseline_ = 0;
+    long double arrayEnd_ = 0;
+    size_t imageCounter_ = 0;
+};
+
+// True for the items placed as image XObjects on a page.
+bool IsImageLike(const TReportItem& item, bool richTextAsImage);
+
+} // namespace repex

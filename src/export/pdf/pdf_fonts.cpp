@@ -1,0 +1,350 @@
+#include "export/pdf/pdf_fonts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "export/framework/conversions.h"
+#include "export/pdf/pdf_cid_font.h"
+#include "export/pdf/pdf_content.h"
+#include "export/pdf/pdf_device.h"
+#include "export/pdf/pdf_encodings.h"
+#include "export/pdf/pdf_truetype_subset.h"
+#include "platform/codepage.h"
+#include "platform/font_service.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+TFontInfo::TFontInfo() = default;
+TFontInfo::~TFontInfo() = default;
+
+namespace {
+
+// The report font at a 1000-pixel em, for widths in thousandths of the em.
+TFont Font1000(const std::string& faceName, TFontStyles style, int charset) {
+    TFont f;
+    f.Name = faceName;
+    f.Style = style;
+    f.Charset = charset;
+    f.PixelsPerInch = 72;
+    f.Size = 1000;
+    return f;
+}
+
+bool ContainsUpper(const std::string& upperName, const char* word) {
+    return upperName.find(word) != std::string::npos;
+}
+
+} // namespace
+
+std::string BaseFontName(const TFont& font, bool isTrueType) {
+    bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+    if (isTrueType) {
+        std::string name;
+        for (char c : font.Name)
+            if (c != ' ') name += c;
+        if (bold && italic) return name + ",BoldItalic";
+        if (bold) return name + ",Bold";
+        if (italic) return name + ",Italic";
+        return name;
+    }
+    auto pick = [&](const char* plain, const char* b, const char* i, const char* bi) {
+        return std::string(bold && italic ? bi : bold ? b : italic ? i : plain);
+    };
+    std::string upper = UpperCase(font.Name);
+    std::string result = "Times-Roman";
+    if (ContainsUpper(upper, "COURIER"))
+        result = pick("Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique");
+    if (ContainsUpper(upper, "ARIAL"))
+        result = pick("Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique");
+    if (ContainsUpper(upper, "WINGDINGS")) result = "ZapfDingbats";
+    if (ContainsUpper(upper, "TIMES") || result == "Times-Roman")
+        result = pick("Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic");
+    return result;
+}
+
+int FontCharset(const TFont& font) {
+    if (font.Charset != DEFAULT_CHARSET) return font.Charset;
+    switch (Settings().AnsiCodePage) {
+    case 1250:
+        return 238;
+    case 1251:
+        return 204;
+    case 1253:
+        return 161;
+    case 1254:
+        return 162;
+    case 1255:
+        return 177;
+    case 1256:
+        return 178;
+    case 1257:
+        return 186;
+    default:
+        return 0;
+    }
+}
+
+int SimpleFontCodePage(int charset) {
+    switch (charset) {
+    case 0:
+    case SYMBOL_CHARSET:
+        return 1252;
+    case 238:
+        return 1250;
+    case 204:
+        return 1251;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    default:
+        return 0;
+    }
+}
+
+bool GetFontFlags(const TFont& font, int& flags) {
+    TFont screen = font;
+    screen.PixelsPerInch = ScreenPixelsPerInch();
+    FontMetrics m = FontService::Instance().Metrics(screen);
+    flags = 32;
+    if (m.PitchAndFamily & 0x10) flags = 34;
+    if (m.PitchAndFamily & 0x40) flags |= 2;
+    if (m.Italic) flags |= 64;
+    return m.PitchAndFamily & 0x04;
+}
+
+bool FontEmbeddable(const TFont& font) {
+    const FaceInfo& face = FontService::Instance().Face(font.Name, font.Style);
+    // The lowest bit of the licence type field; a restricted licence
+    // (fsType 0x0002) forbids embedding as well.
+    return !(face.EmbeddingFlags & 0x0001) && !(face.EmbeddingFlags & 0x0002);
+}
+
+TPDFFonts::TPDFFonts(TPDFDevice& device) : device_(device) {}
+TPDFFonts::~TPDFFonts() = default;
+
+int TPDFFonts::Add(std::string key, std::unique_ptr<TFontInfo> info) {
+    int position = static_cast<int>(list_.size());
+    index_.emplace(UpperCase(key), position);
+    list_.push_back(std::move(info));
+    return position;
+}
+
+int TPDFFonts::RegisterFont(const TFont& font) {
+    int flags = 32;
+    bool trueType = GetFontFlags(font, flags);
+    std::string name = BaseFontName(font, trueType);
+    int charset = FontCharset(font);
+    std::string key = name + " " + std::to_string(charset);
+    auto it = index_.find(UpperCase(key));
+    if (it != index_.end()) return it->second;
+    auto info = std::make_unique<TFontInfo>();
+    info->BaseFont = name;
+    info->FaceName = font.Name;
+    info->ObjectNumber = device_.NextObjectNumber();
+    info->Style = font.Style;
+    info->Flags = flags;
+    info->IsTrueType = trueType;
+    info->Embeddable = FontEmbeddable(font);
+    info->Charset = charset;
+    info->DescriptorName = charset != 0 ? name + "-" + std::to_string(charset) : name;
+    return Add(key, std::move(info));
+}
+
+int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
+    int codePage = SimpleFontCodePage(FontCharset(font));
+    if (codePage && CanEncode(utf8, codePage)) return RegisterFont(font);
+    std::u32string chars = Utf8ToUtf32(utf8);
+    // A composite font already made for this report font that holds the
+    // characters serves again; otherwise the matcher picks a face.
+    std::string prefix = "\x01" + UpperCase(font.Name) + "/" + std::to_string(font.Style) + "/";
+    for (auto it = index_.lower_bound(prefix); it != index_.end() && it->first.starts_with(prefix);
+         ++it) {
+        TCIDFont& cid = *list_[it->second]->Composite;
+        if (cid.Covers(chars)) {
+            cid.Use(chars);
+            return it->second;
+        }
+    }
+    TFaceRef face = FindFaceForText(font, chars);
+    if (face.File.empty()) return RegisterFont(font); // nothing installed can do better
+    std::string key = prefix + face.File + "#" + std::to_string(face.Index);
+    auto it = index_.find(UpperCase(key));
+    if (it != index_.end()) {
+        list_[it->second]->Composite->Use(chars);
+        return it->second;
+    }
+    auto info = std::make_unique<TFontInfo>();
+    info->Composite = std::make_unique<TCIDFont>(face);
+    info->Composite->Use(chars);
+    info->FaceName = font.Name;
+    info->Style = font.Style;
+    info->IsTrueType = true;
+    info->ObjectNumber = device_.NextObjectNumber();
+    return Add(key, std::move(info));
+}
+
+std::string TPDFFonts::StringToken(int resource, std::string_view utf8) const {
+    const TFontInfo& info = *list_.at(resource);
+    if (info.Composite) return info.Composite->HexString(Utf8ToUtf32(utf8));
+    int codePage = SimpleFontCodePage(info.Charset);
+    return "(" + EscapePDFString(EncodeToCodePage(utf8, codePage ? codePage : 1252)) + ")";
+}
+
+long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
+                                       std::string_view utf8) const {
+    const TFontInfo& info = *list_.at(resource);
+    long double size = std::abs(font.Size);
+    std::u32string chars = Utf8ToUtf32(utf8);
+    if (info.Composite) return info.Composite->Width1000(chars) * size / 1000.0L;
+    TFont f1000 = Font1000(font.Name, font.Style, font.Charset);
+    long double sum = 0;
+    for (char32_t c : chars)
+        sum += FontService::Instance().CharWidth1000(f1000, c) * size / 1000.0L;
+    return sum;
+}
+
+int TPDFFonts::FontLineHeight(const TFont& font) {
+    TFont screen = font;
+    screen.PixelsPerInch = ScreenPixelsPerInch();
+    FontMetrics m = FontService::Instance().Metrics(screen);
+    return static_cast<int>(ScreenPixelsToPoints(m.Ascent + m.Descent + m.ExternalLeading));
+}
+
+void TPDFFonts::WriteFonts() {
+    for (size_t i = 0; i < list_.size(); ++i) {
+        TFontInfo& info = *list_[i];
+        if (info.Composite)
+            info.Composite->Write(device_, info.ObjectNumber, static_cast<int>(i));
+        else
+            WriteSimpleFont(i, info);
+    }
+}
+
+void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
+    device_.AddXRefEntry(info.ObjectNumber);
+    device_.WriteOutput(info.ObjectNumber + " 0 obj");
+    device_.WriteOutput("<< /Type /Font ");
+    device_.WriteOutput("/Name /F" + std::to_string(i) + " ");
+    device_.WriteOutput("/BaseFont /" + info.BaseFont + " ");
+    std::string encoding = device_.NextObjectNumber();
+    device_.WriteOutput("/Encoding " + encoding + " 0 R");
+    std::string descriptor;
+    if (info.IsTrueType) {
+        device_.WriteOutput("/Subtype /TrueType ");
+        WriteWidths(info);
+        descriptor = device_.NextObjectNumber();
+        device_.WriteOutput("/FontDescriptor " + descriptor + " 0 R ");
+    } else {
+        device_.WriteOutput("/Subtype /Type1 ");
+    }
+    device_.WriteOutput(">>");
+    device_.WriteOutput("endobj");
+    WriteEncoding(encoding, info);
+    if (info.IsTrueType) WriteFontDescriptor(descriptor, info);
+}
+
+void TPDFFonts::WriteWidths(const TFontInfo& info) {
+    TFont f1000 = Font1000(info.FaceName, info.Style, info.Charset);
+    FontMetrics m = FontService::Instance().Metrics(f1000);
+    int codePage = SimpleFontCodePage(info.Charset);
+    if (!codePage) codePage = 1252;
+    device_.WriteOutput("/FirstChar " + std::to_string(m.FirstChar));
+    device_.WriteOutput("/LastChar " + std::to_string(m.LastChar));
+    device_.WriteOutput("/Widths [");
+    std::string line;
+    for (int code = m.FirstChar; code <= m.LastChar; ++code) {
+        std::u32string c = Utf8ToUtf32(DecodeFromCodePage(std::string(1, char(code)), codePage));
+        int width = c.empty() ? 0 : FontService::Instance().CharWidth1000(f1000, c[0]);
+        line += std::to_string(width) + " ";
+        if (line.size() > 80) {
+            device_.WriteOutput(line);
+            line.clear();
+        }
+    }
+    device_.WriteOutput(line);
+    device_.WriteOutput("]");
+}
+
+void TPDFFonts::WriteEncoding(const std::string& objectNumber, const TFontInfo& info) {
+    device_.AddXRefEntry(objectNumber);
+    device_.WriteOutput(objectNumber + " 0 obj");
+    device_.WriteOutput("<< /Type /Encoding ");
+    device_.WriteOutput(info.FaceName == "ZapfDingbats" ? "/BaseEncoding /StandardEncoding "
+                                                        : "/BaseEncoding /WinAnsiEncoding ");
+    auto differences = DifferencesFor(info.Charset);
+    if (!differences.empty()) {
+        device_.WriteOutput("/Differences [");
+        for (const TDifference& d : differences)
+            device_.WriteOutput(std::to_string(d.Code) + " /" + d.GlyphName);
+        device_.WriteOutput("]");
+    }
+    device_.WriteOutput(">>");
+    device_.WriteOutput("endobj");
+}
+
+bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
+    if (!info.IsTrueType || !info.Embeddable) return false;
+    if (device_.Options->AutoEmbedFonts && info.Charset != 0) return true;
+    std::string face = UpperCase(info.FaceName);
+    for (const std::string& listed : device_.Options->FontsToEmbed)
+        if (UpperCase(listed) == face) return true;
+    return false;
+}
+
+void TPDFFonts::WriteFontDescriptor(const std::string& objectNumber, const TFontInfo& info) {
+    device_.AddXRefEntry(objectNumber);
+    device_.WriteOutput(objectNumber + " 0 obj");
+    device_.WriteOutput("<< /Type /FontDescriptor ");
+    device_.WriteOutput("/FontName /" + info.DescriptorName);
+    device_.WriteOutput("/FontBBox [ 0 0 0 0 ] ");
+    device_.WriteOutput("/Flags " + std::to_string(info.Flags));
+    device_.WriteOutput("/StemV 84");
+    device_.WriteOutput("/ItalicAngle 0");
+    device_.WriteOutput("/CapHeight 1000");
+    device_.WriteOutput("/Ascent 1000");
+    device_.WriteOutput("/Descent -250");
+    device_.WriteOutput("/MaxWidth 1000");
+    std::string fontFile;
+    if (ShouldEmbed(info)) {
+        fontFile = device_.NextObjectNumber();
+        device_.WriteOutput("/FontFile2 " + fontFile + " 0 R");
+    }
+    device_.WriteOutput(">>");
+    device_.WriteOutput("endobj");
+    if (!fontFile.empty()) WriteFontFile(fontFile, info);
+}
+
+void TPDFFonts::WriteFontFile(const std::string& objectNumber, const TFontInfo& info) {
+    std::string length = device_.NextObjectNumber();
+    std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+    // A face of a collection is embedded as that face alone: a FontFile2
+    // must be a single TrueType font.
+    if (data.starts_with("ttcf")) {
+        const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
+        data = TTrueTypeFont::Parse(std::move(data), face.Index, face.File)->Standalone();
+    }
+    device_.AddXRefEntry(objectNumber);
+    device_.WriteOutput(objectNumber + " 0 obj");
+    device_.WriteOutput("<< /Filter /FlateDecode ");
+    device_.WriteOutput("/Length " + length + " 0 R /Length1 " + std::to_string(data.size()));
+    device_.WriteOutput(">>");
+    device_.WriteOutput("stream");
+    device_.BeginStream();
+    device_.BinaryStream = true;
+    device_.WriteOutput(data);
+    device_.EndStream(objectNumber);
+    int64_t bytes = device_.StreamBytes;
+    device_.WriteOutput("endstream");
+    device_.WriteOutput("endobj");
+    device_.WriteLengthObject(length, bytes);
+}
+
+} // namespace repex

@@ -1,0 +1,95 @@
+// The job's font table: every font a page's text uses becomes one PDF font
+// resource shared by all pages. Text that the font's single-byte code page
+// holds is written with the simple fonts (a standard Type 1 name, or the
+// TrueType face with its widths, descriptor and, when wanted, the embedded
+// file); text it cannot hold goes to a composite font (pdf_cid_font.h).
+// Records are created while pages are written and their objects are
+// written once, at the end of the job.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+
+namespace repex {
+
+class TPDFDevice;
+class TCIDFont;
+
+struct TFontInfo {
+    std::string ObjectNumber;   // the font dictionary, allocated at registration
+    std::string BaseFont;       // after "/BaseFont /"
+    std::string DescriptorName; // after "/FontName /"
+    std::string FaceName;       // the report font's face name
+    int Charset = 0;            // Windows character set (encoding, embedding rule)
+    bool IsTrueType = false;
+    bool Embeddable = false;
+    TFontStyles Style = 0;
+    int Flags = 32;
+    // Set for the composite font that holds text no code page can; it
+    // owns the face and the glyphs used so far.
+    std::unique_ptr<TCIDFont> Composite;
+
+    TFontInfo();
+    ~TFontInfo();
+};
+
+// PDF name of a report font: the face name without spaces plus ",Bold",
+// ",Italic" or ",BoldItalic" for TrueType faces; a standard Type 1 name
+// otherwise.
+std::string BaseFontName(const TFont& font, bool isTrueType);
+// The font's character set; DEFAULT_CHARSET is decided by the ANSI code page.
+int FontCharset(const TFont& font);
+// Descriptor flags from the face's pitch and family; returns IsTrueType.
+bool GetFontFlags(const TFont& font, int& flags);
+bool FontEmbeddable(const TFont& font);
+// The single-byte code page whose bytes a simple font of this character
+// set shows correctly (WinAnsi plus the set's differences), or 0 when no
+// simple font can show text of that set.
+int SimpleFontCodePage(int charset);
+
+class TPDFFonts {
+public:
+    explicit TPDFFonts(TPDFDevice& device);
+    ~TPDFFonts();
+
+    // The simple font of a report font: its 0-based resource number.
+    int RegisterFont(const TFont& font);
+    // The resource that shows `utf8` in `font`: the simple font when its
+    // code page holds the text, the composite font otherwise (whose glyph
+    // set then grows by the text's characters).
+    int RegisterText(const TFont& font, std::string_view utf8);
+
+    // The PDF string operand for a text in a resource: "(...)" with the
+    // code page's bytes escaped, or "<...>" with two-byte glyph codes.
+    std::string StringToken(int resource, std::string_view utf8) const;
+    // Width in points of the text at the font's size, without kerning.
+    long double TextWidthPoints(int resource, const TFont& font, std::string_view utf8) const;
+    // Ascent + descent + external leading at screen resolution, in whole points.
+    static int FontLineHeight(const TFont& font);
+
+    // Writes every font's objects (the first step of finishing the job).
+    void WriteFonts();
+
+    size_t Count() const { return list_.size(); }
+    const TFontInfo& At(size_t i) const { return *list_[i]; }
+
+private:
+    int Add(std::string key, std::unique_ptr<TFontInfo> info);
+    void WriteSimpleFont(size_t i, TFontInfo& info);
+    void WriteWidths(const TFontInfo& info);
+    void WriteEncoding(const std::string& objectNumber, const TFontInfo& info);
+    void WriteFontDescriptor(const std::string& objectNumber, const TFontInfo& info);
+    void WriteFontFile(const std::string& objectNumber, const TFontInfo& info);
+    bool ShouldEmbed(const TFontInfo& info) const;
+
+    TPDFDevice& device_;
+    std::vector<std::unique_ptr<TFontInfo>> list_;
+    std::map<std::string, int> index_; // upper-cased key -> position
+};
+
+} // namespace repex

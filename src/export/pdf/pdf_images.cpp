@@ -1,0 +1,190 @@
+#include "export/pdf/pdf_images.h"
+
+#include <exception>
+
+#include "export/framework/conversions.h"
+#include "export/framework/item_drawing.h"
+#include "export/pdf/pdf_content.h"
+#include "export/pdf/pdf_device.h"
+#include "platform/canvas.h"
+#include "platform/errors.h"
+
+#if __has_include("export/framework/rich_text_item.h")
+#include "export/framework/rich_text_item.h"
+#define REPEX_PDF_HAS_RICH_TEXT 1
+#endif
+
+namespace repex {
+
+namespace {
+
+void RenderItem(TPDFDevice& device, TReportItem& item, Bitmap& bitmap, bool& isMask) {
+    const TPDFDeviceOptions& options = *device.Options;
+    int dpi = options.PixelsPerInch;
+    TRect target{0, 0, MicronsToPixelsH(item.Width, dpi), MicronsToPixelsV(item.Height, dpi)};
+    switch (item.ItemType) {
+    case riImage: {
+        RasterCanvas canvas(bitmap);
+        DrawImageItem(bitmap, canvas, dpi, bitmap.PixelFormat(), !options.ScaleImages,
+                      /*noFit=*/false, /*takePalette=*/true, target, item);
+        break;
+    }
+    case riCheckBox:
+        isMask = true;
+        RenderTextBitmap(bitmap, *item.As<TppDrawText>(), dpi, target);
+        break;
+    case riBarCode: {
+        bitmap.SetSize(target.Width(), target.Height());
+        RasterCanvas canvas(bitmap);
+        canvas.Pen.Color = clBlack;
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        DrawBarCodeItem(canvas, *item.As<TppDrawBarCode>(), dpi,
+                        TRect{0, 0, bitmap.Width(), bitmap.Height()});
+        break;
+    }
+    case riRichText: {
+#ifdef REPEX_PDF_HAS_RICH_TEXT
+        bitmap.SetSize(target.Width(), target.Height());
+        RasterCanvas canvas(bitmap);
+        TRect whole{0, 0, bitmap.Width(), bitmap.Height()};
+        DrawRichTextItem(bitmap, canvas, dpi, /*scale300=*/true, whole, item);
+#endif
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// True when palette entry 0 is the lighter one, so the bits must be
+// inverted to make 0 black.
+bool ZeroIsWhite(const Bitmap& bitmap) {
+    const auto& p = bitmap.Palette();
+    if (p.size() < 2) return false;
+    auto light = [](const PaletteEntry& e) { return int(e.Red) + e.Green + e.Blue; };
+    return light(p[0]) > light(p[1]);
+}
+
+std::string PercentEncodeHigh(const std::string& s) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x80 || c < 0x21) {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ImageObjectFor(TPDFDevice& device, TReportItem& item) {
+    bool oneBit = device.Options->PixelFormat == TPixelFormat::pf1bit;
+    Bitmap bitmap(1, 1, oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
+    bool isMask = false;
+    try {
+        RenderItem(device, item, bitmap, isMask);
+    } catch (const std::exception& e) {
+        throw PictureError("Page " + std::to_string(device.PageNo) + ": the item at " +
+                           std::to_string(item.Left) + ", " + std::to_string(item.Top) +
+                           " micrometres cannot be rendered: " + e.what());
+    }
+    if (bitmap.Empty())
+        throw PictureError("Page " + std::to_string(device.PageNo) + ": the item at " +
+                           std::to_string(item.Left) + ", " + std::to_string(item.Top) +
+                           " micrometres rendered to an empty picture");
+    TPixelFormat wanted = (isMask || oneBit) ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+    if (bitmap.PixelFormat() != wanted) bitmap.SetPixelFormat(wanted);
+    int found = device.FindImage(bitmap, "", /*asBitmap=*/true);
+    if (found >= 0) return device.ImageList[found].FileName;
+    std::string n = device.NextObjectNumber();
+    device.ImageList.back().FileName = n;
+    WriteImageObject(device, n, bitmap, isMask);
+    return n;
+}
+
+void WriteImageObject(TPDFDevice& device, const std::string& objectNumber, const Bitmap& bitmap,
+                      bool isMask) {
+    std::string length = device.NextObjectNumber();
+    bool oneBit = bitmap.PixelFormat() == TPixelFormat::pf1bit;
+    device.AddXRefEntry(objectNumber);
+    device.WriteOutput(objectNumber + " 0 obj");
+    device.WriteOutput("<< /Type /XObject /Subtype /Image");
+    device.WriteOutput("/Name /Im" + objectNumber);
+    device.WriteOutput("/Width " + std::to_string(bitmap.Width()) + " /Height " +
+                       std::to_string(bitmap.Height()));
+    if (isMask) {
+        device.WriteOutput("/ImageMask true");
+        device.WriteOutput("/BitsPerComponent 1");
+        device.WriteOutput("/Decode [0 1]");
+        device.WriteOutput("/Interpolate true");
+    } else if (oneBit) {
+        device.WriteOutput("/BitsPerComponent 1");
+        device.WriteOutput("/ColorSpace /DeviceGray");
+    } else {
+        device.WriteOutput("/BitsPerComponent 8");
+        device.WriteOutput("/ColorSpace /DeviceRGB");
+    }
+    device.WriteOutput("/Filter /FlateDecode");
+    device.WriteOutput("/Length " + length + " 0 R >> ");
+    device.WriteOutput("stream");
+    device.BeginStream();
+    device.BinaryStream = true;
+    size_t rowSize = oneBit ? (size_t(bitmap.Width()) + 7) / 8 : size_t(bitmap.Width()) * 3;
+    bool invert = oneBit && ZeroIsWhite(bitmap);
+    std::string row;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* line = bitmap.ScanLine(y);
+        row.assign(reinterpret_cast<const char*>(line), rowSize);
+        if (invert)
+            for (char& c : row)
+                c = char(~uint8_t(c));
+        if (!oneBit)
+            for (size_t k = 0; k + 2 < rowSize; k += 3)
+                std::swap(row[k], row[k + 2]);
+        device.WriteOutput(row);
+    }
+    device.EndStream(objectNumber);
+    int64_t bytes = device.StreamBytes;
+    device.WriteOutput("endstream");
+    device.WriteOutput("endobj");
+    device.WriteLengthObject(length, bytes);
+}
+
+std::string LinkAddress(const std::string& text) {
+    size_t at = UpperCase(text).find("HTTP://");
+    if (at == std::string::npos) return {};
+    size_t end = text.find_first_of(" \t\r\n", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
+    const auto* text = item.As<TppDrawText>();
+    if (!text || text->IsMemo) return;
+    std::string address = LinkAddress(text->Text);
+    if (address.empty()) return;
+    std::string a = device.NextObjectNumber();
+    device.AnnotList.push_back(a);
+    device.AddXRefEntry(a);
+    long double top = device.PageHeightPt - MicronsToPointsReal(item.Top);
+    long double x = MicronsToPointsReal(item.ContentLeft);
+    long double h = MicronsToPointsReal(item.Height), w = MicronsToPointsReal(item.Width);
+    std::string uri = device.Encryption->EncryptString(PercentEncodeHigh(address), std::stoi(a), 0);
+    uri = device.Encryption->Enabled() ? EscapeEncryptedString(uri) : EscapePDFString(uri);
+    device.WriteOutput(a + " 0 obj");
+    device.WriteOutput("<<");
+    device.WriteOutput("/Type /Annot /Subtype /Link");
+    device.WriteOutput("/Rect [" + PDFNumber(x) + " " + PDFNumber(top - h) + " " +
+                       PDFNumber(x + w) + " " + PDFNumber(top) + " ]");
+    device.WriteOutput("/C [ 0.7 0 0 ]");
+    device.WriteOutput("/Border [ 0 0 0 ]");
+    device.WriteOutput("/A << /S /URI /URI (" + uri + ") >>");
+    device.WriteOutput(">>");
+    device.WriteOutput("endobj");
+}
+
+} // namespace repex

@@ -1,0 +1,34 @@
+// Images and links: every item that is not drawn with text and path
+// operators (pictures, bar codes, check marks, rich text as a picture) is
+// rendered into a bitmap, shared across the job by checksum and written
+// once as an image XObject; texts holding a web address become link
+// annotations.
+#pragma once
+
+#include <string>
+
+#include "export/framework/report_item.h"
+#include "platform/bitmap.h"
+
+namespace repex {
+
+class TPDFDevice;
+
+// The object number of the image XObject that shows the item, writing it
+// first when the job has not written that bitmap yet. Throws PictureError
+// naming the page and the item when the item cannot be rendered.
+std::string ImageObjectFor(TPDFDevice& device, TReportItem& item);
+
+// Writes the bitmap as image XObject `objectNumber`: an image mask (one bit,
+// black painted with the fill colour), one-bit grey, or 8-bit RGB.
+void WriteImageObject(TPDFDevice& device, const std::string& objectNumber, const Bitmap& bitmap,
+                      bool isMask);
+
+// The web address a text holds: from "http://" (any case) to the next
+// blank; empty when there is none.
+std::string LinkAddress(const std::string& text);
+
+// Writes a link annotation for a non-memo text holding a web address.
+void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item);
+
+} // namespace repex
