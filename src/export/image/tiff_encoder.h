@@ -1,0 +1,112 @@
+// Writes a multi-page TIFF (little-endian, one strip per page) into a byte
+// sink its owner supplies. Each page's pixel data goes out when the page is
+// added; the image directories are kept in memory as one flat list of
+// entries and written together when the encoder completes, followed by the
+// fix-up of the header's first-directory offset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace repex {
+
+class OutputFile;
+
+// Where the TIFF bytes go: appended in order, counted, and one field written
+// back once its value is known.
+class TiffSink {
+public:
+    virtual ~TiffSink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+    virtual uint64_t Position() const = 0;
+    // Replaces bytes already written; the write position stays at the end.
+    virtual void Overwrite(uint64_t offset, std::string_view bytes) = 0;
+};
+
+// A sink into a string, for tests and in-memory pictures.
+class StringTiffSink : public TiffSink {
+public:
+    void Write(std::string_view bytes) override { Bytes.append(bytes); }
+    uint64_t Position() const override { return Bytes.size(); }
+    void Overwrite(uint64_t offset, std::string_view bytes) override;
+    std::string Bytes;
+};
+
+// A sink into a device's output file (not owned; it must outlive the sink).
+class OutputFileTiffSink : public TiffSink {
+public:
+    explicit OutputFileTiffSink(OutputFile& file) : file_(file) {}
+    void Write(std::string_view bytes) override;
+    uint64_t Position() const override;
+    void Overwrite(uint64_t offset, std::string_view bytes) override;
+
+private:
+    OutputFile& file_;
+};
+
+// One entry of an image file directory. The last four fields are the
+// entry's 12 bytes in the file.
+struct TDirItem {
+    int32_t Position = 0;      // where the entry was written (set by Finish)
+    bool NewDirectory = false; // the first entry of a page's directory
+    uint16_t Tag = 0;
+    uint16_t FieldType = 0; // 3 SHORT, 4 LONG, 5 RATIONAL
+    uint32_t Count = 0;
+    uint32_t Value = 0; // the value itself, or the offset of the values
+};
+
+class TTIFImage {
+public:
+    // Keeps the sink (not owned; it must outlive the encoder) and writes the
+    // 8-byte header at once.
+    explicit TTIFImage(TiffSink& stream);
+    // Completes the file unless Finish ran already. Errors are swallowed
+    // here; call Finish to see them.
+    ~TTIFImage();
+    TTIFImage(const TTIFImage&) = delete;
+    TTIFImage& operator=(const TTIFImage&) = delete;
+
+    // Writes one page's pixel data and keeps its directory in memory. The
+    // bitmap may be converted to 24 bits on the way.
+    void AddPage(Bitmap& bitmap);
+    // Writes the directories and fixes the header; nothing more may be
+    // added afterwards.
+    void Finish();
+    // Gives up a file that will be discarded: nothing more is written.
+    void Abandon() { finished_ = true; }
+
+    // 8-bit grayscale for 24-bit pages.
+    bool GrayScale = false;
+    // The resolution recorded in every directory.
+    int PixelsPerInch = 96;
+
+    int PageCount() const { return pageCount_; }
+    const std::vector<TDirItem>& Entries() const { return entries_; }
+
+    // The PackBits encoding of one row.
+    static std::string EncodePackBits(std::string_view row);
+
+private:
+    void AddEntry(uint16_t tag, uint16_t fieldType, bool newDirectory, uint32_t value,
+                  uint32_t count);
+    TDirItem* FindEntry(uint16_t tag);
+    void SetEntryValue(uint16_t tag, uint32_t value);
+    uint32_t Offset() const;
+    void WriteResolutions();
+
+    void WriteBilevel(const Bitmap& bitmap);
+    void WritePalette(const Bitmap& bitmap);
+    void WriteGray(const Bitmap& bitmap);
+    void WriteRGB(const Bitmap& bitmap);
+
+    TiffSink& stream_;
+    std::vector<TDirItem> entries_;
+    int pageCount_ = 0;
+    bool finished_ = false;
+};
+
+} // namespace repex

@@ -1,0 +1,311 @@
+// The TIFF encoder: byte layout of small pages, directory order, PackBits,
+// and whole files read back by libtiff's own tools.
+#include "export/image/tiff_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "export/image/tool_support.h"
+
+namespace repex {
+namespace {
+
+using testing::HaveTool;
+using testing::Quote;
+using testing::RunTool;
+using testing::TempDir;
+
+uint32_t U16At(const std::string& b, size_t at) {
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8;
+}
+uint32_t U32At(const std::string& b, size_t at) {
+    return U16At(b, at) | U16At(b, at + 2) << 16;
+}
+
+struct Entry {
+    uint32_t Tag, Type, Count, Value;
+};
+struct Directory {
+    size_t Offset;
+    std::vector<Entry> Entries;
+    uint32_t Next;
+    size_t NextFieldAt;
+    const Entry* Find(uint32_t tag) const {
+        for (const Entry& e : Entries)
+            if (e.Tag == tag) return &e;
+        return nullptr;
+    }
+    std::vector<uint32_t> Tags() const {
+        std::vector<uint32_t> t;
+        for (const Entry& e : Entries)
+            t.push_back(e.Tag);
+        return t;
+    }
+};
+
+// Walks the directory chain from the header, as a reader does.
+std::vector<Directory> ReadDirectories(const std::string& b) {
+    std::vector<Directory> dirs;
+    uint32_t at = U32At(b, 4);
+    while (at != 0 && dirs.size() < 100) {
+        Directory d;
+        d.Offset = at;
+        uint32_t n = U16At(b, at);
+        for (uint32_t i = 0; i < n; ++i) {
+            size_t e = at + 2 + 12 * i;
+            d.Entries.push_back({U16At(b, e), U16At(b, e + 2), U32At(b, e + 4), U32At(b, e + 8)});
+        }
+        d.NextFieldAt = at + 2 + 12 * n;
+        d.Next = U32At(b, d.NextFieldAt);
+        dirs.push_back(d);
+        at = d.Next;
+    }
+    return dirs;
+}
+
+std::string UnpackBits(const std::string& in) {
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        int n = int8_t(in[i++]);
+        if (n >= 0) {
+            out += in.substr(i, n + 1);
+            i += n + 1;
+        } else if (n != -128) {
+            out.append(1 - n, in[i++]);
+        }
+    }
+    return out;
+}
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v)
+        s.push_back(char(b));
+    return s;
+}
+
+TEST(TiffEncoder, NoPageGivesHeaderAndEmptyDirectoryOffset) {
+    StringTiffSink sink;
+    TTIFImage tiff(sink);
+    tiff.Finish();
+    EXPECT_EQ(sink.Bytes, Bytes({'I', 'I', 0x2A, 0, 8, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(TiffEncoder, BilevelPageLayout) {
+    StringTiffSink sink;
+    Bitmap page(10, 2, TPixelFormat::pf1bit);
+    page.ScanLine(0)[0] = 0xA5;
+    page.ScanLine(1)[1] = 0x3C;
+    {
+        TTIFImage tiff(sink);
+        tiff.AddPage(page);
+    } // completed on destruction
+    const std::string& b = sink.Bytes;
+    // Resolutions at 8 and 16 (960/10), the 2 x 2 data bytes at 24, the
+    // directory of ten entries at 28.
+    EXPECT_EQ(b.substr(8, 8), Bytes({0xC0, 3, 0, 0, 0x0A, 0, 0, 0}));
+    EXPECT_EQ(b.substr(16, 8), b.substr(8, 8));
+    EXPECT_EQ(uint8_t(b[24]), 0xA5);
+    EXPECT_EQ(uint8_t(b[27]), 0x3C);
+    EXPECT_EQ(U32At(b, 4), 28u);
+    auto dirs = ReadDirectories(b);
+    ASSERT_EQ(dirs.size(), 1u);
+    const Directory& d = dirs[0];
+    EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 259, 262, 273, 278, 279, 282, 283, 296}));
+    EXPECT_EQ(d.Find(256)->Value, 10u);
+    EXPECT_EQ(d.Find(256)->Type, 3u);
+    EXPECT_EQ(d.Find(257)->Value, 2u);
+    EXPECT_EQ(d.Find(259)->Value, 1u);
+    EXPECT_EQ(d.Find(262)->Value, 1u);
+    EXPECT_EQ(d.Find(273)->Value, 24u);
+    EXPECT_EQ(d.Find(278)->Value, 2u);
+    EXPECT_EQ(d.Find(279)->Value, 4u);
+    EXPECT_EQ(d.Find(282)->Value, 8u);
+    EXPECT_EQ(d.Find(283)->Value, 16u);
+    EXPECT_EQ(d.Find(296)->Value, 2u);
+    EXPECT_EQ(d.Next, 0u);
+    EXPECT_EQ(b.size(), 28u + 2 + 10 * 12 + 4);
+}
+
+TEST(TiffEncoder, PalettePages) {
+    struct Case {
+        TPixelFormat Format;
+        int Width;
+        uint32_t Bits, Colours;
+        size_t RowBytes;
+    };
+    const Case cases[] = {
+        {TPixelFormat::pf4bit, 7, 4, 16, 4}, // odd width rounds up
+        {TPixelFormat::pf8bit, 7, 8, 256, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bits);
+        Bitmap page(c.Width, 3, c.Format);
+        std::vector<PaletteEntry> palette = page.Palette();
+        palette[1] = {/*Blue=*/0, /*Green=*/128, /*Red=*/255, 0};
+        page.SetPalette(palette);
+        for (int y = 0; y < 3; ++y)
+            for (size_t x = 0; x < c.RowBytes; ++x)
+                page.ScanLine(y)[x] = uint8_t(x == 0 ? 0x11 : 0x10 * y + x);
+        StringTiffSink sink;
+        {
+            TTIFImage tiff(sink);
+            tiff.AddPage(page);
+        }
+        auto dirs = ReadDirectories(sink.Bytes);
+        ASSERT_EQ(dirs.size(), 1u);
+        const Directory& d = dirs[0];
+        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 259, 262, 273, 278, 279, 282, 283, 296,
+                                                   258, 320}));
+        EXPECT_EQ(d.Find(258)->Value, c.Bits);
+        EXPECT_EQ(d.Find(259)->Value, 32773u);
+        EXPECT_EQ(d.Find(262)->Value, 3u);
+        const Entry* map = d.Find(320);
+        EXPECT_EQ(map->Count, 3 * c.Colours);
+        // Red of entry 1 (255) is 65280; its green 128 is 32768; blue 0.
+        EXPECT_EQ(U16At(sink.Bytes, map->Value + 2), 65280u);
+        EXPECT_EQ(U16At(sink.Bytes, map->Value + 2 * c.Colours + 2), 32768u);
+        EXPECT_EQ(U16At(sink.Bytes, map->Value + 4 * c.Colours + 2), 0u);
+        std::string strip = sink.Bytes.substr(d.Find(273)->Value, d.Find(279)->Value);
+        std::string rows = UnpackBits(strip);
+        ASSERT_EQ(rows.size(), 3 * c.RowBytes);
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(rows.substr(y * c.RowBytes, c.RowBytes),
+                      std::string(reinterpret_cast<const char*>(page.ScanLine(y)), c.RowBytes));
+    }
+}
+
+TEST(TiffEncoder, PackBits) {
+    struct Case {
+        const char* Name;
+        std::string In, Out;
+    };
+    const Case cases[] = {
+        {"runs and literals", Bytes({0, 0, 0, 1, 2, 2}), Bytes({0xFE, 0, 0, 1, 0xFF, 2})},
+        {"128 equal", std::string(128, 'x'), Bytes({0x81, 'x'})},
+        {"129 equal", std::string(129, 'x'), Bytes({0x81, 'x', 0, 'x'})},
+        {"single byte", "a", Bytes({0, 'a'})},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TTIFImage::EncodePackBits(c.In), c.Out);
+    }
+    // Long literal stretches are cut at 128 bytes and still decode.
+    std::string distinct;
+    for (int i = 0; i < 300; ++i)
+        distinct.push_back(char(i % 2 ? i : 255 - i));
+    EXPECT_EQ(UnpackBits(TTIFImage::EncodePackBits(distinct)), distinct);
+}
+
+TEST(TiffEncoder, GrayAndRGBPages) {
+    Bitmap page(2, 1, TPixelFormat::pf24bit);
+    page.SetPixel(0, 0, clWhite);
+    page.SetPixel(1, 0, RGB(255, 0, 0));
+    {
+        StringTiffSink sink;
+        {
+            TTIFImage tiff(sink);
+            tiff.GrayScale = true;
+            tiff.AddPage(page);
+        }
+        auto d = ReadDirectories(sink.Bytes).at(0);
+        EXPECT_EQ(d.Tags().back(), 258u);
+        EXPECT_EQ(d.Find(262)->Value, 1u);
+        EXPECT_EQ(d.Find(279)->Value, 2u);
+        EXPECT_EQ(sink.Bytes.substr(d.Find(273)->Value, 2), Bytes({255, 76}));
+    }
+    {
+        StringTiffSink sink;
+        {
+            TTIFImage tiff(sink);
+            tiff.AddPage(page);
+        }
+        auto d = ReadDirectories(sink.Bytes).at(0);
+        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 259, 262, 273, 278, 279, 282, 283, 296,
+                                                   258, 277}));
+        EXPECT_EQ(d.Find(258)->Count, 3u);
+        EXPECT_EQ(sink.Bytes.substr(d.Find(258)->Value, 6), Bytes({8, 0, 8, 0, 8, 0}));
+        EXPECT_EQ(d.Find(277)->Value, 3u);
+        EXPECT_EQ(d.Find(262)->Value, 2u);
+        EXPECT_EQ(d.Find(259)->Value, 1u);
+        EXPECT_EQ(sink.Bytes.substr(d.Find(273)->Value, 6), Bytes({255, 255, 255, 255, 0, 0}));
+    }
+}
+
+TEST(TiffEncoder, TwoPagesChainTheirDirectories) {
+    StringTiffSink sink;
+    Bitmap page(4, 4, TPixelFormat::pf1bit);
+    {
+        TTIFImage tiff(sink);
+        tiff.AddPage(page);
+        tiff.AddPage(page);
+        EXPECT_EQ(tiff.PageCount(), 2);
+    }
+    auto dirs = ReadDirectories(sink.Bytes);
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0].Next, dirs[0].NextFieldAt + 4);
+    EXPECT_EQ(dirs[1].Next, 0u);
+    EXPECT_EQ(sink.Bytes.size(), dirs[1].NextFieldAt + 4);
+}
+
+// A page of another format than the one before keeps its own values: each
+// page's tags are looked up in its own directory.
+TEST(TiffEncoder, MixedFormatsKeepEachPagesTags) {
+    StringTiffSink sink;
+    Bitmap mono(8, 2, TPixelFormat::pf1bit);
+    Bitmap colour(3, 2, TPixelFormat::pf24bit);
+    Bitmap sixteen(5, 2, TPixelFormat::pf4bit);
+    {
+        TTIFImage tiff(sink);
+        tiff.AddPage(mono);
+        tiff.AddPage(colour);
+        tiff.AddPage(sixteen);
+    }
+    auto dirs = ReadDirectories(sink.Bytes);
+    ASSERT_EQ(dirs.size(), 3u);
+    EXPECT_EQ(sink.Bytes.substr(dirs[1].Find(258)->Value, 6), Bytes({8, 0, 8, 0, 8, 0}));
+    EXPECT_EQ(dirs[2].Find(258)->Value, 4u);
+    EXPECT_EQ(dirs[2].Find(256)->Value, 5u);
+}
+
+TEST(TiffEncoder, LibtiffReadsEveryPageFormat) {
+    if (!HaveTool("tiffinfo") || !HaveTool("tiffdump")) GTEST_SKIP() << "libtiff-tools missing";
+    TempDir dir;
+    const std::string path = dir / "pages.tif";
+    StringTiffSink sink;
+    {
+        TTIFImage tiff(sink);
+        Bitmap mono(33, 20, TPixelFormat::pf1bit);
+        Bitmap sixteen(31, 20, TPixelFormat::pf4bit);
+        Bitmap palette(30, 20, TPixelFormat::pf8bit);
+        Bitmap colour(29, 20, TPixelFormat::pf24bit);
+        Bitmap wide(28, 20, TPixelFormat::pf32bit);
+        for (Bitmap* b : {&mono, &sixteen, &palette, &colour, &wide})
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < b->Width(); ++x)
+                    b->SetPixel(x, y, (x + y) % 3 ? RGB(200, 20, 20) : clBlack);
+        for (Bitmap* b : {&mono, &sixteen, &palette, &colour, &wide})
+            tiff.AddPage(*b);
+    }
+    std::ofstream(path, std::ios::binary) << sink.Bytes;
+    auto info = RunTool("tiffinfo -D " + Quote(path));
+    EXPECT_EQ(info.Status, 0) << info.Output;
+    EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
+    for (const char* width : {"Image Width: 33", "Image Width: 31", "Image Width: 30",
+                              "Image Width: 29", "Image Width: 28"})
+        EXPECT_NE(info.Output.find(width), std::string::npos) << width << "\n" << info.Output;
+    EXPECT_NE(info.Output.find("PackBits"), std::string::npos);
+    EXPECT_NE(info.Output.find("palette color"), std::string::npos);
+    auto dump = RunTool("tiffdump " + Quote(path));
+    EXPECT_EQ(dump.Status, 0) << dump.Output;
+    size_t directories = 0;
+    for (size_t at = dump.Output.find("Directory "); at != std::string::npos;
+         at = dump.Output.find("Directory ", at + 1))
+        ++directories;
+    EXPECT_EQ(directories, 5u) << dump.Output;
+}
+
+} // namespace
+} // namespace repex
