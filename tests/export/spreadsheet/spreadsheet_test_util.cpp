@@ -193,7 +193,7 @@ std::string SofficeCsv(const std::string& file, const std::string& outDir) {
     fs::create_directories(out);
     // Field separator, text delimiter, UTF-8, first line, no cell formats,
     // language, quote all text cells, detect numbers, raw (not as shown).
-    std::string filter = "csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,true,true,false";
+    std::string filter = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false";
     std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + profile +
                       " --headless --convert-to '" + filter + "' --outdir '" + out + "' '" + file +
                       "' >'" + out + "/log' 2>&1";

@@ -1,0 +1,135 @@
+// The Lotus and Quattro writers on hand-made bands; what both share runs for
+// each of them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "device_fixture.h"
+#include "export/spreadsheet/record_bytes.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+
+namespace repex {
+namespace {
+
+using test::BandBuilder;
+using test::Record;
+using test::RecordsOf;
+using test::ToHex;
+
+constexpr int kNumber = 0x000E, kLabel = 0x000F;
+
+enum class Format { WK1, WQ1 };
+
+class LotusDeviceTest : public test::SpreadsheetTest, public ::testing::WithParamInterface<Format> {
+protected:
+    bool Quattro() const { return GetParam() == Format::WQ1; }
+    // Runs the bands through the writer of the parameter; the file.
+    std::string Run(const std::vector<BandBuilder*>& bands) {
+        if (Quattro()) return RunWith<TWQ1Device>("cells.wq1", bands);
+        return RunWith<TWK1Device>("cells.wk1", bands);
+    }
+    template <class D>
+    std::string RunWith(const char* name, const std::vector<BandBuilder*>& bands) {
+        test::DeviceRun<D> run(name);
+        run.Begin();
+        for (BandBuilder* b : bands)
+            run.Band(*b);
+        return run.Finish();
+    }
+    // The text of a LABEL record, without prefix, length or terminator.
+    std::string LabelText(const Record& r) const {
+        return Quattro() ? r.Body.substr(7) : r.Body.substr(6, r.Body.size() - 7);
+    }
+    int& ColSpacing() {
+        return Quattro() ? GlobalExportOptions().Quattro.ColSpacing
+                         : GlobalExportOptions().Lotus.ColSpacing;
+    }
+};
+
+TEST_P(LotusDeviceTest, EmptyReportIsBofAndEof) {
+    BandBuilder shapes;
+    shapes.Other(0, riShape);
+    EXPECT_EQ(ToHex(Run({&shapes})),
+              Quattro() ? "00 00 02 00 20 51 01 00 00 00" : "00 00 02 00 06 04 01 00 00 00");
+}
+
+TEST_P(LotusDeviceTest, DataTypeAloneDecidesNumberOrLabel) {
+    BandBuilder r0, r1, r2, r3;
+    r0.Text(0, "x");
+    r1.Text(0, "x");
+    r2.Text(0, "x");
+    r3.Text(0, "1,234", TppDataType::dtInteger);
+    r3.Text(20000, "123", TppDataType::dtString);
+    r3.Text(40000, "", TppDataType::dtDouble);
+    r3.Text(60000, "2.5", TppDataType::dtCurrency);
+    auto records = test::ReadRecords(Run({&r0, &r1, &r2, &r3}));
+    auto numbers = RecordsOf(records, kNumber);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(ToHex(numbers[0].Body), "80 00 00 03 00 " + ToHex(DoubleBytes(1234.0)));
+    EXPECT_EQ(ToHex(numbers[1].Body), "82 02 00 03 00 " + ToHex(DoubleBytes(0.0)));
+    EXPECT_EQ(ToHex(numbers[2].Body), "82 03 00 03 00 " + ToHex(DoubleBytes(2.5)));
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(LabelText(labels[3]), "123");
+    EXPECT_EQ(labels[3].Word(1), 1); // column
+    EXPECT_EQ(labels[3].Word(3), 3); // row
+}
+
+TEST_P(LotusDeviceTest, CheckBoxesTakeNoCellAndNoColumn) {
+    BandBuilder boxes, text;
+    boxes.CheckBox(0);
+    text.CheckBox(0);
+    text.Text(0, "after");
+    auto labels = RecordsOf(test::ReadRecords(Run({&boxes, &text})), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Word(1), 0); // column 0, not bumped by the box
+    EXPECT_EQ(labels[0].Word(3), 0); // row 0: the box-only band left no row
+}
+
+TEST_P(LotusDeviceTest, MemoKeepsLineFeeds) {
+    BandBuilder b;
+    b.Memo(0, {"A", "B"});
+    auto labels = RecordsOf(test::ReadRecords(Run({&b})), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "A \nB \n");
+}
+
+TEST_P(LotusDeviceTest, LongLabelsAreCutSoTheLengthsAgree) {
+    BandBuilder b;
+    b.Text(0, std::string(300, 'y'));
+    std::string file = Run({&b});
+    auto labels = RecordsOf(test::ReadRecords(file), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Body.size(), 255u + 7u);
+    EXPECT_EQ(LabelText(labels[0]), std::string(255, 'y'));
+    if (Quattro()) EXPECT_EQ(static_cast<unsigned char>(labels[0].Body[6]), 255);
+}
+
+TEST_P(LotusDeviceTest, ColumnsFollowColSpacing) {
+    ColSpacing() = 0;
+    BandBuilder b;
+    b.Text(90000, "a");
+    b.Text(95000, "b");
+    b.RichText(99000);
+    auto labels = RecordsOf(test::ReadRecords(Run({&b})), kLabel);
+    ASSERT_EQ(labels.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(labels[k].Word(1), k);
+}
+
+TEST_P(LotusDeviceTest, LabelsAreEncodedInTheAnsiCodePage) {
+    BandBuilder b;
+    b.Text(0, "M\xC3\xBCller \xE2\x82\xAC");
+    auto labels = RecordsOf(test::ReadRecords(Run({&b})), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "M\xFCller \x80");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LotusDeviceTest, ::testing::Values(Format::WK1, Format::WQ1),
+                         [](const auto& info) {
+                             return info.param == Format::WK1 ? "WK1" : "WQ1";
+                         });
+
+} // namespace
+} // namespace repex

@@ -1,0 +1,210 @@
+// Whole files opened by spreadsheet programs no one here wrote: gnumeric's
+// ssconvert reads the .xls and .wk1 files, LibreOffice Calc all three. The
+// cells must stand where the grid puts them, numbers as numbers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "device_fixture.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
+
+namespace repex {
+namespace {
+
+using test::CsvAt;
+
+TppDrawText& AddText(TppPage& page, int top, int left, std::string text,
+                     TppDataType type = TppDataType::dtString) {
+    auto& t = page.Add<TppDrawText>();
+    t.Top = top;
+    t.Left = left;
+    t.Width = 18000;
+    t.Height = 4000;
+    t.Text = std::move(text);
+    t.DataType = type;
+    return t;
+}
+
+// Two pages of a bill list: a header row and invoice rows in five columns
+// (0, 20000, 40000, 60000, 80000 micrometres: columns 0 to 4).
+// Supplier names are ASCII here: Lotus and Quattro files name no code page
+// and both readers take their labels as a DOS one.
+std::vector<std::unique_ptr<TppPage>> BillPages(const std::string& supplier = "Miller & Sons") {
+    std::vector<std::unique_ptr<TppPage>> pages;
+    for (int p = 0; p < 2; ++p) {
+        auto page = std::make_unique<TppPage>();
+        page->AbsolutePageNo = p + 1;
+        page->LastPage = p == 1;
+        int top = 10000;
+        if (p == 0) {
+            const char* headers[] = {"Supplier", "Invoice", "Amount", "Qty", "Note"};
+            for (int c = 0; c < 5; ++c)
+                AddText(*page, top, c * 20000, headers[c]).Font.Style = fsBold;
+            auto& rule = page->Add<TppDrawLine>();
+            rule.Top = top + 4500;
+            rule.Width = 100000;
+            rule.Height = 500;
+            top += 6000;
+        }
+        for (int r = 0; r < 3; ++r, top += 6000) {
+            int n = p * 3 + r + 1;
+            AddText(*page, top, 0, supplier + " " + std::to_string(n));
+            AddText(*page, top, 20000, "INV-" + std::to_string(n));
+            AddText(*page, top, 40000, std::to_string(n) + ",234.50", TppDataType::dtCurrency)
+                .TextAlignment = TTextAlignment::taRightJustified;
+            AddText(*page, top, 60000, std::to_string(n * 10), TppDataType::dtInteger);
+            auto& memo = AddText(*page, top, 80000, "", TppDataType::dtMemo);
+            memo.IsMemo = true;
+            memo.WrappedText = {"paid", "in full"};
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+enum class Kind { XLS, WK1, WQ1 };
+
+class ReaderTest : public test::SpreadsheetTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    std::string Export() {
+        dir = test::MakeTempDir();
+        auto pages = BillPages();
+        switch (GetParam()) {
+        case Kind::XLS: {
+            TXLSDevice d;
+            test::RunPages(d, dir + "/bills.xls", pages);
+            return dir + "/bills.xls";
+        }
+        case Kind::WK1: {
+            TWK1Device d;
+            test::RunPages(d, dir + "/bills.wk1", pages);
+            return dir + "/bills.wk1";
+        }
+        case Kind::WQ1: {
+            TWQ1Device d;
+            test::RunPages(d, dir + "/bills.wq1", pages);
+            return dir + "/bills.wq1";
+        }
+        }
+        return "";
+    }
+    // The memo as each format keeps it: Excel joins the lines with blanks,
+    // Lotus and Quattro keep the line feeds.
+    std::string Memo() const {
+        return GetParam() == Kind::XLS ? "paid in full " : "paid \nin full \n";
+    }
+
+    // Checks the cells of a reader's CSV; textQuoted: the reader quotes text
+    // cells only (LibreOffice), so numbers must stand unquoted.
+    void CheckCells(const std::vector<std::vector<test::CsvField>>& csv, bool textQuoted) {
+        ASSERT_GE(csv.size(), 7u) << "rows";
+        EXPECT_EQ(CsvAt(csv, 0, 0).Value, "Supplier");
+        EXPECT_EQ(CsvAt(csv, 0, 4).Value, "Note");
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE("invoice " + std::to_string(n));
+            const auto& row = n; // one header row, no gap between the pages
+            EXPECT_EQ(CsvAt(csv, row, 0).Value, "Miller & Sons " + std::to_string(n));
+            EXPECT_EQ(CsvAt(csv, row, 1).Value, "INV-" + std::to_string(n));
+            EXPECT_EQ(CsvAt(csv, row, 2).Value, std::to_string(n) + "234.5");
+            EXPECT_EQ(CsvAt(csv, row, 3).Value, std::to_string(n * 10));
+            std::string memo = CsvAt(csv, row, 4).Value;
+            // LibreOffice drops the line feeds of a Lotus label.
+            if (!textQuoted || GetParam() == Kind::XLS)
+                EXPECT_EQ(memo, Memo());
+            else
+                EXPECT_EQ(memo, "paid in full ");
+            if (textQuoted) {
+                EXPECT_TRUE(CsvAt(csv, row, 0).Quoted);
+                EXPECT_FALSE(CsvAt(csv, row, 2).Quoted) << "the amount is a number";
+                EXPECT_FALSE(CsvAt(csv, row, 3).Quoted) << "the quantity is a number";
+            }
+        }
+    }
+    void TearDown() override {
+        if (!dir.empty() && !HasFailure()) std::filesystem::remove_all(dir);
+        test::SpreadsheetTest::TearDown();
+    }
+    std::string dir;
+};
+
+TEST_P(ReaderTest, SsconvertReadsTheCells) {
+    if (GetParam() == Kind::WQ1) GTEST_SKIP() << "ssconvert does not read Quattro files";
+    if (!test::HaveTool("ssconvert")) GTEST_SKIP() << "ssconvert not installed";
+    std::string file = Export();
+    std::string csv = test::SsconvertCsv(file, dir);
+    ASSERT_FALSE(csv.empty()) << test::ReadFile(
+        dir + "/" + std::filesystem::path(file).filename().string() + ".ss.csv.log");
+    // Raw values: a number shows its value, not the text it was made from.
+    CheckCells(test::ReadCsv(csv), false);
+}
+
+TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
+    if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
+    std::string file = Export();
+    std::string csv = test::SofficeCsv(file, dir);
+    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    CheckCells(test::ReadCsv(csv), true);
+}
+
+// Excel labels in other code pages: the file names its code page, and both
+// readers decode the labels with it.
+class XLSCodePageTest : public test::SpreadsheetTest,
+                        public ::testing::WithParamInterface<std::pair<int, const char*>> {
+protected:
+    void TearDown() override {
+        if (!dir.empty() && !HasFailure()) std::filesystem::remove_all(dir);
+        test::SpreadsheetTest::TearDown();
+    }
+    std::string Export() {
+        Settings().AnsiCodePage = GetParam().first;
+        dir = test::MakeTempDir();
+        auto pages = BillPages(GetParam().second);
+        TXLSDevice d;
+        test::RunPages(d, dir + "/names.xls", pages);
+        return dir + "/names.xls";
+    }
+    void CheckNames(const std::string& csvPath) {
+        auto csv = test::ReadCsv(csvPath);
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(CsvAt(csv, n, 0).Value, GetParam().second + (" " + std::to_string(n)));
+    }
+    std::string dir;
+};
+
+TEST_P(XLSCodePageTest, Ssconvert) {
+    if (!test::HaveTool("ssconvert")) GTEST_SKIP() << "ssconvert not installed";
+    // gnumeric decodes BIFF4 labels as 1252 whatever the CODEPAGE record
+    // says, in Excel's own files too.
+    if (GetParam().first != 1252) GTEST_SKIP() << "gnumeric ignores CODEPAGE in BIFF4";
+    std::string csv = test::SsconvertCsv(Export(), dir);
+    ASSERT_FALSE(csv.empty());
+    CheckNames(csv);
+}
+
+TEST_P(XLSCodePageTest, LibreOffice) {
+    if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
+    std::string csv = test::SofficeCsv(Export(), dir);
+    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    CheckNames(csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, XLSCodePageTest,
+    ::testing::Values(
+        std::pair<int, const char*>{1252, "M\xC3\xBCller & S\xC3\xB6hne \xE2\x82\xAC"},
+        std::pair<int, const char*>{1250, "\xC5\x81\xC3\xB3"
+                                          "d\xC5\xBA"},
+        std::pair<int, const char*>{950, "\xE4\xB8\xAD\xE6\x96\x87\xE5\xA0\xB1\xE8\xA1\xA8"}),
+    [](const auto& info) { return "CP" + std::to_string(info.param.first); });
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReaderTest, ::testing::Values(Kind::XLS, Kind::WK1, Kind::WQ1),
+                         [](const auto& info) {
+                             return info.param == Kind::XLS   ? "XLS"
+                                    : info.param == Kind::WK1 ? "WK1"
+                                                              : "WQ1";
+                         });
+
+} // namespace
+} // namespace repex

@@ -1,0 +1,260 @@
+// The Excel writer on hand-made bands: which records the cells become, the
+// header tables they add to, and the mended limits.
+#include <gtest/gtest.h>
+
+#include "device_fixture.h"
+#include "export/spreadsheet/biff_records.h"
+#include "export/spreadsheet/xls_device.h"
+#include "export/spreadsheet/xls_tables.h"
+
+namespace repex {
+namespace {
+
+using test::BandBuilder;
+using test::Record;
+using test::RecordsOf;
+using test::ToHex;
+
+constexpr int kFormat = 0x001E, kPalette = 0x0092, kFont = 0x0031, kXF = 0x0443, kRow = 0x0208,
+              kNumber = 0x0203, kLabel = 0x0204, kCodePage = 0x0042;
+
+class XLSDeviceTest : public test::SpreadsheetTest {
+protected:
+    TXLSDeviceOptions& Options() { return GlobalExportOptions().Excel; }
+    // Runs the bands; the file's records.
+    std::vector<Record> Run(const std::vector<BandBuilder*>& bands) {
+        test::DeviceRun<TXLSDevice> run("cells.xls");
+        run.Begin();
+        for (BandBuilder* b : bands)
+            run.Band(*b);
+        file = run.Finish();
+        return test::ReadRecords(file);
+    }
+    // The 12-byte body of cell XF `index` (20 and up).
+    static std::string CellXF(const std::vector<Record>& records, int index) {
+        auto xfs = RecordsOf(records, kXF);
+        return index < static_cast<int>(xfs.size()) ? xfs[index].Body : std::string();
+    }
+    static std::string LabelText(const Record& label) { return label.Body.substr(8); }
+    std::string file;
+};
+
+TEST_F(XLSDeviceTest, EmptyJobIsTheFixedWorkbook) {
+    BandBuilder lineOnly;
+    lineOnly.Other(0, riLine);
+    auto records = Run({&lineOnly});
+    EXPECT_EQ(file.size(), 545u);
+    EXPECT_EQ(file, BiffBofRecord() + TXLSTables("").HeaderRecords() + BiffEofRecord());
+    EXPECT_TRUE(RecordsOf(records, kCodePage).empty());
+}
+
+TEST_F(XLSDeviceTest, NumberByTextTestOrLabel) {
+    BandBuilder b;
+    b.Text(0, "12.50");
+    auto records = Run({&b});
+    auto numbers = RecordsOf(records, kNumber);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0].Word(0), 0);  // row
+    EXPECT_EQ(numbers[0].Word(2), 0);  // column
+    EXPECT_EQ(numbers[0].Word(4), 20); // the first cell XF
+    EXPECT_EQ(numbers[0].Double(6), 12.5);
+    auto formats = RecordsOf(records, kFormat);
+    ASSERT_EQ(formats.size(), 3u);
+    EXPECT_EQ(formats[2].Body, std::string("\x05") + "00.00");
+    EXPECT_EQ(ToHex(CellXF(records, 20)), "00 02 00 00 01 00 00 00 00 00 00 00");
+
+    Options().AutoConvertToNumber = false;
+    records = Run({&b});
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "12.50");
+    EXPECT_TRUE(RecordsOf(records, kNumber).empty());
+    EXPECT_EQ(ToHex(CellXF(records, 20)), "00 00 00 00 01 00 00 00 00 00 00 00");
+}
+
+TEST_F(XLSDeviceTest, NumericDataTypesAreNumbersWhateverTheText) {
+    BandBuilder b;
+    b.Text(0, "1-2", TppDataType::dtInteger);
+    b.Text(20000, "(1,234.50)", TppDataType::dtCurrency);
+    b.Memo(40000, {"7"}).DataType = TppDataType::dtDouble;
+    b.Text(60000, "7", TppDataType::dtLargeInt); // not one of the numeric types, but numeric text
+    auto numbers = RecordsOf(Run({&b}), kNumber);
+    ASSERT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(numbers[0].Double(6), 0.0);
+    EXPECT_EQ(numbers[1].Double(6), -1234.5);
+    EXPECT_EQ(numbers[2].Double(6), 7.0);
+    EXPECT_EQ(numbers[3].Word(2), 3);
+}
+
+TEST_F(XLSDeviceTest, MemoTextIsNeverTestedAsANumber) {
+    BandBuilder b;
+    b.Memo(0, {"12", "34"});
+    auto labels = RecordsOf(Run({&b}), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "12 34 ");
+    BandBuilder ab;
+    ab.Memo(0, {"A", "B"});
+    labels = RecordsOf(Run({&ab}), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(ToHex(labels[0].Body.substr(6)), "04 00 41 20 42 20");
+}
+
+TEST_F(XLSDeviceTest, CellFormatsAreShared) {
+    BandBuilder b;
+    b.Text(0, "a");
+    b.Text(20000, "b");
+    b.Text(40000, "c").TextAlignment = TTextAlignment::taRightJustified;
+    auto records = Run({&b});
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].Word(4), 20);
+    EXPECT_EQ(labels[1].Word(4), 20);
+    EXPECT_EQ(labels[2].Word(4), 21);
+    EXPECT_EQ(RecordsOf(records, kXF).size(), 22u);
+    EXPECT_EQ(CellXF(records, 21)[4], '\x03');
+}
+
+TEST_F(XLSDeviceTest, CentredLabelInTheFirstColumnIsLeftAligned) {
+    BandBuilder b;
+    b.Text(0, "first").TextAlignment = TTextAlignment::taCentered;
+    b.Text(20000, "second").TextAlignment = TTextAlignment::taCentered;
+    b.Text(40000, "9").TextAlignment = TTextAlignment::taFullJustified;
+    auto records = Run({&b});
+    EXPECT_EQ(CellXF(records, 20)[4], '\x01');
+    EXPECT_EQ(CellXF(records, 21)[4], '\x02');
+    EXPECT_EQ(CellXF(records, 22)[4], '\x00');
+}
+
+TEST_F(XLSDeviceTest, NewFontsAndColoursExtendTheTables) {
+    BandBuilder b;
+    TppDrawText& t = b.Text(0, "x");
+    t.Font.Name = "Courier New";
+    t.Font.Size = 12;
+    t.Font.Style = fsItalic;
+    t.Font.Color = RGB(1, 2, 3);
+    auto records = Run({&b});
+    auto palette = RecordsOf(records, kPalette);
+    ASSERT_EQ(palette.size(), 1u);
+    EXPECT_EQ(palette[0].Word(0), 15);
+    EXPECT_EQ(ToHex(palette[0].Body.substr(2 + 14 * 4)), "01 02 03 00");
+    auto fonts = RecordsOf(records, kFont);
+    ASSERT_EQ(fonts.size(), 6u);
+    EXPECT_EQ(fonts[5].Word(0), 240);
+    EXPECT_EQ(fonts[5].Word(2), 2);
+    EXPECT_EQ(fonts[5].Word(4), 22);
+    EXPECT_EQ(fonts[5].Body.substr(6), "\x0B"
+                                       "Courier New");
+    EXPECT_EQ(CellXF(records, 20)[0], '\x06');
+}
+
+TEST_F(XLSDeviceTest, RowSizingWritesTheTallestTextHeight) {
+    Options().RowSizing = true;
+    BandBuilder texts, rich, after;
+    texts.Text(0, "a").Height = 4000;
+    texts.Text(20000, "b").Height = 5000;
+    rich.RichText(0).Height = 9000;
+    after.Text(0, "c");
+    auto records = Run({&texts, &rich, &after});
+    auto rows = RecordsOf(records, kRow);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Word(0), 0);
+    EXPECT_EQ(rows[0].Word(6), 283); // MicronsToTwips(5000)
+    EXPECT_EQ(rows[1].Word(0), 2);   // the rich-text row has none
+    // Each ROW record comes before the cells of its row.
+    size_t firstRow = 0;
+    while (records[firstRow].Id != kRow)
+        ++firstRow;
+    EXPECT_EQ(records[firstRow + 1].Id, kLabel);
+}
+
+TEST_F(XLSDeviceTest, RowsAdvanceOnlyForBandsWithCells) {
+    BandBuilder blank, picture, text, rich;
+    blank.Text(0, " \t", TppDataType::dtInteger); // no record, but its row is used
+    blank.Text(20000, "x");
+    picture.Other(0, riImage);
+    text.Text(0, "9", TppDataType::dtString);
+    rich.RichText(30000);
+    auto records = Run({&blank, &picture, &text, &rich});
+    auto labels = RecordsOf(records, kLabel);
+    auto numbers = RecordsOf(records, kNumber);
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(labels[0].Word(2), 1); // the blank number kept column 0
+    EXPECT_EQ(numbers[0].Word(0), 1);
+    EXPECT_EQ(labels[1].Word(0), 2);
+    EXPECT_EQ(labels[1].Word(2), 1);
+    EXPECT_EQ(labels[1].Word(4), 15); // rich text uses XF 15
+}
+
+TEST_F(XLSDeviceTest, CheckBoxIsALabelInItsFont) {
+    BandBuilder b;
+    b.CheckBox(0);
+    auto records = Run({&b});
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "\xA8");
+    auto fonts = RecordsOf(records, kFont);
+    ASSERT_EQ(fonts.size(), 6u);
+    EXPECT_EQ(fonts[5].Body.substr(6), "\x09"
+                                       "WingDings");
+}
+
+TEST_F(XLSDeviceTest, LongLabelsAreCutTo255Bytes) {
+    BandBuilder b;
+    b.Text(0, std::string(300, 'x'));
+    auto labels = RecordsOf(Run({&b}), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Body.size(), 8u + 255u);
+    EXPECT_EQ(labels[0].Word(6), 255);
+}
+
+TEST_F(XLSDeviceTest, DoubleByteCodePageIsNamedInTheFile) {
+    Settings().AnsiCodePage = 950;
+    BandBuilder b;
+    b.Text(0, "\xE4\xB8\xAD\xE6\x96\x87"); // 中文
+    auto records = Run({&b});
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[1].Id, kCodePage);
+    EXPECT_EQ(records[1].Word(0), 950);
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "\xA4\xA4\xA4\xE5");
+}
+
+TEST_F(XLSDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+    test::DeviceRun<TXLSDevice> run("long.xls");
+    run.Begin();
+    BandBuilder b;
+    b.Text(0, "r");
+    for (int row = 0; row < 65536 + 3; ++row)
+        run.Band(b);
+    auto labels = RecordsOf(test::ReadRecords(run.Finish()), kLabel);
+    ASSERT_EQ(labels.size(), 65536u);
+    EXPECT_EQ(labels.back().Word(0), 65535);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("long.xls"), std::string::npos);
+}
+
+TEST_F(XLSDeviceTest, ManyFontsStayWithinTheOneByteIndex) {
+    test::DeviceRun<TXLSDevice> run("fonts.xls");
+    run.Begin();
+    for (int size = 0; size < 300; ++size) {
+        BandBuilder b;
+        b.Text(0, "f").Font.Size = 20 + size;
+        run.Band(b);
+    }
+    auto records = test::ReadRecords(run.Finish());
+    EXPECT_EQ(RecordsOf(records, kFont).size(), 255u);
+    auto xfs = RecordsOf(records, kXF);
+    // Every cell XF names a font that exists (index 4 is never one).
+    for (size_t k = 20; k < xfs.size(); ++k) {
+        int font = static_cast<unsigned char>(xfs[k].Body[0]);
+        EXPECT_NE(font, 4);
+        EXPECT_LE(font, 255);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("fonts"), std::string::npos);
+}
+
+} // namespace
+} // namespace repex
