@@ -3,6 +3,10 @@
 #include "engine/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
+#include "export/pdf/pdf_device.h"
 
 // Writers: add the header of each writer here and one line in the table.
 
@@ -22,14 +26,14 @@ void Register(TExportDeviceOptions& options, const DeviceClass& deviceClass) {
 // The built-in writers, in the order the library registers them.
 void RegisterBuiltinDevices() {
     [[maybe_unused]] DOzudiDozezuzOptions& options = GlobalExportOptions();
-    // Register(options.Lotus, MakeDeviceClass<TWK1Device>());
-    // Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
-    // Register(options.Excel, MakeDeviceClass<TXLSDevice>());
+    Register(options.Lotus, MakeDeviceClass<TWK1Device>());
+    Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
+    Register(options.Excel, MakeDeviceClass<TXLSDevice>());
     // Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
     // Register(options.HTML, MakeDeviceClass<THTMLDevice>());
     // Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
     // Register(options.RTF, MakeDeviceClass<TRTFDevice>());
-    // Register(options.PDF, MakeDeviceClass<TPDFDevice>());
+    Register(options.PDF, MakeDeviceClass<TPDFDevice>());
     // Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
     // The plain-text device has no option object: always registered.
     // DeviceRegistry::Instance().Register(MakeDeviceClass<TReportTextFileDevice>());

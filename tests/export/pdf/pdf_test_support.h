@@ -136,7 +136,7 @@ inline bool HaveTool(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline ToolResult Run(const std::string& command) {
+inline ToolResult RunTool(const std::string& command) {
     ToolResult r;
     std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
     if (!p) return r;
