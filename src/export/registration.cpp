@@ -6,6 +6,9 @@
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
 #include "export/pdf/pdf_device.h"
 
 // Writers: add the header of each writer here and one line in the table.
