@@ -110,8 +110,18 @@ LayoutPtr TextLayout(PangoContext* context, const TFont& font, int dpi, const st
     return layout;
 }
 
+// One font map for the bar code texts, released at exit: pango's default
+// map belongs to the calling thread and keeps its caches past the program.
+PangoFontMap* FontMap() {
+    static struct Holder {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        ~Holder() { g_object_unref(map); }
+    } holder;
+    return holder.map;
+}
+
 int TextHeight(const TFont& font, int dpi) {
-    ContextPtr context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    ContextPtr context(pango_font_map_create_context(FontMap()));
     LayoutPtr layout = TextLayout(context.get(), font, dpi, "0123456789");
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
@@ -255,7 +265,8 @@ Bitmap Paint(const Layout& layout, const BarCodeSpec& spec, int dpi) {
         cairo_rectangle(cr.get(), b.left, b.top, b.right - b.left, b.bottom - b.top);
     cairo_fill(cr.get());
 
-    ContextPtr context(pango_cairo_create_context(cr.get()));
+    ContextPtr context(pango_font_map_create_context(FontMap()));
+    pango_cairo_update_context(cr.get(), context.get());
     for (const auto& label : layout.labels) {
         LayoutPtr text = TextLayout(context.get(), spec.Font, dpi, label.text);
         PangoRectangle logical;

@@ -293,7 +293,7 @@ void Bitmap::SetSize(int width, int height) {
 
     int keepWidth = std::min(width, width_), keepHeight = std::min(height, height_);
     size_t keepBytes = (static_cast<size_t>(keepWidth) * bits) / 8;
-    for (int y = 0; y < keepHeight; ++y) {
+    for (int y = 0; keepWidth > 0 && y < keepHeight; ++y) {
         const uint8_t* from = ScanLine(y);
         uint8_t* to = fresh.ScanLine(y);
         std::memcpy(to, from, keepBytes);
