@@ -3,13 +3,10 @@
 #include "engine/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
-#include "export/spreadsheet/wk1_device.h"
-#include "export/spreadsheet/wq1_device.h"
-#include "export/spreadsheet/xls_device.h"
-#include "export/spreadsheet/wk1_device.h"
-#include "export/spreadsheet/wq1_device.h"
-#include "export/spreadsheet/xls_device.h"
 #include "export/pdf/pdf_device.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
 
 // Writers: add the header of each writer here and one line in the table.
 
