@@ -1,0 +1,116 @@
+#include "export/image/prn_device.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "export/framework/conversions.h"
+#include "export/image/escp_encoder.h"
+#include "platform/codepage.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+namespace {
+
+// The engine's marker in wrapped text, which no writer prints.
+constexpr std::string_view kWrapMarker = "$\xC2\xB6";
+
+struct PlacedText {
+    const TReportItem* Item;
+    const TppDrawText* Text;
+    int FirstLine;
+    int LineCount;
+    int Column;
+};
+
+bool Wrapped(const TppDrawText& t) {
+    return t.IsMemo || t.WordWrap;
+}
+
+} // namespace
+
+void TPRNDevice::BeginJob() {
+    NoFile = FileName().empty();
+    TExportDevice::BeginJob();
+    BandByRow = false;
+    options_ = &GlobalExportOptions().DotMatrix;
+    ItemsToExport = options_->ItemsToExport;
+    if (NoFile) port_.Open(options_->Port);
+    WriteOutput(escp::Reset() + escp::CharSpacing(options_->CharsPerInch) +
+                escp::LineSpacing(options_->LinesPerInch));
+}
+
+void TPRNDevice::WriteOutput(std::string_view s) {
+    if (s.empty()) return;
+    std::string bytes = EncodeToCodePage(s, Settings().OemCodePage);
+    if (NoFile)
+        port_.Write(bytes);
+    else
+        TExportDevice::WriteOutput(bytes);
+}
+
+// Every text gets its first line, line count and column. Lines run from 0
+// to the lowest line any text reaches; on each line the texts that cover it
+// are written from left to right (texts of one column in band order), with
+// spaces up to each text's column unless an earlier text already passed it.
+void TPRNDevice::ProcessBand(TReportBand& band) {
+    const TPRNLineSpacing lpi = options_->LinesPerInch;
+    const TPRNCharSpacing cpi = options_->CharsPerInch;
+    std::vector<PlacedText> texts;
+    int maxLine = 0;
+    for (const TReportItem* item : band) {
+        if (item->ItemType != riText) continue;
+        const TppDrawText* t = item->As<TppDrawText>();
+        if (!t) continue;
+        PlacedText p{item, t, escp::LineNumber(item->Top, lpi),
+                     Wrapped(*t) ? static_cast<int>(t->WrappedText.size()) : 1,
+                     escp::Column(item->ContentLeft, cpi)};
+        maxLine = std::max(maxLine, escp::LineNumber(item->Top + item->Height, lpi));
+        // A memo whose lines run below its box is printed whole, not cut.
+        maxLine = std::max(maxLine, p.FirstLine + p.LineCount - 1);
+        texts.push_back(p);
+    }
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const PlacedText& a, const PlacedText& b) { return a.Column < b.Column; });
+
+    for (int line = 0; line <= maxLine; ++line) {
+        std::string out;
+        ColNo = 0;
+        for (const PlacedText& p : texts) {
+            if (line < p.FirstLine || line > p.FirstLine + p.LineCount - 1) continue;
+            if (ColNo < p.Column) out.append(static_cast<size_t>(p.Column - ColNo), ' ');
+            std::string piece =
+                Wrapped(*p.Text)
+                    ? ReplaceAllText(p.Text->WrappedText[line - p.FirstLine], kWrapMarker, "")
+                    : p.Text->Text;
+            TFontStyles style = p.Text->Font.Style;
+            out += escp::StyleOn(style);
+            out += piece;
+            out += escp::StyleOff(style);
+            ColNo = p.Column + static_cast<int>(Utf8Length(piece));
+        }
+        out += escp::kEndOfLine;
+        WriteOutput(out);
+    }
+}
+
+void TPRNDevice::FinishPage() {
+    if (!options_->ContinousPaper) WriteOutput(escp::kEndOfPage);
+    TExportDevice::FinishPage();
+}
+
+void TPRNDevice::FinishJob() {
+    if (NoFile) port_.Close();
+    TExportDevice::FinishJob();
+}
+
+void TPRNDevice::CancelJob() noexcept {
+    try {
+        port_.Close();
+    } catch (...) {
+        // The job failed already; that error is the one to report.
+    }
+    TExportDevice::CancelJob();
+}
+
+} // namespace repex
