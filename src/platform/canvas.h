@@ -92,6 +92,12 @@ public:
     // (keeping Left and Top). Returns the height of the text drawn.
     int DrawText(std::string_view utf8, TRect& rect, unsigned flags);
 
+protected:
+    // DrawText clips what it draws to its rectangle, as the system call
+    // does; canvases that can clip override these. Calls nest.
+    virtual void PushClip(const TRect& /*r*/) {}
+    virtual void PopClip() {}
+
 private:
     TPoint penPos_;
 };
@@ -116,6 +122,10 @@ public:
     void TextOut(int x, int y, std::string_view utf8) override;
     void StretchDraw(const TRect& dest, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) override;
+
+protected:
+    void PushClip(const TRect& r) override;
+    void PopClip() override;
 
 private:
     struct Impl;

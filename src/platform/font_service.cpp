@@ -440,6 +440,11 @@ int FontService::TextWidth(const TFont& font, std::string_view utf8) {
     return width;
 }
 
+int FontService::CharWidth(const TFont& font, char32_t c) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    return impl_->Pixels(r, impl_->Glyph(r, c), impl_->Em(r, font));
+}
+
 std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view utf8, int* width) {
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);

@@ -93,6 +93,9 @@ public:
     // Width in pixels of a UTF-8 text in the font at its Height(): the sum
     // of the characters' advances at that size, without kerning.
     int TextWidth(const TFont& font, std::string_view utf8);
+    // Width in pixels of one character at the font's Height(), as TextWidth
+    // counts it.
+    int CharWidth(const TFont& font, char32_t c);
 
     // The bytes of the face's font file; for a face inside a TrueType
     // collection, that one face as a standalone font. Empty when unreadable.

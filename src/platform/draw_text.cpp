@@ -1,0 +1,193 @@
+// The system's multi-line text call: splitting at line breaks, breaking at
+// spaces to the rectangle's width, tab expansion, alignment, and the
+// rectangle calculation the auto-sized texts of the writers rely on.
+//
+// Word breaking follows the system's rules: a line takes words while they
+// fit; the spaces where a line breaks are neither drawn nor measured, and
+// the next line starts after them; spaces that run past the edge hang
+// there without forcing a break; a word wider than the whole line is
+// broken before the first character that does not fit (every line takes
+// at least one character, so a zero width still ends). Lines lie
+// Metrics.Height apart; the text is clipped to the rectangle.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/codepage.h"
+#include "platform/font_service.h"
+
+namespace repex {
+
+namespace {
+
+struct TextLine {
+    std::u32string Text;
+    int Width = 0;
+};
+
+// Measures characters with tab stops every `tabWidth` pixels from the line
+// start (tabs take no room when tabWidth is 0).
+class LineMeasure {
+public:
+    LineMeasure(const TFont& font, int tabWidth) : font_(font), tab_(tabWidth) {}
+
+    // The pen position after character c drawn at x.
+    int Advance(char32_t c, int x) const {
+        if (c == U'\t') return tab_ > 0 ? (x / tab_ + 1) * tab_ : x;
+        return x + FontService::Instance().CharWidth(font_, c);
+    }
+
+    int Width(std::u32string_view s) const {
+        int x = 0;
+        for (char32_t c : s)
+            x = Advance(c, x);
+        return x;
+    }
+
+private:
+    const TFont& font_;
+    int tab_;
+};
+
+// Removes the prefix marks: "&&" is an ampersand, a single "&" goes.
+std::u32string StripPrefixes(const std::u32string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == U'&') {
+            if (i + 1 < s.size() && s[i + 1] == U'&') {
+                out += U'&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// Paragraphs at CR LF, CR or LF. A break at the very end starts no line.
+std::vector<std::u32string> SplitParagraphs(const std::u32string& s) {
+    std::vector<std::u32string> out;
+    std::u32string current;
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = s[i++];
+        if (c != U'\r' && c != U'\n') {
+            current += c;
+            continue;
+        }
+        if (c == U'\r' && i < s.size() && s[i] == U'\n') ++i;
+        out.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty() || out.empty()) out.push_back(std::move(current));
+    return out;
+}
+
+void BreakParagraph(const std::u32string& p, int maxWidth, const LineMeasure& measure,
+                    std::vector<TextLine>& lines) {
+    size_t pos = 0;
+    do {
+        int x = 0;
+        size_t lastSpace = std::u32string::npos; // start of the last run of spaces
+        size_t end = p.size(), next = p.size();
+        for (size_t k = pos; k < p.size(); ++k) {
+            char32_t c = p[k];
+            if (c == U' ') {
+                if (k == pos || p[k - 1] != U' ') lastSpace = k;
+                x = measure.Advance(c, x);
+                continue;
+            }
+            int after = measure.Advance(c, x);
+            if (after > maxWidth && k > pos) {
+                if (lastSpace != std::u32string::npos && lastSpace > pos) {
+                    end = lastSpace;
+                    next = lastSpace;
+                } else if (lastSpace == pos) {
+                    end = pos; // the line held only spaces
+                    next = pos;
+                } else {
+                    end = k;
+                    next = k;
+                }
+                while (next < p.size() && p[next] == U' ')
+                    ++next;
+                break;
+            }
+            x = after;
+        }
+        TextLine line;
+        line.Text = p.substr(pos, end - pos);
+        line.Width = measure.Width(line.Text);
+        lines.push_back(std::move(line));
+        pos = next;
+    } while (pos < p.size());
+}
+
+} // namespace
+
+int TCanvas::DrawText(std::string_view utf8, TRect& rect, unsigned flags) {
+    FontService& fonts = FontService::Instance();
+    FontMetrics metrics = fonts.Metrics(Font);
+    int lineHeight = metrics.Height;
+    int tabWidth = (flags & DT_EXPANDTABS) ? 8 * std::max(1, metrics.AveCharWidth) : 0;
+    LineMeasure measure(Font, tabWidth);
+
+    std::u32string text = Utf8ToUtf32(utf8);
+    if (!(flags & DT_NOPREFIX)) text = StripPrefixes(text);
+
+    std::vector<TextLine> lines;
+    if (flags & DT_SINGLELINE) {
+        // One line; line breaks do not break it and take no room.
+        TextLine line;
+        for (char32_t c : text)
+            if (c != U'\r' && c != U'\n') line.Text += c;
+        line.Width = measure.Width(line.Text);
+        lines.push_back(std::move(line));
+    } else {
+        for (const std::u32string& p : SplitParagraphs(text)) {
+            if (flags & DT_WORDBREAK) {
+                BreakParagraph(p, rect.Width(), measure, lines);
+            } else {
+                lines.push_back({p, measure.Width(p)});
+            }
+        }
+    }
+
+    int height = lineHeight * int(lines.size());
+    if (flags & DT_CALCRECT) {
+        int widest = 0;
+        for (const TextLine& l : lines)
+            widest = std::max(widest, l.Width);
+        rect.Right = rect.Left + widest;
+        rect.Bottom = rect.Top + height;
+        return height;
+    }
+
+    PushClip(rect);
+    int y = rect.Top;
+    for (const TextLine& line : lines) {
+        int x = rect.Left;
+        if (flags & DT_CENTER)
+            x = rect.Left + (rect.Width() - line.Width) / 2;
+        else if (flags & DT_RIGHT)
+            x = rect.Right - line.Width;
+        // Each run between tabs is drawn at its tab stop.
+        size_t start = 0;
+        int pen = 0;
+        for (size_t k = 0; k <= line.Text.size(); ++k) {
+            if (k < line.Text.size() && line.Text[k] != U'\t') continue;
+            std::u32string_view run(line.Text.data() + start, k - start);
+            if (!run.empty()) TextOut(x + pen, y, Utf32ToUtf8(run));
+            pen += measure.Width(run);
+            if (k < line.Text.size()) pen = measure.Advance(U'\t', pen);
+            start = k + 1;
+        }
+        y += lineHeight;
+    }
+    PopClip();
+    return height;
+}
+
+} // namespace repex
