@@ -69,6 +69,8 @@ const Symbology& SymbologyOf(TBarCodeType type) {
                              " for data \"" + spec.Data + "\"");
 }
 
+constexpr int kMaxBarCodePixels = 32767;
+
 int MicronsToPixels(double microns, int dpi) {
     return std::max(1, int(std::nearbyint(microns * dpi / 25400.0)));
 }
@@ -107,6 +109,15 @@ LayoutPtr TextLayout(PangoContext* context, const TFont& font, int dpi, const st
     FontPtr desc = FontDescription(font, dpi);
     pango_layout_set_font_description(layout.get(), desc.get());
     pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
+    if (font.Style & (fsUnderline | fsStrikeOut)) {
+        std::unique_ptr<PangoAttrList, GDeleter<PangoAttrList, pango_attr_list_unref>> attrs(
+            pango_attr_list_new());
+        if (font.Style & fsUnderline)
+            pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font.Style & fsStrikeOut)
+            pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout.get(), attrs.get());
+    }
     return layout;
 }
 
@@ -224,6 +235,13 @@ Layout LayOut(const BarCodeSpec& spec, int dpi) {
 
     Layout layout;
     layout.length = x(s->vector->width);
+    auto tooLarge = [&](int height) {
+        // Past what a drawing surface holds: a module width or bar height
+        // no printer could use.
+        if (layout.length > kMaxBarCodePixels || height > kMaxBarCodePixels)
+            Refuse(spec, "too large to draw (" + std::to_string(layout.length) + " x " +
+                             std::to_string(height) + " pixels)");
+    };
     int barsBottom = 0, mainBottom = INT32_MAX;
     for (auto* r = s->vector->rectangles; r; r = r->next) {
         Layout::Box box{x(r->x), y(r->y), x(r->x + r->width), y(r->y + r->height)};
@@ -234,6 +252,7 @@ Layout LayOut(const BarCodeSpec& spec, int dpi) {
     }
     if (!s->show_hrt || !s->vector->strings) {
         layout.height = std::max(barsBottom, y(s->vector->height));
+        tooLarge(layout.height);
         return layout;
     }
     // The text runs below the ordinary bars, beside guard bars that reach
@@ -243,6 +262,7 @@ Layout LayOut(const BarCodeSpec& spec, int dpi) {
         layout.labels.push_back(
             {x(t->x), t->halign, textTop, reinterpret_cast<const char*>(t->text)});
     layout.height = std::max(barsBottom, textTop + TextHeight(spec.Font, dpi));
+    tooLarge(layout.height);
     return layout;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace repex {
@@ -128,14 +129,23 @@ int SearchNearest(const std::vector<PaletteEntry>& palette, TColor c) {
 // cache in front of the linear palette search makes that cheap.
 class NearestCache {
 public:
-    int Find(const std::vector<PaletteEntry>& palette, TColor c) {
-        if (palette != palette_) Reset(palette);
+    explicit NearestCache(const std::vector<PaletteEntry>& palette = {}) { Reset(palette); }
+
+    // The nearest entry of the palette the cache was made for.
+    int Lookup(TColor c) {
         size_t slot = ((c * 0x9E3779B1u) >> 20) & (kSlots - 1);
         if (keys_[slot] != c) {
             keys_[slot] = c;
             values_[slot] = static_cast<uint8_t>(SearchNearest(palette_, c));
         }
         return values_[slot];
+    }
+    // The same for any palette, starting afresh when it is not the last one.
+    int Find(const std::vector<PaletteEntry>& palette, TColor c) {
+        if (palette.size() != palette_.size() ||
+            std::memcmp(palette.data(), palette_.data(), palette.size() * sizeof(PaletteEntry)))
+            Reset(palette);
+        return Lookup(c);
     }
 
 private:
@@ -316,12 +326,15 @@ void Bitmap::SetPixelFormat(TPixelFormat format) {
     bool keepIndices = Indexed(format_) && Indexed(format) && toBits > fromBits;
     if (keepIndices) converted.palette_ = palette_;
     converted.SetSize(width_, height_);
+    auto cache = Indexed(format) ? std::make_unique<NearestCache>(converted.palette_) : nullptr;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* from = ScanLine(y);
         uint8_t* to = converted.ScanLine(y);
         for (int x = 0; x < width_; ++x) {
             if (keepIndices)
                 SetIndexAt(to, x, toBits, IndexAt(from, x, fromBits));
+            else if (cache)
+                SetIndexAt(to, x, toBits, cache->Lookup(Pixel(x, y)));
             else
                 converted.SetPixel(x, y, Pixel(x, y));
         }

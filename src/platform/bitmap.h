@@ -44,6 +44,9 @@ public:
     // Palette of the indexed formats (2, 16 or 256 entries); empty otherwise.
     const std::vector<PaletteEntry>& Palette() const { return palette_; }
     void SetPalette(std::vector<PaletteEntry> palette);
+    // pf1bit: black, white. pf4bit: the 16 VGA colours in Windows' order.
+    // pf8bit: the 20 static system colours (black at 0, white at 255), the
+    // 6x6x6 colour cube and greys, all 256 distinct. Empty for the others.
     static std::vector<PaletteEntry> DefaultPalette(TPixelFormat format);
 
     // Bytes per stored row, a multiple of four.

@@ -233,6 +233,20 @@ TEST(BarCodeTest, RefusedDataIsAnInputError) {
     }
 }
 
+TEST(BarCodeTest, SizesNoSurfaceCanHoldAreRefused) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "WIDE");
+    spec.ModuleWidth = 1000000; // a metre per module
+    try {
+        MeasureBarCode(spec, 600);
+        ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("bar code Code 128: too large to draw ("),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(RenderBarCode(spec, 600), InputError);
+}
+
 // A bar code scanner reads back what was drawn.
 TEST(BarCodeTest, ZbarReadsTheRenderedCodes) {
     if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
