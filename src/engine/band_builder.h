@@ -1,0 +1,24 @@
+// Builds the instance of a band for the current records: fills each
+// component with its value (field, calculation, page number ...), measures
+// and wraps text, stretches memos and rich text and shifts what lies below
+// them.
+#pragma once
+
+#include <vector>
+
+#include "engine/band_instance.h"
+#include "engine/generation_state.h"
+
+namespace repex {
+
+// `components` are the band's (or a band segment's) components; their
+// positions count from `offsetTop` within the band, and the segment is
+// `designHeight` high.
+BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, int offsetTop,
+                       int designHeight, bool keepTogether, GenerationState& state);
+
+// The text a text component prints now, and its data type.
+std::string ComponentText(const ComponentTemplate& c, GenerationState& state,
+                          TppDataType& dataType);
+
+} // namespace repex

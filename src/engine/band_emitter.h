@@ -1,0 +1,12 @@
+// Turns a placed band into draw commands on a page: one command per
+// component, at the band's position, in the band's component order.
+#pragma once
+
+#include "engine/band_instance.h"
+#include "engine/page.h"
+
+namespace repex {
+
+void EmitBand(TppPage& page, const BandInstance& band, int left, int top);
+
+} // namespace repex

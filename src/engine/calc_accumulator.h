@@ -1,0 +1,51 @@
+// The running values of the report's DB calculations (sum, count,
+// average, minimum, maximum of a field), each fed with every record its
+// pipeline prints and reset per group, page or report.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/data_set.h"
+#include "engine/pipeline.h"
+#include "engine/report_template.h"
+
+namespace repex {
+
+struct CalcBinding {
+    const ComponentTemplate* Component = nullptr;
+    DataPipeline* Pipeline = nullptr;
+    int FieldIndex = -1; // -1: counts records
+    FieldType Type = FieldType::Double;
+};
+
+class CalcAccumulator {
+public:
+    void Add(const CalcBinding& binding);
+    // A record of the pipeline printed.
+    void RecordPrinted(const DataPipeline& pipeline);
+    void ResetAll();
+    void ResetPage();
+    // Resets the calculations that reset on the group of this field.
+    void ResetGroup(const std::string& field);
+
+    // The value as printed: NULL while no value was seen (minimum, maximum,
+    // average), and its field type for the display format.
+    FieldValue Value(const ComponentTemplate& component) const;
+    FieldType Type(const ComponentTemplate& component) const;
+
+private:
+    struct State {
+        CalcBinding Binding;
+        double Sum = 0;
+        int64_t Count = 0;
+        std::optional<FieldValue> Min, Max;
+    };
+    static void Reset(State& s);
+    const State* Find(const ComponentTemplate& component) const;
+    std::vector<State> states_;
+};
+
+} // namespace repex

@@ -1,0 +1,139 @@
+#include "engine/data_set.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+TppDataType DataTypeOf(FieldType type) {
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        return TppDataType::dtString;
+    case FieldType::FixedChar:
+        return TppDataType::dtChar;
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::UInt8:
+    case FieldType::UInt16:
+        return TppDataType::dtInteger;
+    case FieldType::Int32:
+    case FieldType::UInt32:
+        return TppDataType::dtLongint;
+    case FieldType::Int64:
+        return TppDataType::dtLargeInt;
+    case FieldType::Single:
+        return TppDataType::dtSingle;
+    case FieldType::Double:
+        return TppDataType::dtDouble;
+    case FieldType::Currency:
+    case FieldType::Bcd:
+        return TppDataType::dtCurrency;
+    case FieldType::FmtBcd:
+        return TppDataType::dtExtended;
+    case FieldType::Boolean:
+        return TppDataType::dtBoolean;
+    case FieldType::Date:
+        return TppDataType::dtDate;
+    case FieldType::Time:
+        return TppDataType::dtTime;
+    case FieldType::DateTime:
+    case FieldType::SQLDateTime:
+        return TppDataType::dtDateTime;
+    case FieldType::Memo:
+        return TppDataType::dtMemo;
+    case FieldType::Graphic:
+        return TppDataType::dtGraphic;
+    case FieldType::Blob:
+    case FieldType::Nested:
+        return TppDataType::dtBLOB;
+    }
+    return TppDataType::dtNotKnown;
+}
+
+bool IsIntegral(FieldType t) {
+    return t >= FieldType::Int8 && t <= FieldType::UInt32;
+}
+bool IsNumeric(FieldType t) {
+    return t >= FieldType::Int8 && t <= FieldType::FmtBcd;
+}
+bool IsTemporal(FieldType t) {
+    return t >= FieldType::Date && t <= FieldType::SQLDateTime;
+}
+
+std::string FieldTypeName(FieldType type) {
+    static const char* const names[] = {
+        "string",   "string",      "string.uni", "i1",      "i2",      "i4",
+        "i8",       "ui1",         "ui2",        "ui4",     "r4",      "r8",
+        "r8",       "fixed",       "fixedFMT",   "boolean", "date",    "time",
+        "dateTime", "SQLdateTime", "bin.hex",    "bin.hex", "bin.hex", "nested"};
+    return names[static_cast<int>(type)];
+}
+
+std::optional<double> NumberOf(const FieldValue& value) {
+    if (auto* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+    if (auto* d = std::get_if<double>(&value)) return *d;
+    if (auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
+    if (auto* t = std::get_if<DateTimeValue>(&value)) return t->Milliseconds / 86400000.0;
+    return std::nullopt;
+}
+
+int CompareValues(const FieldValue& a, const FieldValue& b) {
+    bool an = std::holds_alternative<std::monostate>(a),
+         bn = std::holds_alternative<std::monostate>(b);
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (auto* sa = std::get_if<std::string>(&a)) {
+        if (auto* sb = std::get_if<std::string>(&b))
+            return sa->compare(*sb) < 0 ? -1 : (*sa == *sb ? 0 : 1);
+    }
+    std::optional<double> na = NumberOf(a), nb = NumberOf(b);
+    if (na && nb) return *na < *nb ? -1 : (*na > *nb ? 1 : 0);
+    return 0;
+}
+
+DataSet::DataSet(std::string source, std::vector<FieldDef> fields)
+    : source_(std::move(source)), fields_(std::move(fields)) {}
+
+int DataSet::FieldIndex(const std::string& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (SameName(fields_[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void DataSet::AddRow(Row row) {
+    row.resize(fields_.size());
+    rows_.push_back(std::move(row));
+}
+
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path, "the data file does not exist or cannot be read");
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) throw InputError(path, "the data file cannot be read");
+    std::string bytes = buffer.str();
+    size_t first = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) first = 3;
+    while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first])))
+        ++first;
+    bool xml = (first < bytes.size() && bytes[first] == '<') ||
+               bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    return xml ? ReadClientDataSet(bytes, path) : ReadCsvDataSet(bytes, path);
+}
+
+} // namespace repex

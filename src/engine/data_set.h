@@ -1,0 +1,118 @@
+// In-memory tables the report reads: field definitions, typed values and
+// rows, loaded from a client data set's XML file or from CSV. Text values are
+// UTF-8 whatever the file's encoding was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/draw_command.h"
+
+namespace repex {
+
+enum class FieldType : uint8_t {
+    String, // string (SUBTYPE FixedChar: FixedChar)
+    FixedChar,
+    WideString, // string.uni
+    Int8,
+    Int16,
+    Int32,
+    Int64,
+    UInt8,
+    UInt16,
+    UInt32,
+    Single,   // r4
+    Double,   // r8
+    Currency, // r8 SUBTYPE Money
+    Bcd,      // fixed
+    FmtBcd,   // fixedFMT
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    SQLDateTime,
+    Memo,    // bin.hex SUBTYPE Text
+    Graphic, // bin.hex SUBTYPE Graphics
+    Blob,    // bin.hex SUBTYPE Binary (or none)
+    Nested
+};
+
+class DataSet;
+
+// A point in time as milliseconds since 1899-12-30 00:00 (the origin of the
+// platform's date-time values), so dates and times keep exact milliseconds.
+struct DateTimeValue {
+    int64_t Milliseconds = 0;
+    bool operator==(const DateTimeValue&) const = default;
+    auto operator<=>(const DateTimeValue&) const = default;
+};
+
+// A field's value; monostate is NULL. Strings, memos and blobs are
+// std::string (UTF-8 text or raw bytes); integers int64_t; floats, currency
+// and BCD double; dates and times DateTimeValue; nested sets a shared table.
+using FieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, DateTimeValue,
+                                std::shared_ptr<const DataSet>>;
+
+struct FieldDef {
+    std::string Name;
+    FieldType Type = FieldType::String;
+    int Width = 0;    // characters of a string, bytes of a blob
+    int Decimals = 0; // fixed-point fields
+    bool Required = false;
+    bool ReadOnly = false;
+    std::shared_ptr<const std::vector<FieldDef>> NestedFields; // nested data sets
+};
+
+// The type a printed value of the field has in a draw command.
+TppDataType DataTypeOf(FieldType type);
+bool IsNumeric(FieldType type);
+bool IsIntegral(FieldType type);
+bool IsTemporal(FieldType type);
+// The type's name as the XML form writes it ("string", "r8", "bin.hex" ...).
+std::string FieldTypeName(FieldType type);
+
+// A value as a number, when it is one (integers, floats, booleans 0/1,
+// date-times as days).
+std::optional<double> NumberOf(const FieldValue& value);
+// Orders two values of one field (NULL first); for sorting and group breaks.
+int CompareValues(const FieldValue& a, const FieldValue& b);
+
+class DataSet {
+public:
+    using Row = std::vector<FieldValue>;
+
+    DataSet(std::string source, std::vector<FieldDef> fields);
+
+    // The file the data came from, for messages.
+    const std::string& Source() const { return source_; }
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    // -1 when absent; names match ignoring letter case, as the data-set
+    // layer matches them.
+    int FieldIndex(const std::string& name) const;
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const Row& RowAt(int i) const { return rows_[i]; }
+    const FieldValue& Value(int row, int field) const { return rows_[row][field]; }
+    void AddRow(Row row);
+
+    // Parameters of the packet (PARAMS attributes), in file order.
+    std::vector<std::pair<std::string, std::string>> Params;
+
+private:
+    std::string source_;
+    std::vector<FieldDef> fields_;
+    std::vector<Row> rows_;
+};
+
+// Loads a data file, choosing the form by its content: an XML data packet
+// (first non-blank character '<') or CSV with a header line. Throws
+// InputError naming the file, the line and the problem.
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path);
+std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source);
+std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source);
+
+} // namespace repex

@@ -1,0 +1,162 @@
+#include "engine/page_layout.h"
+
+#include <algorithm>
+
+#include "engine/band_builder.h"
+#include "engine/band_emitter.h"
+
+namespace repex {
+
+PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept)
+    : state_(state), main_(main), accept_(std::move(accept)) {}
+
+BandInstance PageLayout::BuildFixed(const BandTemplate& band) {
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    return BuildBand(items, 0, band.Height, false, state_);
+}
+
+void PageLayout::Begin() {
+    pagesDone_ = 0;
+    state_.PageNo = 0;
+    StartPage();
+}
+
+void PageLayout::StartPage() {
+    const ReportTemplate& t = *state_.Template;
+    page_ = std::make_unique<TppPage>();
+    page_->PageDef = t.PageDef;
+    page_->PrinterSetup.Orientation = t.Orientation;
+    page_->PrinterSetup.PrinterName = t.PrinterName;
+    page_->DocumentName = t.DocumentName;
+    page_->AbsolutePageNo = ++state_.PageNo;
+    page_->AbsolutePageCount = state_.PageCount;
+    page_->Final = state_.FinalPass;
+    state_.Calcs.ResetPage();
+    y_ = t.PageDef.mmMarginTop;
+    int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;
+    bottom_ = t.PageDef.mmHeight - t.PageDef.mmMarginBottom - footer;
+    if (main_.PageHeader.Present) {
+        BandInstance header = BuildFixed(main_.PageHeader);
+        EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
+        y_ += header.Height;
+    }
+    bodyTop_ = y_;
+}
+
+void PageLayout::FinishPage(bool last) {
+    const ReportTemplate& t = *state_.Template;
+    if (main_.PageFooter.Present) {
+        BandInstance footer = BuildFixed(main_.PageFooter);
+        EmitBand(*page_, footer, t.PageDef.mmMarginLeft,
+                 t.PageDef.mmHeight - t.PageDef.mmMarginBottom - main_.PageFooter.Height);
+    }
+    page_->LastPage = last;
+    std::unique_ptr<TppPage> done = std::move(page_);
+    ++pagesDone_;
+    accept_(*done);
+}
+
+void PageLayout::NewPage() {
+    FinishPage(false);
+    StartPage();
+}
+
+void PageLayout::Finish() {
+    if (page_) FinishPage(true);
+}
+
+bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
+    rest = BandInstance{};
+    rest.KeepTogether = band.KeepTogether;
+    std::vector<PlacedComponent> here;
+    bool anyHere = false;
+    for (PlacedComponent& p : band.Items) {
+        if (p.Top + p.Height <= cut) {
+            here.push_back(std::move(p));
+            anyHere = true;
+            continue;
+        }
+        if (p.Top >= cut || !p.Splittable) {
+            // Below the cut, or not to be cut: all of it on the next page.
+            p.Top = std::max(p.Top - cut, 0);
+            rest.Items.push_back(std::move(p));
+            continue;
+        }
+        int room = cut - p.Top;
+        PlacedComponent tail = p;
+        if (p.RichText) {
+            int end = p.RichText->Fit(p.StartChar, p.Width, room);
+            if (end <= p.StartChar) {
+                tail.Top = 0;
+                rest.Items.push_back(std::move(tail));
+                continue;
+            }
+            p.EndChar = end;
+            p.Height = room;
+            tail.StartChar = end;
+            tail.Height = p.RichText->Height(end, tail.EndChar, p.Width);
+        } else {
+            int fit = p.LineHeight > 0 ? room / p.LineHeight : 0;
+            if (fit <= 0) {
+                tail.Top = 0;
+                rest.Items.push_back(std::move(tail));
+                continue;
+            }
+            p.Lines.resize(fit);
+            p.Height = fit * p.LineHeight;
+            tail.Lines.erase(tail.Lines.begin(), tail.Lines.begin() + fit);
+            tail.Height = static_cast<int>(tail.Lines.size()) * p.LineHeight;
+        }
+        tail.Top = 0;
+        if (tail.Height > 0 &&
+            (tail.RichText ? tail.StartChar < tail.EndChar : !tail.Lines.empty()))
+            rest.Items.push_back(std::move(tail));
+        here.push_back(std::move(p));
+        anyHere = true;
+    }
+    band.Items = std::move(here);
+    band.Height = cut;
+    for (const PlacedComponent& p : rest.Items)
+        rest.Height = std::max(rest.Height, p.Top + p.Height);
+    return anyHere;
+}
+
+void PageLayout::Place(const BandInstance& source, int left) {
+    const int x = state_.Template->PageDef.mmMarginLeft + left;
+    BandInstance band = source;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (band.Height <= Remaining()) {
+            EmitBand(*page_, band, x, y_);
+            y_ += band.Height;
+            return;
+        }
+        // A band kept together flows only when even an empty page is too short.
+        if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
+            BandInstance rest;
+            if (Split(band, Remaining(), rest)) {
+                EmitBand(*page_, band, x, y_);
+                y_ = bottom_;
+            } else if (AtBodyTop()) {
+                // Nothing fits even an empty page: print what is there.
+                EmitBand(*page_, rest, x, y_);
+                y_ = bottom_;
+                rest = {};
+            }
+            if (rest.Items.empty()) return;
+            NewPage();
+            band = std::move(rest);
+            continue;
+        }
+        if (AtBodyTop()) {
+            // Taller than a whole page and not to be cut: it overflows here.
+            EmitBand(*page_, band, x, y_);
+            y_ = std::min(y_ + band.Height, bottom_);
+            return;
+        }
+        NewPage();
+    }
+}
+
+} // namespace repex

@@ -1,0 +1,49 @@
+// Lays bands out down the pages: keeps the page being filled and the
+// position on it, prints the page header and footer, breaks pages, and
+// cuts a band whose memos or rich text flow across a break. A finished page
+// goes to the device at once and is freed after it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/band_instance.h"
+#include "engine/generation_state.h"
+#include "engine/page.h"
+
+namespace repex {
+
+class PageLayout {
+public:
+    using Accept = std::function<void(TppPage&)>;
+    PageLayout(GenerationState& state, const ReportSection& main, Accept accept);
+
+    void Begin();  // the first page, with its header
+    void Finish(); // the last page's footer; the page goes out flagged LastPage
+    void NewPage();
+    // Places the band at the current position (left offset for
+    // sub-reports), breaking pages as needed.
+    void Place(const BandInstance& band, int left = 0);
+
+    int Remaining() const { return bottom_ - y_; }
+    int BodyHeight() const { return bottom_ - bodyTop_; }
+    bool AtBodyTop() const { return y_ == bodyTop_; }
+    int PagesDone() const { return pagesDone_; }
+
+private:
+    void StartPage();
+    void FinishPage(bool last);
+    BandInstance BuildFixed(const BandTemplate& band);
+    // Cuts band at `cut`: what fits stays in band, the rest goes to rest.
+    // False when nothing of the band fits above the cut.
+    bool Split(BandInstance& band, int cut, BandInstance& rest);
+
+    GenerationState& state_;
+    const ReportSection& main_;
+    Accept accept_;
+    std::unique_ptr<TppPage> page_;
+    int y_ = 0, bodyTop_ = 0, bottom_ = 0;
+    int pagesDone_ = 0;
+};
+
+} // namespace repex

@@ -1,0 +1,32 @@
+// The data of a report job: the three data sets of the host and their
+// pipelines "DBPipeline1" (master bills), "DBPipeline2" (auxiliary) and
+// "DBPipeline3" (invoices, linked to the master by the key field).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/pipeline.h"
+#include "engine/rpttemp_config.h"
+
+namespace repex {
+
+struct DataSourceFiles {
+    std::string Master; // required
+    std::string Detail; // optional: without it masters still print
+    std::string Aux;    // optional
+    std::string Key = "PROVIDER_ID";
+    // Restrict the pipelines to the host's declared field lists.
+    bool DeclaredFields = false;
+};
+
+// The host's field lists of the master and detail pipelines.
+const std::vector<std::string>& MasterPipelineFields();
+const std::vector<std::string>& DetailPipelineFields();
+
+// Loads the files and builds the pipelines; the main pipeline is the first.
+// Throws InputError naming the file for a file that is missing or malformed.
+std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
+DataSourceFiles DataSourcesOf(const RptTempConfig& config);
+
+} // namespace repex

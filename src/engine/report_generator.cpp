@@ -1,0 +1,359 @@
+#include "engine/report_generator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/band_builder.h"
+#include "engine/field_value_parser.h"
+#include "engine/page_layout.h"
+#include "engine/template_element.h"
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+std::string PipelineList(const PipelineSet& set) {
+    std::string s;
+    for (const auto& p : set.All())
+        s += (s.empty() ? "" : ", ") + p->UserName();
+    return s;
+}
+
+bool PrintsAsPicture(FieldType t) {
+    return t == FieldType::Graphic || t == FieldType::Blob;
+}
+bool HoldsText(FieldType t) {
+    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString ||
+           t == FieldType::Memo || t == FieldType::Blob;
+}
+
+} // namespace
+
+DateTimeValue CurrentPrintTime() {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        errno = 0;
+        long long seconds = std::strtoll(epoch, &end, 10);
+        if (errno == 0 && end && *end == 0 && *epoch)
+            return {MakeDateTime(1970, 1, 1).Milliseconds + seconds * 1000};
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec);
+}
+
+ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipelines,
+                                 GeneratorOptions options)
+    : report_(report), pipelines_(pipelines), options_(options) {
+    if (!options_.Measurer) {
+        ownMeasurer_ = std::make_unique<FontTextMeasurer>();
+        options_.Measurer = ownMeasurer_.get();
+    }
+    state_.Template = &report_;
+    state_.Pipelines = &pipelines_;
+    state_.Measurer = options_.Measurer;
+    BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
+}
+
+ReportGenerator::~ReportGenerator() = default;
+
+DataPipeline& ReportGenerator::PipelineNamed(const std::string& name, int line) {
+    DataPipeline* p = pipelines_.Find(name);
+    if (!p)
+        throw InputError(report_.File, line,
+                         "there is no pipeline \"" + name + "\" (the pipelines are " +
+                             PipelineList(pipelines_) + ")");
+    return *p;
+}
+
+void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pipeline) {
+    sectionPipelines_[&section] = &pipeline;
+    for (const BandTemplate* b : {&section.Title, &section.PageHeader, &section.Detail,
+                                  &section.PageFooter, &section.Summary})
+        BindBand(*b, pipeline);
+    for (const GroupTemplate& g : section.Groups) {
+        DataPipeline& gp = g.Pipeline.empty() ? pipeline : PipelineNamed(g.Pipeline, g.Line);
+        if (!gp.OffersField(g.Field))
+            throw InputError(report_.File, g.Line,
+                             "<group>: the pipeline " + gp.UserName() + " has no field \"" +
+                                 g.Field + "\"");
+        int index = gp.FieldIndex(g.Field);
+        if (gp.Active() && index < 0)
+            throw InputError(gp.Source(), "the data has no field \"" + g.Field +
+                                              "\", which the template groups on (" + report_.File +
+                                              ":" + std::to_string(g.Line) + ")");
+        groupFields_[&g] = {&gp, index,
+                            index >= 0 ? gp.Data()->Fields()[index].Type : FieldType::String};
+        BindBand(g.Header, pipeline);
+        BindBand(g.Footer, pipeline);
+    }
+}
+
+void ReportGenerator::BindBand(const BandTemplate& band, DataPipeline& pipeline) {
+    if (!band.Present) return;
+    for (const ComponentTemplate& c : band.Components)
+        BindComponent(c, pipeline);
+    BuildSegments(band);
+}
+
+void ReportGenerator::BindComponent(const ComponentTemplate& c, DataPipeline& sectionPipeline) {
+    auto fail = [&](const std::string& what) {
+        throw InputError(report_.File, c.Line, "component \"" + c.Name + "\": " + what);
+    };
+    if (c.Kind == ComponentKind::SubReport) {
+        BindSection(*c.SubReport, PipelineNamed(c.SubReport->Pipeline, c.Line));
+        return;
+    }
+    if (c.Kind == ComponentKind::RichText) {
+        state_.RichTexts[&c] =
+            LoadRichTextMetrics(c.Text, report_.File + ":" + std::to_string(c.Line));
+        return;
+    }
+    if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group) {
+        bool found = false;
+        std::function<void(const ReportSection&)> search = [&](const ReportSection& s) {
+            for (const GroupTemplate& g : s.Groups)
+                found = found || EqualsIgnoringCase(g.Field, c.ResetGroup);
+        };
+        search(report_.Main);
+        for (const auto& [section, p] : sectionPipelines_)
+            search(*section);
+        if (!found) fail("there is no group on \"" + c.ResetGroup + "\" to reset on");
+    }
+    if (!c.IsDataAware() && c.Kind != ComponentKind::DBCalc) return;
+    DataPipeline& pipeline =
+        c.Pipeline.empty() ? sectionPipeline : PipelineNamed(c.Pipeline, c.Line);
+    FieldBinding binding{&pipeline, -1, FieldType::String};
+    if (!c.Field.empty()) {
+        if (!pipeline.OffersField(c.Field))
+            fail("the pipeline " + pipeline.UserName() + " has no field \"" + c.Field + "\"");
+        binding.FieldIndex = pipeline.FieldIndex(c.Field);
+        if (pipeline.Active() && binding.FieldIndex < 0)
+            throw InputError(pipeline.Source(), "the data has no field \"" + c.Field +
+                                                    "\", which the template's component \"" +
+                                                    c.Name + "\" prints (" + report_.File + ":" +
+                                                    std::to_string(c.Line) + ")");
+        if (binding.FieldIndex >= 0)
+            binding.Type = pipeline.Data()->Fields()[binding.FieldIndex].Type;
+    }
+    bool known = binding.FieldIndex >= 0;
+    FieldType t = binding.Type;
+    std::string typeName = "\"" + c.Field + "\" (" + FieldTypeName(t) + ")";
+    if (known && c.Kind == ComponentKind::DBImage && !PrintsAsPicture(t))
+        fail("the field " + typeName + " holds no picture");
+    if (known && c.Kind == ComponentKind::DBRichText && !HoldsText(t))
+        fail("the field " + typeName + " holds no rich text");
+    if (known && c.Kind == ComponentKind::DBCheckBox && t != FieldType::Boolean && !IsIntegral(t))
+        fail("the field " + typeName + " is not a boolean");
+    if (known && c.Kind != ComponentKind::DBImage && t == FieldType::Nested)
+        fail("the field " + typeName + " is a nested data set and prints as no value");
+    if (known && c.Kind == ComponentKind::DBCalc &&
+        (c.Function == CalcFunction::Sum || c.Function == CalcFunction::Average) && !IsNumeric(t))
+        fail("the field " + typeName + " is not a number, which a " +
+             (c.Function == CalcFunction::Sum ? std::string("sum") : std::string("average")) +
+             " needs");
+    if (c.Kind == ComponentKind::DBCalc) {
+        state_.Calcs.Add({&c, &pipeline, binding.FieldIndex, known ? t : FieldType::Double});
+        return;
+    }
+    state_.Fields[&c] = binding;
+}
+
+void ReportGenerator::BuildSegments(const BandTemplate& band) {
+    std::vector<const ComponentTemplate*> subs;
+    for (const ComponentTemplate& c : band.Components)
+        if (c.Kind == ComponentKind::SubReport) subs.push_back(&c);
+    std::sort(subs.begin(), subs.end(), [](auto* a, auto* b) { return a->Top < b->Top; });
+    // Fixed parts and sub-reports alternate: part k holds what lies below
+    // sub-report k-1 (and beside sub-report k), then sub-report k prints.
+    std::vector<Segment> segments(2 * subs.size() + 1);
+    for (size_t k = 0; k <= subs.size(); ++k) {
+        Segment& part = segments[2 * k];
+        part.From = k == 0 ? 0 : subs[k - 1]->Top + subs[k - 1]->Height;
+        part.Height = std::max((k < subs.size() ? subs[k]->Top : band.Height) - part.From, 0);
+        if (k < subs.size()) segments[2 * k + 1].SubReport = subs[k];
+    }
+    for (const ComponentTemplate& c : band.Components) {
+        if (c.Kind == ComponentKind::SubReport) continue;
+        size_t k = 0;
+        for (const ComponentTemplate* sub : subs)
+            if (c.Top >= sub->Top + sub->Height) ++k;
+        segments[2 * k].Items.push_back(&c);
+    }
+    segments_[&band] = std::move(segments);
+}
+
+void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
+    state_.PrintTime = options_.PrintTime ? *options_.PrintTime : CurrentPrintTime();
+    if (report_.Passes == PassSetting::TwoPass) {
+        state_.PageCount = 0;
+        RunPass(accept, /*final=*/false);
+        state_.PageCount = pageCount_;
+    } else {
+        state_.PageCount = 0;
+    }
+    RunPass(accept, /*final=*/true);
+}
+
+void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool final) {
+    state_.FinalPass = final;
+    state_.Calcs.ResetAll();
+    for (const auto& p : pipelines_.All())
+        p->SetCurrentRow(-1);
+    PageLayout layout(state_, report_.Main, accept);
+    layout_ = &layout;
+    layout.Begin();
+    RunSection(report_.Main, *sectionPipelines_.at(&report_.Main), 0, true);
+    layout.Finish();
+    pageCount_ = layout.PagesDone();
+    layout_ = nullptr;
+}
+
+void ReportGenerator::PlaceBand(const BandTemplate& band, int left) {
+    if (!band.Present) return;
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    layout_->Place(BuildBand(items, 0, band.Height, band.KeepTogether, state_), left);
+}
+
+int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous,
+                                int current) {
+    if (previous < 0) return 0;
+    for (size_t g = 0; g < section.Groups.size(); ++g) {
+        const FieldBinding& b = groupFields_.at(&section.Groups[g]);
+        if (b.FieldIndex < 0 || b.Pipeline != &pipeline) continue;
+        const DataSet& data = *pipeline.Data();
+        if (CompareValues(data.Value(previous, b.FieldIndex), data.Value(current, b.FieldIndex)) !=
+            0)
+            return static_cast<int>(g);
+    }
+    return static_cast<int>(section.Groups.size());
+}
+
+void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pipeline, int left,
+                                 bool main) {
+    const std::vector<int> rows = pipeline.Rows();
+    if (!main && rows.empty()) return; // a sub-report without records prints nothing
+    PlaceBand(section.Title, left);
+    const size_t groups = section.Groups.size();
+    int previous = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int level = BreakLevel(section, pipeline, previous, rows[i]);
+        if (previous >= 0 && level < static_cast<int>(groups)) {
+            pipeline.SetCurrentRow(previous);
+            for (size_t g = groups; g-- > static_cast<size_t>(level);)
+                PlaceBand(section.Groups[g].Footer, left);
+        }
+        pipeline.SetCurrentRow(rows[i]);
+        for (size_t g = level; g < groups; ++g) {
+            const GroupTemplate& group = section.Groups[g];
+            if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop()) layout_->NewPage();
+            if (group.KeepTogether && !layout_->AtBodyTop()) {
+                int height = MeasureGroup(section, pipeline, g, rows, i);
+                if (height > layout_->Remaining() && height <= layout_->BodyHeight())
+                    layout_->NewPage();
+            }
+            state_.Calcs.ResetGroup(group.Field);
+            PlaceBand(group.Header, left);
+        }
+        state_.Calcs.RecordPrinted(pipeline);
+        RunDetail(section, left);
+        previous = rows[i];
+    }
+    if (previous >= 0) {
+        pipeline.SetCurrentRow(previous);
+        for (size_t g = groups; g-- > 0;)
+            PlaceBand(section.Groups[g].Footer, left);
+    }
+    PlaceBand(section.Summary, left);
+}
+
+void ReportGenerator::RunDetail(const ReportSection& section, int left) {
+    const BandTemplate& band = section.Detail;
+    if (!band.Present) return;
+    for (const Segment& s : segments_.at(&band)) {
+        if (s.SubReport) {
+            const ComponentTemplate& sub = *s.SubReport;
+            if (!sub.Visible) continue;
+            DataPipeline& p = *sectionPipelines_.at(sub.SubReport.get());
+            int saved = p.CurrentRow();
+            RunSection(*sub.SubReport, p, left + sub.Left, false);
+            p.SetCurrentRow(saved);
+            continue;
+        }
+        if (s.Items.empty() && s.Height == 0) continue;
+        layout_->Place(BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_), left);
+    }
+}
+
+int ReportGenerator::BandHeight(const BandTemplate& band) {
+    if (!band.Present) return 0;
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    return BuildBand(items, 0, band.Height, band.KeepTogether, state_).Height;
+}
+
+int ReportGenerator::MeasureDetail(const ReportSection& section) {
+    const BandTemplate& band = section.Detail;
+    if (!band.Present) return 0;
+    int height = 0;
+    for (const Segment& s : segments_.at(&band)) {
+        if (s.SubReport) {
+            if (!s.SubReport->Visible) continue;
+            DataPipeline& p = *sectionPipelines_.at(s.SubReport->SubReport.get());
+            int saved = p.CurrentRow();
+            height += MeasureSection(*s.SubReport->SubReport, p);
+            p.SetCurrentRow(saved);
+        } else {
+            height += BuildBand(s.Items, s.From, s.Height, false, state_).Height;
+        }
+    }
+    return height;
+}
+
+int ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
+    const std::vector<int> rows = pipeline.Rows();
+    if (rows.empty()) return 0;
+    int height = BandHeight(section.Title);
+    for (int row : rows) {
+        pipeline.SetCurrentRow(row);
+        height += MeasureDetail(section);
+    }
+    int groupBands = 0;
+    for (const GroupTemplate& g : section.Groups)
+        groupBands += BandHeight(g.Header) + BandHeight(g.Footer);
+    return height + groupBands + BandHeight(section.Summary);
+}
+
+int ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
+                                  size_t level, const std::vector<int>& rows, size_t start) {
+    int saved = pipeline.CurrentRow();
+    int height = 0;
+    for (size_t g = level; g < section.Groups.size(); ++g)
+        height += BandHeight(section.Groups[g].Header);
+    for (size_t i = start; i < rows.size(); ++i) {
+        if (i > start) {
+            int breakLevel = BreakLevel(section, pipeline, rows[i - 1], rows[i]);
+            if (breakLevel <= static_cast<int>(level)) break;
+            pipeline.SetCurrentRow(rows[i]);
+            for (size_t g = breakLevel; g < section.Groups.size(); ++g)
+                height +=
+                    BandHeight(section.Groups[g].Header) + BandHeight(section.Groups[g].Footer);
+        }
+        pipeline.SetCurrentRow(rows[i]);
+        height += MeasureDetail(section);
+    }
+    for (size_t g = level; g < section.Groups.size(); ++g)
+        height += BandHeight(section.Groups[g].Footer);
+    pipeline.SetCurrentRow(saved);
+    return height;
+}
+
+} // namespace repex

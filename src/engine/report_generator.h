@@ -1,0 +1,85 @@
+// Generates a report: binds a template to its pipelines (every field a
+// component names must exist, with a type it can print), then runs the
+// records through the bands, in two passes when the template asks for it
+// (the first pass only counts pages, so "page X of Y" is known in the
+// second; its pages are message pages). Each finished page goes to the
+// caller at once and is freed after the call: memory does not grow with
+// the number of pages.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/data_set.h"
+#include "engine/generation_state.h"
+#include "engine/page.h"
+#include "engine/pipeline.h"
+#include "engine/report_template.h"
+#include "engine/text_measurer.h"
+
+namespace repex {
+
+struct GeneratorOptions {
+    // Null: the font service's measure.
+    TextMeasurer* Measurer = nullptr;
+    // The print date and time of system variables; unset: SOURCE_DATE_EPOCH
+    // when set (UTC), else the local time now.
+    std::optional<DateTimeValue> PrintTime;
+};
+
+class ReportGenerator {
+public:
+    // Throws InputError naming the template (or data) file and line for a
+    // component that names an unknown pipeline or field, or a field of a
+    // type it cannot print.
+    ReportGenerator(const ReportTemplate& report, PipelineSet& pipelines,
+                    GeneratorOptions options = {});
+    ~ReportGenerator();
+
+    void Generate(const std::function<void(TppPage&)>& accept);
+    // Pages of the last pass.
+    int PageCount() const { return pageCount_; }
+
+private:
+    struct Segment {
+        std::vector<const ComponentTemplate*> Items;
+        int From = 0, Height = 0;
+        const ComponentTemplate* SubReport = nullptr;
+    };
+    struct SectionRun;
+
+    void BindSection(const ReportSection& section, DataPipeline& pipeline);
+    void BindBand(const BandTemplate& band, DataPipeline& pipeline);
+    void BindComponent(const ComponentTemplate& c, DataPipeline& pipeline);
+    DataPipeline& PipelineNamed(const std::string& name, int line);
+    void BuildSegments(const BandTemplate& band);
+
+    void RunPass(const std::function<void(TppPage&)>& accept, bool final);
+    void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
+    void RunDetail(const ReportSection& section, int left);
+    void PlaceBand(const BandTemplate& band, int left);
+    int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
+
+    int MeasureSection(const ReportSection& section, DataPipeline& pipeline);
+    int MeasureDetail(const ReportSection& section);
+    int MeasureGroup(const ReportSection& section, DataPipeline& pipeline, size_t level,
+                     const std::vector<int>& rows, size_t start);
+    int BandHeight(const BandTemplate& band);
+
+    const ReportTemplate& report_;
+    PipelineSet& pipelines_;
+    GeneratorOptions options_;
+    std::unique_ptr<TextMeasurer> ownMeasurer_;
+    GenerationState state_;
+    std::unordered_map<const BandTemplate*, std::vector<Segment>> segments_;
+    std::unordered_map<const GroupTemplate*, FieldBinding> groupFields_;
+    std::unordered_map<const ReportSection*, DataPipeline*> sectionPipelines_;
+    class PageLayout* layout_ = nullptr;
+    int pageCount_ = 0;
+};
+
+// SOURCE_DATE_EPOCH (UTC) when set, else the local time now.
+DateTimeValue CurrentPrintTime();
+
+} // namespace repex

@@ -1,0 +1,170 @@
+// A report layout as loaded from a template file: page setup, pass
+// setting, bands with their components, groups and sub-reports. Positions
+// and sizes are micrometres (the file gives millimetres). The model holds
+// no data; the generator binds it to pipelines.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/draw_command.h"
+#include "engine/page.h"
+#include "platform/barcode.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
+#include "platform/picture.h"
+
+namespace repex {
+
+enum class ComponentKind : uint8_t {
+    Label,
+    DBText,
+    Memo,
+    DBMemo,
+    RichText,
+    DBRichText,
+    Image,
+    DBImage,
+    Line,
+    Shape,
+    BarCode,
+    DBBarCode,
+    CheckBox,
+    DBCheckBox,
+    SystemVariable,
+    DBCalc,
+    SubReport
+};
+enum class SystemVariableKind : uint8_t {
+    PageNo,
+    PageCount,
+    PageNoDesc,
+    PrintDate,
+    PrintTime,
+    PrintDateTime
+};
+enum class CalcFunction : uint8_t { Sum, Count, Average, Minimum, Maximum };
+enum class CalcReset : uint8_t { Report, Page, Group };
+enum class PassSetting : uint8_t { OnePass, TwoPass };
+enum class BandKind : uint8_t {
+    Title,
+    PageHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    PageFooter,
+    Summary
+};
+
+struct ReportSection;
+
+// Text properties shared by every component that prints text.
+struct TextStyle {
+    TFont Font;
+    TColor Color = clWhite; // background when not transparent
+    bool Transparent = true;
+    TTextAlignment Alignment = TTextAlignment::taLeftJustified;
+    bool AutoSize = false;
+    bool WordWrap = false;
+    int Leading = 0; // micrometres
+};
+
+struct ComponentTemplate {
+    ComponentKind Kind = ComponentKind::Label;
+    std::string Name;
+    int Line = 0; // in the template file, for messages
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Visible = true;
+    // Memos and rich text grow their band and flow onto the next page.
+    bool Stretch = false;
+
+    TextStyle Style;
+    std::string DisplayFormat;
+    std::optional<TppDataType> DataType; // what the file says the printed value is
+
+    std::string Text;            // label / memo text, bar-code data, page-description pattern, RTF
+    std::string Pipeline, Field; // DB components (pipeline empty: the band's own)
+
+    // image
+    std::shared_ptr<const TPicture> Picture;
+    bool StretchImage = false, MaintainAspectRatio = true, Center = false, TransparentImage = false;
+    // line and shape
+    TPen Pen;
+    float Weight = 0.75f;
+    TppLinePosition LinePosition = TppLinePosition::lpTop;
+    TppLineStyle LineStyle = TppLineStyle::lsSingle;
+    TBrush Brush;
+    TShapeType Shape = TShapeType::stRectangle;
+    int XCornerRound = 0, YCornerRound = 0;
+    // bar code
+    TBarCodeType BarCodeType = TBarCodeType::bcCode39;
+    TBarCodeOrientation Orientation = TBarCodeOrientation::orLeftToRight;
+    TColor BarColor = clBlack;
+    bool PrintHumanReadable = true, CalcCheckDigit = true;
+    int ModuleWidth = 254;
+    double WideBarRatio = 2.5;
+    // check box
+    bool Checked = false;
+    // system variable
+    SystemVariableKind Variable = SystemVariableKind::PageNo;
+    // DB calculation
+    CalcFunction Function = CalcFunction::Sum;
+    CalcReset Reset = CalcReset::Report;
+    std::string ResetGroup; // group field for CalcReset::Group
+    // sub-report
+    std::shared_ptr<ReportSection> SubReport;
+
+    bool IsDataAware() const;
+    bool PrintsText() const;
+};
+
+struct BandTemplate {
+    BandKind Kind = BandKind::Detail;
+    int Line = 0;
+    int Height = 0;
+    bool Present = false;
+    // A band that does not fit the rest of the page moves whole to the
+    // next one instead of flowing its stretching memos across the break.
+    bool KeepTogether = false;
+    std::vector<ComponentTemplate> Components;
+};
+
+struct GroupTemplate {
+    int Line = 0;
+    std::string Pipeline; // the section's pipeline when empty
+    std::string Field;
+    bool StartOnNewPage = false;
+    bool KeepTogether = false;
+    BandTemplate Header, Footer;
+};
+
+// The bands of a report or sub-report over one pipeline. Groups nest in
+// order, the first the outermost.
+struct ReportSection {
+    int Line = 0;
+    std::string Pipeline;
+    BandTemplate Title, PageHeader, Detail, PageFooter, Summary;
+    std::vector<GroupTemplate> Groups;
+};
+
+struct ReportTemplate {
+    std::string File;
+    std::string DocumentName = "Report";
+    PassSetting Passes = PassSetting::TwoPass;
+    TppPageDef PageDef;
+    TppPrinterOrientation Orientation = TppPrinterOrientation::poPortrait;
+    std::string PrinterName;
+    ReportSection Main;
+};
+
+// Loads a template file; throws InputError naming the file and the line for
+// malformed XML, unknown elements or attributes and impossible values.
+ReportTemplate LoadReportTemplate(const std::string& path);
+ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path);
+
+// The report before any template: A4, margins 6350, "Report", two passes.
+ReportTemplate DefaultReportTemplate();
+
+} // namespace repex

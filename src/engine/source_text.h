@@ -1,0 +1,24 @@
+// Brings the bytes of an XML input file (template or data packet) to UTF-8,
+// whatever it declares: a byte-order mark (UTF-8, UTF-16), the encoding of
+// the XML declaration, or none at all, in which case text that is not valid
+// UTF-8 is read in the ANSI code page, as older data-set files were written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace repex {
+
+// Throws InputError naming `source` for an encoding it cannot read.
+std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source);
+
+// The Windows code page of an encoding name ("windows-1252", "big5",
+// "gb2312", "shift_jis" ...); 0 for UTF-8 and US-ASCII, -1 for ISO-8859-1,
+// -2 when unknown.
+int CodePageOfEncoding(std::string_view name);
+
+// 1-based line of a byte offset in a text.
+int LineOfOffset(std::string_view text, ptrdiff_t offset);
+
+} // namespace repex

@@ -1,0 +1,143 @@
+#include "engine/template_element.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "engine/source_text.h"
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+struct NamedColor {
+    const char* Name;
+    TColor Value;
+};
+
+constexpr NamedColor kColors[] = {
+    {"black", clBlack},     {"maroon", clMaroon},
+    {"green", clGreen},     {"olive", clOlive},
+    {"navy", clNavy},       {"purple", clPurple},
+    {"teal", clTeal},       {"gray", clGray},
+    {"grey", clGray},       {"silver", clSilver},
+    {"red", clRed},         {"lime", clLime},
+    {"yellow", clYellow},   {"blue", clBlue},
+    {"fuchsia", clFuchsia}, {"aqua", clAqua},
+    {"white", clWhite},     {"cream", clCream},
+    {"window", clWindow},   {"windowText", clWindowText},
+    {"btnFace", clBtnFace}, {"none", clNone},
+};
+
+} // namespace
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+TemplateElement::TemplateElement(pugi::xml_node node, const std::string& file,
+                                 const std::string& text)
+    : node_(node), file_(file), line_(LineOfOffset(text, node.offset_debug())) {}
+
+void TemplateElement::Fail(const std::string& file, int line, const std::string& what) {
+    throw InputError(file, line, what);
+}
+
+void TemplateElement::Fail(const std::string& what) const {
+    Fail(file_, line_, "<" + Name() + ">: " + what);
+}
+
+const char* TemplateElement::Raw(const char* name) {
+    read_.insert(name);
+    pugi::xml_attribute a = node_.attribute(name);
+    return a ? a.value() : nullptr;
+}
+
+std::string TemplateElement::String(const char* name, const std::string& fallback) {
+    const char* raw = Raw(name);
+    return raw ? std::string(raw) : fallback;
+}
+
+std::string TemplateElement::RequiredString(const char* name) {
+    const char* raw = Raw(name);
+    if (!raw || !*raw) Fail(std::string("the attribute ") + name + " is required");
+    return raw;
+}
+
+double TemplateElement::Number(const char* name, double fallback, double min, double max) {
+    const char* raw = Raw(name);
+    if (!raw) return fallback;
+    std::string_view s = raw;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        Fail(std::string(name) + " \"" + raw + "\" is not a number");
+    if (v < min || v > max) {
+        char lo[32], hi[32];
+        auto l = std::to_chars(lo, lo + sizeof lo, min), h = std::to_chars(hi, hi + sizeof hi, max);
+        Fail(std::string(name) + " " + raw + " is out of range (" + std::string(lo, l.ptr) +
+             " to " + std::string(hi, h.ptr) + ")");
+    }
+    return v;
+}
+
+int TemplateElement::Millimetres(const char* name, int fallbackMicrons, bool allowNegative) {
+    double mm = Number(name, fallbackMicrons / 1000.0, allowNegative ? -100000.0 : 0.0, 100000.0);
+    return static_cast<int>(std::nearbyint(mm * 1000.0));
+}
+
+int TemplateElement::Integer(const char* name, int fallback, int min, int max) {
+    const char* raw = Raw(name);
+    if (!raw) return fallback;
+    std::string_view s = raw;
+    int v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        Fail(std::string(name) + " \"" + raw + "\" is not a whole number");
+    if (v < min || v > max)
+        Fail(std::string(name) + " " + raw + " is out of range (" + std::to_string(min) + " to " +
+             std::to_string(max) + ")");
+    return v;
+}
+
+bool TemplateElement::Boolean(const char* name, bool fallback) {
+    const char* raw = Raw(name);
+    if (!raw) return fallback;
+    if (EqualsIgnoringCase(raw, "true") || EqualsIgnoringCase(raw, "yes") ||
+        std::string_view(raw) == "1")
+        return true;
+    if (EqualsIgnoringCase(raw, "false") || EqualsIgnoringCase(raw, "no") ||
+        std::string_view(raw) == "0")
+        return false;
+    Fail(std::string(name) + " \"" + raw + "\" is not true or false");
+}
+
+TColor TemplateElement::Color(const char* name, TColor fallback) {
+    const char* raw = Raw(name);
+    if (!raw) return fallback;
+    std::string_view s = raw;
+    if (s.size() == 7 && s[0] == '#') {
+        uint32_t rgb = 0;
+        auto [end, ec] = std::from_chars(s.data() + 1, s.data() + 7, rgb, 16);
+        if (ec == std::errc() && end == s.data() + 7)
+            return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
+    if (s.size() > 2 && (s[0] == 'c' || s[0] == 'C') && (s[1] == 'l' || s[1] == 'L'))
+        s.remove_prefix(2);
+    for (const NamedColor& c : kColors)
+        if (EqualsIgnoringCase(s, c.Name)) return c.Value;
+    Fail(std::string(name) + " \"" + raw + "\" is not a colour (#RRGGBB or a name such as navy)");
+}
+
+void TemplateElement::Finish() const {
+    for (pugi::xml_attribute a : node_.attributes())
+        if (!read_.count(a.name())) Fail(std::string("unknown attribute ") + a.name());
+}
+
+} // namespace repex

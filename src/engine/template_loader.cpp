@@ -1,0 +1,579 @@
+// The template file: an XML document with <report> at its root (see
+// docs/template-format.md). Every element and attribute is checked; what the
+// loader does not know is an error with the file and line.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "engine/report_template.h"
+#include "engine/source_text.h"
+#include "engine/template_element.h"
+#include "platform/errors.h"
+
+namespace repex {
+
+namespace {
+
+constexpr int kMaxSubReportDepth = 8;
+
+std::string ReadFileBytes(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path, what + " does not exist or cannot be read");
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+class TemplateParser {
+public:
+    TemplateParser(std::string text, std::string file)
+        : text_(std::move(text)), file_(std::move(file)) {}
+
+    ReportTemplate Parse() {
+        pugi::xml_document doc;
+        pugi::xml_parse_result ok = doc.load_buffer(
+            text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+            pugi::encoding_utf8);
+        if (!ok)
+            TemplateElement::Fail(file_, LineOfOffset(text_, ok.offset),
+                                  std::string("malformed XML: ") + ok.description());
+        pugi::xml_node root = doc.document_element();
+        if (!root || std::strcmp(root.name(), "report") != 0)
+            TemplateElement::Fail(file_, root ? Element(root).Line() : 1,
+                                  "the root element must be <report>");
+        ReportTemplate t = DefaultReportTemplate();
+        t.File = file_;
+        TemplateElement e = Element(root);
+        t.DocumentName = e.String("documentName", t.DocumentName);
+        t.Passes = e.Choice("passSetting", t.Passes,
+                            {{"twoPass", PassSetting::TwoPass}, {"onePass", PassSetting::OnePass}});
+        t.Main.Pipeline = e.String("pipeline", "DBPipeline1");
+        t.Main.Line = e.Line();
+        e.Finish();
+        bool pageSeen = false;
+        for (pugi::xml_node child : root.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::strcmp(child.name(), "page") == 0) {
+                if (pageSeen) Element(child).Fail("the page setup is given twice");
+                pageSeen = true;
+                ReadPage(child, t);
+            } else {
+                ReadSectionChild(child, t.Main, true, 0);
+            }
+        }
+        if (!t.Main.Detail.Present && !t.Main.Title.Present && !t.Main.Summary.Present)
+            TemplateElement::Fail(file_, e.Line(),
+                                  "<report>: the report has no title, detail or summary band");
+        return t;
+    }
+
+private:
+    TemplateElement Element(pugi::xml_node node) const {
+        return TemplateElement(node, file_, text_);
+    }
+
+    void ReadPage(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TppPageDef& p = t.PageDef;
+        p.PaperName = e.String("paperName", p.PaperName);
+        p.mmWidth = e.Millimetres("width", p.mmWidth);
+        p.mmHeight = e.Millimetres("height", p.mmHeight);
+        t.Orientation = e.Choice("orientation", t.Orientation,
+                                 {{"portrait", TppPrinterOrientation::poPortrait},
+                                  {"landscape", TppPrinterOrientation::poLandscape}});
+        p.mmMarginLeft = e.Millimetres("marginLeft", p.mmMarginLeft);
+        p.mmMarginRight = e.Millimetres("marginRight", p.mmMarginRight);
+        p.mmMarginTop = e.Millimetres("marginTop", p.mmMarginTop);
+        p.mmMarginBottom = e.Millimetres("marginBottom", p.mmMarginBottom);
+        t.PrinterName = e.String("printerName", t.PrinterName);
+        t.DocumentName = e.String("documentName", t.DocumentName);
+        e.Finish();
+        // The paper is given upright; landscape turns it.
+        if (t.Orientation == TppPrinterOrientation::poLandscape && p.mmWidth < p.mmHeight)
+            std::swap(p.mmWidth, p.mmHeight);
+        if (p.mmWidth <= 0 || p.mmHeight <= 0) e.Fail("the paper has no size");
+        if (p.mmMarginLeft + p.mmMarginRight >= p.mmWidth ||
+            p.mmMarginTop + p.mmMarginBottom >= p.mmHeight)
+            e.Fail("the margins leave no room on the paper");
+    }
+
+    void ReadSectionChild(pugi::xml_node child, ReportSection& s, bool main, int depth) {
+        std::string_view name = child.name();
+        auto band = [&](BandTemplate& b, BandKind kind) {
+            if (b.Present) Element(child).Fail("the band is given twice");
+            b = ReadBand(child, kind, s, depth);
+        };
+        if (name == "title")
+            band(s.Title, BandKind::Title);
+        else if (name == "pageHeader" && main)
+            band(s.PageHeader, BandKind::PageHeader);
+        else if (name == "detail")
+            band(s.Detail, BandKind::Detail);
+        else if (name == "pageFooter" && main)
+            band(s.PageFooter, BandKind::PageFooter);
+        else if (name == "summary")
+            band(s.Summary, BandKind::Summary);
+        else if (name == "group")
+            s.Groups.push_back(ReadGroup(child, s, depth));
+        else
+            Element(child).Fail(std::string("unknown element in ") +
+                                (main ? "<report>" : "<subReport>"));
+    }
+
+    GroupTemplate ReadGroup(pugi::xml_node node, ReportSection& s, int depth) {
+        TemplateElement e = Element(node);
+        GroupTemplate g;
+        g.Line = e.Line();
+        g.Field = e.RequiredString("field");
+        g.Pipeline = e.String("pipeline", "");
+        g.StartOnNewPage = e.Boolean("startOnNewPage", false);
+        g.KeepTogether = e.Boolean("keepTogether", false);
+        e.Finish();
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            std::string_view name = child.name();
+            BandTemplate* b = name == "groupHeader"   ? &g.Header
+                              : name == "groupFooter" ? &g.Footer
+                                                      : nullptr;
+            if (!b) Element(child).Fail("unknown element in <group> (groupHeader or groupFooter)");
+            if (b->Present) Element(child).Fail("the band is given twice");
+            *b = ReadBand(child,
+                          name == "groupHeader" ? BandKind::GroupHeader : BandKind::GroupFooter, s,
+                          depth);
+        }
+        return g;
+    }
+
+    BandTemplate ReadBand(pugi::xml_node node, BandKind kind, ReportSection& s, int depth) {
+        TemplateElement e = Element(node);
+        BandTemplate b;
+        b.Kind = kind;
+        b.Present = true;
+        b.Line = e.Line();
+        b.Height = e.Millimetres("height", 0);
+        b.KeepTogether = e.Boolean("keepTogether", false);
+        e.Finish();
+        int index = 0;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() == pugi::node_pcdata &&
+                std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
+                    std::string_view::npos)
+                e.Fail("text outside a component");
+            if (child.type() != pugi::node_element) continue;
+            ComponentTemplate c = ReadComponent(child, kind, s, depth, ++index);
+            if (c.Kind == ComponentKind::SubReport && kind != BandKind::Detail)
+                Element(child).Fail("a sub-report belongs in a detail band");
+            b.Components.push_back(std::move(c));
+        }
+        return b;
+    }
+
+    static bool Kind(std::string_view name, ComponentKind& kind) {
+        static const std::pair<const char*, ComponentKind> kinds[] = {
+            {"label", ComponentKind::Label},
+            {"dbText", ComponentKind::DBText},
+            {"memo", ComponentKind::Memo},
+            {"dbMemo", ComponentKind::DBMemo},
+            {"richText", ComponentKind::RichText},
+            {"dbRichText", ComponentKind::DBRichText},
+            {"image", ComponentKind::Image},
+            {"dbImage", ComponentKind::DBImage},
+            {"line", ComponentKind::Line},
+            {"shape", ComponentKind::Shape},
+            {"barCode", ComponentKind::BarCode},
+            {"dbBarCode", ComponentKind::DBBarCode},
+            {"checkBox", ComponentKind::CheckBox},
+            {"dbCheckBox", ComponentKind::DBCheckBox},
+            {"systemVariable", ComponentKind::SystemVariable},
+            {"dbCalc", ComponentKind::DBCalc},
+            {"subReport", ComponentKind::SubReport},
+        };
+        for (const auto& [n, k] : kinds)
+            if (name == n) {
+                kind = k;
+                return true;
+            }
+        return false;
+    }
+
+    void ReadFont(TemplateElement& e, TFont& f) {
+        f.Name = e.String("font", f.Name);
+        f.Size = e.Integer("fontSize", f.Size, 1, 1638);
+        std::string style = e.String("fontStyle", "");
+        f.Style = 0;
+        size_t pos = 0;
+        while (pos < style.size()) {
+            size_t end = style.find_first_of(" ,", pos);
+            std::string word =
+                style.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? style.size() : end + 1;
+            if (word.empty()) continue;
+            if (EqualsIgnoringCase(word, "bold"))
+                f.Style |= fsBold;
+            else if (EqualsIgnoringCase(word, "italic"))
+                f.Style |= fsItalic;
+            else if (EqualsIgnoringCase(word, "underline"))
+                f.Style |= fsUnderline;
+            else if (EqualsIgnoringCase(word, "strikeOut"))
+                f.Style |= fsStrikeOut;
+            else
+                e.Fail("fontStyle \"" + word + "\" is not bold, italic, underline or strikeOut");
+        }
+        f.Color = e.Color("fontColor", f.Color);
+        f.Charset = e.Choice("charset", f.Charset,
+                             {{"ansi", ANSI_CHARSET},
+                              {"default", DEFAULT_CHARSET},
+                              {"symbol", SYMBOL_CHARSET},
+                              {"chineseBig5", CHINESEBIG5_CHARSET},
+                              {"gb2312", 134},
+                              {"shiftJis", 128},
+                              {"hangeul", 129},
+                              {"0", 0},
+                              {"1", 1},
+                              {"2", 2},
+                              {"128", 128},
+                              {"129", 129},
+                              {"134", 134},
+                              {"136", 136},
+                              {"161", 161},
+                              {"162", 162},
+                              {"177", 177},
+                              {"178", 178},
+                              {"186", 186},
+                              {"204", 204},
+                              {"222", 222},
+                              {"238", 238}});
+    }
+
+    void ReadTextStyle(TemplateElement& e, ComponentTemplate& c, bool memo) {
+        ReadFont(e, c.Style.Font);
+        c.Style.Color = e.Color("color", c.Style.Color);
+        c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
+        c.Style.Alignment = e.Choice("alignment", c.Style.Alignment,
+                                     {{"left", TTextAlignment::taLeftJustified},
+                                      {"right", TTextAlignment::taRightJustified},
+                                      {"center", TTextAlignment::taCentered},
+                                      {"justify", TTextAlignment::taFullJustified}});
+        c.Style.AutoSize = e.Boolean("autoSize", false);
+        c.Style.WordWrap = e.Boolean("wordWrap", memo);
+        c.Style.Leading = e.Millimetres("leading", 0);
+        c.Stretch = e.Boolean("stretch", false);
+        c.DisplayFormat = e.String("displayFormat", "");
+        if (e.Has("dataType"))
+            c.DataType = e.Choice("dataType", TppDataType::dtString,
+                                  {{"string", TppDataType::dtString},
+                                   {"char", TppDataType::dtChar},
+                                   {"memo", TppDataType::dtMemo},
+                                   {"integer", TppDataType::dtInteger},
+                                   {"longint", TppDataType::dtLongint},
+                                   {"largeInt", TppDataType::dtLargeInt},
+                                   {"single", TppDataType::dtSingle},
+                                   {"double", TppDataType::dtDouble},
+                                   {"extended", TppDataType::dtExtended},
+                                   {"currency", TppDataType::dtCurrency},
+                                   {"boolean", TppDataType::dtBoolean},
+                                   {"date", TppDataType::dtDate},
+                                   {"time", TppDataType::dtTime},
+                                   {"dateTime", TppDataType::dtDateTime}});
+    }
+
+    std::string Content(TemplateElement& e, bool allowAttribute) {
+        std::string body = e.Node().text().get();
+        for (pugi::xml_node child : e.Node().children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail("a component holds no elements");
+        if (allowAttribute && e.Has("text")) {
+            if (!body.empty()) e.Fail("the text is given both as an attribute and as content");
+            return e.String("text");
+        }
+        return body;
+    }
+
+    void ReadDataField(TemplateElement& e, ComponentTemplate& c, bool required = true) {
+        c.Pipeline = e.String("pipeline", "");
+        c.Field = required ? e.RequiredString("field") : e.String("field", "");
+    }
+
+    std::string RelativeFile(const std::string& name) const {
+        std::filesystem::path p(name);
+        if (p.is_absolute()) return name;
+        return (std::filesystem::path(file_).parent_path() / p).lexically_normal().string();
+    }
+
+    ComponentTemplate ReadComponent(pugi::xml_node node, BandKind band, ReportSection& s, int depth,
+                                    int index) {
+        TemplateElement e = Element(node);
+        ComponentTemplate c;
+        if (!Kind(node.name(), c.Kind))
+            e.Fail("unknown component (see the template format for the list)");
+        c.Line = e.Line();
+        c.Name = e.String("name", std::string(node.name()) + std::to_string(index));
+        c.Left = e.Millimetres("left", 0, true);
+        c.Top = e.Millimetres("top", 0, true);
+        c.Width = e.Millimetres("width", 0);
+        c.Height = e.Millimetres("height", 0);
+        c.Visible = e.Boolean("visible", true);
+        switch (c.Kind) {
+        case ComponentKind::Label:
+            ReadTextStyle(e, c, false);
+            c.Text = Content(e, true);
+            break;
+        case ComponentKind::Memo:
+            ReadTextStyle(e, c, true);
+            c.Text = Content(e, true);
+            break;
+        case ComponentKind::DBText:
+        case ComponentKind::DBMemo:
+            ReadTextStyle(e, c, c.Kind == ComponentKind::DBMemo);
+            ReadDataField(e, c);
+            Content(e, false);
+            break;
+        case ComponentKind::RichText:
+            c.Stretch = e.Boolean("stretch", false);
+            c.Style.Color = e.Color("color", clWhite);
+            c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
+            if (e.Has("file")) {
+                c.Text = ReadFileBytes(RelativeFile(e.String("file")), "the rich-text file");
+                if (!Content(e, false).empty())
+                    e.Fail("the rich text is given both as a file and as content");
+            } else {
+                c.Text = Content(e, false);
+            }
+            if (c.Text.rfind("{\\rtf", 0) != 0) e.Fail("the rich text does not begin with {\\rtf");
+            break;
+        case ComponentKind::DBRichText:
+            c.Stretch = e.Boolean("stretch", false);
+            c.Style.Color = e.Color("color", clWhite);
+            c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
+            ReadDataField(e, c);
+            Content(e, false);
+            break;
+        case ComponentKind::Image:
+        case ComponentKind::DBImage:
+            if (c.Kind == ComponentKind::Image) {
+                std::string file = RelativeFile(e.RequiredString("file"));
+                try {
+                    c.Picture = TPicture::Load(file);
+                } catch (const Error& err) {
+                    e.Fail(std::string("the picture cannot be loaded: ") + err.what());
+                }
+            } else {
+                ReadDataField(e, c);
+            }
+            c.StretchImage = e.Boolean("stretch", false);
+            c.MaintainAspectRatio = e.Boolean("maintainAspectRatio", true);
+            c.Center = e.Boolean("center", false);
+            c.TransparentImage = e.Boolean("transparent", false);
+            Content(e, false);
+            break;
+        case ComponentKind::Line:
+            ReadPen(e, c);
+            c.Weight = static_cast<float>(e.Number("weight", 0.75, 0, 100));
+            c.LinePosition = e.Choice("position", TppLinePosition::lpTop,
+                                      {{"top", TppLinePosition::lpTop},
+                                       {"bottom", TppLinePosition::lpBottom},
+                                       {"left", TppLinePosition::lpLeft},
+                                       {"right", TppLinePosition::lpRight}});
+            c.LineStyle =
+                e.Choice("style", TppLineStyle::lsSingle,
+                         {{"single", TppLineStyle::lsSingle}, {"double", TppLineStyle::lsDouble}});
+            Content(e, false);
+            break;
+        case ComponentKind::Shape:
+            ReadPen(e, c);
+            c.Brush.Color = e.Color("brushColor", clWhite);
+            c.Brush.Style = e.Choice("brushStyle", TBrushStyle::bsSolid,
+                                     {{"solid", TBrushStyle::bsSolid},
+                                      {"clear", TBrushStyle::bsClear},
+                                      {"horizontal", TBrushStyle::bsHorizontal},
+                                      {"vertical", TBrushStyle::bsVertical},
+                                      {"fDiagonal", TBrushStyle::bsFDiagonal},
+                                      {"bDiagonal", TBrushStyle::bsBDiagonal},
+                                      {"cross", TBrushStyle::bsCross},
+                                      {"diagCross", TBrushStyle::bsDiagCross}});
+            c.Shape = e.Choice("shape", TShapeType::stRectangle,
+                               {{"rectangle", TShapeType::stRectangle},
+                                {"square", TShapeType::stSquare},
+                                {"roundRect", TShapeType::stRoundRect},
+                                {"roundSquare", TShapeType::stRoundSquare},
+                                {"ellipse", TShapeType::stEllipse},
+                                {"circle", TShapeType::stCircle}});
+            c.XCornerRound = e.Millimetres("cornerX", 0);
+            c.YCornerRound = e.Millimetres("cornerY", 0);
+            Content(e, false);
+            break;
+        case ComponentKind::BarCode:
+        case ComponentKind::DBBarCode:
+            if (c.Kind == ComponentKind::BarCode)
+                c.Text = e.RequiredString("data");
+            else
+                ReadDataField(e, c);
+            ReadBarCode(e, c);
+            Content(e, false);
+            break;
+        case ComponentKind::CheckBox:
+        case ComponentKind::DBCheckBox:
+            if (c.Kind == ComponentKind::CheckBox)
+                c.Checked = e.Boolean("checked", false);
+            else
+                ReadDataField(e, c);
+            c.Style.Font.Name = "Wingdings";
+            c.Style.Font.Size = 12;
+            ReadFont(e, c.Style.Font);
+            c.Style.Alignment = e.Choice("alignment", TTextAlignment::taCentered,
+                                         {{"left", TTextAlignment::taLeftJustified},
+                                          {"right", TTextAlignment::taRightJustified},
+                                          {"center", TTextAlignment::taCentered}});
+            Content(e, false);
+            break;
+        case ComponentKind::SystemVariable:
+            c.Variable = e.Choice("variable", SystemVariableKind::PageNo,
+                                  {{"pageNo", SystemVariableKind::PageNo},
+                                   {"pageCount", SystemVariableKind::PageCount},
+                                   {"pageNoDesc", SystemVariableKind::PageNoDesc},
+                                   {"printDate", SystemVariableKind::PrintDate},
+                                   {"printTime", SystemVariableKind::PrintTime},
+                                   {"printDateTime", SystemVariableKind::PrintDateTime}});
+            ReadTextStyle(e, c, false);
+            c.Text = e.String("text", "Page {page} of {count}");
+            Content(e, false);
+            break;
+        case ComponentKind::DBCalc:
+            c.Function = e.Choice("function", CalcFunction::Sum,
+                                  {{"sum", CalcFunction::Sum},
+                                   {"count", CalcFunction::Count},
+                                   {"average", CalcFunction::Average},
+                                   {"minimum", CalcFunction::Minimum},
+                                   {"maximum", CalcFunction::Maximum}});
+            ReadDataField(e, c, c.Function != CalcFunction::Count);
+            c.Reset = e.Choice("reset", CalcReset::Report,
+                               {{"report", CalcReset::Report},
+                                {"page", CalcReset::Page},
+                                {"group", CalcReset::Group}});
+            c.ResetGroup = e.String("group", "");
+            if (c.Reset == CalcReset::Group && c.ResetGroup.empty())
+                e.Fail("reset=\"group\" needs the group's field in group");
+            if (c.Reset != CalcReset::Group && !c.ResetGroup.empty())
+                e.Fail("group is only for reset=\"group\"");
+            ReadTextStyle(e, c, false);
+            Content(e, false);
+            break;
+        case ComponentKind::SubReport:
+            ReadSubReport(e, c, depth);
+            break;
+        }
+        (void)band;
+        (void)s;
+        e.Finish();
+        return c;
+    }
+
+    void ReadPen(TemplateElement& e, ComponentTemplate& c) {
+        c.Pen.Color = e.Color("penColor", clBlack);
+        c.Pen.Width = e.Integer("penWidth", 1, 0, 100);
+        c.Pen.Style = e.Choice("penStyle", TPenStyle::psSolid,
+                               {{"solid", TPenStyle::psSolid},
+                                {"dash", TPenStyle::psDash},
+                                {"dot", TPenStyle::psDot},
+                                {"dashDot", TPenStyle::psDashDot},
+                                {"dashDotDot", TPenStyle::psDashDotDot},
+                                {"clear", TPenStyle::psClear},
+                                {"insideFrame", TPenStyle::psInsideFrame}});
+    }
+
+    void ReadBarCode(TemplateElement& e, ComponentTemplate& c) {
+        c.BarCodeType = e.Choice("type", TBarCodeType::bcCode39,
+                                 {{"code39", TBarCodeType::bcCode39},
+                                  {"code128", TBarCodeType::bcCode128},
+                                  {"ean13", TBarCodeType::bcEAN13},
+                                  {"ean8", TBarCodeType::bcEAN8},
+                                  {"upcA", TBarCodeType::bcUPCA},
+                                  {"upcE", TBarCodeType::bcUPCE},
+                                  {"int2of5", TBarCodeType::bcInt2of5},
+                                  {"codabar", TBarCodeType::bcCodabar},
+                                  {"postNet", TBarCodeType::bcPostNet},
+                                  {"pdf417", TBarCodeType::bcPDF417},
+                                  {"qrCode", TBarCodeType::bcQRCode}});
+        c.Orientation = e.Choice("orientation", TBarCodeOrientation::orLeftToRight,
+                                 {{"leftToRight", TBarCodeOrientation::orLeftToRight},
+                                  {"rightToLeft", TBarCodeOrientation::orRightToLeft},
+                                  {"topToBottom", TBarCodeOrientation::orTopToBottom},
+                                  {"bottomToTop", TBarCodeOrientation::orBottomToTop}});
+        c.BarColor = e.Color("barColor", clBlack);
+        c.Style.Color = e.Color("color", clWhite);
+        c.PrintHumanReadable = e.Boolean("humanReadable", true);
+        c.CalcCheckDigit = e.Boolean("checkDigit", true);
+        c.ModuleWidth = e.Millimetres("moduleWidth", 254);
+        if (c.ModuleWidth <= 0) e.Fail("moduleWidth must be above 0");
+        c.WideBarRatio = e.Number("wideBarRatio", 2.5, 2.0, 3.0);
+        c.Style.AutoSize = e.Boolean("autoSize", false);
+        ReadFont(e, c.Style.Font);
+    }
+
+    void ReadSubReport(TemplateElement& e, ComponentTemplate& c, int depth) {
+        if (depth >= kMaxSubReportDepth) e.Fail("sub-reports are nested too deeply");
+        auto section = std::make_shared<ReportSection>();
+        section->Line = e.Line();
+        section->Pipeline = e.RequiredString("pipeline");
+        for (pugi::xml_node child : e.Node().children()) {
+            if (child.type() == pugi::node_element)
+                ReadSectionChild(child, *section, false, depth + 1);
+        }
+        if (!section->Detail.Present) e.Fail("the sub-report has no detail band");
+        c.SubReport = std::move(section);
+    }
+
+    std::string text_;
+    std::string file_;
+};
+
+} // namespace
+
+bool ComponentTemplate::IsDataAware() const {
+    switch (Kind) {
+    case ComponentKind::DBText:
+    case ComponentKind::DBMemo:
+    case ComponentKind::DBRichText:
+    case ComponentKind::DBImage:
+    case ComponentKind::DBBarCode:
+    case ComponentKind::DBCheckBox:
+        return true;
+    case ComponentKind::DBCalc:
+        return !Field.empty();
+    default:
+        return false;
+    }
+}
+
+bool ComponentTemplate::PrintsText() const {
+    switch (Kind) {
+    case ComponentKind::Label:
+    case ComponentKind::DBText:
+    case ComponentKind::Memo:
+    case ComponentKind::DBMemo:
+    case ComponentKind::SystemVariable:
+    case ComponentKind::DBCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ReportTemplate DefaultReportTemplate() {
+    ReportTemplate t;
+    t.Main.Pipeline = "DBPipeline1";
+    return t;
+}
+
+ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
+    return TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+}
+
+ReportTemplate LoadReportTemplate(const std::string& path) {
+    return ParseReportTemplate(ReadFileBytes(path, "the template file"), path);
+}
+
+} // namespace repex

@@ -1,0 +1,102 @@
+// Helpers of the engine tests: a device that records what it is handed, a
+// fixed-pitch text measure that pins layouts down, and temporary files.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/device.h"
+#include "engine/page.h"
+#include "engine/text_measurer.h"
+
+namespace repex::test {
+
+// Every character is 2 mm wide and every line 5 mm high.
+class FixedMeasurer : public TextMeasurer {
+public:
+    int TextWidth(const TFont&, std::string_view utf8) override {
+        int chars = 0;
+        for (unsigned char c : utf8)
+            chars += (c & 0xC0) != 0x80;
+        return chars * 2000;
+    }
+    int LineHeight(const TFont&) override { return 5000; }
+};
+
+struct RecordedText {
+    std::string Text;
+    std::vector<std::string> Lines;
+    int Left, Top, Width, Height;
+    TppDataType DataType;
+    bool IsMemo;
+};
+
+struct RecordedPage {
+    int PageNo = 0, PageCount = 0;
+    bool LastPage = false, Final = true, Message = false;
+    std::vector<RecordedText> Texts;
+    int Commands = 0;
+    std::string AllText() const {
+        std::string s;
+        for (const RecordedText& t : Texts)
+            s += t.Text + "|";
+        return s;
+    }
+};
+
+// Records the pages it is handed (message pages too, flagged).
+class ProbeDevice : public TppDevice {
+public:
+    std::string DeviceTypeName() const override { return "Probe"; }
+    void AcceptPage(TppPage& page) override {
+        TppDevice::AcceptPage(page);
+        RecordedPage r;
+        r.PageNo = page.AbsolutePageNo;
+        r.PageCount = page.AbsolutePageCount;
+        r.LastPage = page.LastPage;
+        r.Final = page.Final;
+        r.Message = IsMessagePage();
+        r.Commands = page.DrawCommandCount();
+        for (int i = 0; i < page.DrawCommandCount(); ++i)
+            if (auto* t = dynamic_cast<TppDrawText*>(&page.DrawCommand(i)))
+                r.Texts.push_back({t->Text, t->WrappedText, t->Left, t->Top, t->Width, t->Height,
+                                   t->DataType, t->IsMemo});
+        pages.push_back(std::move(r));
+    }
+    std::vector<RecordedPage> FinalPages() const {
+        std::vector<RecordedPage> out;
+        for (const RecordedPage& p : pages)
+            if (!p.Message) out.push_back(p);
+        return out;
+    }
+    std::vector<RecordedPage> pages;
+};
+
+// A directory of its own under the system's temporary directory, removed
+// with the object.
+class TempDir {
+public:
+    TempDir() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("repex-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string Write(const std::string& name, const std::string& content) const {
+        std::string p = (path_ / name).string();
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+} // namespace repex::test
