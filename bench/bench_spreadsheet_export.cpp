@@ -1,0 +1,142 @@
+// 100,000 rows of 8 cells to each worksheet format, as rows per second: the
+// whole job (pages -> items -> records -> file) and the writer alone on
+// ready-made bands, so that the writer's own share is visible. The 16-bit
+// row field ends at row 65536: the writers place every row but leave the
+// cells of the later ones out, with one warning per job (counted here).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/print_job.h"
+#include "export/framework/device_options.h"
+#include "export/spreadsheet/spreadsheet_warning.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
+
+namespace {
+
+using namespace repex;
+
+constexpr int kRows = 100000;
+constexpr int kRowsPerPage = 50;
+constexpr int kCells = 8;
+
+// The cell texts of one row: labels, numbers by data type, and a numeric
+// text that only the Excel writer's text test makes a number.
+void FillRow(int row, std::vector<std::unique_ptr<TppDrawText>>& cells) {
+    static const TppDataType types[kCells] = {TppDataType::dtString,   TppDataType::dtString,
+                                              TppDataType::dtCurrency, TppDataType::dtInteger,
+                                              TppDataType::dtString,   TppDataType::dtString,
+                                              TppDataType::dtString,   TppDataType::dtDouble};
+    std::string n = std::to_string(row);
+    const std::string texts[kCells] = {"Supplier " + n, "INV-" + n, n + ",234.50",  n,
+                                       "2026-12-22",    "12.50",    "paid in full", n + ".75"};
+    for (int c = 0; c < kCells; ++c) {
+        auto t = std::make_unique<TppDrawText>();
+        t->Left = 6350 + c * 24000;
+        t->Width = 22000;
+        t->Height = 4000;
+        t->Text = texts[c];
+        t->DataType = types[c];
+        t->TextAlignment =
+            c >= 2 ? TTextAlignment::taRightJustified : TTextAlignment::taLeftJustified;
+        t->Font.Style = c == 0 ? fsBold : 0;
+        cells.push_back(std::move(t));
+    }
+}
+
+std::string TempFile(const char* name) {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/repex-bench-ss-" +
+                      std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name;
+}
+
+// The whole job: 2,000 pages of 50 rows, built as the job asks for them.
+template <class Device> void BM_WholeJob(benchmark::State& state, const char* name) {
+    std::string path = TempFile(name);
+    for (auto _ : state) {
+        Device device;
+        device.SetFileName(path);
+        RunJob(device, [](const std::function<void(TppPage&)>& accept) {
+            for (int first = 0; first < kRows; first += kRowsPerPage) {
+                TppPage page;
+                std::vector<std::unique_ptr<TppDrawText>> cells;
+                for (int r = 0; r < kRowsPerPage; ++r) {
+                    cells.clear();
+                    FillRow(first + r, cells);
+                    for (auto& c : cells) {
+                        c->Top = 10000 + r * 5000;
+                        page.Add(std::move(c));
+                    }
+                }
+                accept(page);
+            }
+        });
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+// The writer alone: ProcessBand on 100,000 ready bands of 8 text items.
+template <class Device> void BM_WriterOnly(benchmark::State& state, const char* name) {
+    std::vector<std::unique_ptr<TppDrawText>> commands;
+    std::vector<std::unique_ptr<TReportItem>> items;
+    std::vector<TReportBand> bands(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        size_t from = commands.size();
+        FillRow(r, commands);
+        for (size_t k = from; k < commands.size(); ++k) {
+            auto item = std::make_unique<TReportItem>();
+            item->ItemType = riText;
+            item->Left = commands[k]->Left;
+            item->DrawCommand = commands[k].get();
+            bands[r].push_back(item.get());
+            items.push_back(std::move(item));
+        }
+    }
+    std::string path = TempFile(name);
+    for (auto _ : state) {
+        Device device;
+        device.SetFileName(path);
+        device.BeginJob();
+        for (TReportBand& band : bands)
+            device.ProcessBand(band);
+        device.FinishJob();
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+#define REPEX_SPREADSHEET_BENCH(kind, device, file)                                                \
+    void BM_WholeJob##kind(benchmark::State& state) {                                              \
+        BM_WholeJob<device>(state, file);                                                          \
+    }                                                                                              \
+    void BM_WriterOnly##kind(benchmark::State& state) {                                            \
+        BM_WriterOnly<device>(state, file);                                                        \
+    }                                                                                              \
+    BENCHMARK(BM_WholeJob##kind)->Unit(benchmark::kMillisecond);                                   \
+    BENCHMARK(BM_WriterOnly##kind)->Unit(benchmark::kMillisecond);
+
+REPEX_SPREADSHEET_BENCH(XLS, TXLSDevice, "rows.xls")
+REPEX_SPREADSHEET_BENCH(WK1, TWK1Device, "rows.wk1")
+REPEX_SPREADSHEET_BENCH(WQ1, TWQ1Device, "rows.wq1")
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int warnings = 0;
+    repex::SetSpreadsheetWarningHandler([&](std::string_view) { ++warnings; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("jobs warned of rows beyond 65536: %d\n", warnings);
+}
