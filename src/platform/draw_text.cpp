@@ -21,8 +21,26 @@ namespace repex {
 
 namespace {
 
-struct TextLine {
+// Text with a flag per character: set for the characters a prefix mark
+// ("&") asks to underline.
+struct MarkedText {
     std::u32string Text;
+    std::vector<bool> Marked;
+
+    void Append(char32_t c, bool marked) {
+        Text += c;
+        Marked.push_back(marked);
+    }
+    MarkedText Sub(size_t pos, size_t n) const {
+        n = std::min(n, Text.size() - pos);
+        return {Text.substr(pos, n),
+                std::vector<bool>(Marked.begin() + long(pos), Marked.begin() + long(pos + n))};
+    }
+    size_t size() const { return Text.size(); }
+};
+
+struct TextLine {
+    MarkedText Text;
     int Width = 0;
 };
 
@@ -50,43 +68,52 @@ private:
     int tab_;
 };
 
-// Removes the prefix marks: "&&" is an ampersand, a single "&" goes.
-std::u32string StripPrefixes(const std::u32string& s) {
-    std::u32string out;
+// Reads the prefix marks: "&&" is an ampersand, a single "&" goes and
+// marks the character after it; without prefix processing nothing changes.
+MarkedText ReadPrefixes(const std::u32string& s, bool prefixes) {
+    MarkedText out;
+    bool mark = false;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == U'&') {
+        if (prefixes && s[i] == U'&') {
             if (i + 1 < s.size() && s[i + 1] == U'&') {
-                out += U'&';
+                out.Append(U'&', mark);
+                mark = false;
                 ++i;
+            } else {
+                mark = true;
             }
             continue;
         }
-        out += s[i];
+        out.Append(s[i], mark);
+        mark = false;
     }
     return out;
 }
 
 // Paragraphs at CR LF, CR or LF. A break at the very end starts no line.
-std::vector<std::u32string> SplitParagraphs(const std::u32string& s) {
-    std::vector<std::u32string> out;
-    std::u32string current;
+std::vector<MarkedText> SplitParagraphs(const MarkedText& s) {
+    std::vector<MarkedText> out;
+    MarkedText current;
     size_t i = 0;
     while (i < s.size()) {
-        char32_t c = s[i++];
+        char32_t c = s.Text[i];
+        bool marked = s.Marked[i];
+        ++i;
         if (c != U'\r' && c != U'\n') {
-            current += c;
+            current.Append(c, marked);
             continue;
         }
-        if (c == U'\r' && i < s.size() && s[i] == U'\n') ++i;
+        if (c == U'\r' && i < s.size() && s.Text[i] == U'\n') ++i;
         out.push_back(std::move(current));
-        current.clear();
+        current = {};
     }
-    if (!current.empty() || out.empty()) out.push_back(std::move(current));
+    if (current.size() > 0 || out.empty()) out.push_back(std::move(current));
     return out;
 }
 
-void BreakParagraph(const std::u32string& p, int maxWidth, const LineMeasure& measure,
+void BreakParagraph(const MarkedText& para, int maxWidth, const LineMeasure& measure,
                     std::vector<TextLine>& lines) {
+    const std::u32string& p = para.Text;
     size_t pos = 0;
     do {
         int x = 0;
@@ -118,11 +145,30 @@ void BreakParagraph(const std::u32string& p, int maxWidth, const LineMeasure& me
             x = after;
         }
         TextLine line;
-        line.Text = p.substr(pos, end - pos);
-        line.Width = measure.Width(line.Text);
+        line.Text = para.Sub(pos, end - pos);
+        line.Width = measure.Width(line.Text.Text);
         lines.push_back(std::move(line));
         pos = next;
     } while (pos < p.size());
+}
+
+// Underlines the characters of a line that prefix marks name, with the
+// font's underline stroke in the font colour.
+void UnderlinePrefixed(TCanvas& canvas, const TextLine& line, int x, int baseline,
+                       const LineMeasure& measure, const FontMetrics& metrics) {
+    const std::u32string& t = line.Text.Text;
+    int pen = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        int next = measure.Advance(t[k], pen);
+        if (line.Text.Marked[k] && next > pen) {
+            TBrush saved = canvas.Brush;
+            canvas.Brush = {canvas.Font.Color, TBrushStyle::bsSolid};
+            int top = baseline + metrics.UnderlinePosition - metrics.UnderlineThickness / 2;
+            canvas.FillRect({x + pen, top, x + next, top + metrics.UnderlineThickness});
+            canvas.Brush = saved;
+        }
+        pen = next;
+    }
 }
 
 } // namespace
@@ -134,23 +180,23 @@ int TCanvas::DrawText(std::string_view utf8, TRect& rect, unsigned flags) {
     int tabWidth = (flags & DT_EXPANDTABS) ? 8 * std::max(1, metrics.AveCharWidth) : 0;
     LineMeasure measure(Font, tabWidth);
 
-    std::u32string text = Utf8ToUtf32(utf8);
-    if (!(flags & DT_NOPREFIX)) text = StripPrefixes(text);
+    MarkedText text = ReadPrefixes(Utf8ToUtf32(utf8), !(flags & DT_NOPREFIX));
 
     std::vector<TextLine> lines;
     if (flags & DT_SINGLELINE) {
         // One line; line breaks do not break it and take no room.
         TextLine line;
-        for (char32_t c : text)
-            if (c != U'\r' && c != U'\n') line.Text += c;
-        line.Width = measure.Width(line.Text);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text.Text[i] != U'\r' && text.Text[i] != U'\n')
+                line.Text.Append(text.Text[i], text.Marked[i]);
+        line.Width = measure.Width(line.Text.Text);
         lines.push_back(std::move(line));
     } else {
-        for (const std::u32string& p : SplitParagraphs(text)) {
+        for (const MarkedText& p : SplitParagraphs(text)) {
             if (flags & DT_WORDBREAK) {
                 BreakParagraph(p, rect.Width(), measure, lines);
             } else {
-                lines.push_back({p, measure.Width(p)});
+                lines.push_back({p, measure.Width(p.Text)});
             }
         }
     }
@@ -174,16 +220,18 @@ int TCanvas::DrawText(std::string_view utf8, TRect& rect, unsigned flags) {
         else if (flags & DT_RIGHT)
             x = rect.Right - line.Width;
         // Each run between tabs is drawn at its tab stop.
+        const std::u32string& t = line.Text.Text;
         size_t start = 0;
         int pen = 0;
-        for (size_t k = 0; k <= line.Text.size(); ++k) {
-            if (k < line.Text.size() && line.Text[k] != U'\t') continue;
-            std::u32string_view run(line.Text.data() + start, k - start);
+        for (size_t k = 0; k <= t.size(); ++k) {
+            if (k < t.size() && t[k] != U'\t') continue;
+            std::u32string_view run(t.data() + start, k - start);
             if (!run.empty()) TextOut(x + pen, y, Utf32ToUtf8(run));
             pen += measure.Width(run);
-            if (k < line.Text.size()) pen = measure.Advance(U'\t', pen);
+            if (k < t.size()) pen = measure.Advance(U'\t', pen);
             start = k + 1;
         }
+        UnderlinePrefixed(*this, line, x, y + metrics.Ascent, measure, metrics);
         y += lineHeight;
     }
     PopClip();

@@ -154,11 +154,14 @@ bool HasFamily(const Match& m, const std::string& folded) {
 }
 
 // A glyph as measured: which face, which glyph, its advance in that face's
-// units.
+// units, and whether that face must be emboldened or slanted to give the
+// requested style.
 struct GlyphRef {
     int FaceId = 0;
     uint32_t Glyph = 0;
     int Advance = 0;
+    bool SyntheticBold = false;
+    bool SyntheticItalic = false;
 };
 
 } // namespace
@@ -166,6 +169,7 @@ struct GlyphRef {
 // A requested name and style, resolved to a face.
 struct ResolvedFont {
     FaceInfo Info;
+    TFontStyles Style = 0;
     int FaceId = 0;
     bool WingdingsMap = false; // codes of a Wingdings text drawn with Unicode glyphs
     FcPatternPtr Pattern;      // what was asked of fontconfig, for the fallback search
@@ -245,6 +249,7 @@ struct FontService::Impl {
     std::unique_ptr<ResolvedFont> Build(const std::string& requested, const std::string& folded,
                                         TFontStyles style) {
         auto font = std::make_unique<ResolvedFont>();
+        font->Style = style;
         Match m;
         bool found = false;
         if (!folded.empty()) {
@@ -294,7 +299,9 @@ struct FontService::Impl {
         if (font.WingdingsMap) c = WingdingsStandIn(c);
         FontFace& face = *faces[font.FaceId];
         FontFace::Glyph g = face.Lookup(c);
-        if (g.Index != 0) return {font.FaceId, g.Index, g.Advance};
+        if (g.Index != 0)
+            return {font.FaceId, g.Index, g.Advance, font.Info.SyntheticBold,
+                    font.Info.SyntheticItalic};
         if (c < 0x20) return {font.FaceId, 0, 0}; // control characters take no room
         auto it = font.FallbackGlyphs.find(c);
         if (it != font.FallbackGlyphs.end()) return it->second;
@@ -324,20 +331,24 @@ struct FontService::Impl {
                 if (m.File.empty()) continue;
                 try {
                     int id = FaceId(m.File, m.Index);
-                    FontFace::Glyph g = faces[id]->Lookup(c);
-                    if (g.Index != 0) return {id, g.Index, g.Advance};
+                    FontFace& face = *faces[id];
+                    FontFace::Glyph g = face.Lookup(c);
+                    if (g.Index != 0)
+                        return {id, g.Index, g.Advance, (font.Style & fsBold) && !face.StyleBold,
+                                (font.Style & fsItalic) && !face.StyleItalic};
                 } catch (const Error&) {
                     // An unreadable candidate: try the next one.
                 }
             }
         }
-        return {font.FaceId, 0, faces[font.FaceId]->MissingAdvance()};
+        return {font.FaceId, 0, faces[font.FaceId]->MissingAdvance(), font.Info.SyntheticBold,
+                font.Info.SyntheticItalic};
     }
 
-    int Pixels(const ResolvedFont& font, const GlyphRef& g, int em) {
+    int Pixels(const GlyphRef& g, int em) {
         if (g.Glyph == 0 && g.Advance == 0) return 0;
         int px = int(std::nearbyint(double(g.Advance) * em / faces[g.FaceId]->UnitsPerEm));
-        return px + (font.Info.SyntheticBold ? 1 : 0);
+        return px + (g.SyntheticBold ? 1 : 0);
     }
 
     // First and last single-byte codes of the font's code page the face maps.
@@ -428,7 +439,7 @@ FontMetrics FontService::Metrics(const TFont& font) {
 
 int FontService::CharWidth1000(const TFont& font, char32_t c) {
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
-    return impl_->Pixels(r, impl_->Glyph(r, c), 1000);
+    return impl_->Pixels(impl_->Glyph(r, c), 1000);
 }
 
 int FontService::TextWidth(const TFont& font, std::string_view utf8) {
@@ -436,13 +447,13 @@ int FontService::TextWidth(const TFont& font, std::string_view utf8) {
     int em = impl_->Em(r, font);
     int width = 0;
     for (char32_t c : Utf8ToUtf32(utf8))
-        width += impl_->Pixels(r, impl_->Glyph(r, c), em);
+        width += impl_->Pixels(impl_->Glyph(r, c), em);
     return width;
 }
 
 int FontService::CharWidth(const TFont& font, char32_t c) {
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
-    return impl_->Pixels(r, impl_->Glyph(r, c), impl_->Em(r, font));
+    return impl_->Pixels(impl_->Glyph(r, c), impl_->Em(r, font));
 }
 
 std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view utf8, int* width) {
@@ -452,8 +463,8 @@ std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view
     int x = 0;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         GlyphRef g = impl_->Glyph(r, c);
-        if (c >= 0x20) glyphs.push_back({g.FaceId, g.Glyph, x});
-        x += impl_->Pixels(r, g, em);
+        if (c >= 0x20) glyphs.push_back({g.FaceId, g.Glyph, x, g.SyntheticBold, g.SyntheticItalic});
+        x += impl_->Pixels(g, em);
     }
     if (width != nullptr) *width = x;
     return glyphs;

@@ -52,6 +52,10 @@ struct PlacedGlyph {
     int FaceId = 0;
     uint32_t Glyph = 0;
     int X = 0;
+    // The face lacks the requested weight or slant: draw it emboldened or
+    // slanted (CairoFace).
+    bool SyntheticBold = false;
+    bool SyntheticItalic = false;
 };
 
 // A resolved face: what fontconfig chose for a requested name and style.

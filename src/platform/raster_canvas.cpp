@@ -527,7 +527,6 @@ void RasterCanvas::FillRect(const TRect& rect) {
 void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     FontService& fonts = FontService::Instance();
     FontMetrics m = fonts.Metrics(Font);
-    const FaceInfo& face = fonts.Face(Font);
     int width = 0;
     std::vector<PlacedGlyph> glyphs = fonts.Layout(Font, utf8, &width);
     cairo_t* c = impl_->cr.get();
@@ -547,10 +546,13 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     int baseline = y + m.Ascent;
     std::vector<cairo_glyph_t> run;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        run.push_back({glyphs[i].Glyph, double(x + glyphs[i].X), double(baseline)});
-        if (i + 1 < glyphs.size() && glyphs[i + 1].FaceId == glyphs[i].FaceId) continue;
-        cairo_font_face_t* cf =
-            fonts.CairoFace(glyphs[i].FaceId, face.SyntheticBold, face.SyntheticItalic);
+        const PlacedGlyph& g = glyphs[i];
+        run.push_back({g.Glyph, double(x + g.X), double(baseline)});
+        if (i + 1 < glyphs.size() && glyphs[i + 1].FaceId == g.FaceId &&
+            glyphs[i + 1].SyntheticBold == g.SyntheticBold &&
+            glyphs[i + 1].SyntheticItalic == g.SyntheticItalic)
+            continue;
+        cairo_font_face_t* cf = fonts.CairoFace(g.FaceId, g.SyntheticBold, g.SyntheticItalic);
         if (cf != nullptr) {
             cairo_set_font_face(c, cf);
             cairo_show_glyphs(c, run.data(), int(run.size()));

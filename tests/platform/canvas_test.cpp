@@ -295,6 +295,24 @@ TEST_F(TextCanvasTest, PrefixesAreRemovedUnlessNoPrefix) {
     EXPECT_EQ(r.Right, canvas.TextWidth("&Save"));
 }
 
+TEST_F(TextCanvasTest, PrefixMarkUnderlinesItsCharacter) {
+    RasterCanvas canvas(bitmap);
+    canvas.Font = Arial();
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    int h = canvas.TextWidth("H");
+    TRect r{10, 10, 190, 70};
+    canvas.DrawText("a&Hb", r, 0);
+    int x = 10 + canvas.TextWidth("a");
+    int underline = 10 + 12 + 1; // one pixel below the baseline
+    for (int i = x; i < x + h; ++i)
+        EXPECT_EQ(Px(canvas, i, underline), clBlack) << i;
+    EXPECT_EQ(Px(canvas, x - 1, underline), clWhite);
+    EXPECT_EQ(Px(canvas, x + h, underline), clWhite);
+    TRect plain{10, 40, 190, 70};
+    canvas.DrawText("a&Hb", plain, DT_NOPREFIX);
+    EXPECT_EQ(Px(canvas, x, 40 + 12 + 1), clWhite);
+}
+
 TEST_F(TextCanvasTest, AlignmentPlacesEachLine) {
     RasterCanvas canvas(bitmap);
     canvas.Font = Arial();

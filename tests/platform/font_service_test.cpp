@@ -183,6 +183,14 @@ TEST(FontService, MissingCharactersMeasureFromAFallbackFace) {
     EXPECT_NE(glyphs[0].FaceId, glyphs[1].FaceId);
     EXPECT_NE(glyphs[1].Glyph, 0u);
     EXPECT_EQ(glyphs[1].X, 9);
+    // In bold the Latin face has its own bold; the fallback face is
+    // emboldened, one pixel wider.
+    TFont bold = MakeFont("Arial", 10, fsBold);
+    glyphs = fs.Layout(bold, "A\u4E2D");
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_FALSE(glyphs[0].SyntheticBold);
+    EXPECT_TRUE(glyphs[1].SyntheticBold);
+    EXPECT_EQ(fs.CharWidth1000(bold, U'\u4E2D'), 1001);
 }
 
 TEST(FontService, ChineseFaceNamesResolveToTheCjkFace) {
