@@ -8,6 +8,8 @@
 #include "export/pdf/pdf_device.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
+#include "platform/settings.h"
 
 #if __has_include("export/framework/rich_text_item.h")
 #include "export/framework/rich_text_item.h"
@@ -22,8 +24,21 @@ void RenderItem(TPDFDevice& device, TReportItem& item, Bitmap& bitmap, bool& isM
     const TPDFDeviceOptions& options = *device.Options;
     int dpi = options.PixelsPerInch;
     TRect target{0, 0, MicronsToPixelsH(item.Width, dpi), MicronsToPixelsV(item.Height, dpi)};
+    // A box no bitmap can hold at this resolution fails here, before any
+    // memory is asked for.
+    CheckPictureSize(target.Width(), target.Height(), 24, "the rendered item");
     switch (item.ItemType) {
     case riImage: {
+        // The canvas paints a surface of the bitmap's size when it is made,
+        // so the bitmap takes the size the picture will be drawn at first.
+        if (const auto* image = item.As<TppDrawImage>(); image && !options.ScaleImages) {
+            long double scale = static_cast<long double>(dpi) / ScreenPixelsPerInch();
+            bitmap.SetSize(
+                static_cast<int>(image->PictureWidth() * scale),
+                static_cast<int>((image->Picture ? image->Picture->Height() : 0) * scale));
+        } else {
+            bitmap.SetSize(target.Width(), target.Height());
+        }
         RasterCanvas canvas(bitmap);
         DrawImageItem(bitmap, canvas, dpi, bitmap.PixelFormat(), !options.ScaleImages,
                       /*noFit=*/false, /*takePalette=*/true, target, item);

@@ -1,0 +1,162 @@
+// The operators of page content streams, read back from exported files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "export/pdf/pdf_content.h"
+#include "pdf_test_support.h"
+#include "platform/font_service.h"
+
+namespace repex {
+namespace {
+
+using namespace pdftest;
+
+std::string ContentOf(PageList& pages, const std::string& name) {
+    std::string pdf = Export(pages, TempPath(name));
+    auto streams = ContentStreams(pdf);
+    return streams.empty() ? std::string() : streams[0];
+}
+
+// Microns for a position in points (the inverse of the writer's conversion).
+int PointsToMicrons(long double pt) {
+    return static_cast<int>(std::llround(pt / 72.0L / 0.0393701L * 1000.0L));
+}
+
+long double WidthPoints(const TFont& font, const std::string& text) {
+    TFont f = font;
+    f.PixelsPerInch = 72;
+    f.Size = 1000;
+    long double w = 0;
+    for (char c : text)
+        w += FontService::Instance().CharWidth1000(f, char32_t(uint8_t(c)));
+    return w * font.Size / 1000.0L;
+}
+
+TEST(PdfPageContent, ShapesSetTheirColoursAndStrokeDashedOutlines) {
+    OptionsGuard options;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    TppDrawText& red = AddText(page, "red", 10000, 10000);
+    red.Font.Color = clRed;
+    red.AutoSize = true;
+    auto& plain = page.Add<TppDrawShape>(); // solid black pen, white brush
+    plain.Left = 10000, plain.Top = 30000, plain.Width = 25400, plain.Height = 25400;
+    auto& black = page.Add<TppDrawShape>();
+    black.Left = 50000, black.Top = 30000, black.Width = 10000, black.Height = 10000;
+    black.Brush.Color = clBlack;
+    black.Pen.Style = TPenStyle::psDash;
+    auto& hollow = page.Add<TppDrawShape>();
+    hollow.Left = 70000, hollow.Top = 30000, hollow.Width = 10000, hollow.Height = 10000;
+    hollow.Pen.Style = TPenStyle::psClear;
+    hollow.Brush.Style = TBrushStyle::bsCross;
+    hollow.ShapeType = TShapeType::stEllipse;
+    std::string c = ContentOf(pages, "shapes.pdf");
+    // Black is written explicitly: the text before left the fill colour red.
+    EXPECT_NE(c.find("q\r\n0.000 0.000 0.000 RG\r\n1.000 1.000 1.000 rg\r\n28.3465 684.9605 "
+                     "72.0 72.0 re\r\nB\r\nQ\r\n"),
+              std::string::npos)
+        << c;
+    EXPECT_NE(c.find("q\r\n0.000 0.000 0.000 RG\r\n[ 10 4 ] 0 d\r\n0.000 0.000 0.000 rg\r\n"),
+              std::string::npos)
+        << c;
+    size_t dashed = c.find("[ 10 4 ] 0 d");
+    EXPECT_EQ(c.substr(c.find(" re\r\n", dashed) + 5, 3), "B\r\n") << c;
+    // A clear pen over a hatched brush paints nothing; the ellipse is four curves.
+    size_t ellipse = c.find("1.000 1.000 1.000 RG\r\n");
+    ASSERT_NE(ellipse, std::string::npos) << c;
+    std::string tail = c.substr(ellipse);
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), 'c'), 4);
+    EXPECT_NE(tail.find(" c\r\nn\r\nQ"), std::string::npos) << tail;
+    EXPECT_EQ(c.find(" w\r\n"), std::string::npos);
+}
+
+TEST(PdfPageContent, LinesAtTheirEdges) {
+    OptionsGuard options;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    auto& top = page.Add<TppDrawLine>();
+    top.Left = 25400, top.Top = 25400, top.Width = 25400, top.Height = 25400;
+    top.Weight = 1;
+    top.LineStyle = TppLineStyle::lsDouble;
+    auto& bottom = page.Add<TppDrawLine>();
+    bottom.Left = 25400, bottom.Top = 101600, bottom.Width = 25400, bottom.Height = 25400;
+    bottom.Weight = 2;
+    bottom.LinePosition = TppLinePosition::lpBottom;
+    std::string c = ContentOf(pages, "lines.pdf");
+    // The page is 842 points high; the double line's box top is at 770.
+    std::regex stroke(R"(([-\d.]+) ([-\d.]+) m\r\n([-\d.]+) ([-\d.]+) l\r\nS)");
+    std::vector<std::pair<double, double>> starts;
+    for (auto it = std::sregex_iterator(c.begin(), c.end(), stroke); it != std::sregex_iterator();
+         ++it)
+        starts.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    ASSERT_EQ(starts.size(), 3u) << c;
+    EXPECT_NEAR(starts[0].second - starts[1].second, 4.0, 1e-3); // weight + 3 apart
+    // The single bottom line lies half its weight plus 0.7 above the box bottom.
+    double boxBottom = 842 - MicronsToPointsReal(101600 + 25400);
+    EXPECT_NEAR(starts[2].second, boxBottom + 1 + 0.7, 1e-3);
+    EXPECT_NE(c.find("q\r\n1.0 w\r\n2 J\r\n"), std::string::npos) << c;
+}
+
+TEST(PdfPageContent, NeighbouringTextsShareOneArray) {
+    OptionsGuard options;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    TppDrawText& first = AddText(page, "Name", 20000, 20000);
+    first.AutoSize = true;
+    long double end = MicronsToPointsReal(20000) + WidthPoints(first.Font, "Name");
+    TppDrawText& second = AddText(page, "Amount", PointsToMicrons(end + 10), 20000);
+    second.AutoSize = true;
+    TppDrawText& back = AddText(page, "Back", 21000, 20000); // starts left of the end
+    back.AutoSize = true;
+    TppDrawText& paren = AddText(page, "a (b)", 20000, 60000);
+    paren.AutoSize = true;
+    std::string c = ContentOf(pages, "array.pdf");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(c, m, std::regex(R"(\[\(Name\)(-[\d.]+)\(Amount\)\]TJ)"))) << c;
+    EXPECT_NEAR(std::stod(m[1]), -1000.0, 0.5); // positions are whole micrometres
+    // The text that starts to the left of the array's end opens a new one.
+    EXPECT_NE(c.find("(Amount)]TJ\r\nET\r\nBT\r\n"), std::string::npos) << c;
+    EXPECT_NE(c.find("[(Back)]TJ"), std::string::npos) << c;
+    EXPECT_NE(c.find("[(a \\(b\\))]TJ"), std::string::npos) << c;
+}
+
+TEST(PdfPageContent, AlignedMemoAndBackgroundTexts) {
+    OptionsGuard options;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    TppDrawText& centred = AddText(page, "", 25400, 25400, 50800, 12700);
+    centred.IsMemo = true;
+    centred.TextAlignment = TTextAlignment::taCentered;
+    centred.WrappedText = {"first", "second"};
+    TppDrawText& memo = AddText(page, "", 25400, 60000, 50800, 12700);
+    memo.IsMemo = true;
+    memo.WrappedText = {"one", "two"};
+    TppDrawText& a = AddText(page, "plain", 25400, 100000);
+    a.AutoSize = true;
+    TppDrawText& filled = AddText(page, "filled", 25400, 120000);
+    filled.AutoSize = true;
+    filled.Transparent = false;
+    filled.Color = clYellow;
+    std::string c = ContentOf(pages, "aligned.pdf");
+    // One Td to the right edge of the box, then one relative Td per line.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        c, m,
+        std::regex(
+            R"(216.0\d* [\d.]+ Td \r\n-[\d.]+ 0.0 Td \(first\) Tj T\*\r\n-?[\d.]+ 0.0 Td \(second\) Tj T\*)")))
+        << c;
+    // A left-justified memo ends with the empty string after its last CR LF.
+    EXPECT_NE(c.find("Td (one) Tj T* (two) Tj T* () Tj\r\nET"), std::string::npos) << c;
+    // The background resets the fill colour, so the text's colour comes again.
+    EXPECT_NE(c.find("1.000 1.000 0.000 rg\r\n"), std::string::npos) << c;
+    size_t background = c.find("1.000 1.000 0.000 rg");
+    EXPECT_NE(
+        c.find("f\r\nQ\r\n0.000 0.000 0.000 rg\r\nBT\r\n0.000 0.000 0.000 rg\r\n", background),
+        std::string::npos)
+        << c;
+}
+
+} // namespace
+} // namespace repex
