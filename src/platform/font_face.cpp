@@ -163,7 +163,8 @@ const std::string& FontFace::FileData() {
         std::string data;
         if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) data.clear();
-        if (IsFontCollection(data)) data = ExtractCollectionFace(data, index_);
+        // The upper half of a face index names an instance of a variable font.
+        if (IsFontCollection(data)) data = ExtractCollectionFace(data, index_ & 0xFFFF);
         fileData_ = std::move(data);
     }
     return *fileData_;

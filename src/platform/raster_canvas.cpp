@@ -156,6 +156,8 @@ struct RasterCanvas::Impl {
     }
 
     void WriteBitmap() {
+        // The bitmap may have been resized since; write what still fits.
+        dirty = Intersect(dirty, {0, 0, target.Width(), target.Height()});
         if (dirty.Width() <= 0 || dirty.Height() <= 0) return;
         cairo_surface_flush(surface.get());
         int bits = target.BitsPerPixel();

@@ -149,6 +149,28 @@ TEST_F(CanvasTest, WidePenIsCentredOnTheOutline) {
     EXPECT_EQ(Px(canvas, 24, 10), clWhite);
 }
 
+TEST_F(CanvasTest, WideLineIsCentredAndSolid) {
+    RasterCanvas canvas(bitmap);
+    canvas.Pen.Width = 3;
+    canvas.Pen.Style = TPenStyle::psDash; // wide pens draw solid
+    canvas.Line(5, 10, 30, 10);
+    for (int x = 6; x < 30; ++x) {
+        EXPECT_EQ(Px(canvas, x, 9), clBlack) << x;
+        EXPECT_EQ(Px(canvas, x, 11), clBlack) << x;
+        EXPECT_EQ(Px(canvas, x, 8), clWhite) << x;
+        EXPECT_EQ(Px(canvas, x, 12), clWhite) << x;
+    }
+}
+
+TEST_F(CanvasTest, ResizedBitmapIsWrittenWhereItFits) {
+    auto canvas = std::make_unique<RasterCanvas>(bitmap);
+    canvas->Brush = {clRed, TBrushStyle::bsSolid};
+    canvas->FillRect({0, 0, 40, 30});
+    bitmap.SetSize(10, 10);
+    canvas.reset(); // flushes into the smaller bitmap without overrunning it
+    EXPECT_EQ(bitmap.Pixel(9, 9), clRed);
+}
+
 TEST_F(CanvasTest, EllipseStaysInsideItsBox) {
     RasterCanvas canvas(bitmap);
     canvas.Brush = {clRed, TBrushStyle::bsSolid};

@@ -253,18 +253,27 @@ TEST(FontService, CollectionFaceExtractsAsStandaloneFont) {
     FT_Done_Face(original);
     FT_Done_FreeType(lib);
 
-    // fontconfig's scanner reads it as the same family.
-    if (std::system("command -v fc-scan >/dev/null 2>&1") != 0) return;
     auto path = std::filesystem::temp_directory_path() / "repex-uming-face.ttf";
     std::ofstream(path, std::ios::binary) << data;
-    std::string cmd = "fc-scan --format '%{family[0]}' " + path.string();
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buf[256] = {};
-    size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-    pclose(pipe);
+    // fontconfig's scanner reads it as the same family.
+    if (std::system("command -v fc-scan >/dev/null 2>&1") == 0) {
+        std::string cmd = "fc-scan --format '%{family[0]}' " + path.string();
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buf[256] = {};
+        size_t n = fread(buf, 1, sizeof buf - 1, pipe);
+        pclose(pipe);
+        EXPECT_EQ(std::string(buf, n), family);
+    }
+    // The OpenType sanitizer browsers use accepts it (it rejects the
+    // collection itself for a misaligned table; the extraction realigns).
+    bool sanitizer = std::system("command -v ots-sanitize >/dev/null 2>&1") == 0;
+    if (sanitizer) {
+        std::string cmd = "ots-sanitize " + path.string() + " /dev/null >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
     std::filesystem::remove(path);
-    EXPECT_EQ(std::string(buf, n), family);
+    if (!sanitizer) GTEST_SKIP() << "ots-sanitize (opentype-sanitizer) not installed";
 }
 
 TEST(FontService, MalformedCollectionsGiveNothing) {
