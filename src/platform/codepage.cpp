@@ -111,6 +111,10 @@ private:
             size_t outLeft = sizeof out;
             conv.fromPage->Reset();
             size_t r = iconv(conv.fromPage->get(), &inPtr, &inLeft, &outPtr, &outLeft);
+            // Stateful pages (1258) hold a base letter back for a combining
+            // mark that might follow; flushing gives it out.
+            if (r != static_cast<size_t>(-1))
+                r = iconv(conv.fromPage->get(), nullptr, nullptr, &outPtr, &outLeft);
             std::u32string chars;
             if (r != static_cast<size_t>(-1) && inLeft == 0)
                 chars = Utf8ToUtf32(std::string_view(out, sizeof out - outLeft));
@@ -248,6 +252,10 @@ std::string DecodeFromCodePage(std::string_view bytes, int codePage) {
         --inLeft;
         conv.fromPage->Reset();
     }
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(conv.fromPage->get(), nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
     return out;
 }
 

@@ -53,6 +53,13 @@ TEST(CodePage, KnownCharactersGiveTheDesignBytes) {
     }
 }
 
+TEST(CodePage, VietnameseDecomposesIntoBaseAndMark) {
+    // The page holds e circumflex and the combining dot below, not the
+    // precomposed letter.
+    EXPECT_EQ(EncodeToCodePage("Vi\u1EC7t", 1258), "Vi\xEA\xF2t");
+    EXPECT_EQ(DecodeFromCodePage("Vi\xEA\xF2t", 1258), "Vi\u00EA\u0323t");
+}
+
 TEST(CodePage, UnencodableCharactersBecomeTheReplacement) {
     EXPECT_EQ(EncodeToCodePage("a\u4E2Db", 1252), "a?b");
     EXPECT_EQ(EncodeToCodePage("\u4E2D\u6587", 1252, '_'), "__");
@@ -93,6 +100,9 @@ TEST(CodePage, CharsetTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
         EXPECT_EQ(CharsetToCodePage(c.charset), c.codePage);
+        // Every page of the table has a converter, both ways.
+        EXPECT_EQ(DecodeFromCodePage("Az", c.codePage), "Az");
+        EXPECT_EQ(EncodeToCodePage("Az", c.codePage), "Az");
         if (c.charset > 1 && c.charset != 99 && c.charset != 255) {
             EXPECT_EQ(CodePageToCharset(c.codePage), c.charset);
         }
