@@ -24,7 +24,7 @@ std::string ShortText(std::string_view text) {
 
 constexpr int kBof = 0x0409;
 constexpr int kCodePage = 0x0042;
-constexpr int kFormat = 0x001E;
+constexpr int kFormat = 0x041E;
 constexpr int kPalette = 0x0092;
 constexpr int kFont = 0x0031;
 constexpr int kXF = 0x0443;
@@ -46,7 +46,12 @@ std::string BiffCodePageRecord(int codePage) {
 }
 
 std::string BiffFormatRecord(std::string_view formatText) {
-    return Record(kFormat, ShortText(formatText));
+    // The worksheet's BOF says BIFF4, and readers take a FORMAT record's
+    // body by that version: a word ahead of the text, which Excel 4 writes
+    // as 0 (formats are numbered by their order). Without it gnumeric and
+    // LibreOffice misread every format and show numbers wrongly or not at
+    // all.
+    return Record(kFormat, std::string(2, '\0') + ShortText(formatText));
 }
 
 std::string BiffPaletteRecord(std::string_view entries) {

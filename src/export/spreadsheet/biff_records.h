@@ -15,6 +15,7 @@ enum class TBiffAlignment : uint8_t { General = 0, Left = 1, Centre = 2, Right =
 std::string BiffBofRecord();
 // Names the code page the labels are encoded in.
 std::string BiffCodePageRecord(int codePage);
+// A BIFF4 FORMAT record: an unused word (0), the text with a length byte.
 std::string BiffFormatRecord(std::string_view formatText);
 // entries: R, G, B, 0 per colour, in palette order.
 std::string BiffPaletteRecord(std::string_view entries);

@@ -1,5 +1,6 @@
 // BIFF records byte for byte, and the header tables that the workbook opens
-// with: an empty workbook is 545 bytes.
+// with: an empty workbook is 549 bytes (the design's 545 and a word more in
+// each of its two FORMAT records, which readers need).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,7 @@ TEST(BiffRecords, FixedRecords) {
     EXPECT_EQ(ToHex(BiffBofRecord()), "09 04 06 00 00 00 10 00 00 00");
     EXPECT_EQ(ToHex(BiffEofRecord()), "0A 00 00 00");
     EXPECT_EQ(ToHex(BiffCodePageRecord(950)), "42 00 02 00 B6 03");
-    EXPECT_EQ(ToHex(BiffFormatRecord("General")), "1E 00 08 00 07 47 65 6E 65 72 61 6C");
+    EXPECT_EQ(ToHex(BiffFormatRecord("General")), "1E 04 0A 00 00 00 07 47 65 6E 65 72 61 6C");
     std::string styles = BiffStyleRecords();
     ASSERT_EQ(styles.size(), 48u);
     EXPECT_EQ(ToHex(styles.substr(32, 8)), "93 02 04 00 00 80 00 FF");
@@ -57,19 +58,19 @@ TEST(BiffRecords, CellRecords) {
               "31 00 0C 00 C8 00 05 00 08 00 05 41 72 69 61 6C");
 }
 
-TEST(XLSTables, InitialContentsMakeThe545ByteWorkbook) {
+TEST(XLSTables, InitialContentsMakeThe549ByteWorkbook) {
     TXLSTables tables("empty.xls");
     EXPECT_EQ(tables.Palette().Count(), 14);
     EXPECT_EQ(tables.Fonts().Count(), 5);
     EXPECT_EQ(tables.Formats().Entries(), (std::vector<std::string>{"General", "0.00"}));
     std::string file = BiffBofRecord() + tables.HeaderRecords() + BiffEofRecord();
-    EXPECT_EQ(file.size(), 545u);
+    EXPECT_EQ(file.size(), 549u);
     // The palette, as the file holds it: count, then R G B 0 per entry.
-    std::string palette = file.substr(10 + 12 + 9, 62);
+    std::string palette = file.substr(10 + 14 + 11, 62);
     EXPECT_EQ(ToHex(palette.substr(0, 14)), "92 00 3A 00 0E 00 00 00 00 00 FF FF FF 00");
     EXPECT_EQ(ToHex(palette.substr(58)), "00 80 80 00"); // teal, entry 21
     // Fonts: Arial 10 in black (colour 8), each with one more style bit.
-    std::string fonts = file.substr(10 + 12 + 9 + 62, 80);
+    std::string fonts = file.substr(10 + 14 + 11 + 62, 80);
     const char* styles[] = {"00 00", "01 00", "03 00", "07 00", "0F 00"};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);

@@ -3,7 +3,9 @@
 // cells must stand where the grid puts them, numbers as numbers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "device_fixture.h"
 #include "export/spreadsheet/wk1_device.h"
@@ -62,6 +64,17 @@ std::vector<std::unique_ptr<TppPage>> BillPages(const std::string& supplier = "M
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+// What ssconvert printed, less one known note: the fixed style XFs 15 to 19
+// name Excel's built-in currency and percent formats (0x1E to 0x21), which
+// gnumeric does not know; it falls back to General for those styles.
+std::string Complaints(const std::string& log) {
+    std::string out, line;
+    std::istringstream in(log);
+    while (std::getline(in, line))
+        if (!line.empty() && line != "Foreign undocumented format") out += line + "\n";
+    return out;
 }
 
 enum class Kind { XLS, WK1, WQ1 };
@@ -123,8 +136,22 @@ protected:
         }
     }
     void TearDown() override {
-        if (!dir.empty() && !HasFailure()) std::filesystem::remove_all(dir);
+        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
+            std::filesystem::remove_all(dir);
         test::SpreadsheetTest::TearDown();
+    }
+    // The amount as the cell shows it: Excel keeps the text's own format,
+    // Lotus and Quattro show two fixed decimals.
+    std::string ShownAmount(int n) const {
+        return GetParam() == Kind::XLS ? std::to_string(n) + ",234.50"
+                                       : std::to_string(n) + "234.50";
+    }
+    void CheckShown(const std::vector<std::vector<test::CsvField>>& csv) {
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE("invoice " + std::to_string(n));
+            EXPECT_EQ(CsvAt(csv, n, 2).Value, ShownAmount(n));
+            EXPECT_EQ(CsvAt(csv, n, 3).Value, std::to_string(n * 10));
+        }
     }
     std::string dir;
 };
@@ -133,11 +160,16 @@ TEST_P(ReaderTest, SsconvertReadsTheCells) {
     if (GetParam() == Kind::WQ1) GTEST_SKIP() << "ssconvert does not read Quattro files";
     if (!test::HaveTool("ssconvert")) GTEST_SKIP() << "ssconvert not installed";
     std::string file = Export();
-    std::string csv = test::SsconvertCsv(file, dir);
-    ASSERT_FALSE(csv.empty()) << test::ReadFile(
-        dir + "/" + std::filesystem::path(file).filename().string() + ".ss.csv.log");
+    std::string log;
+    std::string csv = test::SsconvertCsv(file, dir, &log);
+    ASSERT_FALSE(csv.empty()) << log;
+    EXPECT_EQ(Complaints(log), "") << "ssconvert complained";
     // Raw values: a number shows its value, not the text it was made from.
     CheckCells(test::ReadCsv(csv), false);
+    // As shown: the number formats are read as written.
+    std::string shown = test::SsconvertCsv(file, dir, &log, /*asShown=*/true);
+    ASSERT_FALSE(shown.empty()) << log;
+    CheckShown(test::ReadCsv(shown));
 }
 
 TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
@@ -146,6 +178,9 @@ TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
     std::string csv = test::SofficeCsv(file, dir);
     ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
     CheckCells(test::ReadCsv(csv), true);
+    std::string shown = test::SofficeCsv(file, dir, /*asShown=*/true);
+    ASSERT_FALSE(shown.empty()) << test::ReadFile(dir + "/soffice-shown/log");
+    CheckShown(test::ReadCsv(shown));
 }
 
 // Excel labels in other code pages: the file names its code page, and both
@@ -154,7 +189,8 @@ class XLSCodePageTest : public test::SpreadsheetTest,
                         public ::testing::WithParamInterface<std::pair<int, const char*>> {
 protected:
     void TearDown() override {
-        if (!dir.empty() && !HasFailure()) std::filesystem::remove_all(dir);
+        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
+            std::filesystem::remove_all(dir);
         test::SpreadsheetTest::TearDown();
     }
     std::string Export() {
@@ -178,8 +214,10 @@ TEST_P(XLSCodePageTest, Ssconvert) {
     // gnumeric decodes BIFF4 labels as 1252 whatever the CODEPAGE record
     // says, in Excel's own files too.
     if (GetParam().first != 1252) GTEST_SKIP() << "gnumeric ignores CODEPAGE in BIFF4";
-    std::string csv = test::SsconvertCsv(Export(), dir);
-    ASSERT_FALSE(csv.empty());
+    std::string log;
+    std::string csv = test::SsconvertCsv(Export(), dir, &log);
+    ASSERT_FALSE(csv.empty()) << log;
+    EXPECT_EQ(Complaints(log), "") << "ssconvert complained";
     CheckNames(csv);
 }
 

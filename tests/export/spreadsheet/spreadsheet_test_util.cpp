@@ -178,22 +178,27 @@ CsvField CsvAt(const std::vector<std::vector<CsvField>>& csv, size_t row, size_t
     return csv[row][column];
 }
 
-std::string SsconvertCsv(const std::string& file, const std::string& outDir) {
-    std::string out = outDir + "/" + std::filesystem::path(file).filename().string() + ".ss.csv";
-    std::string cmd = "ssconvert -T Gnumeric_stf:stf_assistant -O 'format=raw' '" + file + "' '" +
-                      out + "' >'" + out + ".log' 2>&1";
-    if (Run(cmd) != 0) return "";
-    return out;
+std::string SsconvertCsv(const std::string& file, const std::string& outDir, std::string* log,
+                         bool asShown) {
+    std::string out = outDir + "/" + std::filesystem::path(file).filename().string() +
+                      (asShown ? ".shown.csv" : ".ss.csv");
+    std::string format = asShown ? "preserve" : "raw";
+    std::string cmd = "ssconvert -T Gnumeric_stf:stf_assistant -O 'format=" + format + "' '" +
+                      file + "' '" + out + "' >'" + out + ".log' 2>&1";
+    int status = Run(cmd);
+    *log = ReadFile(out + ".log");
+    return status == 0 ? out : "";
 }
 
-std::string SofficeCsv(const std::string& file, const std::string& outDir) {
+std::string SofficeCsv(const std::string& file, const std::string& outDir, bool asShown) {
     namespace fs = std::filesystem;
     std::string profile = outDir + "/lo-profile";
-    std::string out = outDir + "/soffice";
+    std::string out = outDir + (asShown ? "/soffice-shown" : "/soffice");
     fs::create_directories(out);
     // Field separator, text delimiter, UTF-8, first line, no cell formats,
-    // language, quote all text cells, detect numbers, raw (not as shown).
-    std::string filter = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false";
+    // language, quote all text cells, detect numbers, raw or as shown.
+    std::string filter = std::string("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,") +
+                         (asShown ? "true" : "false");
     std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + profile +
                       " --headless --convert-to '" + filter + "' --outdir '" + out + "' '" + file +
                       "' >'" + out + "/log' 2>&1";

@@ -70,10 +70,13 @@ std::vector<std::vector<CsvField>> ReadCsv(const std::string& path);
 // The field at (row, column), or an empty one.
 CsvField CsvAt(const std::vector<std::vector<CsvField>>& csv, size_t row, size_t column);
 
-// ssconvert's CSV of a file, with unformatted (raw) values; the CSV path.
-std::string SsconvertCsv(const std::string& file, const std::string& outDir);
+// ssconvert's CSV of a file, with unformatted (raw) values: the CSV path,
+// or "" when ssconvert failed; what it printed goes to *log.
+// With asShown the values come formatted as the cells show them.
+std::string SsconvertCsv(const std::string& file, const std::string& outDir, std::string* log,
+                         bool asShown = false);
 // LibreOffice Calc's CSV of a file: text cells quoted, numbers unquoted
 // raw values; the CSV path, or "" when soffice produced nothing.
-std::string SofficeCsv(const std::string& file, const std::string& outDir);
+std::string SofficeCsv(const std::string& file, const std::string& outDir, bool asShown = false);
 
 } // namespace repex::test

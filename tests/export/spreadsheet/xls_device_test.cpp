@@ -15,7 +15,7 @@ using test::Record;
 using test::RecordsOf;
 using test::ToHex;
 
-constexpr int kFormat = 0x001E, kPalette = 0x0092, kFont = 0x0031, kXF = 0x0443, kRow = 0x0208,
+constexpr int kFormat = 0x041E, kPalette = 0x0092, kFont = 0x0031, kXF = 0x0443, kRow = 0x0208,
               kNumber = 0x0203, kLabel = 0x0204, kCodePage = 0x0042;
 
 class XLSDeviceTest : public test::SpreadsheetTest {
@@ -43,7 +43,7 @@ TEST_F(XLSDeviceTest, EmptyJobIsTheFixedWorkbook) {
     BandBuilder lineOnly;
     lineOnly.Other(0, riLine);
     auto records = Run({&lineOnly});
-    EXPECT_EQ(file.size(), 545u);
+    EXPECT_EQ(file.size(), 549u);
     EXPECT_EQ(file, BiffBofRecord() + TXLSTables("").HeaderRecords() + BiffEofRecord());
     EXPECT_TRUE(RecordsOf(records, kCodePage).empty());
 }
@@ -60,7 +60,7 @@ TEST_F(XLSDeviceTest, NumberByTextTestOrLabel) {
     EXPECT_EQ(numbers[0].Double(6), 12.5);
     auto formats = RecordsOf(records, kFormat);
     ASSERT_EQ(formats.size(), 3u);
-    EXPECT_EQ(formats[2].Body, std::string("\x05") + "00.00");
+    EXPECT_EQ(formats[2].Body, std::string("\0\0\x05", 3) + "00.00");
     EXPECT_EQ(ToHex(CellXF(records, 20)), "00 02 00 00 01 00 00 00 00 00 00 00");
 
     Options().AutoConvertToNumber = false;
