@@ -42,10 +42,11 @@ struct ToolResult {
     std::string Output; // stdout and stderr
 };
 
-// Runs a shell command line built from our own fixed arguments and paths.
-inline ToolResult RunTool(const std::string& command) {
+// Runs a shell command line built from our own fixed arguments and paths;
+// the output holds stdout and, unless dropped, stderr.
+inline ToolResult RunTool(const std::string& command, bool keepStderr = true) {
     ToolResult r;
-    std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    std::FILE* p = ::popen((command + (keepStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;

@@ -1,0 +1,213 @@
+#include "export/image/graphic_device.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "export/framework/conversions.h"
+#include "export/framework/item_drawing.h"
+#include "platform/errors.h"
+#include "platform/image_codec.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+namespace {
+
+constexpr std::string_view kWrapMarker = "$\xC2\xB6";
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) s += "\r\n";
+        s += lines[i];
+    }
+    return ReplaceAllText(s, kWrapMarker, "");
+}
+
+} // namespace
+
+TGraphicDevice::TGraphicDevice() = default;
+TGraphicDevice::~TGraphicDevice() = default;
+
+uint8_t TGraphicDevice::FormatOfExtension(const std::string& extension) {
+    std::string e = UpperCase(extension);
+    if (e == ".TIF" || e == ".TIFF") return kTIFF;
+    if (e == ".JPG" || e == ".JPEG") return kJPEG;
+    if (e == ".EMF" || e == ".WMF") return kMetafile;
+    return kBitmap;
+}
+
+std::string TGraphicDevice::PageFileName(const std::string& outputName, int pageNo,
+                                         bool useTextFileName) {
+    if (useTextFileName) return NumberedFileName(outputName, pageNo, true);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", pageNo);
+    return ExtractFileDir(outputName) + "IMG" + digits + UpperCase(ExtractFileExt(outputName));
+}
+
+void TGraphicDevice::BeginJob() {
+    extension_ = UpperCase(ExtractFileExt(FileName()));
+    const uint8_t format = FormatOfExtension(extension_);
+    // Only the TIFF goes into the output file; the other formats write page
+    // files alone, so no empty output file is made (and none removed).
+    NoFile = format != kTIFF;
+    TExportDevice::BeginJob();
+    options_ = &GlobalExportOptions().Graphic;
+    ItemsToExport = options_->ItemsToExport;
+    BandByRow = false;
+    OutputFormat = format;
+    pixelsPerInch_ = options_->PixelsPerInch;
+    if (pixelsPerInch_ <= 0 || pixelsPerInch_ > 2400)
+        throw PrintError("Graphic File: the resolution of " + std::to_string(pixelsPerInch_) +
+                         " pixels per inch is not between 1 and 2400.");
+    if (OutputFormat == kTIFF) {
+        tiffSink_ = std::make_unique<OutputFileTiffSink>(Output());
+        tiff_ = std::make_unique<TTIFImage>(*tiffSink_);
+        tiff_->GrayScale = options_->GrayScale;
+        tiff_->PixelsPerInch = pixelsPerInch_;
+    }
+}
+
+void TGraphicDevice::BeginPage() {
+    TExportDevice::BeginPage();
+    const int width = MicronsToPixelsH(Page->PageDef.mmWidth, pixelsPerInch_);
+    const int height = MicronsToPixelsV(Page->PageDef.mmHeight, pixelsPerInch_);
+    if (OutputFormat == kMetafile) {
+        emfCanvas_ = std::make_unique<TEmfCanvas>(width, height, pixelsPerInch_);
+        // Item drawing takes a page bitmap too; the metafile needs none.
+        bitmap_ = std::make_unique<Bitmap>(1, 1, TPixelFormat::pf24bit);
+        canvas_ = emfCanvas_.get();
+        return;
+    }
+    TPixelFormat format = options_->GrayScale ? TPixelFormat::pf24bit : options_->PixelFormat;
+    bitmap_ = std::make_unique<Bitmap>(width, height, format);
+    ClearBitmap(*bitmap_);
+    rasterCanvas_ = std::make_unique<RasterCanvas>(*bitmap_);
+    canvas_ = rasterCanvas_.get();
+}
+
+void TGraphicDevice::ProcessBand(TReportBand& band) {
+    SortByDrawIndex(band);
+    const int ppi = pixelsPerInch_;
+    for (TReportItem* item : band) {
+        TRect rect;
+        rect.Left = MicronsToPixelsH(item->Left, ppi);
+        rect.Top = MicronsToPixelsV(item->Top, ppi);
+        rect.Right = rect.Left + MicronsToPixelsH(item->Width, ppi);
+        rect.Bottom = rect.Top + MicronsToPixelsV(item->Height, ppi);
+        switch (item->ItemType) {
+        case riImage:
+            DrawImageItem(*bitmap_, *canvas_, ppi, options_->PixelFormat, /*naturalSize=*/false,
+                          /*noFit=*/false, /*takePalette=*/false, rect, *item);
+            break;
+        case riRichText:
+            // Rich text joins the pictures with the rich-text renderer.
+            break;
+        case riShape:
+            if (const auto* shape = item->As<TppDrawShape>()) {
+                TppDrawShape scaled = *shape;
+                scaled.Pen.Width = shape->Pen.Width * ppi / ScreenPixelsPerInch();
+                DrawShapeItem(*canvas_, scaled, rect);
+            }
+            break;
+        case riBarCode:
+            if (const auto* barCode = item->As<TppDrawBarCode>())
+                DrawBarCodeItem(*canvas_, *barCode, ppi, rect);
+            break;
+        case riLine:
+            if (const auto* line = item->As<TppDrawLine>()) DrawLineItem(*canvas_, *line, rect);
+            break;
+        case riText:
+        case riCheckBox:
+            if (const auto* text = item->As<TppDrawText>()) DrawTextItem(*text, rect);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TGraphicDevice::DrawTextItem(const TppDrawText& text, TRect rect) {
+    TCanvas& canvas = *canvas_;
+    canvas.Brush = {clWhite, TBrushStyle::bsClear};
+    canvas.Font = text.Font;
+    // The point size now gives a pixel height at the page's resolution.
+    canvas.Font.PixelsPerInch = pixelsPerInch_;
+    if (!text.Transparent) canvas.Brush = {text.Color, TBrushStyle::bsSolid};
+    unsigned flags = DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK;
+    if (text.TextAlignment == TTextAlignment::taRightJustified) flags |= DT_RIGHT;
+    if (text.TextAlignment == TTextAlignment::taCentered) flags |= DT_CENTER;
+    std::string s;
+    if (text.IsMemo || text.WordWrap) {
+        s = JoinLines(text.WrappedText);
+    } else {
+        s = text.Text;
+        flags |= DT_SINGLELINE;
+    }
+    // An auto-sized text takes the extent it needs, from its left edge.
+    if (text.AutoSize) canvas.DrawText(s, rect, flags | DT_CALCRECT);
+    canvas.DrawText(s, rect, flags);
+    canvas.Brush = {clWhite, TBrushStyle::bsClear};
+}
+
+void TGraphicDevice::SavePageFile(const std::string& path, const std::string& bytes) {
+    // Written under a temporary name and renamed, so a page file is either
+    // complete or absent.
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        throw PrintError("File Error: " + path);
+    }
+}
+
+void TGraphicDevice::FinishPage() {
+    const std::string name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
+    canvas_ = nullptr;
+    rasterCanvas_.reset(); // writes the painting back into the bitmap
+    switch (OutputFormat) {
+    case kBitmap:
+        SavePageFile(name, EncodeBmp(*bitmap_, pixelsPerInch_));
+        break;
+    case kMetafile: {
+        std::string metafile = emfCanvas_->Metafile();
+        emfCanvas_.reset();
+        SavePageFile(name, metafile);
+        break;
+    }
+    case kJPEG:
+        SavePageFile(name, EncodeJpeg(*bitmap_, options_->GrayScale));
+        break;
+    case kTIFF:
+        tiff_->AddPage(*bitmap_);
+        break;
+    }
+    bitmap_.reset();
+    TExportDevice::FinishPage();
+}
+
+void TGraphicDevice::FinishJob() {
+    if (tiff_) {
+        tiff_->Finish(); // the directories and the header's offset
+        tiff_.reset();
+        tiffSink_.reset();
+    }
+    TExportDevice::FinishJob();
+}
+
+void TGraphicDevice::CancelJob() noexcept {
+    canvas_ = nullptr;
+    rasterCanvas_.reset();
+    emfCanvas_.reset();
+    bitmap_.reset();
+    if (tiff_) tiff_->Abandon();
+    tiff_.reset();
+    tiffSink_.reset();
+    TExportDevice::CancelJob();
+}
+
+} // namespace repex

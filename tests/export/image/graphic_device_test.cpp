@@ -1,0 +1,391 @@
+// The graphic page writer: page-file names, formats by extension, and the
+// pages of a small report opened by real readers (ImageMagick, libtiff,
+// LibreOffice for the metafiles).
+#include "export/image/graphic_device.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/print_job.h"
+#include "export/framework/conversions.h"
+#include "export/framework/device_options.h"
+#include "export/image/tool_support.h"
+#include "platform/errors.h"
+#include "platform/image_codec.h"
+
+namespace repex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HaveTool;
+using testing::Quote;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+
+TEST(GraphicDeviceNames, ClassTexts) {
+    TGraphicDevice d;
+    EXPECT_EQ(d.DeviceTypeName(), "GraphicFile");
+    EXPECT_EQ(d.FileExtension(), "BMP");
+    EXPECT_EQ(d.FileFilter(), "BMP files|*.BMP|JPEG files|*.JPG|TIFF files|*.TIF|WMF files|*.WMF");
+    EXPECT_EQ(d.FileDescription(0), "Graphic File");
+}
+
+TEST(GraphicDeviceNames, FormatByExtension) {
+    const std::pair<const char*, int> cases[] = {
+        {".TIF", 4}, {".tiff", 4}, {".jpg", 6}, {".JPEG", 6}, {".emf", 7},
+        {".WMF", 7}, {".bmp", 5},  {".png", 5}, {"", 5},      {".tifx", 5},
+    };
+    for (auto [ext, format] : cases) {
+        SCOPED_TRACE(ext);
+        EXPECT_EQ(TGraphicDevice::FormatOfExtension(ext), format);
+    }
+}
+
+TEST(GraphicDeviceNames, PageFileNames) {
+    struct Case {
+        const char* Output;
+        int Page;
+        bool UseTextFileName;
+        const char* File;
+    };
+    const Case cases[] = {
+        {"/d/rep.bmp", 1, true, "/d/rep0001.bmp"},  {"/d/rep.bmp", 3, true, "/d/rep0003.bmp"},
+        {"/d/rep.bmp", 1, false, "/d/IMG0001.BMP"}, {"/d/rep.bmp", 12345, false, "/d/IMG12345.BMP"},
+        {"/d/x.jpeg", 2, false, "/d/IMG0002.JPEG"}, {"/d/x.jpeg", 2, true, "/d/x0002.jpeg"},
+        {"/d/page", 1, true, "/d/page0001"},        {"rel.emf", 1, false, "IMG0001.EMF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        EXPECT_EQ(TGraphicDevice::PageFileName(c.Output, c.Page, c.UseTextFileName), c.File);
+    }
+}
+
+// A small report page: a bold title, a memo, lines, shapes, a picture and
+// a bar code, so every kind of item reaches the canvas.
+std::unique_ptr<TppPage> SamplePage(int pageNo, bool last) {
+    auto page = std::make_unique<TppPage>();
+    page->AbsolutePageNo = pageNo;
+    page->LastPage = last;
+    auto& title = page->Add<TppDrawText>();
+    title.Left = 20000, title.Top = 15000, title.Width = 120000, title.Height = 9000;
+    title.Text = "Supplier bills, page " + std::to_string(pageNo);
+    title.Font.Size = 18;
+    title.Font.Style = fsBold;
+    auto& memo = page->Add<TppDrawText>();
+    memo.Left = 20000, memo.Top = 40000, memo.Width = 80000, memo.Height = 20000;
+    memo.IsMemo = true;
+    memo.WrappedText = {"Invoices of the month", "with their totals$\xC2\xB6"};
+    auto& amount = page->Add<TppDrawText>();
+    amount.Left = 120000, amount.Top = 40000, amount.Width = 50000, amount.Height = 5000;
+    amount.Text = "1,234.50";
+    amount.TextAlignment = TTextAlignment::taRightJustified;
+    amount.Transparent = false;
+    amount.Color = clYellow;
+    auto& line = page->Add<TppDrawLine>();
+    line.Left = 20000, line.Top = 30000, line.Width = 170000, line.Height = 1000;
+    line.Pen.Width = 2;
+    auto& box = page->Add<TppDrawShape>();
+    box.Left = 20000, box.Top = 70000, box.Width = 60000, box.Height = 30000;
+    box.Brush = {clSilver, TBrushStyle::bsSolid};
+    auto& round = page->Add<TppDrawShape>();
+    round.Left = 90000, round.Top = 70000, round.Width = 40000, round.Height = 30000;
+    round.ShapeType = TShapeType::stRoundRect;
+    round.XCornerRound = round.YCornerRound = 5000;
+    round.Brush = {clBlue, TBrushStyle::bsSolid};
+    auto& circle = page->Add<TppDrawShape>();
+    circle.Left = 140000, circle.Top = 70000, circle.Width = 40000, circle.Height = 30000;
+    circle.ShapeType = TShapeType::stCircle;
+    circle.Brush.Style = TBrushStyle::bsClear;
+    Bitmap logo(40, 20, TPixelFormat::pf24bit);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            logo.SetPixel(x, y, x < 20 ? clRed : clGreen);
+    auto& image = page->Add<TppDrawImage>();
+    image.Left = 20000, image.Top = 110000, image.Width = 40000, image.Height = 20000;
+    image.Picture = TPicture::FromBitmap(logo);
+    image.Stretch = true;
+    auto& bar = page->Add<TppDrawBarCode>();
+    bar.Left = 80000, bar.Top = 110000, bar.Width = 60000, bar.Height = 15000;
+    bar.Data = "12345";
+    return page;
+}
+
+class GraphicDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { FreeGlobalExportOptions(); }
+    void TearDown() override { FreeGlobalExportOptions(); }
+    TGraphicDeviceOptions& Options() { return GlobalExportOptions().Graphic; }
+
+    void Run(const std::string& name, int pages) {
+        TGraphicDevice device;
+        device.SetFileName(dir_ / name);
+        RunJob(device, [&](const auto& accept) {
+            for (int i = 1; i <= pages; ++i) {
+                auto page = SamplePage(i, i == pages);
+                accept(*page);
+            }
+        });
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_.Path()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    static std::string Identify(const std::string& path, const std::string& format) {
+        // Warnings (libtiff's about the directory order) go to stderr.
+        return RunTool("identify -format " + Quote(format) + " " + Quote(path), false).Output;
+    }
+
+    static std::string A4Size(int ppi) {
+        return std::to_string(MicronsToPixelsH(210079, ppi)) + "x" +
+               std::to_string(MicronsToPixelsV(297127, ppi));
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(GraphicDeviceTest, BitmapPagesNamedAfterTheOutput) {
+    Options().UseTextFileName = true;
+    Run("rep.bmp", 3);
+    EXPECT_EQ(Files(), (std::set<std::string>{"rep0001.bmp", "rep0002.bmp", "rep0003.bmp"}));
+}
+
+TEST_F(GraphicDeviceTest, BitmapPagesNumberedIMG) {
+    Run("rep.bmp", 3);
+    EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.BMP", "IMG0002.BMP", "IMG0003.BMP"}));
+}
+
+TEST_F(GraphicDeviceTest, UnknownExtensionGivesBitmaps) {
+    Run("pages.png", 1);
+    ASSERT_EQ(Files(), (std::set<std::string>{"IMG0001.PNG"}));
+    EXPECT_EQ(ReadFile(dir_ / "IMG0001.PNG").substr(0, 2), "BM");
+}
+
+TEST_F(GraphicDeviceTest, PageWithoutDrawCommandsMakesNoFile) {
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "rep.bmp");
+    RunJob(device, [&](const auto& accept) {
+        TppPage empty;
+        accept(empty);
+        auto page = SamplePage(2, true);
+        accept(*page);
+    });
+    EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.BMP"}));
+}
+
+TEST_F(GraphicDeviceTest, PageFileThatCannotBeWrittenIsNamed) {
+    TGraphicDevice device;
+    const std::string missing = dir_ / "missing";
+    device.SetFileName(missing + "/rep.bmp");
+    try {
+        RunJob(device, [&](const auto& accept) {
+            auto page = SamplePage(1, true);
+            accept(*page);
+        });
+        FAIL() << "no error";
+    } catch (const PrintError& e) {
+        EXPECT_EQ(std::string(e.what()), "File Error: " + missing + "/IMG0001.BMP");
+    }
+}
+
+TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {
+    if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick missing";
+    for (int ppi : {96, 300}) {
+        for (const char* ext : {".bmp", ".jpg"}) {
+            SCOPED_TRACE(std::to_string(ppi) + ext);
+            TempDir dir;
+            Options().PixelsPerInch = ppi;
+            TGraphicDevice device;
+            device.SetFileName(dir / (std::string("rep") + ext));
+            RunJob(device, [&](const auto& accept) {
+                auto page = SamplePage(1, true);
+                accept(*page);
+            });
+            const std::string page = dir / (std::string("IMG0001") + UpperCase(ext));
+            std::string info = Identify(page, "%m %wx%h");
+            EXPECT_EQ(info, std::string(ext[1] == 'b' ? "BMP3 " : "JPEG ") + A4Size(ppi));
+            // Something was painted: the page is not plain white.
+            std::string min = Identify(page, "%[fx:minima]");
+            EXPECT_LT(std::stod(min.empty() ? "1" : min), 0.5) << min;
+        }
+    }
+    EXPECT_EQ(A4Size(96), "794x1123");
+}
+
+TEST_F(GraphicDeviceTest, GrayScaleSwitch) {
+    if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick missing";
+    Options().GrayScale = true;
+    Run("rep.bmp", 1);
+    Run("rep.jpg", 1);
+    // 24-bit colour bitmaps (not the 8-bit palette of the default), and
+    // grayscale JPEG files.
+    std::string bmp = ReadFile(dir_ / "IMG0001.BMP");
+    ASSERT_GT(bmp.size(), 30u);
+    EXPECT_EQ(uint8_t(bmp[28]), 24);
+    EXPECT_EQ(Identify(dir_ / "IMG0001.JPG", "%[channels]"), "gray");
+}
+
+// The tag numbers of every directory, in the order tiffdump lists them
+// (the file's order): each entry line starts "Name (tag) TYPE (n) ...".
+std::vector<std::vector<int>> DumpedTags(const std::string& dump) {
+    std::vector<std::vector<int>> dirs;
+    size_t start = 0;
+    while (start < dump.size()) {
+        size_t end = dump.find('\n', start);
+        if (end == std::string::npos) end = dump.size();
+        std::string line = dump.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("Directory ", 0) == 0) {
+            dirs.emplace_back();
+            continue;
+        }
+        size_t open = line.find(" (");
+        size_t close = line.find(')', open);
+        if (dirs.empty() || open == std::string::npos || close == std::string::npos) continue;
+        std::string number = line.substr(open + 2, close - open - 2);
+        if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit))
+            dirs.back().push_back(std::stoi(number));
+    }
+    return dirs;
+}
+
+TEST_F(GraphicDeviceTest, TiffHoldsOneDirectoryPerPage) {
+    if (!HaveTool("tiffdump") || !HaveTool("tiffinfo")) GTEST_SKIP() << "libtiff-tools missing";
+    for (int ppi : {96, 300}) {
+        SCOPED_TRACE(ppi);
+        Options().PixelsPerInch = ppi;
+        Run("x.tif", 3);
+        EXPECT_EQ(Files(), (std::set<std::string>{"x.tif"}));
+        const std::string path = dir_ / "x.tif";
+        auto dump = RunTool("tiffdump " + Quote(path));
+        ASSERT_EQ(dump.Status, 0) << dump.Output;
+        const std::vector<int> palettePage = {256, 257, 259, 262, 273, 278,
+                                              279, 282, 283, 296, 258, 320};
+        EXPECT_EQ(DumpedTags(dump.Output),
+                  (std::vector<std::vector<int>>{palettePage, palettePage, palettePage}))
+            << dump.Output.substr(0, 2000);
+        auto info = RunTool("tiffinfo " + Quote(path));
+        EXPECT_EQ(info.Status, 0) << info.Output;
+        EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
+        if (HaveTool("identify")) {
+            std::string sizes = Identify(path, "%wx%h %x\n");
+            std::string one = A4Size(ppi) + " " + std::to_string(ppi) + "\n";
+            EXPECT_EQ(sizes, one + one + one);
+        }
+        fs::remove(path);
+    }
+}
+
+TEST_F(GraphicDeviceTest, TiffOfTrueColourPages) {
+    if (!HaveTool("tiffinfo")) GTEST_SKIP() << "libtiff-tools missing";
+    Options().PixelFormat = TPixelFormat::pf24bit;
+    Run("x.tiff", 2);
+    auto info = RunTool("tiffinfo " + Quote(dir_ / "x.tiff"));
+    EXPECT_EQ(info.Status, 0) << info.Output;
+    EXPECT_NE(info.Output.find("Samples/Pixel: 3"), std::string::npos) << info.Output;
+    EXPECT_NE(info.Output.find("RGB color"), std::string::npos) << info.Output;
+}
+
+// The records of a metafile, walked by their sizes.
+std::vector<uint32_t> RecordTypes(const std::string& emf) {
+    std::vector<uint32_t> types;
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(emf[at + i]);
+        return v;
+    };
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        uint32_t size = u32(at + 4);
+        types.push_back(u32(at));
+        if (size < 8 || size % 4) break;
+        at += size;
+    }
+    return types;
+}
+
+TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
+    Run("rep.emf", 2);
+    EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.EMF", "IMG0002.EMF"}));
+    std::string emf = ReadFile(dir_ / "IMG0001.EMF");
+    ASSERT_GT(emf.size(), 108u);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    std::vector<uint32_t> types = RecordTypes(emf);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), emf::EMR_HEADER);
+    EXPECT_EQ(types.back(), emf::EMR_EOF);
+    auto count = [&](uint32_t t) { return std::count(types.begin(), types.end(), t); };
+    EXPECT_GE(count(emf::EMR_EXTTEXTOUTW), 4); // title, memo lines, amount
+    EXPECT_GE(count(emf::EMR_LINETO), 2);      // the two-pixel line
+    EXPECT_GE(count(emf::EMR_RECTANGLE), 1);
+    EXPECT_EQ(count(emf::EMR_ROUNDRECT), 1);
+    EXPECT_EQ(count(emf::EMR_ELLIPSE), 1);
+    EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 2); // the picture and the bar code
+    // The header's byte and record counts match the file.
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(emf[at])) | uint32_t(uint8_t(emf[at + 1])) << 8 |
+               uint32_t(uint8_t(emf[at + 2])) << 16 | uint32_t(uint8_t(emf[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(48), emf.size());
+    EXPECT_EQ(u32(52), types.size());
+}
+
+TEST_F(GraphicDeviceTest, LibreOfficeDrawsTheMetafile) {
+    if (!HaveTool("soffice") || !HaveTool("convert")) GTEST_SKIP() << "LibreOffice missing";
+    Run("rep.emf", 1);
+    const std::string out = dir_ / "png";
+    fs::create_directories(out);
+    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" + dir_ / "lo-profile" +
+                        " --headless --convert-to png --outdir " + Quote(out) + " " +
+                        Quote(dir_ / "IMG0001.EMF"));
+    const std::string png = out + "/IMG0001.png";
+    ASSERT_TRUE(fs::exists(png)) << conv.Output;
+    // Flattened on white, some pixels are dark: the page is not blank.
+    auto min = RunTool("convert " + Quote(png) +
+                       " -background white -flatten -colorspace Gray -format '%[fx:minima]' info:");
+    EXPECT_LT(std::stod(min.Output), 0.5) << min.Output;
+    auto mean = RunTool("convert " + Quote(png) +
+                        " -background white -flatten -colorspace Gray -format '%[fx:mean]' info:");
+    EXPECT_LT(std::stod(mean.Output), 0.999) << mean.Output;
+}
+
+// An auto-sized right-aligned text is drawn from its item's left edge,
+// which the item model moved to the right edge minus the text's width.
+TEST_F(GraphicDeviceTest, AutoSizedRightAlignedTextStartsAtItsLeft) {
+    Options().PixelFormat = TPixelFormat::pf24bit;
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "t.bmp");
+    RunJob(device, [&](const auto& accept) {
+        TppPage page;
+        auto& t = page.Add<TppDrawText>();
+        t.Left = 25400, t.Top = 25400, t.Width = 101600, t.Height = 6000;
+        t.Text = "MMMM";
+        t.AutoSize = true;
+        t.TextAlignment = TTextAlignment::taRightJustified;
+        accept(page);
+    });
+    Bitmap bmp = DecodeBmp(ReadFile(dir_ / "IMG0001.BMP"), "page");
+    int leftmost = bmp.Width(), rightmost = -1;
+    for (int y = 96; y < 130; ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            if (RedOf(bmp.Pixel(x, y)) < 128) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    // The box's right edge is at 5 inches (480 pixels); the text ends there
+    // and begins well right of the box's original left edge (96).
+    ASSERT_GE(rightmost, 0);
+    EXPECT_LE(rightmost, 481);
+    EXPECT_GT(rightmost, 440);
+    EXPECT_GT(leftmost, 300);
+}
+
+} // namespace
+} // namespace repex
