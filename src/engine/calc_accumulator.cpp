@@ -22,6 +22,12 @@ void CalcAccumulator::ResetAll() {
         Reset(s);
 }
 
+void CalcAccumulator::ResetSection(const ReportSection& section) {
+    for (State& s : states_)
+        if (s.Binding.Section == &section && s.Binding.Component->Reset == CalcReset::Report)
+            Reset(s);
+}
+
 void CalcAccumulator::ResetPage() {
     for (State& s : states_)
         if (s.Binding.Component->Reset == CalcReset::Page) Reset(s);
@@ -34,9 +40,18 @@ void CalcAccumulator::ResetGroup(const std::string& field) {
             Reset(s);
 }
 
+void CalcAccumulator::CountOnPage(const DataPipeline& pipeline) {
+    Accumulate(pipeline, /*page=*/true);
+}
+
 void CalcAccumulator::RecordPrinted(const DataPipeline& pipeline) {
+    Accumulate(pipeline, /*page=*/false);
+}
+
+void CalcAccumulator::Accumulate(const DataPipeline& pipeline, bool page) {
     for (State& s : states_) {
         if (s.Binding.Pipeline != &pipeline) continue;
+        if (page != (s.Binding.Component->Reset == CalcReset::Page)) continue;
         if (s.Binding.FieldIndex < 0) {
             ++s.Count;
             continue;

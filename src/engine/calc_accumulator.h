@@ -19,6 +19,9 @@ struct CalcBinding {
     DataPipeline* Pipeline = nullptr;
     int FieldIndex = -1; // -1: counts records
     FieldType Type = FieldType::Double;
+    // The report or sub-report the calculation belongs to: a report reset
+    // happens each time that section starts.
+    const ReportSection* Section = nullptr;
 };
 
 class CalcAccumulator {
@@ -27,6 +30,11 @@ public:
     // A record of the pipeline printed.
     void RecordPrinted(const DataPipeline& pipeline);
     void ResetAll();
+    // A sub-report starts: its report-reset calculations start again.
+    void ResetSection(const ReportSection& section);
+    // A record's band starts on the page: the page-reset calculations
+    // count it (RecordPrinted counts it for all others).
+    void CountOnPage(const DataPipeline& pipeline);
     void ResetPage();
     // Resets the calculations that reset on the group of this field.
     void ResetGroup(const std::string& field);
@@ -44,6 +52,7 @@ private:
         std::optional<FieldValue> Min, Max;
     };
     static void Reset(State& s);
+    void Accumulate(const DataPipeline& pipeline, bool page);
     const State* Find(const ComponentTemplate& component) const;
     std::vector<State> states_;
 };

@@ -123,11 +123,17 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
     return anyHere;
 }
 
-void PageLayout::Place(const BandInstance& source, int left) {
+void PageLayout::Place(const BandInstance& source, int left, const DataPipeline* record) {
     const int x = state_.Template->PageDef.mmMarginLeft + left;
     BandInstance band = source;
+    // Page totals count the record on the page where its band starts.
+    auto count = [&] {
+        if (record) state_.Calcs.CountOnPage(*record);
+        record = nullptr;
+    };
     for (int guard = 0; guard < 100000; ++guard) {
         if (band.Height <= Remaining()) {
+            count();
             EmitBand(*page_, band, x, y_);
             y_ += band.Height;
             return;
@@ -136,9 +142,11 @@ void PageLayout::Place(const BandInstance& source, int left) {
         if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
             BandInstance rest;
             if (Split(band, Remaining(), rest)) {
+                count();
                 EmitBand(*page_, band, x, y_);
                 y_ = bottom_;
             } else if (AtBodyTop()) {
+                count();
                 // Nothing fits even an empty page: print what is there.
                 EmitBand(*page_, rest, x, y_);
                 y_ = bottom_;
@@ -150,6 +158,7 @@ void PageLayout::Place(const BandInstance& source, int left) {
             continue;
         }
         if (AtBodyTop()) {
+            count();
             // Taller than a whole page and not to be cut: it overflows here.
             EmitBand(*page_, band, x, y_);
             y_ = std::min(y_ + band.Height, bottom_);

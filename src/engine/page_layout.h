@@ -23,7 +23,9 @@ public:
     void NewPage();
     // Places the band at the current position (left offset for
     // sub-reports), breaking pages as needed.
-    void Place(const BandInstance& band, int left = 0);
+    // `record`: the pipeline whose current record the band prints, counted
+    // by page totals on the page where the band starts.
+    void Place(const BandInstance& band, int left = 0, const DataPipeline* record = nullptr);
 
     int Remaining() const { return bottom_ - y_; }
     int BodyHeight() const { return bottom_ - bodyTop_; }

@@ -69,7 +69,7 @@ void DataPipeline::SetMaster(DataPipeline& master, const std::string& masterFiel
     master_ = &master;
     detailField_ = detailField;
     masterField_ = master.FieldIndex(masterField);
-    if (master.Active() && masterField_ < 0)
+    if (master.Active() && data_ && masterField_ < 0)
         throw InputError(master.Source(),
                          "the master data has no key field \"" + masterField + "\"");
     byKey_.clear();

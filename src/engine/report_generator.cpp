@@ -75,7 +75,7 @@ void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pi
     sectionPipelines_[&section] = &pipeline;
     for (const BandTemplate* b : {&section.Title, &section.PageHeader, &section.Detail,
                                   &section.PageFooter, &section.Summary})
-        BindBand(*b, pipeline);
+        BindBand(*b, section, pipeline);
     for (const GroupTemplate& g : section.Groups) {
         DataPipeline& gp = g.Pipeline.empty() ? pipeline : PipelineNamed(g.Pipeline, g.Line);
         if (!gp.OffersField(g.Field))
@@ -89,19 +89,21 @@ void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pi
                                               ":" + std::to_string(g.Line) + ")");
         groupFields_[&g] = {&gp, index,
                             index >= 0 ? gp.Data()->Fields()[index].Type : FieldType::String};
-        BindBand(g.Header, pipeline);
-        BindBand(g.Footer, pipeline);
+        BindBand(g.Header, section, pipeline);
+        BindBand(g.Footer, section, pipeline);
     }
 }
 
-void ReportGenerator::BindBand(const BandTemplate& band, DataPipeline& pipeline) {
+void ReportGenerator::BindBand(const BandTemplate& band, const ReportSection& section,
+                               DataPipeline& pipeline) {
     if (!band.Present) return;
     for (const ComponentTemplate& c : band.Components)
-        BindComponent(c, pipeline);
+        BindComponent(c, section, pipeline);
     BuildSegments(band);
 }
 
-void ReportGenerator::BindComponent(const ComponentTemplate& c, DataPipeline& sectionPipeline) {
+void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSection& section,
+                                    DataPipeline& sectionPipeline) {
     auto fail = [&](const std::string& what) {
         throw InputError(report_.File, c.Line, "component \"" + c.Name + "\": " + what);
     };
@@ -158,7 +160,8 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, DataPipeline& se
              (c.Function == CalcFunction::Sum ? std::string("sum") : std::string("average")) +
              " needs");
     if (c.Kind == ComponentKind::DBCalc) {
-        state_.Calcs.Add({&c, &pipeline, binding.FieldIndex, known ? t : FieldType::Double});
+        state_.Calcs.Add(
+            {&c, &pipeline, binding.FieldIndex, known ? t : FieldType::Double, &section});
         return;
     }
     state_.Fields[&c] = binding;
@@ -240,6 +243,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
                                  bool main) {
     const std::vector<int> rows = pipeline.Rows();
     if (!main && rows.empty()) return; // a sub-report without records prints nothing
+    if (!main) state_.Calcs.ResetSection(section);
     PlaceBand(section.Title, left);
     const size_t groups = section.Groups.size();
     int previous = -1;
@@ -263,7 +267,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             PlaceBand(group.Header, left);
         }
         state_.Calcs.RecordPrinted(pipeline);
-        RunDetail(section, left);
+        RunDetail(section, pipeline, left);
         previous = rows[i];
     }
     if (previous >= 0) {
@@ -274,11 +278,13 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
     PlaceBand(section.Summary, left);
 }
 
-void ReportGenerator::RunDetail(const ReportSection& section, int left) {
+void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipeline, int left) {
     const BandTemplate& band = section.Detail;
     if (!band.Present) return;
+    const DataPipeline* record = &pipeline; // counted by page totals where its band starts
     for (const Segment& s : segments_.at(&band)) {
         if (s.SubReport) {
+            record = nullptr;
             const ComponentTemplate& sub = *s.SubReport;
             if (!sub.Visible) continue;
             DataPipeline& p = *sectionPipelines_.at(sub.SubReport.get());
@@ -288,7 +294,9 @@ void ReportGenerator::RunDetail(const ReportSection& section, int left) {
             continue;
         }
         if (s.Items.empty() && s.Height == 0) continue;
-        layout_->Place(BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_), left);
+        layout_->Place(BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_), left,
+                       record);
+        record = nullptr;
     }
 }
 

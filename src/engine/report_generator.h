@@ -50,14 +50,15 @@ private:
     struct SectionRun;
 
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
-    void BindBand(const BandTemplate& band, DataPipeline& pipeline);
-    void BindComponent(const ComponentTemplate& c, DataPipeline& pipeline);
+    void BindBand(const BandTemplate& band, const ReportSection& section, DataPipeline& pipeline);
+    void BindComponent(const ComponentTemplate& c, const ReportSection& section,
+                       DataPipeline& pipeline);
     DataPipeline& PipelineNamed(const std::string& name, int line);
     void BuildSegments(const BandTemplate& band);
 
     void RunPass(const std::function<void(TppPage&)>& accept, bool final);
     void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
-    void RunDetail(const ReportSection& section, int left);
+    void RunDetail(const ReportSection& section, DataPipeline& pipeline, int left);
     void PlaceBand(const BandTemplate& band, int left);
     int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
 
