@@ -216,7 +216,7 @@ int TCanvas::DrawText(std::string_view utf8, TRect& rect, unsigned flags) {
     for (const TextLine& line : lines) {
         int x = rect.Left;
         if (flags & DT_CENTER)
-            x = rect.Left + (rect.Width() - line.Width) / 2;
+            x = (rect.Left + rect.Right - line.Width) / 2;
         else if (flags & DT_RIGHT)
             x = rect.Right - line.Width;
         // Each run between tabs is drawn at its tab stop.
