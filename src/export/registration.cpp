@@ -3,10 +3,13 @@
 #include "engine/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/image/graphic_device.h"
+#include "export/image/prn_device.h"
 #include "export/pdf/pdf_device.h"
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "export/text/text_file_device.h"
 
 // Writers: add the header of each writer here and one line in the table.
 
@@ -29,14 +32,14 @@ void RegisterBuiltinDevices() {
     Register(options.Lotus, MakeDeviceClass<TWK1Device>());
     Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
     Register(options.Excel, MakeDeviceClass<TXLSDevice>());
-    // Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
+    Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
     // Register(options.HTML, MakeDeviceClass<THTMLDevice>());
     // Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
     // Register(options.RTF, MakeDeviceClass<TRTFDevice>());
     Register(options.PDF, MakeDeviceClass<TPDFDevice>());
-    // Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
+    Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
     // The plain-text device has no option object: always registered.
-    // DeviceRegistry::Instance().Register(MakeDeviceClass<TReportTextFileDevice>());
+    DeviceRegistry::Instance().Register(MakeDeviceClass<TppReportTextFileDevice>());
 }
 
 void UnregisterBuiltinDevices() {
