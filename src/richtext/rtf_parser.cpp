@@ -223,6 +223,7 @@ void TRTFParser::NextToken() {
     Param = 0;
     HasParam = false;
     hexEscape_ = false;
+    const bool afterOpenBrace = lastWasOpen_;
     ReadChar();
     while (TokenType == rtNone) {
         switch (Ch) {
@@ -274,7 +275,10 @@ void TRTFParser::NextToken() {
                     HasParam = hasParam0;
                 } else if (Token == "bin") {
                     SkipBinary();
-                } else if (Token == "*") {
+                } else if (Token == "*" && (syntax_ == TRTFSyntax::Classic || afterOpenBrace)) {
+                    // The standard syntax knows "\*" only at the start of a
+                    // group; elsewhere it is a word without meaning, not a
+                    // reason to drop the rest of the group's text.
                     Token = SkipGroup();
                     TokenType = rtGroup;
                 } else if (IsSkippedDestination(Token)) {
@@ -292,6 +296,7 @@ void TRTFParser::NextToken() {
             break;
         }
     }
+    lastWasOpen_ = TokenType == rtGroup && Token == "{";
 }
 
 void TRTFParser::ReadFontTable() {

@@ -118,6 +118,7 @@ private:
     TRTFSyntax syntax_;
     std::string what_;
     bool hexEscape_ = false;
+    bool lastWasOpen_ = false; // the last token was "{"
     std::vector<std::unique_ptr<TRTFState>> stateStack_;
 };
 
