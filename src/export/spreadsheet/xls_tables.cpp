@@ -14,8 +14,10 @@ namespace {
 constexpr int kMaxFonts = 255;
 constexpr int kMaxFormats = 256;
 constexpr int kMaxCellXFs = 0xFFFF - TXLSTables::kFirstCellXF + 1;
-// Palette positions count from this colour index.
+// Palette positions count from this colour index; a BIFF palette holds 56
+// colours (indices 8 to 63), and readers drop indices beyond.
 constexpr int kFirstColorIndex = 8;
+constexpr int kMaxColors = 56;
 
 std::string PaletteEntry(TColor color) {
     TColor c = ResolveColor(color);
@@ -57,7 +59,34 @@ TXLSTables::TXLSTables(std::string fileName) : fileName_(std::move(fileName)) {
 }
 
 int TXLSTables::ColorIndex(TColor color) {
-    return palette_.Add(PaletteEntry(color)) + kFirstColorIndex;
+    std::string entry = PaletteEntry(color);
+    int position = palette_.Find(entry);
+    if (position >= 0) return position + kFirstColorIndex;
+    if (palette_.Count() < kMaxColors) return palette_.Add(entry) + kFirstColorIndex;
+    if (!colorsFull_)
+        SpreadsheetWarning(fileName_ + ": more than 56 distinct font colours; the others are "
+                                       "shown in the nearest colour of the palette");
+    colorsFull_ = true;
+    return NearestColor(entry) + kFirstColorIndex;
+}
+
+int TXLSTables::NearestColor(const std::string& entry) const {
+    auto channel = [](const std::string& e, int k) { return static_cast<unsigned char>(e[k]); };
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < palette_.Count(); ++i) {
+        const std::string& e = palette_.Entries()[i];
+        long d = 0;
+        for (int k = 0; k < 3; ++k) {
+            long diff = channel(e, k) - channel(entry, k);
+            d += diff * diff;
+        }
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 std::string TXLSTables::FontBody(const TFont& font) {

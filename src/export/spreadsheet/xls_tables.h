@@ -43,6 +43,8 @@ public:
     explicit TXLSTables(std::string fileName);
 
     // Colour index (palette position + 8) of a colour, resolved to RGB.
+    // When the palette's 56 colours are taken, the index of the nearest one,
+    // with one warning per job.
     int ColorIndex(TColor color);
     // Font index of a font (position, skipping 4). When 255 fonts are
     // already taken, the default font, with one warning per job.
@@ -65,10 +67,11 @@ public:
 
 private:
     std::string FontBody(const TFont& font);
+    int NearestColor(const std::string& entry) const;
 
     std::string fileName_;
     TBiffTable formats_, palette_, fonts_, cellXFs_;
-    bool fontsFull_ = false, formatsFull_ = false, xfsFull_ = false;
+    bool colorsFull_ = false, fontsFull_ = false, formatsFull_ = false, xfsFull_ = false;
     // The last font asked for: the cells of a report share a handful.
     TFont lastFont_;
     int lastFontIndex_ = -1;

@@ -139,6 +139,21 @@ TEST(XLSTables, FullFontTableFallsBackToTheDefaultWithOneWarning) {
     EXPECT_NE(sink.messages[0].find("256 distinct fonts"), std::string::npos);
 }
 
+TEST(XLSTables, FullPaletteFallsBackToTheNearestColourWithOneWarning) {
+    WarningSink sink;
+    TXLSTables tables("colours.xls");
+    for (int k = 0; k < 42; ++k)
+        tables.ColorIndex(RGB(k, 100, 100)); // 14 + 42 = 56
+    EXPECT_EQ(tables.Palette().Count(), 56);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(tables.ColorIndex(RGB(41, 100, 100)), 63);
+    EXPECT_EQ(tables.ColorIndex(RGB(250, 0, 2)), 10); // nearest: red
+    EXPECT_EQ(tables.ColorIndex(RGB(10, 101, 99)), 8 + 14 + 10);
+    EXPECT_EQ(tables.Palette().Count(), 56);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find("colours.xls"), std::string::npos);
+}
+
 TEST(XLSTables, FullFormatTableFallsBackToGeneralWithOneWarning) {
     WarningSink sink;
     TXLSTables tables("many.xls");

@@ -183,6 +183,72 @@ TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
     CheckShown(test::ReadCsv(shown));
 }
 
+// Empty reports and reports with more fonts, colours and formats than the
+// one-byte indices and the palette hold: the readers open them without a
+// word, and every cell is there.
+class LimitsTest : public test::SpreadsheetTest {
+protected:
+    void TearDown() override {
+        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
+            std::filesystem::remove_all(dir);
+        test::SpreadsheetTest::TearDown();
+    }
+    std::string dir = test::MakeTempDir();
+};
+
+TEST_F(LimitsTest, EmptyReportsOpen) {
+    std::vector<std::unique_ptr<TppPage>> none;
+    TXLSDevice xls;
+    TWK1Device wk1;
+    TWQ1Device wq1;
+    test::RunPages(xls, dir + "/empty.xls", none);
+    test::RunPages(wk1, dir + "/empty.wk1", none);
+    test::RunPages(wq1, dir + "/empty.wq1", none);
+    EXPECT_EQ(test::ReadFile(dir + "/empty.xls").size(), 549u);
+    EXPECT_EQ(test::ReadFile(dir + "/empty.wk1").size(), 10u);
+    EXPECT_EQ(test::ReadFile(dir + "/empty.wq1").size(), 10u);
+    if (test::HaveTool("ssconvert")) {
+        for (const char* name : {"/empty.xls", "/empty.wk1"}) {
+            SCOPED_TRACE(name);
+            std::string log;
+            EXPECT_FALSE(test::SsconvertCsv(dir + name, dir, &log).empty()) << log;
+            EXPECT_EQ(Complaints(log), "");
+        }
+    }
+    if (test::HaveTool("soffice"))
+        for (const char* name : {"/empty.xls", "/empty.wk1", "/empty.wq1"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(test::SofficeCsv(dir + name, dir).empty());
+        }
+}
+
+TEST_F(LimitsTest, ManyFontsColoursAndFormatsOpen) {
+    std::vector<std::unique_ptr<TppPage>> pages;
+    constexpr int kCells = 300;
+    for (int p = 0; p < 3; ++p) {
+        auto page = std::make_unique<TppPage>();
+        for (int r = 0; r < kCells / 3; ++r) {
+            int i = p * (kCells / 3) + r;
+            std::string number = std::string(1 + i % 12, '1') + "." + std::string(1 + i / 12, '5');
+            AddText(*page, 10000 + r * 5000, 0, "cell " + std::to_string(i)).Font.Size = 6 + i;
+            AddText(*page, 10000 + r * 5000, 20000, number).Font.Color = RGB(i, 255 - i, i / 2);
+        }
+        pages.push_back(std::move(page));
+    }
+    TXLSDevice xls;
+    test::RunPages(xls, dir + "/many.xls", pages);
+    EXPECT_EQ(warnings.size(), 3u); // fonts, colours, formats: one each
+    if (!test::HaveTool("ssconvert")) GTEST_SKIP() << "ssconvert not installed";
+    std::string log;
+    std::string csv = test::SsconvertCsv(dir + "/many.xls", dir, &log);
+    ASSERT_FALSE(csv.empty()) << log;
+    EXPECT_EQ(Complaints(log), "");
+    auto cells = test::ReadCsv(csv);
+    ASSERT_EQ(cells.size(), size_t(kCells));
+    EXPECT_EQ(CsvAt(cells, 299, 0).Value, "cell 299");
+    EXPECT_FALSE(CsvAt(cells, 299, 1).Value.empty());
+}
+
 // Excel labels in other code pages: the file names its code page, and both
 // readers decode the labels with it.
 class XLSCodePageTest : public test::SpreadsheetTest,
