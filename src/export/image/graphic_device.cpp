@@ -80,8 +80,14 @@ void TGraphicDevice::BeginPage() {
         canvas_ = emfCanvas_.get();
         return;
     }
-    TPixelFormat format = options_->GrayScale ? TPixelFormat::pf24bit : options_->PixelFormat;
-    bitmap_ = std::make_unique<Bitmap>(width, height, format);
+    pageFormat_ = options_->GrayScale ? TPixelFormat::pf24bit : options_->PixelFormat;
+    // Indexed pages are painted in true colour and mapped to their palette
+    // once, when the page is complete: the same pixels as painting into the
+    // palette directly, without a palette search for every pixel drawn.
+    const bool indexed = pageFormat_ == TPixelFormat::pf1bit ||
+                         pageFormat_ == TPixelFormat::pf4bit || pageFormat_ == TPixelFormat::pf8bit;
+    bitmap_ =
+        std::make_unique<Bitmap>(width, height, indexed ? TPixelFormat::pf24bit : pageFormat_);
     ClearBitmap(*bitmap_);
     rasterCanvas_ = std::make_unique<RasterCanvas>(*bitmap_);
     canvas_ = rasterCanvas_.get();
@@ -169,6 +175,7 @@ void TGraphicDevice::FinishPage() {
     const std::string name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
     canvas_ = nullptr;
     rasterCanvas_.reset(); // writes the painting back into the bitmap
+    if (OutputFormat != kMetafile) bitmap_->SetPixelFormat(pageFormat_);
     switch (OutputFormat) {
     case kBitmap:
         SavePageFile(name, EncodeBmp(*bitmap_, pixelsPerInch_));

@@ -52,6 +52,7 @@ private:
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
     std::string extension_;
     int pixelsPerInch_ = 96;
+    TPixelFormat pageFormat_ = TPixelFormat::pf8bit; // of the stored page pictures
     // The page picture, from BeginPage to FinishPage.
     std::unique_ptr<Bitmap> bitmap_;
     std::unique_ptr<RasterCanvas> rasterCanvas_;
