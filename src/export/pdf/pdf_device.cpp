@@ -155,6 +155,7 @@ void TPDFDevice::BeginJob() {
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
+    Pictures.Clear();
     JobTime = PDFJobClock();
     Encryption = std::make_unique<TPDFEncryption>();
     Encryption->OwnerPassword = Options->OwnerPassword;
@@ -214,6 +215,7 @@ void TPDFDevice::ReleaseJob() noexcept {
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
+    Pictures.Clear();
     InStream = false;
 }
 

@@ -16,6 +16,7 @@
 #include "export/framework/export_device.h"
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_fonts.h"
+#include "export/pdf/pdf_images.h"
 
 namespace repex {
 
@@ -73,6 +74,8 @@ public:
     // The object numbers of the images the current page places, one per
     // image-like item in item order.
     std::vector<std::string> PageImages;
+    // Pictures rendered in this job (see ImageObjectFor).
+    TPictureCache Pictures;
     // The job's clock: SOURCE_DATE_EPOCH when set, else the local time.
     std::tm JobTime{};
 

@@ -31,6 +31,14 @@ TFont Font1000(const std::string& faceName, TFontStyles style, int charset) {
     return f;
 }
 
+// Plain ASCII is the same bytes in every code page a simple font uses, so
+// it needs no conversion.
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 bool ContainsUpper(const std::string& upperName, const char* word) {
     return upperName.find(word) != std::string::npos;
 }
@@ -160,7 +168,7 @@ int TPDFFonts::RegisterFont(const TFont& font) {
 
 int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     int codePage = SimpleFontCodePage(FontCharset(font));
-    if (codePage && CanEncode(utf8, codePage)) return RegisterFont(font);
+    if (codePage && (IsAscii(utf8) || CanEncode(utf8, codePage))) return RegisterFont(font);
     std::u32string chars = Utf8ToUtf32(utf8);
     // A composite font already made for this report font that holds the
     // characters serves again; otherwise the matcher picks a face.
@@ -194,6 +202,7 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
 std::string TPDFFonts::StringToken(int resource, std::string_view utf8) const {
     const TFontInfo& info = *list_.at(resource);
     if (info.Composite) return info.Composite->HexString(Utf8ToUtf32(utf8));
+    if (IsAscii(utf8)) return "(" + EscapePDFString(utf8) + ")";
     int codePage = SimpleFontCodePage(info.Charset);
     return "(" + EscapePDFString(EncodeToCodePage(utf8, codePage ? codePage : 1252)) + ")";
 }

@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_images.h"
 
 #include <exception>
+#include <optional>
 
 #include "export/framework/conversions.h"
 #include "export/framework/item_drawing.h"
@@ -97,7 +98,39 @@ std::string PercentEncodeHigh(const std::string& s) {
 
 } // namespace
 
+static std::string RenderImageObject(TPDFDevice& device, TReportItem& item);
+
+const std::string* TPictureCache::Find(const Key& key) const {
+    auto it = objects_.find(key);
+    return it == objects_.end() ? nullptr : &it->second.second;
+}
+
+void TPictureCache::Add(const Key& key, std::shared_ptr<const TPicture> picture,
+                        const std::string& object) {
+    objects_[key] = {std::move(picture), object};
+}
+
 std::string ImageObjectFor(TPDFDevice& device, TReportItem& item) {
+    // Scaled pictures do not move their item, so a picture drawn before at
+    // the same size and settings gives the same bitmap.
+    const auto* image = item.ItemType == riImage ? item.As<TppDrawImage>() : nullptr;
+    std::optional<TPictureCache::Key> key;
+    if (image && image->Picture && device.Options->ScaleImages) {
+        int dpi = device.Options->PixelsPerInch;
+        key = TPictureCache::Key{image->Picture.get(),
+                                 MicronsToPixelsH(item.Width, dpi),
+                                 MicronsToPixelsV(item.Height, dpi),
+                                 image->Stretch,
+                                 image->MaintainAspectRatio,
+                                 image->Center};
+        if (const std::string* known = device.Pictures.Find(*key)) return *known;
+    }
+    std::string n = RenderImageObject(device, item);
+    if (key) device.Pictures.Add(*key, image->Picture, n);
+    return n;
+}
+
+static std::string RenderImageObject(TPDFDevice& device, TReportItem& item) {
     bool oneBit = device.Options->PixelFormat == TPixelFormat::pf1bit;
     Bitmap bitmap(1, 1, oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
     bool isMask = false;

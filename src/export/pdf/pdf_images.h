@@ -5,7 +5,10 @@
 // annotations.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
@@ -13,6 +16,21 @@
 namespace repex {
 
 class TPDFDevice;
+class TPicture;
+
+// Pictures already rendered in this job, by the picture and everything that
+// decides its rendering: a logo on every page is drawn and checksummed
+// once, not once per page. Holds the pictures so that no address is reused.
+class TPictureCache {
+public:
+    using Key = std::tuple<const TPicture*, int, int, bool, bool, bool>;
+    const std::string* Find(const Key& key) const;
+    void Add(const Key& key, std::shared_ptr<const TPicture> picture, const std::string& object);
+    void Clear() { objects_.clear(); }
+
+private:
+    std::map<Key, std::pair<std::shared_ptr<const TPicture>, std::string>> objects_;
+};
 
 // The object number of the image XObject that shows the item, writing it
 // first when the job has not written that bitmap yet. Throws PictureError

@@ -1,0 +1,152 @@
+// PDF export of 1,000 pages like the sample report's (about 60 texts, 10
+// lines and one logo shared by every page), with FastCompression off and on,
+// against the floor that zlib alone sets: deflating the same content streams
+// at the same level.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/page.h"
+#include "engine/print_job.h"
+#include "export/framework/device_options.h"
+#include "export/pdf/pdf_device.h"
+#include "platform/picture.h"
+
+namespace {
+
+using namespace repex;
+
+constexpr int kPages = 1000;
+
+std::shared_ptr<const TPicture> Logo() {
+    static auto logo = [] {
+        Bitmap b(120, 60, TPixelFormat::pf24bit);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x)
+                b.SetPixel(x, y, RGB(uint8_t(x * 2), uint8_t(y * 4), 128));
+        return TPicture::FromBitmap(b);
+    }();
+    return logo;
+}
+
+std::unique_ptr<TppPage> SamplePage(int number) {
+    auto page = std::make_unique<TppPage>();
+    page->AbsolutePageNo = number;
+    auto& image = page->Add<TppDrawImage>();
+    image.Picture = Logo();
+    image.Left = 150000, image.Top = 8000, image.Width = 40000, image.Height = 20000;
+    image.Stretch = true;
+    for (int row = 0; row < 20; ++row) {
+        int top = 40000 + row * 11000;
+        const char* cells[] = {"S0001234", "Supplier name of row", "1,234.56"};
+        for (int col = 0; col < 3; ++col) {
+            auto& t = page->Add<TppDrawText>();
+            t.Text = std::string(cells[col]) + " " + std::to_string(number * 100 + row);
+            t.Left = 20000 + col * 55000, t.Top = top, t.Width = 50000, t.Height = 5000;
+            t.AutoSize = col < 2;
+            if (col == 2) t.TextAlignment = TTextAlignment::taRightJustified;
+        }
+        if (row % 2 == 0) {
+            auto& line = page->Add<TppDrawLine>();
+            line.Left = 20000, line.Top = top + 6000, line.Width = 170000, line.Height = 1000;
+        }
+    }
+    return page;
+}
+
+long PeakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+std::string ExportSample(bool fast, const std::string& path) {
+    FreeGlobalExportOptions();
+    GlobalExportOptions().PDF.FastCompression = fast;
+    TPDFDevice device;
+    device.SetFileName(path);
+    RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
+        for (int p = 1; p <= kPages; ++p) {
+            auto page = SamplePage(p);
+            accept(*page);
+        }
+    });
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string BenchPath() {
+    return "/tmp/repex_bench_pdf_" + std::to_string(::getpid()) + ".pdf";
+}
+
+void BM_PdfExport(benchmark::State& state) {
+    bool fast = state.range(0) != 0;
+    std::string path = BenchPath();
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = ExportSample(fast, path).size();
+    std::remove(path.c_str());
+    state.counters["pages/s"] =
+        benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["peak_MB"] = double(PeakKilobytes()) / 1024;
+}
+BENCHMARK(BM_PdfExport)->ArgName("FastCompression")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The page content streams of one export, inflated.
+std::vector<std::string> ContentStreams() {
+    static std::vector<std::string> streams = [] {
+        std::string path = BenchPath();
+        std::string pdf = ExportSample(true, path);
+        std::remove(path.c_str());
+        std::vector<std::string> out;
+        const std::string marker = " 0 R /Filter /FlateDecode >> \r\nstream\r\n";
+        for (size_t at = 0; (at = pdf.find(marker, at)) != std::string::npos;) {
+            size_t start = at + marker.size(), end = pdf.find("\r\nendstream", start);
+            std::string raw = pdf.substr(start, end - start), plain(1 << 20, '\0');
+            uLongf size = plain.size();
+            uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
+                       reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+            plain.resize(size);
+            out.push_back(plain);
+            at = end;
+        }
+        return out;
+    }();
+    return streams;
+}
+
+void BM_ZlibContentStreams(benchmark::State& state) {
+    int level = state.range(0) ? 1 : 9;
+    std::vector<std::string> streams = ContentStreams();
+    std::string out;
+    for (auto _ : state) {
+        for (const std::string& s : streams) {
+            uLongf size = compressBound(s.size());
+            out.resize(size);
+            compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                      reinterpret_cast<const Bytef*>(s.data()), s.size(), level);
+            benchmark::DoNotOptimize(size);
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(streams.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZlibContentStreams)
+    ->ArgName("FastCompression")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
