@@ -1,7 +1,6 @@
 #include "export/spreadsheet/lotus_device.h"
 
 #include "export/spreadsheet/cell_grid.h"
-#include "export/spreadsheet/cell_values.h"
 #include "export/spreadsheet/label_text.h"
 #include "export/spreadsheet/lotus_records.h"
 #include "export/spreadsheet/rich_text_label.h"
@@ -33,6 +32,7 @@ void TLotusDevice::BeginJob() {
     TExportDevice::BeginJob();
     ItemsToExport = OptionItems();
     rangeWarned_ = false;
+    syntax_ = TNumberSyntax();
     WriteOutput(LotusBofRecord(Version()));
 }
 
@@ -67,7 +67,7 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
     const auto& text = *item.As<TppDrawText>();
     // The data type alone decides: a numeric field with an empty text is 0.
     if (uint8_t format = NumberFormatOf(text.DataType)) {
-        AppendLotusNumber(out, format, column, RowNo, TextToNumber(text.Text));
+        AppendLotusNumber(out, format, column, RowNo, syntax_.ToNumber(text.Text));
         return;
     }
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)

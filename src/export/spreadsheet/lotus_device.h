@@ -9,6 +9,7 @@
 
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/spreadsheet/cell_values.h"
 
 namespace repex {
 
@@ -33,7 +34,8 @@ private:
     bool Addressable(int column);
 
     bool rangeWarned_ = false;
-    std::string records_; // the records of one band, written together
+    TNumberSyntax syntax_; // the separators of the job
+    std::string records_;  // the records of one band, written together
 };
 
 } // namespace repex
