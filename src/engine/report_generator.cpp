@@ -206,8 +206,9 @@ void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
 void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool final) {
     state_.FinalPass = final;
     state_.Calcs.ResetAll();
+    // A pipeline the report does not run through shows its first record.
     for (const auto& p : pipelines_.All())
-        p->SetCurrentRow(-1);
+        p->SetCurrentRow(!p->Master() && !p->Rows().empty() ? p->Rows().front() : -1);
     PageLayout layout(state_, report_.Main, accept);
     layout_ = &layout;
     layout.Begin();

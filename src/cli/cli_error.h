@@ -1,0 +1,19 @@
+// How the command ends: a usage error (exit status 2) is told apart from a
+// job that failed (exit status 1, any repex::Error).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace repex::cli {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace repex::cli

@@ -1,0 +1,214 @@
+#include "export_command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli_error.h"
+#include "engine/device_registry.h"
+#include "engine/print_job.h"
+#include "engine/report_data_sources.h"
+#include "engine/report_generator.h"
+#include "engine/rpttemp_config.h"
+#include "export/framework/option_presets.h"
+#include "export_formats.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "progress.h"
+
+namespace repex::cli {
+
+namespace {
+
+struct ExportArgs {
+    std::string Ini, Template, Data, Detail, Aux, Key;
+    std::string Device, Format, Output, Pages;
+    std::string Preset = "window";
+    std::vector<std::string> Options, OptionFiles, OptionEnvs;
+    int CodePage = 0;
+    bool Quiet = false;
+};
+
+std::pair<std::string, std::string> SplitAssignment(const std::string& text, const char* flag) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError(std::string(flag) + " \"" + text + "\" is not of the form key=value");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+std::string ReadSecretFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("the option file " + path + " cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string value = s.str();
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.pop_back();
+    return value;
+}
+
+void SetOption(const std::string& key, const std::string& value) {
+    try {
+        SetExportOption(key, value);
+    } catch (const Error& e) {
+        throw UsageError(e.what());
+    }
+}
+
+void ApplyOptions(const ExportArgs& a) {
+    if (a.Preset == "window")
+        ApplyWindowPreset();
+    else
+        ApplyDefaultPreset();
+    for (const std::string& o : a.Options) {
+        auto [key, value] = SplitAssignment(o, "--option");
+        if (IsSecretExportOption(key))
+            throw UsageError(key + " holds a password: give it with --option-file " + key +
+                             "=FILE or --option-env " + key +
+                             "=VARIABLE, never on the command line");
+        SetOption(key, value);
+    }
+    for (const std::string& o : a.OptionFiles) {
+        auto [key, path] = SplitAssignment(o, "--option-file");
+        SetOption(key, ReadSecretFile(path));
+    }
+    for (const std::string& o : a.OptionEnvs) {
+        auto [key, variable] = SplitAssignment(o, "--option-env");
+        const char* value = std::getenv(variable.c_str());
+        if (!value)
+            throw UsageError("the environment variable " + variable + " (for " + key +
+                             ") is not set");
+        SetOption(key, value);
+    }
+}
+
+bool EndsWithIgnoringCase(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), s.end() - suffix.size(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// The device and the output file of the request.
+void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
+    if (!a.Device.empty() && !a.Format.empty())
+        throw UsageError("give --device or --format, not both");
+    if (a.Device.empty() && a.Format.empty())
+        throw UsageError("name the device with --device NAME or --format FORMAT");
+    request.FileName = a.Output;
+    if (!a.Format.empty()) {
+        const ExportFormat* f = FindExportFormat(a.Format);
+        if (!f) throw UsageError("unknown format \"" + a.Format + "\" (see repex devices)");
+        request.DeviceType = f->DeviceType;
+        if (!EndsWithIgnoringCase(request.FileName, f->Extension)) request.FileName += f->Extension;
+    } else {
+        request.DeviceType = a.Device;
+    }
+    if (!DeviceRegistry::Instance().Find(request.DeviceType))
+        throw UsageError("no device \"" + request.DeviceType +
+                         "\" is registered in this build (see repex devices)");
+    try {
+        request.Pages = PageRange::Parse(a.Pages);
+    } catch (const Error& e) {
+        throw UsageError(e.what());
+    }
+}
+
+struct JobInputs {
+    ReportTemplate Template;
+    std::unique_ptr<PipelineSet> Pipelines;
+};
+
+JobInputs LoadInputs(const ExportArgs& a) {
+    JobInputs in;
+    DataSourceFiles files;
+    std::string templateFile;
+    int codePage = 1252;
+    if (!a.Ini.empty()) {
+        RptTempConfig config = ReadRptTempConfig(a.Ini);
+        if (config.TemplateFile.empty())
+            throw InputError(a.Ini, "\"path\" names no template: Report File not setting, yet");
+        if (config.MasterFile.empty())
+            throw InputError(a.Ini, "\"tempfile\" names no master data file");
+        files = DataSourcesOf(config);
+        templateFile = config.TemplateFile;
+        codePage = config.CodePage;
+    } else {
+        files.Master = a.Data;
+        files.Detail = a.Detail;
+        files.Aux = a.Aux;
+        if (!a.Key.empty()) files.Key = a.Key;
+        templateFile = a.Template;
+    }
+    // The code page decides how undeclared 8-bit text in the data reads.
+    Settings().AnsiCodePage = a.CodePage > 0 ? a.CodePage : codePage;
+    in.Pipelines = LoadDataSources(files);
+    in.Template = LoadReportTemplate(templateFile);
+    return in;
+}
+
+void RunExport(const ExportArgs& a) {
+    if (!a.Ini.empty() &&
+        (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
+        throw UsageError("--ini names the template and data itself; leave out --template, --data, "
+                         "--detail and --aux");
+    if (a.Ini.empty() && (a.Template.empty() || a.Data.empty()))
+        throw UsageError("give --ini FILE, or --template FILE with --data FILE");
+    if (!a.Ini.empty() && !a.Key.empty())
+        throw UsageError("--key is for --data; with --ini the key is the file's \"Key\"");
+    PrintRequest request;
+    ChooseDevice(a, request);
+    ApplyOptions(a);
+    JobInputs in = LoadInputs(a);
+    ReportGenerator generator(in.Template, *in.Pipelines);
+    Progress progress(a.Quiet);
+    request.OnProgress = [&](const TppPage& page, const std::string& line) {
+        progress.Page(page, line);
+    };
+    Print(request,
+          [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
+    progress.Done();
+    if (!a.Quiet)
+        std::fprintf(stderr, "repex: wrote %s (%d pages, %s)\n", request.FileName.c_str(),
+                     generator.PageCount(), request.DeviceType.c_str());
+}
+
+} // namespace
+
+void AddExportCommand(CLI::App& app) {
+    auto args = std::make_shared<ExportArgs>();
+    CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
+    cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
+    cmd->add_option("--template", args->Template, "The report template (XML)");
+    cmd->add_option("--data", args->Data, "The master data file (DBPipeline1)");
+    cmd->add_option("--detail", args->Detail,
+                    "The detail data file (DBPipeline3), linked by the key");
+    cmd->add_option("--aux", args->Aux, "The auxiliary data file (DBPipeline2)");
+    cmd->add_option("--key", args->Key, "The master-detail link field (default PROVIDER_ID)");
+    cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
+    cmd->add_option("--format", args->Format,
+                    "pdf, rtf, html, xhtml, xls, wk1, wq1, bmp, jpg, tif, emf, prn or txt");
+    cmd->add_option("-o,--output", args->Output, "The output file")->required();
+    cmd->add_option("--pages", args->Pages, "Pages to write, such as 1-3,7 (default all)");
+    cmd->add_option("--preset", args->Preset,
+                    "Export settings to start from: window (the preview window's) or defaults")
+        ->check(CLI::IsMember({"window", "defaults"}));
+    cmd->add_option("--option", args->Options,
+                    "One export option, such as pdf.FastCompression=true");
+    cmd->add_option("--option-file", args->OptionFiles,
+                    "An option read from a file, such as pdf.UserPassword=FILE");
+    cmd->add_option("--option-env", args->OptionEnvs,
+                    "An option read from the environment, such as pdf.UserPassword=VAR");
+    cmd->add_option("--codepage", args->CodePage,
+                    "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
+        ->check(CLI::Range(1, 65535));
+    cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
+    cmd->callback([args] { RunExport(*args); });
+}
+
+} // namespace repex::cli

@@ -1,0 +1,33 @@
+#include "export_formats.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace repex::cli {
+
+const std::vector<ExportFormat>& ExportFormats() {
+    // The graphic device takes its picture format from the file extension.
+    static const std::vector<ExportFormat> formats = {
+        {"pdf", "PDFFile", ".pdf"},        {"rtf", "RTFFile", ".rtf"},
+        {"html", "HTMLFile", ".html"},     {"xhtml", "XHTMLFile", ".xhtml"},
+        {"xls", "ExcelFile", ".xls"},      {"wk1", "LotusFile", ".wk1"},
+        {"wq1", "QuattroFile", ".wq1"},    {"bmp", "GraphicFile", ".bmp"},
+        {"jpg", "GraphicFile", ".jpg"},    {"tif", "GraphicFile", ".tif"},
+        {"emf", "GraphicFile", ".emf"},    {"prn", "PrinterFile", ".prn"},
+        {"txt", "ReportTextFile", ".txt"},
+    };
+    return formats;
+}
+
+const ExportFormat* FindExportFormat(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower == "jpeg") lower = "jpg";
+    if (lower == "tiff") lower = "tif";
+    for (const ExportFormat& f : ExportFormats())
+        if (f.Name == lower) return &f;
+    return nullptr;
+}
+
+} // namespace repex::cli

@@ -1,0 +1,20 @@
+// The friendly format names of `repex export --format` and the device and
+// file extension each stands for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace repex::cli {
+
+struct ExportFormat {
+    std::string Name;       // "pdf"
+    std::string DeviceType; // "PDFFile"
+    std::string Extension;  // ".pdf"
+};
+
+const std::vector<ExportFormat>& ExportFormats();
+// Null when the name is not a format.
+const ExportFormat* FindExportFormat(const std::string& name);
+
+} // namespace repex::cli
