@@ -24,6 +24,15 @@ struct CharSetDeleter {
 struct FontSetDeleter {
     void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
+// The matcher's configuration, loaded on first use and released at exit.
+FcConfig* MatcherConfig() {
+    static std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +57,8 @@ std::string Utf16Hex(char32_t c) {
 } // namespace
 
 TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars) {
-    if (!FcInit()) return {};
+    FcConfig* config = MatcherConfig();
+    if (!config) return {};
     std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
     std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
     for (char32_t c : chars)
@@ -59,11 +69,11 @@ TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars) {
     FcPatternAddInteger(pattern.get(), FC_SLANT, font.Italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result;
     std::unique_ptr<FcFontSet, FontSetDeleter> set(
-        FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+        FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
     if (!set) return {};
     TFaceRef best;
     FcChar32 bestMissing = ~FcChar32(0);
