@@ -25,6 +25,28 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return ReplaceAllText(s, kWrapMarker, "");
 }
 
+// An indexed page in 24 bits, row by row through its palette, for the JPEG
+// encoder (which takes true colour).
+Bitmap TrueColourOf(const Bitmap& page) {
+    const int bits = page.BitsPerPixel();
+    if (bits > 8) return page;
+    Bitmap out(page.Width(), page.Height(), TPixelFormat::pf24bit);
+    const std::vector<PaletteEntry>& palette = page.Palette();
+    const int perByte = 8 / bits, mask = (1 << bits) - 1;
+    for (int y = 0; y < page.Height(); ++y) {
+        const uint8_t* from = page.ScanLine(y);
+        uint8_t* to = out.ScanLine(y);
+        for (int x = 0; x < page.Width(); ++x, to += 3) {
+            const int index = (from[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & mask;
+            const PaletteEntry e = index < int(palette.size()) ? palette[index] : PaletteEntry{};
+            to[0] = e.Blue;
+            to[1] = e.Green;
+            to[2] = e.Red;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TGraphicDevice::TGraphicDevice() = default;
@@ -187,7 +209,7 @@ void TGraphicDevice::FinishPage() {
         break;
     }
     case kJPEG:
-        SavePageFile(name, EncodeJpeg(*bitmap_, options_->GrayScale));
+        SavePageFile(name, EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale));
         break;
     case kTIFF:
         tiff_->AddPage(*bitmap_);
