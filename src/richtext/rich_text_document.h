@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "richtext/rich_text_format.h"
 
 namespace repex {
+
+class TCanvas;
 
 class RichTextDocument {
 public:
@@ -61,5 +64,23 @@ public:
 private:
     std::vector<RichParagraph> paragraphs_;
 };
+
+// Layout and drawing, with pango (rich_text_layout.cpp).
+
+// Height in micrometres that positions [start, end) need when laid out at
+// widthMicrons (rounded up).
+int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
+
+// The position (exclusive) up to which the text from `start` fits in
+// heightMicrons at widthMicrons, breaking after a whole line; a paragraph
+// whose last line fits takes its paragraph mark along. `start` itself when
+// not even the first line fits; CharCount() when everything does.
+int RichTextFit(const RichTextDocument& doc, int start, int widthMicrons, int heightMicrons);
+
+// Draws positions [start, end) into rect (pixels of a canvas at dpi): lines
+// from the top of rect, as many as fit its height. Text goes out one word at
+// a time with Font, Brush (clear, or the highlight colour) and TextOut.
+void DrawRichText(TCanvas& canvas, const RichTextDocument& doc, int start, int end,
+                  const TRect& rect, int dpi);
 
 } // namespace repex

@@ -293,8 +293,9 @@ std::string Drawable(const std::string& text, const Piece& piece) {
 
 class ParagraphPainter {
 public:
-    ParagraphPainter(TCanvas& canvas, const TRect& rect, int dpi)
-        : canvas_(canvas), rect_(rect), scale_(dpi / 72.0), dpi_(dpi) {}
+    ParagraphPainter(TCanvas& canvas, const TRect& rect, double dpi)
+        : canvas_(canvas), rect_(rect), scale_(dpi / 72.0),
+          dpi_(static_cast<int>(std::nearbyint(dpi))) {}
 
     // Draws the lines of the paragraph whose top is `top` points below the
     // rectangle's; false when a line no longer fits.
@@ -414,7 +415,12 @@ int RichTextFit(const RichTextDocument& doc, int start, int widthMicrons, int he
 
 void DrawRichText(TCanvas& canvas, const RichTextDocument& doc, int start, int end,
                   const TRect& rect, int dpi) {
-    if (dpi <= 0 || rect.Width() <= 0 || rect.Height() <= 0) return;
+    DrawRichText(canvas, doc, start, end, rect, static_cast<double>(dpi));
+}
+
+void DrawRichText(TCanvas& canvas, const RichTextDocument& doc, int start, int end,
+                  const TRect& rect, double dpi) {
+    if (!(dpi >= 1) || rect.Width() <= 0 || rect.Height() <= 0) return;
     RichTextDocument range = doc.Range(start, end);
     ParagraphPainter painter(canvas, rect, dpi);
     double top = 0;

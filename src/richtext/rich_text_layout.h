@@ -12,20 +12,12 @@
 
 namespace repex {
 
-// Height in micrometres that positions [start, end) need when laid out at
-// widthMicrons (rounded up).
-int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
+// RichTextHeight, RichTextFit and DrawRichText at a whole resolution are
+// declared with the document, where their callers find them.
 
-// The position (exclusive) up to which the text from `start` fits in
-// heightMicrons at widthMicrons, breaking after a whole line; a paragraph
-// whose last line fits takes its paragraph mark along. `start` itself when
-// not even the first line fits; CharCount() when everything does.
-int RichTextFit(const RichTextDocument& doc, int start, int widthMicrons, int heightMicrons);
-
-// Draws positions [start, end) into rect (pixels of a canvas at dpi): lines
-// from the top of rect, as many as fit its height. Text goes out one word at
-// a time with Font, Brush (clear, or the highlight colour) and TextOut.
+// DrawRichText at a fractional resolution (a rectangle scaled from another
+// resolution); fonts are still set at the nearest whole resolution.
 void DrawRichText(TCanvas& canvas, const RichTextDocument& doc, int start, int end,
-                  const TRect& rect, int dpi);
+                  const TRect& rect, double pixelsPerInch);
 
 } // namespace repex
