@@ -2,6 +2,8 @@
 
 #include "export/framework/conversions.h"
 #include "platform/codepage.h"
+#include "platform/font.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -59,8 +61,17 @@ std::string RichLabelText(std::string_view plainText) {
 }
 
 std::string EncodeLabel(std::string_view utf8) {
+    return EncodeLabel(utf8, Settings().AnsiCodePage);
+}
+
+int LabelCodePage(int fontCharset, bool checkBox) {
+    if (checkBox || fontCharset == SYMBOL_CHARSET) return CharsetToCodePage(SYMBOL_CHARSET);
+    return Settings().AnsiCodePage;
+}
+
+std::string EncodeLabel(std::string_view utf8, int codePage) {
     // Every Windows code page keeps ASCII as it is.
-    std::string bytes = IsAscii(utf8) ? std::string(utf8) : ToAnsi(utf8);
+    std::string bytes = IsAscii(utf8) ? std::string(utf8) : EncodeToCodePage(utf8, codePage);
     if (bytes.size() <= kMaxLabelBytes) return bytes;
     if (IsAscii(utf8)) return bytes.substr(0, kMaxLabelBytes);
     // A double-byte code page must not lose half a character at the cut:
@@ -71,7 +82,7 @@ std::string EncodeLabel(std::string_view utf8) {
         size_t next = i + 1;
         while (next < utf8.size() && IsContinuationByte(static_cast<unsigned char>(utf8[next])))
             ++next;
-        std::string one = ToAnsi(utf8.substr(i, next - i));
+        std::string one = EncodeToCodePage(utf8.substr(i, next - i), codePage);
         if (cut.size() + one.size() > kMaxLabelBytes) break;
         cut += one;
         i = next;

@@ -35,5 +35,12 @@ std::string RichLabelText(std::string_view plainText);
 // The label's bytes in the ANSI code page, cut at a character boundary to at
 // most 255 bytes.
 std::string EncodeLabel(std::string_view utf8);
+// The same in the given code page.
+std::string EncodeLabel(std::string_view utf8, int codePage);
+
+// The code page a text's label is written in: a symbol font's codes (a
+// check mark, any text in a symbol character set) are its glyph codes and
+// stay as they are; everything else is ANSI.
+int LabelCodePage(int fontCharset, bool checkBox);
 
 } // namespace repex

@@ -72,7 +72,7 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
     }
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
                                     : PlainLabelText(text.Text);
-    AppendLabel(out, column, RowNo, EncodeLabel(label));
+    AppendLabel(out, column, RowNo, EncodeLabel(label, LabelCodePage(text.Font.Charset, false)));
 }
 
 void TLotusDevice::FinishJob() {

@@ -129,7 +129,8 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
     uint8_t font = tables_->FontIndex(text.Font);
     int xf = tables_->CellXFIndex(
         BiffCellXFBody(font, tables_->FormatIndex("General"), AlignmentOf(alignment)));
-    AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label));
+    int codePage = LabelCodePage(text.Font.Charset, item.ItemType == riCheckBox);
+    AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label, codePage));
 }
 
 void TXLSDevice::FinishJob() {

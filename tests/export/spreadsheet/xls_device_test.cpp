@@ -187,12 +187,17 @@ TEST_F(XLSDeviceTest, RowsAdvanceOnlyForBandsWithCells) {
 }
 
 TEST_F(XLSDeviceTest, CheckBoxIsALabelInItsFont) {
+    // The mark's code is a glyph code of the symbol font: the same byte in
+    // every code page, also one that has no such character.
+    Settings().AnsiCodePage = 950;
     BandBuilder b;
     b.CheckBox(0);
+    b.Text(20000, "\xEF\x83\xBE").Font.Charset = SYMBOL_CHARSET; // U+F0FE
     auto records = Run({&b});
     auto labels = RecordsOf(records, kLabel);
-    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(LabelText(labels[0]), "\xA8");
+    EXPECT_EQ(LabelText(labels[1]), "\xFE");
     auto fonts = RecordsOf(records, kFont);
     ASSERT_EQ(fonts.size(), 6u);
     EXPECT_EQ(fonts[5].Body.substr(6), "\x09"

@@ -1,0 +1,132 @@
+// The sample report (samples/bills: 250 supplier bills, Chinese supplier
+// names, code page 950) exported to all three worksheet formats and opened
+// by the real readers: bill numbers as labels, amounts as numbers, in one
+// row each.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "device_fixture.h"
+#include "engine/print_job.h"
+#include "engine/report_data_sources.h"
+#include "engine/report_generator.h"
+#include "engine/report_template.h"
+#include "engine/rpttemp_config.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
+
+namespace repex {
+namespace {
+
+const std::string kSampleIni = std::string(REPEX_SOURCE_DIR) + "/samples/bills/rpttemp.ini";
+
+// The row of the CSV that holds `value` in some cell, or null.
+const std::vector<test::CsvField>* RowWith(const std::vector<std::vector<test::CsvField>>& csv,
+                                           const std::string& value) {
+    for (const auto& row : csv)
+        for (const auto& cell : row)
+            if (cell.Value == value) return &row;
+    return nullptr;
+}
+
+class SampleReportTest : public test::SpreadsheetTest {
+protected:
+    void SetUp() override {
+        test::SpreadsheetTest::SetUp();
+        if (!std::filesystem::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
+        dir = test::MakeTempDir();
+    }
+    void TearDown() override {
+        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
+            std::filesystem::remove_all(dir);
+        test::SpreadsheetTest::TearDown();
+    }
+    // Generates the sample through the device into dir/name.
+    std::string Export(TExportDevice& device, const std::string& name) {
+        RptTempConfig config = ReadRptTempConfig(kSampleIni);
+        Settings().AnsiCodePage = config.CodePage;
+        auto pipelines = LoadDataSources(DataSourcesOf(config));
+        ReportTemplate report = LoadReportTemplate(config.TemplateFile);
+        ReportGenerator generator(report, *pipelines);
+        std::string path = dir + "/" + name;
+        device.SetFileName(path);
+        RunJob(device,
+               [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
+        return path;
+    }
+    // The first bill: its number is a label, its amounts (92,778.62 and
+    // 97,417.55 on the page) numbers in the same row.
+    void CheckFirstBill(const std::vector<std::vector<test::CsvField>>& csv, bool textQuoted) {
+        const auto* row = RowWith(csv, "B2026000001");
+        ASSERT_NE(row, nullptr) << "no cell holds the first bill's number";
+        // ssconvert's raw values carry all 17 digits: compare as doubles.
+        auto isNumber = [&](const test::CsvField& cell, double value) {
+            char* end = nullptr;
+            double v = std::strtod(cell.Value.c_str(), &end);
+            return !cell.Value.empty() && *end == '\0' && v == value &&
+                   (!textQuoted || !cell.Quoted);
+        };
+        bool amount = false, money = false;
+        for (const auto& cell : *row) {
+            amount = amount || isNumber(cell, 92778.62);
+            money = money || isNumber(cell, 97417.55);
+        }
+        EXPECT_TRUE(amount) << "TOTAL_AMT is not a number in the bill's row";
+        EXPECT_TRUE(money) << "TOTAL_MONEY is not a number in the bill's row";
+    }
+    std::string dir;
+};
+
+TEST_F(SampleReportTest, ExcelFile) {
+    TXLSDevice device;
+    std::string file = Export(device, "bills.xls");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    if (test::HaveTool("soffice")) {
+        std::string csv = test::SofficeCsv(file, dir);
+        ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+        auto cells = test::ReadCsv(csv);
+        CheckFirstBill(cells, true);
+        // The Big5 labels decode through the file's CODEPAGE record.
+        EXPECT_NE(RowWith(cells, "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1"
+                                 "\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99\x90\xE5\x85\xAC\xE5\x8F\xB8"),
+                  nullptr)
+            << "no cell holds the first supplier's name";
+    }
+    if (test::HaveTool("ssconvert")) {
+        std::string log;
+        std::string csv = test::SsconvertCsv(file, dir, &log);
+        ASSERT_FALSE(csv.empty()) << log;
+        CheckFirstBill(test::ReadCsv(csv), false);
+    }
+}
+
+TEST_F(SampleReportTest, LotusFile) {
+    TWK1Device device;
+    std::string file = Export(device, "bills.wk1");
+    if (test::HaveTool("soffice")) {
+        std::string csv = test::SofficeCsv(file, dir);
+        ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+        CheckFirstBill(test::ReadCsv(csv), true);
+    }
+    if (test::HaveTool("ssconvert")) {
+        std::string log;
+        std::string csv = test::SsconvertCsv(file, dir, &log);
+        ASSERT_FALSE(csv.empty()) << log;
+        EXPECT_EQ(log, "");
+        CheckFirstBill(test::ReadCsv(csv), false);
+    }
+}
+
+TEST_F(SampleReportTest, QuattroFile) {
+    TWQ1Device device;
+    std::string file = Export(device, "bills.wq1");
+    if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
+    std::string csv = test::SofficeCsv(file, dir);
+    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    CheckFirstBill(test::ReadCsv(csv), true);
+}
+
+} // namespace
+} // namespace repex
