@@ -170,33 +170,36 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     int codePage = SimpleFontCodePage(FontCharset(font));
     if (codePage && (IsAscii(utf8) || CanEncode(utf8, codePage))) return RegisterFont(font);
     std::u32string chars = Utf8ToUtf32(utf8);
-    // A composite font already made for this report font that holds the
-    // characters serves again; otherwise the matcher picks a face.
-    std::string prefix = "\x01" + UpperCase(font.Name) + "/" + std::to_string(font.Style) + "/";
-    for (auto it = index_.lower_bound(prefix); it != index_.end() && it->first.starts_with(prefix);
-         ++it) {
-        TCIDFont& cid = *list_[it->second]->Composite;
+    // A composite font already used for this report font that holds the
+    // characters serves again; otherwise the matcher picks a face, and one
+    // face makes one composite font whichever report fonts it serves.
+    std::vector<int>& known =
+        compositeFor_[UpperCase(font.Name) + "/" + std::to_string(font.Style)];
+    for (int resource : known) {
+        TCIDFont& cid = *list_[resource]->Composite;
         if (cid.Covers(chars)) {
             cid.Use(chars);
-            return it->second;
+            return resource;
         }
     }
     TFaceRef face = FindFaceForText(font, chars);
     if (face.File.empty()) return RegisterFont(font); // nothing installed can do better
-    std::string key = prefix + face.File + "#" + std::to_string(face.Index);
-    auto it = index_.find(UpperCase(key));
-    if (it != index_.end()) {
-        list_[it->second]->Composite->Use(chars);
-        return it->second;
+    std::string key = "\x01" + face.File + "#" + std::to_string(face.Index);
+    int resource;
+    if (auto it = index_.find(UpperCase(key)); it != index_.end()) {
+        resource = it->second;
+    } else {
+        auto info = std::make_unique<TFontInfo>();
+        info->Composite = std::make_unique<TCIDFont>(face);
+        info->FaceName = font.Name;
+        info->Style = font.Style;
+        info->IsTrueType = true;
+        info->ObjectNumber = device_.NextObjectNumber();
+        resource = Add(key, std::move(info));
     }
-    auto info = std::make_unique<TFontInfo>();
-    info->Composite = std::make_unique<TCIDFont>(face);
-    info->Composite->Use(chars);
-    info->FaceName = font.Name;
-    info->Style = font.Style;
-    info->IsTrueType = true;
-    info->ObjectNumber = device_.NextObjectNumber();
-    return Add(key, std::move(info));
+    list_[resource]->Composite->Use(chars);
+    known.push_back(resource);
+    return resource;
 }
 
 std::string TPDFFonts::StringToken(int resource, std::string_view utf8) const {
@@ -301,11 +304,15 @@ void TPDFFonts::WriteEncoding(const std::string& objectNumber, const TFontInfo& 
 
 bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
     if (!info.IsTrueType || !info.Embeddable) return false;
-    if (device_.Options->AutoEmbedFonts && info.Charset != 0) return true;
+    bool wanted = device_.Options->AutoEmbedFonts && info.Charset != 0;
     std::string face = UpperCase(info.FaceName);
     for (const std::string& listed : device_.Options->FontsToEmbed)
-        if (UpperCase(listed) == face) return true;
-    return false;
+        if (UpperCase(listed) == face) wanted = true;
+    if (!wanted) return false;
+    // A FontFile2 holds TrueType outlines only; an OpenType face with
+    // PostScript outlines stays unembedded rather than make the file invalid.
+    const std::string& data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+    return !data.starts_with("OTTO");
 }
 
 void TPDFFonts::WriteFontDescriptor(const std::string& objectNumber, const TFontInfo& info) {

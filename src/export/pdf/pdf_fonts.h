@@ -90,6 +90,8 @@ private:
     TPDFDevice& device_;
     std::vector<std::unique_ptr<TFontInfo>> list_;
     std::map<std::string, int> index_; // upper-cased key -> position
+    // Composite fonts by the report font (name and style) they served.
+    std::map<std::string, std::vector<int>> compositeFor_;
 };
 
 } // namespace repex
