@@ -126,6 +126,16 @@ TEST_P(LotusDeviceTest, LabelsAreEncodedInTheAnsiCodePage) {
     EXPECT_EQ(LabelText(labels[0]), "M\xFCller \x80");
 }
 
+TEST_P(LotusDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+    BandBuilder b;
+    b.Text(0, "r");
+    std::vector<BandBuilder*> bands(65536 + 2, &b);
+    auto labels = RecordsOf(test::ReadRecords(Run(bands)), kLabel);
+    ASSERT_EQ(labels.size(), 65536u);
+    EXPECT_EQ(labels.back().Word(3), 65535);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, LotusDeviceTest, ::testing::Values(Format::WK1, Format::WQ1),
                          [](const auto& info) {
                              return info.param == Format::WK1 ? "WK1" : "WQ1";
