@@ -25,6 +25,7 @@ std::string Digits(uint64_t v) {
 // v with exactly `decimals` decimals, rounded half away from zero, a full
 // stop as separator whatever the locale; a negative zero loses its sign.
 std::string FixedNumber(long double v, int decimals, bool trimZeros) {
+    if (!std::isfinite(v)) v = 0; // a zero font size or box must not write "nan"
     long double scale = decimals == 4 ? 10000.0L : 1000.0L;
     long double scaled = std::fabs(v) * scale;
     uint64_t n = static_cast<uint64_t>(std::floor(scaled + 0.5L));
@@ -450,7 +451,7 @@ void TPDFContent::WriteText(const TReportItem& item) {
                 arrayBaseline_ = b;
                 arrayEnd_ = x0;
             }
-            long double g = -(x0 - arrayEnd_) * 1000.0L / size;
+            long double g = size > 0 ? -(x0 - arrayEnd_) * 1000.0L / size : 0;
             if (b != arrayBaseline_ || x0 < arrayEnd_ || g < -32766) {
                 CloseText(true);
                 device_.WriteOutput(td);

@@ -119,6 +119,11 @@ std::string TPDFDevice::NextObjectNumber() {
 }
 
 void TPDFDevice::AddXRefEntry(const std::string& objectNumber) {
+    // The table's entries hold ten offset digits; a larger file cannot be
+    // described and must not be written as if it could.
+    if (FileOffset >= 10000000000LL)
+        throw PrintError("File Error: " + FileName() +
+                         " exceeds the 10 GB a PDF 1.2 file can address");
     XRefList.push_back(ZeroPadded(std::stoll(objectNumber), 6) + " " + ZeroPadded(FileOffset, 10));
 }
 
@@ -269,12 +274,16 @@ void TPDFDevice::WritePageTree() {
 
 void TPDFDevice::WriteXRefTable() {
     XRefOffset = FileOffset;
-    std::sort(XRefList.begin(), XRefList.end());
+    // By object number: the same as sorting the records as text while the
+    // numbers have six digits, and still right past a million objects.
+    std::sort(XRefList.begin(), XRefList.end(), [](const std::string& a, const std::string& b) {
+        return std::stoll(a) < std::stoll(b);
+    });
     WriteOutput("xref");
     WriteOutput("0 " + std::to_string(XRefList.size() + 1));
     WriteOutput("0000000000 65535 f");
     for (const std::string& record : XRefList)
-        WriteOutput(record.substr(7, 10) + " 00000 n");
+        WriteOutput(record.substr(record.find(' ') + 1, 10) + " 00000 n");
 }
 
 void TPDFDevice::WriteTrailer(const std::string& encryptObject) {

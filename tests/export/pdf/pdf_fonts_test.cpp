@@ -192,6 +192,11 @@ TEST(PdfFontObjects, CollectionFacesAreEmbeddedAsOneFace) {
     int fileObject = std::atoi(pdf.c_str() + at + 11);
     std::string font = Inflate(RawStream(pdf, fileObject));
     EXPECT_FALSE(font.starts_with("ttcf"));
+    // The font file's length object holds its deflated size plus 2.
+    EXPECT_EQ(LengthValue(pdf, fileObject + 1),
+              static_cast<long long>(RawStream(pdf, fileObject).size()) + 2);
+    EXPECT_NE(ObjectText(pdf, fileObject).find("/Length1 " + std::to_string(font.size())),
+              std::string::npos);
     EXPECT_NO_THROW(TTrueTypeFont::Parse(font, 0, "embedded"));
     ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.Status, 0) << check.Output;
