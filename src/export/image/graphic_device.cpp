@@ -6,6 +6,7 @@
 
 #include "export/framework/conversions.h"
 #include "export/framework/item_drawing.h"
+#include "export/framework/rich_text_item.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/settings.h"
@@ -130,7 +131,7 @@ void TGraphicDevice::ProcessBand(TReportBand& band) {
                           /*noFit=*/false, /*takePalette=*/false, rect, *item);
             break;
         case riRichText:
-            // Rich text joins the pictures with the rich-text renderer.
+            DrawRichTextItem(*bitmap_, *canvas_, ppi, /*scale300=*/false, rect, *item);
             break;
         case riShape:
             if (const auto* shape = item->As<TppDrawShape>()) {

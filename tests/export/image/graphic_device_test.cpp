@@ -111,6 +111,12 @@ std::unique_ptr<TppPage> SamplePage(int pageNo, bool last) {
     auto& bar = page->Add<TppDrawBarCode>();
     bar.Left = 80000, bar.Top = 110000, bar.Width = 60000, bar.Height = 15000;
     bar.Data = "12345";
+    auto& note = page->Add<TppDrawRichText>();
+    note.Left = 20000, note.Top = 140000, note.Width = 120000, note.Height = 20000;
+    note.RichTextStream = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red200\green0\blue0;})"
+                          R"(\f0\fs28\cf1\b Rich note\b0  in red\par})";
+    note.StartCharPos = 0;
+    note.EndCharPos = 17;
     return page;
 }
 
@@ -322,7 +328,7 @@ TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
     EXPECT_EQ(types.front(), emf::EMR_HEADER);
     EXPECT_EQ(types.back(), emf::EMR_EOF);
     auto count = [&](uint32_t t) { return std::count(types.begin(), types.end(), t); };
-    EXPECT_GE(count(emf::EMR_EXTTEXTOUTW), 4); // title, memo lines, amount
+    EXPECT_GE(count(emf::EMR_EXTTEXTOUTW), 5); // title, memo lines, amount, rich text
     EXPECT_GE(count(emf::EMR_LINETO), 2);      // the two-pixel line
     EXPECT_GE(count(emf::EMR_RECTANGLE), 1);
     EXPECT_EQ(count(emf::EMR_ROUNDRECT), 1);
@@ -385,6 +391,21 @@ TEST_F(GraphicDeviceTest, AutoSizedRightAlignedTextStartsAtItsLeft) {
     EXPECT_LE(rightmost, 481);
     EXPECT_GT(rightmost, 440);
     EXPECT_GT(leftmost, 300);
+}
+
+// The sample page's rich-text note is painted, in its own colour, inside
+// its box (5.5 to 6.3 inches down).
+TEST_F(GraphicDeviceTest, RichTextIsPainted) {
+    Options().PixelFormat = TPixelFormat::pf24bit;
+    Run("rich.bmp", 1);
+    Bitmap bmp = DecodeBmp(ReadFile(dir_ / "IMG0001.BMP"), "page");
+    int red = 0;
+    for (int y = 529; y < 605; ++y)
+        for (int x = 75; x < 530; ++x) {
+            TColor c = bmp.Pixel(x, y);
+            if (RedOf(c) > 150 && GreenOf(c) < 90 && BlueOf(c) < 90) ++red;
+        }
+    EXPECT_GT(red, 50);
 }
 
 } // namespace
