@@ -227,7 +227,11 @@ private:
                 name.pop_back();
             while (!name.empty() && name.front() == ' ')
                 name.erase(name.begin());
-            fonts_.emplace(entry.Number, FontDef{name, entry.Charset < 0 ? 0 : entry.Charset});
+            const int charset = entry.Charset < 0 ? 0 : entry.Charset;
+            // Names are bytes of the font's own character set.
+            const bool ansi = charset == ANSI_CHARSET || charset == DEFAULT_CHARSET;
+            name = Decode(name, ansi ? docCodePage_ : CodePageOfCharset(charset));
+            fonts_.emplace(entry.Number, FontDef{name, charset});
         }
         SetFont(defaultFont_);
         for (auto& state : stack_)
@@ -259,6 +263,10 @@ private:
     int CodePage() const {
         const int charset = cur_.Char.Charset;
         if (charset == ANSI_CHARSET || charset == DEFAULT_CHARSET) return docCodePage_;
+        return CodePageOfCharset(charset);
+    }
+
+    static int CodePageOfCharset(int charset) {
         switch (charset) { // the Macintosh sets of Far-Eastern fonts
         case 78:
             return 10001;
