@@ -14,8 +14,8 @@ public:
     virtual ~RichTextMetrics() = default;
     virtual int CharCount() const = 0;
     virtual int Height(int start, int end, int widthMicrons) const = 0;
-    // The end of the range from `start` that fits the height (at least one
-    // character more than start unless start is the end).
+    // The end (exclusive) of the range from `start` that fits the height,
+    // breaking after whole lines; `start` itself when not one line fits.
     virtual int Fit(int start, int widthMicrons, int heightMicrons) const = 0;
 };
 

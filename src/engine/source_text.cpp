@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "engine/field_value_parser.h"
 #include "platform/codepage.h"
@@ -85,11 +86,13 @@ int CodePageOfEncoding(std::string_view name) {
     if (n == "utf-8" || n == "utf8" || n == "us-ascii" || n == "ascii") return 0;
     if (n == "iso-8859-1" || n == "latin1" || n == "iso8859-1") return -1;
     for (const char* prefix : {"windows-", "cp", "ibm"}) {
-        std::string p = prefix;
-        if (n.rfind(p, 0) == 0 && n.size() > p.size() &&
-            std::all_of(n.begin() + p.size(), n.end(),
-                        [](unsigned char c) { return std::isdigit(c); }))
-            return std::stoi(n.substr(p.size()));
+        std::string_view p = prefix;
+        if (n.rfind(p, 0) != 0 || n.size() == p.size()) continue;
+        int codePage = 0;
+        auto [end, ec] = std::from_chars(n.data() + p.size(), n.data() + n.size(), codePage);
+        if (ec == std::errc() && end == n.data() + n.size() && codePage > 0 && codePage <= 65535)
+            return codePage;
+        return -2;
     }
     if (n == "big5" || n == "big5-hkscs" || n == "x-big5") return 950;
     if (n == "gb2312" || n == "gbk" || n == "gb18030") return 936;
@@ -108,7 +111,14 @@ std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
         throw InputError(source, 1, "the encoding \"" + declared + "\" is not supported");
     if (codePage == -1) return Latin1ToUtf8(bytes);
     if (codePage == 65001) codePage = 0;
-    if (codePage > 0) return DecodeFromCodePage(bytes, codePage);
+    if (codePage > 0) {
+        try {
+            return DecodeFromCodePage(bytes, codePage);
+        } catch (const Error& e) {
+            throw InputError(source, 1,
+                             "the encoding \"" + declared + "\" cannot be read: " + e.what());
+        }
+    }
     if (IsValidUtf8(bytes)) return std::string(bytes);
     if (!declared.empty()) {
         // Declared UTF-8 but is not: name the line of the first bad byte.

@@ -40,6 +40,10 @@ struct RecordedPage {
     int PageNo = 0, PageCount = 0;
     bool LastPage = false, Final = true, Message = false;
     std::vector<RecordedText> Texts;
+    struct RichRange {
+        int Start, End, Top, Height;
+    };
+    std::vector<RichRange> RichTexts;
     int Commands = 0;
     std::string AllText() const {
         std::string s;
@@ -66,6 +70,8 @@ public:
             if (auto* t = dynamic_cast<TppDrawText*>(&page.DrawCommand(i)))
                 r.Texts.push_back({t->Text, t->WrappedText, t->Left, t->Top, t->Width, t->Height,
                                    t->DataType, t->IsMemo});
+            else if (auto* rt = dynamic_cast<TppDrawRichText*>(&page.DrawCommand(i)))
+                r.RichTexts.push_back({rt->StartCharPos, rt->EndCharPos, rt->Top, rt->Height});
         pages.push_back(std::move(r));
     }
     std::vector<RecordedPage> FinalPages() const {

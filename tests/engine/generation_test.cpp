@@ -8,6 +8,7 @@
 #include "engine/print_job.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
+#include "engine/rich_text_metrics.h"
 #include "engine_test_support.h"
 #include "platform/errors.h"
 
@@ -238,6 +239,36 @@ TEST(Generation, StretchedMemoFlowsAcrossThePageBreak) {
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->Top, 20000 + 55000);
     EXPECT_EQ(pages[0].AllText().find("AFTER"), std::string::npos);
+}
+
+TEST(Generation, StretchedRichTextFlowsAcrossThePageBreakByCharacters) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 1; i <= 40; ++i)
+        rtf += "Paragraph " + std::to_string(i) + " of the note.\\par ";
+    rtf += "}";
+    Fixture f;
+    f.Load(
+        Report(
+            "<detail height=\"10\"><richText width=\"80\" height=\"5\" stretch=\"true\"><![CDATA[" +
+            rtf + "]]></richText></detail>\n"),
+        Masters(1));
+    f.Run();
+    auto pages = f.device.FinalPages();
+    ASSERT_GE(pages.size(), 2u);
+    ASSERT_EQ(pages[0].RichTexts.size(), 1u);
+    EXPECT_EQ(pages[0].RichTexts[0].Start, 0);
+    EXPECT_EQ(pages[0].RichTexts[0].Top, 20000);
+    EXPECT_LE(pages[0].RichTexts[0].Top + pages[0].RichTexts[0].Height, 80000);
+    int end = pages[0].RichTexts[0].End;
+    EXPECT_GT(end, 0);
+    // Each later piece starts where the one before ended, at the body's top.
+    for (size_t p = 1; p < pages.size(); ++p) {
+        ASSERT_EQ(pages[p].RichTexts.size(), 1u);
+        EXPECT_EQ(pages[p].RichTexts[0].Start, end);
+        EXPECT_EQ(pages[p].RichTexts[0].Top, 20000);
+        end = pages[p].RichTexts[0].End;
+    }
+    EXPECT_EQ(end, LoadRichTextMetrics(rtf, "note")->CharCount());
 }
 
 TEST(Generation, WordWrapBreaksAtBlanksToTheWidth) {
