@@ -95,6 +95,22 @@ TEST_P(LotusDeviceTest, MemoKeepsLineFeeds) {
     EXPECT_EQ(LabelText(labels[0]), "A \nB \n");
 }
 
+TEST_P(LotusDeviceTest, RichTextIsItsPlainTextCutTo255Characters) {
+    BandBuilder b;
+    TppDrawRichText& rich = b.RichText(20000);
+    rich.RichTextStream = "{\\rtf1\\ansi " + std::string(300, 'z') + "\\par}";
+    rich.EndCharPos = 400;
+    TppDrawRichText& range = b.RichText(40000);
+    range.RichTextStream = "{\\rtf1\\ansi one\\par two\\par}";
+    range.StartCharPos = 4; // "two" and its paragraph end (one character)
+    range.EndCharPos = 7;
+    auto labels = RecordsOf(test::ReadRecords(Run({&b})), kLabel);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(LabelText(labels[0]), std::string(255, 'z'));
+    EXPECT_EQ(labels[0].Word(1), 1);
+    EXPECT_EQ(LabelText(labels[1]), "two ");
+}
+
 TEST_P(LotusDeviceTest, LongLabelsAreCutSoTheLengthsAgree) {
     BandBuilder b;
     b.Text(0, std::string(300, 'y'));

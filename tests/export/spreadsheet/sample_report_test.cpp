@@ -88,6 +88,12 @@ TEST_F(SampleReportTest, ExcelFile) {
         ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
         auto cells = test::ReadCsv(csv);
         CheckFirstBill(cells, true);
+        // The rich-text note, as one label of its first 255 characters.
+        bool note = false;
+        for (const auto& row : cells)
+            for (const auto& cell : row)
+                note = note || cell.Value.rfind("Note. This statement lists every bill", 0) == 0;
+        EXPECT_TRUE(note) << "no cell holds the rich-text note";
         // The Big5 labels decode through the file's CODEPAGE record.
         EXPECT_NE(RowWith(cells, "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1"
                                  "\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99\x90\xE5\x85\xAC\xE5\x8F\xB8"),

@@ -186,6 +186,19 @@ TEST_F(XLSDeviceTest, RowsAdvanceOnlyForBandsWithCells) {
     EXPECT_EQ(labels[1].Word(4), 15); // rich text uses XF 15
 }
 
+TEST_F(XLSDeviceTest, RichTextIsItsPlainTextOnOneLine) {
+    BandBuilder b;
+    TppDrawRichText& rich = b.RichText(0);
+    rich.RichTextStream = "{\\rtf1\\ansi {\\b Hello}\\par W\\'f6rld $\\'b6end\\par}";
+    rich.StartCharPos = 0;
+    rich.EndCharPos = 100;
+    auto labels = RecordsOf(Run({&b}), kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    // The paragraph ends become blanks, the marker pair goes.
+    EXPECT_EQ(LabelText(labels[0]), "Hello W\xF6rld end ");
+    EXPECT_EQ(labels[0].Word(4), 15);
+}
+
 TEST_F(XLSDeviceTest, CheckBoxIsALabelInItsFont) {
     // The mark's code is a glyph code of the symbol font: the same byte in
     // every code page, also one that has no such character.
