@@ -5,13 +5,9 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_fonts.h"
-
-#if __has_include("export/framework/rich_text_item.h")
-#include "export/framework/rich_text_item.h"
-#define REPEX_PDF_HAS_RICH_TEXT 1
-#endif
 
 namespace repex {
 
@@ -335,7 +331,6 @@ void TPDFContent::WriteLine(const TReportItem& item) {
 }
 
 void TPDFContent::WriteRichText(const TReportItem& item) {
-#ifdef REPEX_PDF_HAS_RICH_TEXT
     TFont arial;
     arial.Name = "Arial";
     arial.Size = 9;
@@ -358,9 +353,6 @@ void TPDFContent::WriteRichText(const TReportItem& item) {
                         IntText(device_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " +
                         text + " Tj ");
     device_.WriteOutput("ET");
-#else
-    (void)item;
-#endif
 }
 
 void TPDFContent::WriteText(const TReportItem& item) {

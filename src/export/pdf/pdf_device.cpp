@@ -7,15 +7,11 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_images.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-
-#if __has_include("export/framework/rich_text_item.h")
-#include "export/framework/rich_text_item.h"
-#define REPEX_PDF_HAS_RICH_TEXT 1
-#endif
 
 namespace repex {
 
@@ -346,13 +342,11 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
             FontList->RegisterText(text.Font, SourceText(text));
         } else if (item->ItemType == riRichText) {
             FontList->RegisterFont(TFont{});
-#ifdef REPEX_PDF_HAS_RICH_TEXT
             if (!richAsImage) {
                 TFont arial9;
                 arial9.Size = 9;
                 FontList->RegisterText(arial9, ReplaceAllText(RichTextPlainText(*item), "\n", ""));
             }
-#endif
         }
     }
 

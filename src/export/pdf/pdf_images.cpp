@@ -5,17 +5,13 @@
 
 #include "export/framework/conversions.h"
 #include "export/framework/item_drawing.h"
+#include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/picture_limits.h"
 #include "platform/settings.h"
-
-#if __has_include("export/framework/rich_text_item.h")
-#include "export/framework/rich_text_item.h"
-#define REPEX_PDF_HAS_RICH_TEXT 1
-#endif
 
 namespace repex {
 
@@ -59,12 +55,10 @@ void RenderItem(TPDFDevice& device, TReportItem& item, Bitmap& bitmap, bool& isM
         break;
     }
     case riRichText: {
-#ifdef REPEX_PDF_HAS_RICH_TEXT
         bitmap.SetSize(target.Width(), target.Height());
         RasterCanvas canvas(bitmap);
         TRect whole{0, 0, bitmap.Width(), bitmap.Height()};
         DrawRichTextItem(bitmap, canvas, dpi, /*scale300=*/true, whole, item);
-#endif
         break;
     }
     default:
