@@ -10,8 +10,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$root/out}"
 build="${REPEX_BUILD_DIR:-$root/build}"
 
-if [ ! -x "$build/src/cli/repex" ] || [ -z "${REPEX_NO_BUILD:-}" ]; then
-  cmake -G Ninja -S "$root" -B "$build" -DREPEX_HOST=OFF >/dev/null
+# REPEX_NO_BUILD=1 uses the command as it is built.
+if [ -z "${REPEX_NO_BUILD:-}" ]; then
+  # An existing build directory keeps its own configuration.
+  [ -f "$build/CMakeCache.txt" ] || cmake -G Ninja -S "$root" -B "$build" >/dev/null
   ninja -C "$build" repex_cli >/dev/null
 fi
 repex="$build/src/cli/repex"
