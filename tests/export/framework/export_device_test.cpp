@@ -83,7 +83,7 @@ TEST_F(ExportDeviceTest, PagesBecomeBandsOfRows) {
     EXPECT_EQ(ProbeDevice::Bands[1][0].Row, 1);
     EXPECT_TRUE(fs::exists(dir_ / "out.prb"));
     EXPECT_FALSE(fs::exists(dir_ / "out.prb.part"));
-    EXPECT_EQ(fs::file_size(dir_ / "out.prb"), 4 * 5u);
+    EXPECT_EQ(fs::file_size(dir_ / "out.prb"), 3 * 5u); // one "band\n" per band
 }
 
 TEST_F(ExportDeviceTest, BandByRowFalseGivesOneBandPerPage) {
