@@ -38,12 +38,20 @@ long PeakKb() {
     return u.ru_maxrss;
 }
 
+FieldDef Field(const char* name, FieldType type, int width = 0) {
+    FieldDef f;
+    f.Name = name;
+    f.Type = type;
+    f.Width = width;
+    return f;
+}
+
 std::shared_ptr<const DataSet> Masters(int n) {
     std::vector<FieldDef> fields(4);
-    fields[0] = {"PROVIDER_ID", FieldType::String, 10};
-    fields[1] = {"PROVIDER_NAME", FieldType::String, 50};
-    fields[2] = {"MASTERBILLID", FieldType::String, 20};
-    fields[3] = {"TOTAL_MONEY", FieldType::Double};
+    fields[0] = Field("PROVIDER_ID", FieldType::String, 10);
+    fields[1] = Field("PROVIDER_NAME", FieldType::String, 50);
+    fields[2] = Field("MASTERBILLID", FieldType::String, 20);
+    fields[3] = Field("TOTAL_MONEY", FieldType::Double);
     auto set = std::make_shared<DataSet>("masters", fields);
     for (int i = 0; i < n; ++i)
         set->AddRow({std::string("S") + std::to_string(i / 3), "Supplier " + std::to_string(i / 3),
@@ -53,9 +61,9 @@ std::shared_ptr<const DataSet> Masters(int n) {
 
 std::shared_ptr<const DataSet> Details(int n, int each) {
     std::vector<FieldDef> fields(3);
-    fields[0] = {"PROVIDER_ID", FieldType::String, 10};
-    fields[1] = {"INVOICE_ID", FieldType::String, 10};
-    fields[2] = {"INVOICE_MONEY", FieldType::Double};
+    fields[0] = Field("PROVIDER_ID", FieldType::String, 10);
+    fields[1] = Field("INVOICE_ID", FieldType::String, 10);
+    fields[2] = Field("INVOICE_MONEY", FieldType::Double);
     auto set = std::make_shared<DataSet>("details", fields);
     for (int i = 0; i < n / 3 + 1; ++i)
         for (int k = 0; k < each; ++k)

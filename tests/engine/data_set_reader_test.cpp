@@ -88,6 +88,26 @@ TEST(ClientDataSetReader, DecodesDeclaredAndUndeclaredEncodings) {
     EXPECT_EQ(std::get<std::string>(undeclared->Value(0, 0)), "供應");
 }
 
+TEST(ClientDataSetReader, ReadsUtf16WithAByteOrderMark) {
+    std::string xml =
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"string.uni\"/></FIELDS>"
+        "</METADATA><ROWDATA><ROW N=\"\xE4\xBE\x9B\"/></ROWDATA></DATAPACKET>";
+    // UTF-8 to UTF-16LE by hand: ASCII and one BMP character.
+    std::string utf16 = "\xFF\xFE";
+    for (size_t i = 0; i < xml.size(); ++i) {
+        unsigned char c = xml[i];
+        char16_t u = c;
+        if (c == 0xE4) {
+            u = 0x4F9B; // 供
+            i += 2;
+        }
+        utf16.push_back(static_cast<char>(u & 0xFF));
+        utf16.push_back(static_cast<char>(u >> 8));
+    }
+    auto set = ReadClientDataSet(utf16, "u16.xml");
+    EXPECT_EQ(std::get<std::string>(set->Value(0, 0)), "供");
+}
+
 struct BadInput {
     const char* Name;
     std::string Content;
