@@ -54,6 +54,13 @@ void ReadTokens(std::string_view rtf, TRTFSyntax syntax) {
 
 } // namespace
 
+// fontconfig keeps the patterns pango and the font service look fonts up
+// with (one set per distinct font name the inputs make up) past the end of
+// the process; the system library has no frame pointers, so it is named whole.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rtf(reinterpret_cast<const char*>(data), size);
     ReadTokens(rtf, TRTFSyntax::Classic);

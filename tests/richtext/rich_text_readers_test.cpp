@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -122,7 +123,9 @@ std::set<std::u32string> Words(const std::string& utf8) {
     std::u32string word;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         bool letter = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= 0xC0 && c != 0xFEFF && !(c >= 0x2000 && c < 0x2070) && c != 0x25E6);
+                      (c >= 0xC0 && c != 0xFEFF && !(c >= 0x2000 && c < 0x2070) && c != 0x25E6 &&
+                       // LibreOffice gives symbol-font bytes as private-use characters
+                       !(c >= 0xE000 && c < 0xF900));
         if (letter) {
             word += c;
         } else if (!word.empty()) {
@@ -172,6 +175,41 @@ TEST(RealData, EveryDocumentLoadsWithTheWordsLibreOfficeFinds) {
     if (office) {
         EXPECT_GT(compared, 10);
     }
+}
+
+TEST(RealData, CutRangesReadBackInLibreOfficeToTheSameWords) {
+    const fs::path dir = fs::path(REPEX_SOURCE_DIR) / "../shared/realdata/rtf";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no real RTF documents here";
+    if (!test::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice not installed";
+    test::ScratchDir out;
+    std::map<std::string, std::string> expected; // cut file stem -> our plain text
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".rtf") continue;
+        RichTextDocument doc = RichTextDocument::Load(ReadFile(entry.path()));
+        const int n = doc.CharCount();
+        // The middle of the document, from a quarter to three quarters.
+        const int start = n / 4, end = n - n / 4;
+        const std::string stem = entry.path().stem().string();
+        out.Write(stem + ".rtf", doc.ToRtf(start, end));
+        expected[stem] = doc.PlainText(start, end);
+    }
+    test::RunCommand("cd " + out.File("") +
+                     " && soffice --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf");
+    int compared = 0;
+    for (const auto& [stem, text] : expected) {
+        SCOPED_TRACE(stem);
+        std::string theirs = ReadFile(out.File(stem + ".txt"));
+        ASSERT_FALSE(theirs.empty() && !Words(text).empty()) << "LibreOffice could not read it";
+        std::set<std::u32string> a = Words(text), b = Words(theirs);
+        std::string missing;
+        for (const auto& w : a)
+            if (!b.count(w)) missing += Utf32ToUtf8(w) + " ";
+        for (const auto& w : b)
+            if (!a.count(w)) missing += "+" + Utf32ToUtf8(w) + " ";
+        EXPECT_EQ(missing, "");
+        ++compared;
+    }
+    EXPECT_GT(compared, 15);
 }
 
 } // namespace
