@@ -131,19 +131,31 @@ private:
         }
         const int n = parser_.Param;
         const bool on = !parser_.HasParam || n != 0;
-        RichCharFormat& cf = cur_.Char;
-        RichParaFormat& pf = cur_.Para;
+        if (!TextWord(word, n) && !CharacterWord(word, n, on) && !ParagraphWord(word, n, on))
+            DocumentWord(word, n);
+    }
+
+    // Paragraph marks, breaks and Unicode characters.
+    bool TextWord(const std::string& word, int n) {
         if (word == "par" || word == "row" || word == "nestrow") {
-            doc_.EndParagraph(pf);
+            doc_.EndParagraph(cur_.Para);
         } else if (word == "sect") {
-            if (CurrentParagraphHasText()) doc_.EndParagraph(pf);
+            if (CurrentParagraphHasText()) doc_.EndParagraph(cur_.Para);
         } else if (word == "page") {
             if (CurrentParagraphHasText()) AppendUtf8Text("\v");
         } else if (word == "u") {
             Unicode(n);
         } else if (word == "uc") {
             cur_.UnicodeSkip = std::clamp(n, 0, 16);
-        } else if (word == "plain") {
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool CharacterWord(const std::string& word, int n, bool on) {
+        RichCharFormat& cf = cur_.Char;
+        if (word == "plain") {
             cf = RichCharFormat();
             SetFont(defaultFont_);
         } else if (word == "f") {
@@ -159,13 +171,21 @@ private:
         } else if (word == "ulnone") {
             cf.Underline = false;
         } else if (word.starts_with("ul") && word != "ulc") {
-            cf.Underline = on;
+            cf.Underline = on; // every underline style draws as one line
         } else if (word == "cf") {
             cf.Color = TableColor(n);
         } else if (word == "cb" || word == "highlight" || word == "chcbpat") {
             cf.HasHighlight = n > 0 && size_t(n) < parser_.Colors.size();
             if (cf.HasHighlight) cf.Highlight = TableColor(n);
-        } else if (word == "pard") {
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool ParagraphWord(const std::string& word, int n, bool on) {
+        RichParaFormat& pf = cur_.Para;
+        if (word == "pard") {
             pf = RichParaFormat();
         } else if (word == "ql") {
             pf.Alignment = RichAlignment::Left;
@@ -198,7 +218,14 @@ private:
         } else if (word == "tx" || word == "tb") {
             if (pf.Tabs.size() < 64 && n > 0) pf.Tabs.push_back({Twips(n), nextTab_});
             nextTab_ = RichTabKind::Left;
-        } else if (word == "deff") {
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void DocumentWord(const std::string& word, int n) {
+        if (word == "deff") {
             defaultFont_ = n;
         } else if (word == "ansicpg") {
             if (n > 0) docCodePage_ = n;
