@@ -13,26 +13,31 @@ namespace repex {
 
 namespace {
 
-// Digits of a non-negative integer, no grouping.
-std::string Digits(uint64_t v) {
-    return std::to_string(v);
-}
-
-// v with exactly `decimals` decimals, rounded half away from zero, a full
-// stop as separator whatever the locale; a negative zero loses its sign.
+// v with exactly `decimals` (3 or 4) decimals, rounded half away from zero,
+// a full stop as separator whatever the locale; a negative zero loses its
+// sign. Written digit by digit: it runs for every number of every page.
 std::string FixedNumber(long double v, int decimals, bool trimZeros) {
     if (!std::isfinite(v)) v = 0; // a zero font size or box must not write "nan"
-    long double scale = decimals == 4 ? 10000.0L : 1000.0L;
-    long double scaled = std::fabs(v) * scale;
-    uint64_t n = static_cast<uint64_t>(std::floor(scaled + 0.5L));
-    uint64_t unit = static_cast<uint64_t>(scale);
-    std::string frac = Digits(n % unit);
-    frac.insert(0, decimals - frac.size(), '0');
+    const uint64_t unit = decimals == 4 ? 10000 : 1000;
+    long double scaled = std::fabs(v) * static_cast<long double>(unit) + 0.5L;
+    uint64_t n = scaled < 1.8e19L ? static_cast<uint64_t>(scaled) : 0;
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint64_t frac = n % unit, whole = n / unit;
+    int fracDigits = decimals;
     if (trimZeros)
-        while (frac.size() > 1 && frac.back() == '0')
-            frac.pop_back();
-    std::string out = (v < 0 && n != 0) ? "-" : "";
-    return out + Digits(n / unit) + "." + frac;
+        while (fracDigits > 1 && frac % 10 == 0)
+            frac /= 10, --fracDigits;
+    for (int k = 0; k < fracDigits; ++k, frac /= 10)
+        *--p = char('0' + frac % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (v < 0 && n != 0) *--p = '-';
+    return std::string(p, end);
 }
 
 std::string IntText(long long v) {
