@@ -11,8 +11,8 @@ void AppendWord(std::string& out, int value) {
     // Through unsigned so that negative values keep their two's-complement
     // low bits, as the 16-bit fields of the formats expect.
     auto v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    out.append(bytes, 2);
 }
 
 std::string WordBytes(int value) {
@@ -23,8 +23,10 @@ std::string WordBytes(int value) {
 
 void AppendDouble(std::string& out, double value) {
     auto bits = std::bit_cast<uint64_t>(value);
+    char bytes[8];
     for (int k = 0; k < 8; ++k)
-        out.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
+        bytes[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    out.append(bytes, 8);
 }
 
 std::string DoubleBytes(double value) {

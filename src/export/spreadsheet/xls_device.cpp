@@ -128,7 +128,7 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
         alignment = TTextAlignment::taLeftJustified;
     uint8_t font = tables_->FontIndex(text.Font);
     int xf = tables_->CellXFIndex(
-        BiffCellXFBody(font, tables_->FormatIndex("General"), AlignmentOf(alignment)));
+        BiffCellXFBody(font, TXLSTables::kDefaultFormat, AlignmentOf(alignment)));
     int codePage = LabelCodePage(text.Font.Charset, item.ItemType == riCheckBox);
     AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label, codePage));
 }

@@ -28,14 +28,15 @@ std::string PaletteEntry(TColor color) {
 } // namespace
 
 int TBiffTable::Find(std::string_view s) const {
-    auto it = index_.find(std::string(s));
+    auto it = index_.find(s);
     return it == index_.end() ? -1 : it->second;
 }
 
 int TBiffTable::Add(std::string_view s) {
-    auto [it, added] = index_.try_emplace(std::string(s), Count());
-    if (added) entries_.emplace_back(s);
-    return it->second;
+    if (int position = Find(s); position >= 0) return position;
+    index_.emplace(std::string(s), Count());
+    entries_.emplace_back(s);
+    return Count() - 1;
 }
 
 TXLSTables::TXLSTables(std::string fileName) : fileName_(std::move(fileName)) {

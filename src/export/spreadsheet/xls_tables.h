@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,15 +27,20 @@ public:
     const std::vector<std::string>& Entries() const { return entries_; }
 
 private:
+    // Looks strings up without copying them into a key first.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::string> entries_;
-    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
 };
 
 class TXLSTables {
 public:
     // Font, format and XF indices a full table falls back to.
     static constexpr uint8_t kDefaultFont = 0;   // Arial 10
-    static constexpr uint8_t kDefaultFormat = 0; // "General"
+    static constexpr uint8_t kDefaultFormat = 0; // "General", the first entry
     static constexpr int kDefaultXF = 15;
     static constexpr int kFirstCellXF = 20;
 
