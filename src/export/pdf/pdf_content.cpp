@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
@@ -124,6 +125,21 @@ std::string EscapePDFString(std::string_view s) {
     for (char c : s) {
         if (c == '(' || c == ')' || c == '\\') out += '\\';
         out += c;
+    }
+    return out;
+}
+
+std::string EscapePDFName(std::string_view name) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c <= 0x20 || c >= 0x7F || std::strchr("()<>[]{}/%#", c)) {
+            out += '#';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        } else {
+            out += char(c);
+        }
     }
     return out;
 }

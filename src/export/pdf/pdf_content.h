@@ -28,6 +28,10 @@ std::string CurveNumber(long double v);
 std::string PDFColor(TColor c);
 // A backslash before every "(", ")" and "\".
 std::string EscapePDFString(std::string_view s);
+// A name's characters as a PDF name holds them: bytes outside the printable
+// ASCII range and the delimiters written as #xx (a face named in Chinese, or
+// with a "(" in it, still makes a valid name).
+std::string EscapePDFName(std::string_view name);
 // EscapePDFString for encrypted bytes, which also writes CR as "\r": a bare
 // CR inside a string is read back as LF, which would corrupt the cipher text.
 std::string EscapeEncryptedString(std::string_view s);

@@ -245,7 +245,7 @@ void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
     device_.WriteOutput(info.ObjectNumber + " 0 obj");
     device_.WriteOutput("<< /Type /Font ");
     device_.WriteOutput("/Name /F" + std::to_string(i) + " ");
-    device_.WriteOutput("/BaseFont /" + info.BaseFont + " ");
+    device_.WriteOutput("/BaseFont /" + EscapePDFName(info.BaseFont) + " ");
     std::string encoding = device_.NextObjectNumber();
     device_.WriteOutput("/Encoding " + encoding + " 0 R");
     std::string descriptor;
@@ -319,7 +319,7 @@ void TPDFFonts::WriteFontDescriptor(const std::string& objectNumber, const TFont
     device_.AddXRefEntry(objectNumber);
     device_.WriteOutput(objectNumber + " 0 obj");
     device_.WriteOutput("<< /Type /FontDescriptor ");
-    device_.WriteOutput("/FontName /" + info.DescriptorName);
+    device_.WriteOutput("/FontName /" + EscapePDFName(info.DescriptorName));
     device_.WriteOutput("/FontBBox [ 0 0 0 0 ] ");
     device_.WriteOutput("/Flags " + std::to_string(info.Flags));
     device_.WriteOutput("/StemV 84");

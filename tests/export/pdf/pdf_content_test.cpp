@@ -42,6 +42,8 @@ TEST(PdfStrings, EscapesOnlyParenthesesAndBackslashes) {
     EXPECT_EQ(EscapePDFString("a(b)c\\d"), "a\\(b\\)c\\\\d");
     EXPECT_EQ(EscapePDFString("line\r\nnext \xE9"), "line\r\nnext \xE9");
     EXPECT_EQ(EscapeEncryptedString("a\rb("), "a\\rb\\(");
+    EXPECT_EQ(EscapePDFName("TimesNewRoman,Bold"), "TimesNewRoman,Bold");
+    EXPECT_EQ(EscapePDFName("A(b)#\xE6\x96\xB0"), "A#28b#29#23#E6#96#B0");
 }
 
 TEST(PdfStrings, SourceTextOfMemosJoinsTheWrappedLinesWithoutMarkers) {

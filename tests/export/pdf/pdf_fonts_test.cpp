@@ -148,9 +148,17 @@ TEST(PdfFontObjects, AMissingFaceIsDrawnInTheSubstitute) {
     PageList pages;
     TppDrawText& t = AddText(AddPage(pages), "Fallback text", 20000, 20000);
     t.Font.Name = "No Such Face Anywhere";
+    TppDrawText& odd = AddText(*pages.back(), "Odd name", 20000, 40000);
+    odd.Font.Name = "\xE6\x96\xB0 (Test)"; // a face name no PDF name holds as it is
     std::string path = TempPath("missing_face.pdf");
     std::string pdf = Export(pages, path);
     EXPECT_NE(pdf.find("/BaseFont /NoSuchFaceAnywhere "), std::string::npos);
+    EXPECT_NE(pdf.find("/BaseFont /#E6#96#B0#28Test#29 "), std::string::npos);
+    if (HaveTool("qpdf")) {
+        ToolResult check = RunTool("qpdf --check '" + path + "'");
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
+    }
     ToolResult text = RunTool("pdftotext '" + path + "' -");
     EXPECT_NE(text.Output.find("Fallback text"), std::string::npos) << text.Output;
 }
