@@ -64,9 +64,9 @@ std::string EncodeLabel(std::string_view utf8) {
     return EncodeLabel(utf8, Settings().AnsiCodePage);
 }
 
-int LabelCodePage(int fontCharset, bool checkBox) {
+int LabelCodePage(int fontCharset, bool checkBox, int ansiCodePage) {
     if (checkBox || fontCharset == SYMBOL_CHARSET) return CharsetToCodePage(SYMBOL_CHARSET);
-    return Settings().AnsiCodePage;
+    return ansiCodePage;
 }
 
 std::string EncodeLabel(std::string_view utf8, int codePage) {

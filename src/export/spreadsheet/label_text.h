@@ -41,6 +41,7 @@ std::string EncodeLabel(std::string_view utf8, int codePage);
 // The code page a text's label is written in: a symbol font's codes (a
 // check mark, any text in a symbol character set) are its glyph codes and
 // stay as they are; everything else is ANSI.
-int LabelCodePage(int fontCharset, bool checkBox);
+// ansiCodePage: the job's ANSI code page.
+int LabelCodePage(int fontCharset, bool checkBox, int ansiCodePage);
 
 } // namespace repex

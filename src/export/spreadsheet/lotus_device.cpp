@@ -5,6 +5,7 @@
 #include "export/spreadsheet/lotus_records.h"
 #include "export/spreadsheet/rich_text_label.h"
 #include "export/spreadsheet/spreadsheet_warning.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -33,6 +34,7 @@ void TLotusDevice::BeginJob() {
     ItemsToExport = OptionItems();
     rangeWarned_ = false;
     syntax_ = TNumberSyntax();
+    codePage_ = Settings().AnsiCodePage;
     WriteOutput(LotusBofRecord(Version()));
 }
 
@@ -55,7 +57,7 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
         int column = grid.Place(item->Left);
         if (!Addressable(column)) continue;
         if (item->ItemType == riRichText)
-            AppendLabel(records_, column, RowNo, EncodeLabel(RichTextLabel(*item)));
+            AppendLabel(records_, column, RowNo, EncodeLabel(RichTextLabel(*item), codePage_));
         else
             TextCell(records_, *item, column);
     }
@@ -72,7 +74,8 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
     }
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
                                     : PlainLabelText(text.Text);
-    AppendLabel(out, column, RowNo, EncodeLabel(label, LabelCodePage(text.Font.Charset, false)));
+    AppendLabel(out, column, RowNo,
+                EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_)));
 }
 
 void TLotusDevice::FinishJob() {

@@ -35,6 +35,7 @@ private:
 
     bool rangeWarned_ = false;
     TNumberSyntax syntax_; // the separators of the job
+    int codePage_ = 1252;  // the job's ANSI code page, for the labels
     std::string records_;  // the records of one band, written together
 };
 

@@ -99,7 +99,7 @@ void TXLSDevice::ProcessBand(TReportBand& band) {
         if (!Addressable(column)) continue;
         if (item->ItemType == riRichText)
             AppendBiffLabel(Buffer, RowNo, column, TXLSTables::kDefaultXF,
-                            EncodeLabel(RichTextLabel(*item)));
+                            EncodeLabel(RichTextLabel(*item), codePage_));
         else
             TextCell(*item, column);
     }
@@ -129,7 +129,7 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
     uint8_t font = tables_->FontIndex(text.Font);
     int xf = tables_->CellXFIndex(
         BiffCellXFBody(font, TXLSTables::kDefaultFormat, AlignmentOf(alignment)));
-    int codePage = LabelCodePage(text.Font.Charset, item.ItemType == riCheckBox);
+    int codePage = LabelCodePage(text.Font.Charset, item.ItemType == riCheckBox, codePage_);
     AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label, codePage));
 }
 

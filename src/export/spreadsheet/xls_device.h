@@ -39,7 +39,7 @@ private:
     std::optional<TXLSTables> tables_;
     std::optional<TNumberSyntax> syntax_;
     std::string syntaxChars_;
-    int codePage_ = 1252;
+    int codePage_ = 1252; // the job's ANSI code page: labels and CODEPAGE agree
     bool rangeWarned_ = false;
 };
 
