@@ -1,0 +1,68 @@
+// A job whose file cannot be created fails with the print error that names
+// the file, for each writer, and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "device_fixture.h"
+#include "engine/print_job.h"
+#include "export/spreadsheet/wk1_device.h"
+#include "export/spreadsheet/wq1_device.h"
+#include "export/spreadsheet/xls_device.h"
+#include "platform/errors.h"
+
+namespace repex {
+namespace {
+
+class JobFailureTest : public test::SpreadsheetTest {};
+
+TEST_F(JobFailureTest, UnwritableFileIsAPrintErrorNamingIt) {
+    std::string dir = test::MakeTempDir();
+    std::string missing = dir + "/no such folder/report";
+    TXLSDevice xls;
+    TWK1Device wk1;
+    TWQ1Device wq1;
+    TExportDevice* devices[] = {&xls, &wk1, &wq1};
+    for (TExportDevice* device : devices) {
+        SCOPED_TRACE(device->DeviceTypeName());
+        std::vector<std::unique_ptr<TppPage>> pages;
+        pages.push_back(std::make_unique<TppPage>());
+        pages[0]->Add<TppDrawText>().Text = "x";
+        std::string path = missing + "." + device->FileExtension();
+        try {
+            test::RunPages(*device, path, pages);
+            ADD_FAILURE() << "no error";
+        } catch (const PrintError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
+    // A page producer that fails half-way: the writer's partial file goes.
+    std::string dir = test::MakeTempDir();
+    TXLSDevice xls;
+    TWK1Device wk1;
+    TExportDevice* devices[] = {&xls, &wk1};
+    for (TExportDevice* device : devices) {
+        SCOPED_TRACE(device->DeviceTypeName());
+        std::string path = dir + "/half." + device->FileExtension();
+        device->SetFileName(path);
+        EXPECT_THROW(RunJob(*device,
+                            [](const std::function<void(TppPage&)>& accept) {
+                                TppPage page;
+                                page.Add<TppDrawText>().Text = "first";
+                                accept(page);
+                                throw InputError("data.xml", 7, "broken row");
+                            }),
+                     InputError);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace repex
