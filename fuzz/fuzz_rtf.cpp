@@ -57,8 +57,9 @@ void ReadTokens(std::string_view rtf, TRTFSyntax syntax) {
 // fontconfig keeps the patterns pango and the font service look fonts up
 // with (one set per distinct font name the inputs make up) past the end of
 // the process; the system library has no frame pointers, so it is named whole.
+// The font service likewise keeps a FreeType allocation for the process.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libfreetype.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

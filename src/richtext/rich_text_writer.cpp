@@ -180,7 +180,9 @@ private:
                 std::string bytes = singleByte && CanEncode(one, codePage)
                                         ? EncodeToCodePage(one, codePage)
                                         : std::string();
-                if (bytes.size() == 1) {
+                // Only a byte that reads back as the same character will do
+                // (a symbol font's code page folds U+F0xx onto its bytes).
+                if (bytes.size() == 1 && DecodeFromCodePage(bytes, codePage) == one) {
                     AppendHex(out, uint8_t(bytes[0]));
                     continue;
                 }

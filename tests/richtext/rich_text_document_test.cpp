@@ -227,6 +227,15 @@ TEST(RichTextDocument, RangeWrittenAsRtfReadsBackTheSame) {
     }
 }
 
+TEST(RichTextDocument, SymbolFontCharactersSurviveWritingBack) {
+    // Found by fuzzing: U+F0FC in a symbol font was written as the byte FC,
+    // which reads back as U+00FC.
+    RichTextDocument doc =
+        RichTextDocument::Load("{\\rtf1{\\fonttbl{\\f0\\fcharset2 Wingdings;}}\\f0\\u-3844?\\'fc}");
+    ASSERT_EQ(doc.PlainText(), "\uf0fc\u00fc");
+    EXPECT_EQ(RichTextDocument::Load(doc.ToRtf()).PlainText(), doc.PlainText());
+}
+
 TEST(RichTextDocument, WrittenRtfEscapesAndEncodesText) {
     RichTextDocument doc = RichTextDocument::FromPlainText("a{b}\\c\u00e9\u4e2d");
     std::string rtf = doc.ToRtf();
