@@ -34,7 +34,7 @@ struct FcFontSetDeleter {
     void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 struct FtLibraryDeleter {
-    void operator()(FT_Library l) const { FT_Done_Library(l); }
+    void operator()(FT_Library l) const { FT_Done_FreeType(l); } // also frees its memory object
 };
 struct CairoFaceDeleter {
     void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
