@@ -132,13 +132,16 @@ void TTrueTypeFont::ParseCmap() {
     if (U16(t, 0) == 12) {
         if (t.size() < 16) return;
         uint32_t groups = U32(t, 12);
-        for (uint32_t g = 0; g < groups && 16 + size_t(g) * 12 + 12 <= t.size(); ++g) {
+        // A damaged table cannot make the map larger than the glyphs it
+        // names: each group stops at the last glyph, and all at 2^21 codes.
+        size_t budget = size_t(1) << 21;
+        for (uint32_t g = 0; g < groups && 16 + size_t(g) * 12 + 12 <= t.size() && budget; ++g) {
             size_t o = 16 + size_t(g) * 12;
             uint32_t first = U32(t, o), last = U32(t, o + 4), glyph = U32(t, o + 8);
-            if (last < first || last - first > 0x10FFFF) continue;
-            for (uint32_t c = first; c <= last; ++c)
-                if (glyph + (c - first) < uint32_t(numGlyphs_))
-                    cmap_.emplace(c, uint16_t(glyph + (c - first)));
+            if (last < first || last > 0x10FFFF || glyph >= uint32_t(numGlyphs_)) continue;
+            last = std::min<uint32_t>(last, first + (uint32_t(numGlyphs_) - 1 - glyph));
+            for (uint32_t c = first; c <= last && budget; ++c, --budget)
+                cmap_.emplace(c, uint16_t(glyph + (c - first)));
         }
         return;
     }

@@ -216,3 +216,38 @@ TEST(PdfFontObjects, CollectionFacesAreEmbeddedAsOneFace) {
 
 } // namespace
 } // namespace repex
+
+namespace repex {
+namespace {
+
+// Damaged font files (bytes of a real face overwritten at random, the table
+// directory most of all) are refused with InputError or read within their
+// bounds; run under the sanitizers this catches any read past a table.
+TEST(PdfTrueType, DamagedFontFilesAreReadWithinTheirBounds) {
+    const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    std::string original = pdftest::ReadAll(path);
+    if (original.empty()) GTEST_SKIP() << path << " is not installed";
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round) {
+        std::string data = original;
+        int flips = 1 + next() % 8;
+        for (int k = 0; k < flips; ++k) {
+            size_t at = (round % 2 ? next() % 512 : next() % data.size());
+            data[at] = char(next() >> 16);
+        }
+        if (round % 50 == 49) data.resize(next() % data.size());
+        try {
+            auto font = TTrueTypeFont::Parse(data, 0, "damaged.ttf");
+            uint16_t g = font->GlyphFor(U'A');
+            (void)font->AdvanceWidth(g);
+            (void)font->PostScriptName();
+            (void)font->DescriptorMetrics();
+            if (font->HasGlyphOutlines()) (void)font->Subset({g, uint16_t(next() % 4000)});
+        } catch (const InputError&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace repex
