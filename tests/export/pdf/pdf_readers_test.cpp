@@ -167,6 +167,23 @@ TEST(PdfReaders, EncryptedExportNeedsTheUserPasswordAndShowsItsPermissions) {
     }
 }
 
+TEST(PdfReaders, RestrictedPermissionsAloneEncryptWithAnEmptyUserPassword) {
+    REQUIRE_TOOL("qpdf");
+    OptionsGuard options;
+    options.PDF().Permissions = TPDFPermissions(0);
+    PageList pages;
+    FillSamplePage(AddPage(pages), 1);
+    std::string path = TempPath("no_permissions.pdf");
+    Export(pages, path);
+    ToolResult check = QpdfCheck(path); // opens without a password
+    EXPECT_EQ(check.Status, 0) << check.Output;
+    EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
+    ToolResult show = RunTool("qpdf --show-encryption '" + path + "'");
+    EXPECT_NE(show.Output.find("P = -64"), std::string::npos) << show.Output;
+    EXPECT_NE(show.Output.find("print high resolution: not allowed"), std::string::npos)
+        << show.Output;
+}
+
 TEST(PdfReaders, NumbersIgnoreADecimalCommaLocale) {
     REQUIRE_TOOL("qpdf");
     // Build a German locale into a scratch directory when none is installed.

@@ -122,6 +122,7 @@ TEST(PdfStructure, SourceDateEpochMakesExportsByteIdentical) {
     ::setenv("SOURCE_DATE_EPOCH", "1234567890", 1);
     PageList pages;
     AddText(AddPage(pages), "Same", 20000, 20000);
+    AddText(*pages.back(), "\xE9\x99\xB3\xE5\xA4\xA7\xE6\x96\x87", 20000, 40000); // composite font
     std::string plain = Export(pages, TempPath("same_plain.pdf"));
     options.PDF().UserPassword = "u"; // the identifier carries a time stamp
     std::string a = Export(pages, TempPath("same_a.pdf"));
