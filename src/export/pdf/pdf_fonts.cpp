@@ -168,7 +168,9 @@ int TPDFFonts::RegisterFont(const TFont& font) {
 
 int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     int codePage = SimpleFontCodePage(FontCharset(font));
-    if (codePage && (IsAscii(utf8) || CanEncode(utf8, codePage))) return RegisterFont(font);
+    // ASCII is the same bytes in WinAnsi whatever the character set, so it
+    // keeps the simple font even for a double-byte set.
+    if (IsAscii(utf8) || (codePage && CanEncode(utf8, codePage))) return RegisterFont(font);
     std::u32string chars = Utf8ToUtf32(utf8);
     // A composite font already used for this report font that holds the
     // characters serves again; otherwise the matcher picks a face, and one

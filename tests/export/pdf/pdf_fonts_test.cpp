@@ -251,3 +251,26 @@ TEST(PdfTrueType, DamagedFontFilesAreReadWithinTheirBounds) {
 
 } // namespace
 } // namespace repex
+
+namespace repex {
+namespace {
+
+TEST(PdfFontObjects, DoubleByteCharsetsKeepAsciiInTheSimpleFont) {
+    pdftest::OptionsGuard options;
+    options.PDF().AutoEmbedFonts = false; // the whole face is not what this is about
+    pdftest::PageList pages;
+    TppPage& page = pdftest::AddPage(pages);
+    pdftest::AddText(page, "S001", 20000, 20000).Font.Charset = CHINESEBIG5_CHARSET;
+    pdftest::AddText(page, "\xE9\x99\xB3\xE5\xA4\xA7\xE6\x96\x87", 20000, 40000).Font.Charset =
+        CHINESEBIG5_CHARSET;
+    std::string pdf = pdftest::Export(pages, pdftest::TempPath("big5.pdf"));
+    EXPECT_NE(pdf.find("/FontName /Arial-136\r\n"), std::string::npos);
+    EXPECT_NE(pdf.find("/Subtype /Type0"), std::string::npos);
+    auto streams = pdftest::ContentStreams(pdf);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_NE(streams[0].find("[(S001)]TJ"), std::string::npos) << streams[0];
+    EXPECT_NE(streams[0].find("/F1 10 Tf"), std::string::npos) << streams[0];
+}
+
+} // namespace
+} // namespace repex
