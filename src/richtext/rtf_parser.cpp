@@ -11,6 +11,9 @@ namespace repex {
 namespace {
 
 constexpr uint8_t kNul = 0;
+// Entries past this many in a font or colour table are dropped: no document
+// has that many, and each would cost far more memory than its bytes.
+constexpr size_t kMaxTableEntries = 65536;
 
 // Destinations that hold no body text: their whole group is dropped.
 bool IsSkippedDestination(std::string_view word) {
@@ -307,7 +310,8 @@ void TRTFParser::ReadFontTable() {
     // An entry ends at its ";" or its closing brace; one whose name was all
     // escapes still records its number and character set for the model.
     auto endEntry = [&] {
-        if (number >= 0 && !named) FontEntries.push_back({number, charset, std::string()});
+        if (number >= 0 && !named && FontEntries.size() < kMaxTableEntries)
+            FontEntries.push_back({number, charset, std::string()});
         number = -1;
         charset = -1;
         named = false;
@@ -365,8 +369,10 @@ void TRTFParser::ReadFontTable() {
         default: {
             std::string name(1, static_cast<char>(Ch));
             name += ReadUntil(CharClass::FontName);
-            Fonts.push_back(name);
-            FontEntries.push_back({number < 0 ? int(Fonts.size()) - 1 : number, charset, name});
+            if (Fonts.size() < kMaxTableEntries) {
+                Fonts.push_back(name);
+                FontEntries.push_back({number < 0 ? int(Fonts.size()) - 1 : number, charset, name});
+            }
             named = true;
             ReadChar();
             break;
@@ -388,7 +394,8 @@ void TRTFParser::ReadColorTable() {
         }
         switch (Ch) {
         case ';':
-            Colors.push_back(ThreeDigits(r) + ThreeDigits(g) + ThreeDigits(b));
+            if (Colors.size() < kMaxTableEntries)
+                Colors.push_back(ThreeDigits(r) + ThreeDigits(g) + ThreeDigits(b));
             ReadChar();
             r = g = b = 0;
             break;

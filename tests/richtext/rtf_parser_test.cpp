@@ -155,6 +155,19 @@ TEST(RTFParser, BadInputGivesClearErrors) {
     EXPECT_THROW(parser.ColorOf(1), InputError);
 }
 
+TEST(RTFParser, TablesStopGrowingAtTheirLimit) {
+    // A flood of empty entries must not cost memory out of all proportion.
+    std::string fonts;
+    for (int i = 0; i < 70000; ++i)
+        fonts += "a;";
+    TRTFParser parser("{\\colortbl" + std::string(70000, ';') + "}{\\fonttbl " + fonts + "}");
+    while (parser.TokenType != rtEnd)
+        parser.NextToken();
+    EXPECT_EQ(parser.Colors.size(), 65536u);
+    EXPECT_EQ(parser.Fonts.size(), 65536u);
+    EXPECT_EQ(parser.Depth, 0);
+}
+
 TEST(RTFParser, OpenGroupsAndTablesEndAtTheSource) {
     for (std::string rtf : {"{\\fonttbl{\\f0 Ari", "{\\colortbl;\\red1", "{\\*\\x{", "{\\info{",
                             "\\", "{\\fonttbl{\\*"}) {
