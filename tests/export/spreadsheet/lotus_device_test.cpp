@@ -119,7 +119,9 @@ TEST_P(LotusDeviceTest, LongLabelsAreCutSoTheLengthsAgree) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].Body.size(), 255u + 7u);
     EXPECT_EQ(LabelText(labels[0]), std::string(255, 'y'));
-    if (Quattro()) EXPECT_EQ(static_cast<unsigned char>(labels[0].Body[6]), 255);
+    if (Quattro()) {
+        EXPECT_EQ(static_cast<unsigned char>(labels[0].Body[6]), 255);
+    }
 }
 
 TEST_P(LotusDeviceTest, ColumnsFollowColSpacing) {
