@@ -32,6 +32,12 @@ std::string Fixture(const std::string& name) {
     return ReadFile(fs::path(REPEX_TEST_DATA) / "fixtures" / name);
 }
 
+// A LibreOffice profile of the test's own, so that it does not wait for or
+// fail on another LibreOffice running at the same time.
+std::string Profile(const test::ScratchDir& dir) {
+    return "-env:UserInstallation=file://" + dir.File("profile");
+}
+
 // Position of the first character of paragraph n.
 int ParagraphStart(const RichTextDocument& doc, size_t n) {
     int pos = 0;
@@ -78,7 +84,8 @@ protected:
 TEST_F(CutRange, LibreOfficeReadsTheSameWordsAndFormatting) {
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice not installed";
     std::string path = dir_.Write("cut.rtf", rtf_);
-    test::RunCommand("cd " + dir_.File("") + " && soffice --headless --convert-to html cut.rtf");
+    test::RunCommand("cd " + dir_.File("") + " && soffice " + Profile(dir_) +
+                     " --headless --convert-to html cut.rtf");
     std::string html = ReadFile(dir_.File("cut.html"));
     ASSERT_FALSE(html.empty()) << "LibreOffice wrote no HTML";
     for (const char* gone : {"Heading", "Skipped", "paragraph"})
@@ -143,7 +150,8 @@ TEST(RealData, EveryDocumentLoadsWithTheWordsLibreOfficeFinds) {
     const bool office = test::HaveTool("soffice");
     test::ScratchDir out;
     if (office)
-        test::RunCommand("soffice --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+        test::RunCommand("soffice " + Profile(out) +
+                         " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
                          out.File("") + " " + (dir / "*.rtf").string());
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -193,8 +201,8 @@ TEST(RealData, CutRangesReadBackInLibreOfficeToTheSameWords) {
         out.Write(stem + ".rtf", doc.ToRtf(start, end));
         expected[stem] = doc.PlainText(start, end);
     }
-    test::RunCommand("cd " + out.File("") +
-                     " && soffice --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf");
+    test::RunCommand("cd " + out.File("") + " && soffice " + Profile(out) +
+                     " --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf");
     int compared = 0;
     for (const auto& [stem, text] : expected) {
         SCOPED_TRACE(stem);

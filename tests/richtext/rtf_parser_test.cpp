@@ -160,7 +160,8 @@ TEST(RTFParser, TablesStopGrowingAtTheirLimit) {
     std::string fonts;
     for (int i = 0; i < 70000; ++i)
         fonts += "a;";
-    TRTFParser parser("{\\colortbl" + std::string(70000, ';') + "}{\\fonttbl " + fonts + "}");
+    const std::string rtf = "{\\colortbl" + std::string(70000, ';') + "}{\\fonttbl " + fonts + "}";
+    TRTFParser parser(rtf);
     while (parser.TokenType != rtEnd)
         parser.NextToken();
     EXPECT_EQ(parser.Colors.size(), 65536u);
