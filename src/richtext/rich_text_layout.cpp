@@ -181,9 +181,11 @@ LaidParagraph LayOut(const RichParagraph& p, double width, const RichCharFormat&
     }
     if (out.Formats.empty()) out.Formats.emplace_back(0, &markFormat);
 
-    const double left = f.LeftIndent / kTwipsPerPoint;
+    const double left = std::max(0.0, f.LeftIndent / kTwipsPerPoint);
     const double right = f.RightIndent / kTwipsPerPoint;
-    const double first = f.FirstIndent / kTwipsPerPoint;
+    // A first line hanging out past the left edge starts at the edge, as in
+    // the control, rather than being cut off.
+    const double first = std::max(f.FirstIndent / kTwipsPerPoint, -std::max(left, 0.0));
     // Pango indents the first line (positive) or all the others (negative)
     // from the layout's edge; a hanging first line moves the edge left.
     out.X = first < 0 ? left + first : left;

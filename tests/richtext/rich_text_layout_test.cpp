@@ -140,6 +140,15 @@ TEST(RichTextLayout, DrawingEmitsWordsWithTheirFontsThroughTheCanvas) {
     EXPECT_EQ(canvas.Find("indented").X, rect.Left + 96);
 }
 
+TEST(RichTextLayout, LinesHangingPastTheLeftEdgeStartAtTheEdge) {
+    RichTextDocument doc = Doc("\\li0\\fi-360 1.\\tab item\\par\\li-720 x");
+    RecordingCanvas canvas;
+    DrawRichText(canvas, doc, 0, doc.CharCount(), TRect{30, 0, 400, 100}, 96);
+    EXPECT_EQ(canvas.Find("1.").X, 30);
+    EXPECT_GT(canvas.Find("item").X, 30);
+    EXPECT_EQ(canvas.Find("x").X, 30);
+}
+
 TEST(RichTextLayout, DrawingScalesWithTheResolution) {
     RichTextDocument doc = Doc("\\qj\\fs24 justified words that run over more than one line of "
                                "the box so that the spacing is stretched\\par\\qc centred");
