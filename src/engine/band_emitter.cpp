@@ -74,7 +74,9 @@ void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
             r.DataType = TppDataType::dtMemo;
             r.RichTextStream = p.Rtf;
             r.StartCharPos = p.StartChar;
-            r.EndCharPos = p.EndChar;
+            // The last character shown, included: the range the rich-text
+            // routines cut is StartCharPos..EndCharPos.
+            r.EndCharPos = p.EndChar - 1;
             r.Color = c.Style.Color;
             r.Transparent = c.Style.Transparent;
             break;

@@ -259,16 +259,16 @@ TEST(Generation, StretchedRichTextFlowsAcrossThePageBreakByCharacters) {
     EXPECT_EQ(pages[0].RichTexts[0].Start, 0);
     EXPECT_EQ(pages[0].RichTexts[0].Top, 20000);
     EXPECT_LE(pages[0].RichTexts[0].Top + pages[0].RichTexts[0].Height, 80000);
-    int end = pages[0].RichTexts[0].End;
+    int end = pages[0].RichTexts[0].End; // the last character shown, included
     EXPECT_GT(end, 0);
-    // Each later piece starts where the one before ended, at the body's top.
+    // Each later piece starts after the one before ended, at the body's top.
     for (size_t p = 1; p < pages.size(); ++p) {
         ASSERT_EQ(pages[p].RichTexts.size(), 1u);
-        EXPECT_EQ(pages[p].RichTexts[0].Start, end);
+        EXPECT_EQ(pages[p].RichTexts[0].Start, end + 1);
         EXPECT_EQ(pages[p].RichTexts[0].Top, 20000);
         end = pages[p].RichTexts[0].End;
     }
-    EXPECT_EQ(end, LoadRichTextMetrics(rtf, "note")->CharCount());
+    EXPECT_EQ(end + 1, LoadRichTextMetrics(rtf, "note")->CharCount());
 }
 
 TEST(Generation, WordWrapBreaksAtBlanksToTheWidth) {
