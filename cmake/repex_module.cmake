@@ -27,5 +27,8 @@ function(repex_test name dir)
     REPEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     REPEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # The sanitizer build's leak suppressions reach every test and the
+  # programs it starts (the repex command) through the environment.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -17,6 +17,5 @@ run() { # build-dir, extra cmake flags...
 run build
 if [ "${1:-}" != "--quick" ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
         run build-asan -DREPEX_SANITIZE=ON -DREPEX_BENCH=OFF -DREPEX_HOST=OFF
 fi
