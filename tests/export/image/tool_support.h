@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/external_tool.h"
+
 namespace repex::testing {
 
 class TempDir {
@@ -37,44 +39,12 @@ private:
     std::filesystem::path path_;
 };
 
-struct ToolResult {
-    int Status = -1;
-    std::string Output; // stdout and stderr
-};
-
-// Runs a shell command line built from our own fixed arguments and paths;
-// the output holds stdout and, unless dropped, stderr.
-inline ToolResult RunTool(const std::string& command, bool keepStderr = true) {
-    ToolResult r;
-    std::FILE* p = ::popen((command + (keepStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.Output.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-inline bool HaveTool(const std::string& name) {
-    return RunTool("command -v " + name + " >/dev/null").Status == 0;
-}
-
+using test::HaveTool;
+using test::ReadFile;
+using test::RunTool;
+using test::ToolResult;
 inline std::string Quote(const std::string& path) {
-    std::string q = "'";
-    for (char c : path) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test::ShellQuote(path);
 }
 
 } // namespace repex::testing

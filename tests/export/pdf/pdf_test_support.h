@@ -20,6 +20,7 @@
 #include "engine/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/pdf/pdf_device.h"
+#include "support/external_tool.h"
 
 namespace repex::pdftest {
 
@@ -127,27 +128,9 @@ inline std::vector<std::string> ContentStreams(const std::string& pdf) {
     return out;
 }
 
-struct ToolResult {
-    int Status = -1;
-    std::string Output; // stdout and stderr
-};
-
-inline bool HaveTool(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-inline ToolResult RunTool(const std::string& command) {
-    ToolResult r;
-    std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.Output.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using test::HaveTool;
+using test::RunTool;
+using test::ToolResult;
 
 #define REQUIRE_TOOL(tool)                                                                         \
     if (!::repex::pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed"
