@@ -10,7 +10,7 @@ namespace repex {
 
 struct PlatformSettings {
     int ScreenPixelsPerInch = 96;
-    int AnsiCodePage = 1252; // the design's "system single-byte code page"
+    int AnsiCodePage = 1252; // the original's "system single-byte code page"
     int OemCodePage = 850;
     std::string DecimalSeparator = ".";
     std::string ThousandSeparator = ",";

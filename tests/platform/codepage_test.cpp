@@ -24,7 +24,7 @@ TEST(CodePage, Cp1252HighBytesRoundTrip) {
     }
 }
 
-TEST(CodePage, KnownCharactersGiveTheDesignBytes) {
+TEST(CodePage, KnownCharactersGiveTheirWindowsBytes) {
     struct Case {
         const char* utf8;
         int codePage;

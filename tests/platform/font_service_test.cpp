@@ -138,7 +138,7 @@ TEST(FontService, MetricsLikeTheSystemTextMetrics) {
     EXPECT_EQ(mono.AveCharWidth, 8);
     EXPECT_EQ(mono.MaxCharWidth, 8);
 
-    // At a 1000-pixel em the values are the design's thousandths.
+    // At a 1000-pixel em the values are thousandths of the em.
     TFont thousand = MakeFont("Arial");
     thousand.SetHeight(-1000);
     FontMetrics m = fs.Metrics(thousand);

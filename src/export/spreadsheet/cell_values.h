@@ -43,7 +43,7 @@ private:
     char32_t thousand_;
 };
 
-// The design's free functions, reading the separators from Settings().
+// The same rules as free functions, reading the separators from Settings().
 bool IsNumericText(std::string_view text, std::string_view formatChars);
 double TextToNumber(std::string_view text);
 

@@ -5,7 +5,7 @@
 namespace repex {
 namespace {
 
-TEST(PdfNumbers, FormatsWithAFullStopAndTheDesignedDigits) {
+TEST(PdfNumbers, FormatsWithAFullStopAndFixedDigits) {
     struct Case {
         long double v;
         const char* pdf;

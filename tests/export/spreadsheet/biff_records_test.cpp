@@ -1,5 +1,5 @@
 // BIFF records byte for byte, and the header tables that the workbook opens
-// with: an empty workbook is 549 bytes (the design's 545 and a word more in
+// with: an empty workbook is 549 bytes (545 in the older layout and a word more in
 // each of its two FORMAT records, which readers need).
 #include <gtest/gtest.h>
 
