@@ -51,6 +51,15 @@ private:
         int64_t Count = 0;
         std::optional<FieldValue> Min, Max;
     };
+
+public:
+    // The running values as they stand, to put back when a record counted
+    // on a page moves to the next page before any of its band is printed.
+    using Snapshot = std::vector<State>;
+    Snapshot Save() const { return states_; }
+    void Restore(const Snapshot& snapshot) { states_ = snapshot; }
+
+private:
     static void Reset(State& s);
     void Accumulate(const DataPipeline& pipeline, bool page);
     const State* Find(const ComponentTemplate& component) const;

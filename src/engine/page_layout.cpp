@@ -123,17 +123,25 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
     return anyHere;
 }
 
-void PageLayout::Place(const BandInstance& source, int left, const DataPipeline* record) {
+void PageLayout::Place(const BandInstance& band, int left) {
+    Place([&] { return band; }, left, nullptr);
+}
+
+void PageLayout::Place(const std::function<BandInstance()>& build, int left,
+                       const DataPipeline* record) {
     const int x = state_.Template->PageDef.mmMarginLeft + left;
-    BandInstance band = source;
-    // Page totals count the record on the page where its band starts.
-    auto count = [&] {
-        if (record) state_.Calcs.CountOnPage(*record);
-        record = nullptr;
+    CalcAccumulator::Snapshot before;
+    auto countAndBuild = [&] {
+        if (record) {
+            before = state_.Calcs.Save();
+            state_.Calcs.CountOnPage(*record);
+        }
+        return build();
     };
+    BandInstance band = countAndBuild();
+    bool printedAny = false; // once part of the band is out, the count stays
     for (int guard = 0; guard < 100000; ++guard) {
         if (band.Height <= Remaining()) {
-            count();
             EmitBand(*page_, band, x, y_);
             y_ += band.Height;
             return;
@@ -142,29 +150,35 @@ void PageLayout::Place(const BandInstance& source, int left, const DataPipeline*
         if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
             BandInstance rest;
             if (Split(band, Remaining(), rest)) {
-                count();
                 EmitBand(*page_, band, x, y_);
                 y_ = bottom_;
-            } else if (AtBodyTop()) {
-                count();
+                if (rest.Items.empty()) return;
+                printedAny = true;
+                NewPage();
+                band = std::move(rest);
+                continue;
+            }
+            if (AtBodyTop()) {
                 // Nothing fits even an empty page: print what is there.
                 EmitBand(*page_, rest, x, y_);
                 y_ = bottom_;
-                rest = {};
+                return;
             }
-            if (rest.Items.empty()) return;
-            NewPage();
-            band = std::move(rest);
-            continue;
-        }
-        if (AtBodyTop()) {
-            count();
+        } else if (AtBodyTop()) {
             // Taller than a whole page and not to be cut: it overflows here.
             EmitBand(*page_, band, x, y_);
             y_ = std::min(y_ + band.Height, bottom_);
             return;
         }
+        // The band moves whole to the next page: this page's footer must not
+        // count its record.
+        if (printedAny) {
+            NewPage();
+            continue;
+        }
+        if (record) state_.Calcs.Restore(before);
         NewPage();
+        band = countAndBuild();
     }
 }
 

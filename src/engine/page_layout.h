@@ -23,9 +23,12 @@ public:
     void NewPage();
     // Places the band at the current position (left offset for
     // sub-reports), breaking pages as needed.
-    // `record`: the pipeline whose current record the band prints, counted
-    // by page totals on the page where the band starts.
-    void Place(const BandInstance& band, int left = 0, const DataPipeline* record = nullptr);
+    void Place(const BandInstance& band, int left = 0);
+    // The same for a band that prints the current record of `record`: page
+    // totals count the record on the page where its band starts, before the
+    // band is built, so totals in the band itself include it. A band that
+    // moves whole to the next page is counted and built again there.
+    void Place(const std::function<BandInstance()>& build, int left, const DataPipeline* record);
 
     int Remaining() const { return bottom_ - y_; }
     int BodyHeight() const { return bottom_ - bodyTop_; }

@@ -295,8 +295,9 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
             continue;
         }
         if (s.Items.empty() && s.Height == 0) continue;
-        layout_->Place(BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_), left,
-                       record);
+        layout_->Place(
+            [&] { return BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_); }, left,
+            record);
         record = nullptr;
     }
 }

@@ -199,6 +199,34 @@ TEST(Generation, PageTotalsResetOnEveryPage) {
     EXPECT_EQ(pages[1].Texts.back().Text, "2");
 }
 
+TEST(Generation, PageTotalsInTheDetailBandIncludeTheirOwnRecord) {
+    Fixture f;
+    f.Load(Report("<detail height=\"5\"><dbText field=\"NAME\" width=\"40\" height=\"5\"/>"
+                  "<dbCalc function=\"count\" reset=\"page\" left=\"50\" width=\"10\" "
+                  "height=\"5\"/></detail>\n",
+                  "",
+                  "<dbCalc function=\"count\" reset=\"page\" left=\"60\" width=\"10\" "
+                  "height=\"5\"/>"),
+           Masters(14));
+    f.Run();
+    auto pages = f.device.FinalPages();
+    ASSERT_EQ(pages.size(), 2u);
+    // The running count beside each record, then the footer's total: the
+    // record that moved to page 2 counts there, not in page 1's footer.
+    auto counts = [](const test::RecordedPage& page) {
+        std::vector<std::string> out;
+        for (const auto& t : page.Texts)
+            if (t.Left == 60000 || t.Left == 70000) out.push_back(t.Text);
+        return out;
+    };
+    std::vector<std::string> first;
+    for (int i = 1; i <= 12; ++i)
+        first.push_back(std::to_string(i));
+    first.push_back("12");
+    EXPECT_EQ(counts(pages[0]), first);
+    EXPECT_EQ(counts(pages[1]), (std::vector<std::string>{"1", "2", "2"}));
+}
+
 TEST(Generation, StretchedMemoFlowsAcrossThePageBreak) {
     std::string lines;
     for (int i = 1; i <= 20; ++i)
