@@ -114,21 +114,37 @@ struct RasterCanvas::Impl {
     Bitmap& target;
     SurfacePtr surface;
     ContextPtr cr;
-    int width, height;
+    int width = 0, height = 0, bits = 0;
     std::vector<TRect> clips; // the active clip is the last
     TRect dirty{0, 0, 0, 0};
     std::array<PatternPtr, 8> hatches;
 
-    explicit Impl(Bitmap& bitmap)
-        : target(bitmap), width(std::max(0, bitmap.Width())), height(std::max(0, bitmap.Height())) {
+    explicit Impl(Bitmap& bitmap) : target(bitmap) { Open(); }
+
+    // Mirrors the bitmap as it is now.
+    void Open() {
+        width = std::max(0, target.Width());
+        height = std::max(0, target.Height());
+        bits = target.BitsPerPixel();
         surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             throw Error("Cannot create a drawing surface of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
         cr.reset(cairo_create(surface.get()));
         cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-        clips.push_back({0, 0, width, height});
+        clips.assign(1, {0, 0, width, height});
+        dirty = {0, 0, 0, 0};
         ReadBitmap();
+    }
+
+    // A bitmap resized or converted under the canvas (a writer sizing its
+    // picture after making the canvas): store what was drawn so far, then
+    // mirror the bitmap afresh, so drawing always reaches the whole bitmap.
+    void Follow() {
+        if (target.Width() == width && target.Height() == height && target.BitsPerPixel() == bits)
+            return;
+        WriteBitmap();
+        Open();
     }
 
     uint32_t* Row(int y) {
@@ -139,13 +155,13 @@ struct RasterCanvas::Impl {
 
     void ReadBitmap() {
         cairo_surface_flush(surface.get());
-        int bits = target.BitsPerPixel();
+        int targetBits = target.BitsPerPixel();
         for (int y = 0; y < height; ++y) {
             uint32_t* out = Row(y);
             const uint8_t* in = target.ScanLine(y);
             for (int x = 0; x < width; ++x) {
-                if (bits >= 24) {
-                    const uint8_t* p = in + size_t(x) * (bits / 8);
+                if (targetBits >= 24) {
+                    const uint8_t* p = in + size_t(x) * (targetBits / 8);
                     out[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
                 } else {
                     out[x] = Argb(target.Pixel(x, y));
@@ -160,18 +176,18 @@ struct RasterCanvas::Impl {
         dirty = Intersect(dirty, {0, 0, target.Width(), target.Height()});
         if (dirty.Width() <= 0 || dirty.Height() <= 0) return;
         cairo_surface_flush(surface.get());
-        int bits = target.BitsPerPixel();
+        int targetBits = target.BitsPerPixel();
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
             for (int x = dirty.Left; x < dirty.Right; ++x) {
                 uint32_t p = in[x];
-                if (bits >= 24) {
-                    uint8_t* q = out + size_t(x) * (bits / 8);
+                if (targetBits >= 24) {
+                    uint8_t* q = out + size_t(x) * (targetBits / 8);
                     q[0] = uint8_t(p);
                     q[1] = uint8_t(p >> 8);
                     q[2] = uint8_t(p >> 16);
-                    if (bits == 32) q[3] = 0xFF;
+                    if (targetBits == 32) q[3] = 0xFF;
                 } else {
                     target.SetPixel(x, y, ColorOfArgb(p));
                 }
@@ -387,6 +403,7 @@ void RasterCanvas::Flush() {
 }
 
 void RasterCanvas::PushClip(const TRect& r) {
+    impl_->Follow();
     impl_->clips.push_back(Intersect(Normalized(r), impl_->Clip()));
     impl_->ApplyClip();
 }
@@ -397,6 +414,7 @@ void RasterCanvas::PopClip() {
 }
 
 void RasterCanvas::Line(int x1, int y1, int x2, int y2) {
+    impl_->Follow();
     if (Pen.Style == TPenStyle::psClear) return;
     if (Pen.Width <= 1) {
         cairo_surface_flush(impl_->surface.get());
@@ -420,6 +438,7 @@ void RasterCanvas::Line(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::Rectangle(const TRect& rect) {
+    impl_->Follow();
     TRect r = Normalized(rect);
     cairo_t* c = impl_->cr.get();
     if (Pen.Style == TPenStyle::psClear) {
@@ -492,6 +511,7 @@ void RoundRectPath(cairo_t* c, double x0, double y0, double x1, double y1, doubl
 } // namespace
 
 void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
+    impl_->Follow();
     TRect r = Normalized(rect);
     if (r.Width() <= 0 || r.Height() <= 0) return;
     cairo_t* c = impl_->cr.get();
@@ -513,12 +533,14 @@ void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeigh
 }
 
 void RasterCanvas::Ellipse(const TRect& rect) {
+    impl_->Follow();
     TRect r = Normalized(rect);
     if (r.Width() <= 0 || r.Height() <= 0) return;
     RoundRect(r, r.Width(), r.Height());
 }
 
 void RasterCanvas::FillRect(const TRect& rect) {
+    impl_->Follow();
     TRect r = Normalized(rect);
     if (r.Width() <= 0 || r.Height() <= 0) return;
     cairo_rectangle(impl_->cr.get(), r.Left, r.Top, r.Width(), r.Height());
@@ -527,6 +549,7 @@ void RasterCanvas::FillRect(const TRect& rect) {
 }
 
 void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
+    impl_->Follow();
     FontService& fonts = FontService::Instance();
     FontMetrics m = fonts.Metrics(Font);
     int width = 0;
@@ -576,10 +599,12 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
 }
 
 void RasterCanvas::StretchDraw(const TRect& dest, const Bitmap& bitmap) {
+    impl_->Follow();
     impl_->Blit(dest, bitmap, {0, 0, bitmap.Width(), bitmap.Height()}, CopyMode);
 }
 
 void RasterCanvas::CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) {
+    impl_->Follow();
     impl_->Blit(dest, src, srcRect, CopyMode);
 }
 

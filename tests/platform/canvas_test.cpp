@@ -425,3 +425,24 @@ TEST(RasterCanvasFormats, IndexedBitmapsTakeTheNearestEntry) {
 
 } // namespace
 } // namespace repex
+
+namespace repex {
+namespace {
+
+TEST(RasterCanvas, FollowsABitmapResizedUnderIt) {
+    Bitmap b(10, 10, TPixelFormat::pf24bit);
+    RasterCanvas canvas(b);
+    canvas.Brush.Color = clRed;
+    canvas.FillRect({0, 0, 5, 5});
+    b.SetSize(20, 20); // a writer sizing its picture after making the canvas
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect({10, 10, 20, 20});
+    canvas.Flush();
+    EXPECT_EQ(ResolveColor(b.Pixel(2, 2)), clRed); // drawn before the resize, kept
+    EXPECT_EQ(ResolveColor(b.Pixel(15, 15)), clBlack);
+    EXPECT_EQ(ResolveColor(b.Pixel(19, 19)), clBlack);
+    EXPECT_EQ(ResolveColor(b.Pixel(8, 8)), clWhite);
+}
+
+} // namespace
+} // namespace repex
