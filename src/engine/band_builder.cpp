@@ -3,11 +3,38 @@
 #include <algorithm>
 
 #include "engine/display_format.h"
+#include "platform/barcode.h"
 #include "platform/errors.h"
 
 namespace repex {
 
 namespace {
+
+// Bar-code data the symbology refuses (letters in an EAN-13, say) is the
+// report's input fault: say so here, naming the component and where its data
+// came from, rather than failing later inside a writer.
+void CheckBarCodeData(const ComponentTemplate& c, const std::string& data,
+                      const GenerationState& state) {
+    BarCodeSpec spec;
+    spec.Type = c.BarCodeType;
+    spec.Data = data;
+    spec.Orientation = c.Orientation;
+    spec.CalcCheckDigit = c.CalcCheckDigit;
+    spec.PrintHumanReadable = false;
+    spec.ModuleWidth = c.ModuleWidth;
+    spec.WideBarRatio = c.WideBarRatio;
+    try {
+        MeasureBarCode(spec, 96);
+    } catch (const InputError& e) {
+        std::string where = "component \"" + c.Name + "\"";
+        auto b = state.Fields.find(&c);
+        if (b != state.Fields.end() && b->second.Pipeline)
+            where += " (record " + std::to_string(b->second.Pipeline->CurrentRow() + 1) + " of " +
+                     b->second.Pipeline->Source() + ", field " + c.Field + ")";
+        throw InputError(state.Template ? state.Template->File : std::string(), c.Line,
+                         where + ": " + e.Problem());
+    }
+}
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
@@ -176,8 +203,10 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
         } else if (c->Kind == ComponentKind::DBBarCode) {
             p.Text = ComponentText(*c, state, p.DataType);
             if (p.Text.empty()) continue;
+            CheckBarCodeData(*c, p.Text, state);
         } else if (c->Kind == ComponentKind::BarCode) {
             p.Text = c->Text;
+            if (!p.Text.empty()) CheckBarCodeData(*c, p.Text, state);
         } else if (c->Kind == ComponentKind::CheckBox) {
             p.Checked = c->Checked;
         } else if (c->Kind == ComponentKind::DBCheckBox) {
