@@ -15,7 +15,7 @@ build_pkgs=(
 check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
-  chromium opentype-sanitizer
+  opentype-sanitizer locales
 )
 
 want=("${build_pkgs[@]}")
