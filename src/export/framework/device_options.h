@@ -38,6 +38,15 @@ enum class TPRNLineSpacing : uint8_t { ls6LPI, ls8LPI };
 
 class TExportDeviceOptions {
 public:
+    TExportDeviceOptions() = default;
+    TExportDeviceOptions(const TExportDeviceOptions&) = default;
+    // Assignment copies the settings; the tie to the writer class stays with
+    // the object (and Visible takes effect only through SetVisible).
+    TExportDeviceOptions& operator=(const TExportDeviceOptions& other) {
+        Visible = other.Visible;
+        ItemsToExport = other.ItemsToExport;
+        return *this;
+    }
     virtual ~TExportDeviceOptions() = default;
 
     bool Visible = true;

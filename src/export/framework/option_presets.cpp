@@ -90,13 +90,9 @@ void ApplyWindowPreset() {
 void ApplyDefaultPreset() {
     DOzudiDozezuzOptions fresh;
     DOzudiDozezuzOptions& global = GlobalExportOptions();
-    std::vector<TExportDeviceOptions*> from = fresh.All();
-    std::vector<TExportDeviceOptions*> to = global.All();
-    // Keep each object's device class; take every value from the fresh one.
+    // Every value from the fresh holder; each object keeps its writer class.
     auto assign = [](auto& dst, const auto& src) {
-        DeviceClass keep = dst.GetDeviceClass() ? *dst.GetDeviceClass() : DeviceClass{};
         dst = src;
-        if (keep.Create) dst.SetDeviceClass(keep);
         dst.SetVisible(src.Visible);
     };
     assign(global.HTML, fresh.HTML);

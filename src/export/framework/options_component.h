@@ -34,11 +34,8 @@ public:
     // Loaded notification: Visible and every value once more to the holder.
     void CopyToGlobal() {
         Options& g = Global();
-        bool visible = values_.Visible;
-        DeviceClass keep = g.GetDeviceClass() ? *g.GetDeviceClass() : DeviceClass{};
         g = values_;
-        if (keep.Create) g.SetDeviceClass(keep);
-        g.SetVisible(visible);
+        g.SetVisible(values_.Visible);
     }
 
 private:

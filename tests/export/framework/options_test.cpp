@@ -70,6 +70,18 @@ TEST_F(OptionsTest, VisibleSwitchesTheRegistration) {
     EXPECT_NE(DeviceRegistry::Instance().Find("ProbeFile"), nullptr);
 }
 
+TEST_F(OptionsTest, PresetsKeepEachObjectsWriterClass) {
+    GlobalExportOptions().Excel.SetDeviceClass(MakeDeviceClass<testing::ProbeDevice>());
+    GlobalExportOptions().Excel.SetVisible(false);
+    ASSERT_EQ(DeviceRegistry::Instance().Find("ProbeFile"), nullptr);
+    ApplyDefaultPreset(); // Visible true again: the writer comes back
+    EXPECT_NE(DeviceRegistry::Instance().Find("ProbeFile"), nullptr);
+    GlobalExportOptions().Excel.SetVisible(false);
+    ApplyWindowPreset();
+    EXPECT_NE(DeviceRegistry::Instance().Find("ProbeFile"), nullptr);
+    ASSERT_NE(GlobalExportOptions().Excel.GetDeviceClass(), nullptr);
+}
+
 TEST_F(OptionsTest, WindowPresetHoldsTheStoredSettings) {
     ApplyWindowPreset();
     DOzudiDozezuzOptions& o = GlobalExportOptions();
