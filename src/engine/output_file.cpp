@@ -50,4 +50,14 @@ void OutputFile::Discard() noexcept {
     std::remove(tempPath_.c_str());
 }
 
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
 } // namespace repex

@@ -42,4 +42,9 @@ private:
     uint64_t written_ = 0;
 };
 
+// Writes a whole file that sits beside the output (a page picture, an
+// image of an HTML page) by the same rule: under "<path>.part", renamed when
+// complete, removed when not. False when the file could not be stored.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
 } // namespace repex

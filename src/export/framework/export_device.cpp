@@ -120,14 +120,8 @@ std::string TExportDevice::SaveJPEGImage(const Bitmap& bitmap, bool nameFromRepo
     int index = FindImage(jpeg, name);
     if (index >= 0) return ImageList[index].FileName;
     ++ImageNo;
-    std::string path = ExtractFileDir(FileName()) + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(path.c_str());
+    if (!WriteWholeFile(ExtractFileDir(FileName()) + name, jpeg))
         throw PrintError("File Error: " + name);
-    }
     return name;
 }
 

@@ -181,17 +181,8 @@ void TGraphicDevice::DrawTextItem(const TppDrawText& text, TRect rect) {
 }
 
 void TGraphicDevice::SavePageFile(const std::string& path, const std::string& bytes) {
-    // Written under a temporary name and renamed, so a page file is either
-    // complete or absent.
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        throw PrintError("File Error: " + path);
-    }
+    // A page file is either complete or absent.
+    if (!WriteWholeFile(path, bytes)) throw PrintError("File Error: " + path);
 }
 
 void TGraphicDevice::FinishPage() {
