@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/band_emitter.h"
 #include "engine/display_format.h"
 #include "platform/barcode.h"
 #include "platform/errors.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -15,16 +17,13 @@ namespace {
 // came from, rather than failing later inside a writer.
 void CheckBarCodeData(const ComponentTemplate& c, const std::string& data,
                       const GenerationState& state) {
-    BarCodeSpec spec;
-    spec.Type = c.BarCodeType;
-    spec.Data = data;
-    spec.Orientation = c.Orientation;
-    spec.CalcCheckDigit = c.CalcCheckDigit;
-    spec.PrintHumanReadable = false;
-    spec.ModuleWidth = c.ModuleWidth;
-    spec.WideBarRatio = c.WideBarRatio;
+    TppDrawBarCode barCode;
+    barCode.Width = c.Width;
+    barCode.Height = c.Height;
+    SetBarCode(barCode, c, data);
+    barCode.PrintHumanReadable = false; // the bars decide; the text need not be laid out
     try {
-        MeasureBarCode(spec, 96);
+        MeasureBarCode(barCode.Spec(), ScreenPixelsPerInch());
     } catch (const InputError& e) {
         std::string where = "component \"" + c.Name + "\"";
         auto b = state.Fields.find(&c);

@@ -117,23 +117,27 @@ void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
         case ComponentKind::DBBarCode: {
             auto& b = page.Add<TppDrawBarCode>();
             Box(b, p, left, top);
-            b.Data = p.Text;
-            b.AutoSize = c.Style.AutoSize;
-            b.Orientation = c.Orientation;
-            b.BarColor = c.BarColor;
-            b.Color = c.Style.Color;
-            b.Font = c.Style.Font;
-            b.BarCodeType = c.BarCodeType;
-            b.PrintHumanReadable = c.PrintHumanReadable;
-            b.CalcCheckDigit = c.CalcCheckDigit;
-            b.ModuleWidth = c.ModuleWidth;
-            b.WideBarRatio = c.WideBarRatio;
+            SetBarCode(b, c, p.Text);
             break;
         }
         case ComponentKind::SubReport:
             break;
         }
     }
+}
+
+void SetBarCode(TppDrawBarCode& b, const ComponentTemplate& c, const std::string& data) {
+    b.Data = data;
+    b.AutoSize = c.Style.AutoSize;
+    b.Orientation = c.Orientation;
+    b.BarColor = c.BarColor;
+    b.Color = c.Style.Color;
+    b.Font = c.Style.Font;
+    b.BarCodeType = c.BarCodeType;
+    b.PrintHumanReadable = c.PrintHumanReadable;
+    b.CalcCheckDigit = c.CalcCheckDigit;
+    b.ModuleWidth = c.ModuleWidth;
+    b.WideBarRatio = c.WideBarRatio;
 }
 
 } // namespace repex

@@ -9,4 +9,7 @@ namespace repex {
 
 void EmitBand(TppPage& page, const BandInstance& band, int left, int top);
 
+// The bar-code properties a component gives its draw command (not its box).
+void SetBarCode(TppDrawBarCode& barCode, const ComponentTemplate& c, const std::string& data);
+
 } // namespace repex
