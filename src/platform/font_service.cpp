@@ -395,6 +395,10 @@ const std::string& FontService::FontFileData(const std::string& name, TFontStyle
     return impl_->faces[r.FaceId]->FileData();
 }
 
+const std::string& FontService::FaceFileData(const std::string& file, int index) {
+    return impl_->faces[impl_->FaceId(file, index)]->FileData();
+}
+
 namespace {
 
 // The cairo face holds its own reference to the FreeType face and to the

@@ -22,15 +22,15 @@ namespace repex {
 // Text metrics of a face at a pixel size, in whole pixels, with the meanings
 // of the Windows TEXTMETRIC fields.
 struct FontMetrics {
-    int Height = 0;          // Ascent + Descent
+    int Height = 0; // Ascent + Descent
     int Ascent = 0;
     int Descent = 0;
     int InternalLeading = 0; // Height - em size
     int ExternalLeading = 0;
     int AveCharWidth = 0;
     int MaxCharWidth = 0;
-    int FirstChar = 32;      // first and last character codes the face maps (in
-    int LastChar = 255;      // its single-byte code page, capped to 0..255)
+    int FirstChar = 32; // first and last character codes the face maps (in
+    int LastChar = 255; // its single-byte code page, capped to 0..255)
     bool Italic = false;
     // Pitch and family byte: bit 0x01 variable pitch, 0x04 TrueType (any
     // scalable outline face), family in the high nibble (0x10 Roman/serif,
@@ -61,13 +61,13 @@ struct PlacedGlyph {
 // A resolved face: what fontconfig chose for a requested name and style.
 struct FaceInfo {
     std::string RequestedName;
-    std::string FamilyName;  // the family actually used
-    std::string File;        // path of the font file
-    int Index = 0;           // face index inside a .ttc collection
-    bool IsTrueType = false; // scalable TrueType/OpenType outlines
-    bool Substituted = false;// the requested family was not installed
+    std::string FamilyName;      // the family actually used
+    std::string File;            // path of the font file
+    int Index = 0;               // face index inside a .ttc collection
+    bool IsTrueType = false;     // scalable TrueType/OpenType outlines
+    bool Substituted = false;    // the requested family was not installed
     uint16_t EmbeddingFlags = 0; // OS/2 fsType; bit 0x0002 restricted licence
-    bool Symbol = false;     // a symbol face (Wingdings and the like)
+    bool Symbol = false;         // a symbol face (Wingdings and the like)
     // The installed face lacks the requested weight or slant; it is drawn
     // emboldened or slanted, and a synthetic bold adds one pixel to every
     // advance as the system's simulated bold does.
@@ -104,12 +104,14 @@ public:
     // The bytes of the face's font file; for a face inside a TrueType
     // collection, that one face as a standalone font. Empty when unreadable.
     const std::string& FontFileData(const std::string& name, TFontStyles style);
+    // The same for a face found some other way (by its file and index), read
+    // once and kept with the faces the service measures with.
+    const std::string& FaceFileData(const std::string& file, int index);
 
     // The glyphs of a one-line UTF-8 text in the font at its Height(), with
     // the line's width in pixels in `width` when given. Characters the face
     // lacks come from a fallback face that has them.
-    std::vector<PlacedGlyph> Layout(const TFont& font, std::string_view utf8,
-                                    int* width = nullptr);
+    std::vector<PlacedGlyph> Layout(const TFont& font, std::string_view utf8, int* width = nullptr);
 
     // The cairo face for a FaceId of Layout, with the synthetic bold and
     // slant the font's FaceInfo asks for. Owned by the service, valid as

@@ -2,14 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
 #include "platform/errors.h"
+#include "platform/font_service.h"
 
 namespace repex {
 
@@ -34,10 +31,12 @@ FcConfig* MatcherConfig() {
     return config.get();
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path, "the font file cannot be read");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The face's bytes as a standalone font (a collection's face taken out),
+// shared with the font service, which has usually read them already.
+std::string FaceData(const TFaceRef& face) {
+    const std::string& data = FontService::Instance().FaceFileData(face.File, face.Index);
+    if (data.empty()) throw InputError(face.File, "the font file cannot be read");
+    return data;
 }
 
 std::string Hex4(unsigned v) {
@@ -102,7 +101,7 @@ TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars) {
 }
 
 TCIDFont::TCIDFont(const TFaceRef& face)
-    : face_(face), font_(TTrueTypeFont::Parse(ReadFile(face.File), face.Index, face.File)) {
+    : face_(face), font_(TTrueTypeFont::Parse(FaceData(face), /*faceIndex=*/0, face.File)) {
     if (!font_->HasGlyphOutlines())
         throw InputError(face.File, "the face has no TrueType outlines to embed");
 }
