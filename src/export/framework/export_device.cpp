@@ -1,6 +1,5 @@
 #include "export/framework/export_device.h"
 
-#include <cstdio>
 
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
@@ -108,14 +107,9 @@ int TExportDevice::FindImage(const Bitmap& graphic, const std::string& fileName,
 }
 
 std::string TExportDevice::SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport) {
-    std::string name;
-    if (nameFromReport) {
-        name = NumberedFileName(ChangeFileExt(FileName(), ".JPG"), ImageNo, false);
-    } else {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%04d", ImageNo);
-        name = std::string("IMG") + digits + ".JPG";
-    }
+    std::string name = NumberedFileName(
+        nameFromReport ? ChangeFileExt(FileName(), ".JPG") : std::string("IMG.JPG"), ImageNo,
+        /*withPath=*/false);
     std::string jpeg = EncodeJpeg(bitmap);
     int index = FindImage(jpeg, name);
     if (index >= 0) return ImageList[index].FileName;

@@ -1,7 +1,6 @@
 #include "export/image/graphic_device.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "export/framework/conversions.h"
@@ -63,10 +62,10 @@ uint8_t TGraphicDevice::FormatOfExtension(const std::string& extension) {
 
 std::string TGraphicDevice::PageFileName(const std::string& outputName, int pageNo,
                                          bool useTextFileName) {
-    if (useTextFileName) return NumberedFileName(outputName, pageNo, true);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d", pageNo);
-    return ExtractFileDir(outputName) + "IMG" + digits + UpperCase(ExtractFileExt(outputName));
+    if (useTextFileName) return NumberedFileName(outputName, pageNo, /*withPath=*/true);
+    return NumberedFileName(ExtractFileDir(outputName) + "IMG" +
+                                UpperCase(ExtractFileExt(outputName)),
+                            pageNo, /*withPath=*/true);
 }
 
 void TGraphicDevice::BeginJob() {
