@@ -12,9 +12,9 @@
 #include <string>
 
 #include "engine/data_set.h"
-#include "engine/device.h"
+#include "device/device.h"
 #include "engine/pipeline.h"
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "engine/report_generator.h"
 
 namespace repex {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/image/graphic_device.h"
 #include "platform/picture.h"

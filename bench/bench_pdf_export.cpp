@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/page.h"
-#include "engine/print_job.h"
+#include "device/page.h"
+#include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/pdf/pdf_device.h"
 #include "platform/picture.h"

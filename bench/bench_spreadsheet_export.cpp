@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/spreadsheet/spreadsheet_warning.h"
 #include "export/spreadsheet/wk1_device.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/device_registry.h"
+#include "device/device_registry.h"
 #include "export_formats.h"
 
 namespace repex::cli {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cli_error.h"
-#include "engine/device_registry.h"
-#include "engine/print_job.h"
+#include "device/device_registry.h"
+#include "device/print_job.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/rpttemp_config.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/page.h"
+#include "device/page.h"
 
 namespace repex::cli {
 

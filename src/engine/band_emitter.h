@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/band_instance.h"
-#include "engine/page.h"
+#include "device/page.h"
 
 namespace repex {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_command.h"
+#include "device/draw_command.h"
 #include "engine/report_template.h"
 #include "engine/rich_text_metrics.h"
 

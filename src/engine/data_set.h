@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/draw_command.h"
+#include "device/draw_command.h"
 
 namespace repex {
 

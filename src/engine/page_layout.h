@@ -9,7 +9,7 @@
 
 #include "engine/band_instance.h"
 #include "engine/generation_state.h"
-#include "engine/page.h"
+#include "device/page.h"
 
 namespace repex {
 

@@ -13,7 +13,7 @@
 
 #include "engine/data_set.h"
 #include "engine/generation_state.h"
-#include "engine/page.h"
+#include "device/page.h"
 #include "engine/pipeline.h"
 #include "engine/report_template.h"
 #include "engine/text_measurer.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_command.h"
-#include "engine/page.h"
+#include "device/draw_command.h"
+#include "device/page.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
 #include "platform/font.h"

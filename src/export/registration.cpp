@@ -1,6 +1,6 @@
 #include "export/registration.h"
 
-#include "engine/device_registry.h"
+#include "device/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/image/graphic_device.h"
@@ -28,7 +28,7 @@ void Register(TExportDeviceOptions& options, const DeviceClass& deviceClass) {
 
 // The built-in writers, in the order the library registers them.
 void RegisterBuiltinDevices() {
-    [[maybe_unused]] DOzudiDozezuzOptions& options = GlobalExportOptions();
+    [[maybe_unused]] ExportOptionsHolder& options = GlobalExportOptions();
     Register(options.Lotus, MakeDeviceClass<TWK1Device>());
     Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
     Register(options.Excel, MakeDeviceClass<TXLSDevice>());

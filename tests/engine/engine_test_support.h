@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device.h"
-#include "engine/page.h"
+#include "device/device.h"
+#include "device/page.h"
 #include "engine/text_measurer.h"
 
 namespace repex::test {

@@ -5,7 +5,7 @@
 // character, 5 mm a line) so every position is known.
 #include <gtest/gtest.h>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/rich_text_metrics.h"

@@ -17,25 +17,25 @@ TGraphicDeviceOptions::TGraphicDeviceOptions() : PixelsPerInch(ScreenPixelsPerIn
 
 TPDFDeviceOptions::TPDFDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
 
-DOzudiDozezuzOptions::DOzudiDozezuzOptions() {
+ExportOptionsHolder::ExportOptionsHolder() {
     for (TExportDeviceOptions* o : All())
         o->ItemsToExport = TReportExportItems::All();
 }
 
-std::vector<TExportDeviceOptions*> DOzudiDozezuzOptions::All() {
+std::vector<TExportDeviceOptions*> ExportOptionsHolder::All() {
     return {&HTML, &XHTML, &RTF, &Lotus, &Quattro, &Excel, &Graphic, &PDF, &DotMatrix};
 }
 
 namespace {
-std::unique_ptr<DOzudiDozezuzOptions>& Holder() {
-    static std::unique_ptr<DOzudiDozezuzOptions> holder;
+std::unique_ptr<ExportOptionsHolder>& Holder() {
+    static std::unique_ptr<ExportOptionsHolder> holder;
     return holder;
 }
 } // namespace
 
-DOzudiDozezuzOptions& GlobalExportOptions() {
+ExportOptionsHolder& GlobalExportOptions() {
     auto& holder = Holder();
-    if (!holder) holder = std::make_unique<DOzudiDozezuzOptions>();
+    if (!holder) holder = std::make_unique<ExportOptionsHolder>();
     return *holder;
 }
 

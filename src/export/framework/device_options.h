@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/device_registry.h"
+#include "device/device_registry.h"
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
 
@@ -144,9 +144,9 @@ public:
 };
 
 // The global holder: one option object per writer.
-class DOzudiDozezuzOptions {
+class ExportOptionsHolder {
 public:
-    DOzudiDozezuzOptions(); // every ItemsToExport all seven kinds
+    ExportOptionsHolder(); // every ItemsToExport all seven kinds
 
     THTMLDeviceOptions HTML;
     TXHTMLDeviceOptions XHTML;
@@ -163,7 +163,7 @@ public:
 };
 
 // Creates the holder on first use.
-DOzudiDozezuzOptions& GlobalExportOptions();
+ExportOptionsHolder& GlobalExportOptions();
 // Frees it (library unload); the next GlobalExportOptions() starts afresh
 // with the initial values.
 void FreeGlobalExportOptions();

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/device_registry.h"
-#include "engine/file_device.h"
+#include "device/device_registry.h"
+#include "device/file_device.h"
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
 

@@ -1,7 +1,7 @@
 // Turns a page's draw commands into sorted, measured page items.
 #pragma once
 
-#include "engine/page.h"
+#include "device/page.h"
 #include "export/framework/report_item.h"
 
 namespace repex {

@@ -88,8 +88,8 @@ void ApplyWindowPreset() {
 }
 
 void ApplyDefaultPreset() {
-    DOzudiDozezuzOptions fresh;
-    DOzudiDozezuzOptions& global = GlobalExportOptions();
+    ExportOptionsHolder fresh;
+    ExportOptionsHolder& global = GlobalExportOptions();
     // Every value from the fresh holder; each object keeps its writer class.
     auto assign = [](auto& dst, const auto& src) {
         dst = src;
@@ -204,11 +204,11 @@ using Table = std::vector<std::pair<std::string, Property>>;
 
 // Properties reach their object through the holder at each call, since the
 // holder may be re-created.
-template <class O> O& Obj(O DOzudiDozezuzOptions::*m) {
+template <class O> O& Obj(O ExportOptionsHolder::*m) {
     return GlobalExportOptions().*m;
 }
 
-template <class O> void AddCommon(Table& t, const std::string& g, O DOzudiDozezuzOptions::*m) {
+template <class O> void AddCommon(Table& t, const std::string& g, O ExportOptionsHolder::*m) {
     t.push_back({g + ".Visible",
                  {[m](auto& k, auto& v) { Obj(m).SetVisible(ParseBool(k, v)); },
                   [m] { return std::string(Obj(m).Visible ? "true" : "false"); }}});
@@ -220,30 +220,30 @@ template <class O> void AddCommon(Table& t, const std::string& g, O DOzudiDozezu
 }
 
 template <class O, class C, class F>
-void AddBool(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+void AddBool(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
     t.push_back({name,
                  {[m, f](auto& k, auto& v) { Obj(m).*f = ParseBool(k, v); },
                   [m, f] { return std::string(Obj(m).*f ? "true" : "false"); }}});
 }
 template <class O, class C, class F>
-void AddInt(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+void AddInt(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
     t.push_back({name,
                  {[m, f](auto& k, auto& v) { Obj(m).*f = ParseInt(k, v); },
                   [m, f] { return std::to_string(Obj(m).*f); }}});
 }
 template <class O, class C, class F>
-void AddString(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+void AddString(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
     t.push_back({name, {[m, f](auto&, auto& v) { Obj(m).*f = v; }, [m, f] { return Obj(m).*f; }}});
 }
 template <class O, class C, class F>
-void AddPixelFormat(Table& t, const std::string& name, O DOzudiDozezuzOptions::*m, F C::*f) {
+void AddPixelFormat(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
     t.push_back(
         {name,
          {[m, f](auto& k, auto& v) { Obj(m).*f = ParseEnum<TPixelFormat>(k, v, kPixelFormats); },
           [m, f] { return std::string(kPixelFormats[static_cast<int>(Obj(m).*f)]); }}});
 }
 
-template <class O> void AddHtml(Table& t, const std::string& g, O DOzudiDozezuzOptions::*m) {
+template <class O> void AddHtml(Table& t, const std::string& g, O ExportOptionsHolder::*m) {
     AddCommon(t, g, m);
     AddPixelFormat(t, g + ".PixelFormat", m, &O::PixelFormat);
     AddString(t, g + ".BackLink", m, &O::BackLink);
@@ -258,7 +258,7 @@ template <class O> void AddHtml(Table& t, const std::string& g, O DOzudiDozezuzO
 const Table& Properties() {
     static const Table table = [] {
         Table t;
-        using O = DOzudiDozezuzOptions;
+        using O = ExportOptionsHolder;
         AddHtml(t, "html", &O::HTML);
         AddHtml(t, "xhtml", &O::XHTML);
         AddCommon(t, "rtf", &O::RTF);

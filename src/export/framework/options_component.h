@@ -16,7 +16,7 @@ namespace repex {
 // also stored in the global holder's object of the same group.
 template <class Options> class TControlOptions {
 public:
-    explicit TControlOptions(Options DOzudiDozezuzOptions::*group) : group_(group) {}
+    explicit TControlOptions(Options ExportOptionsHolder::*group) : group_(group) {}
 
     const Options& Values() const { return values_; }
 
@@ -40,7 +40,7 @@ public:
 
 private:
     Options& Global() const { return GlobalExportOptions().*group_; }
-    Options DOzudiDozezuzOptions::*group_;
+    Options ExportOptionsHolder::*group_;
     Options values_;
 };
 
@@ -54,15 +54,15 @@ public:
     // holder and all values copied once more.
     void Loaded();
 
-    TControlOptions<THTMLDeviceOptions> HTML{&DOzudiDozezuzOptions::HTML};
-    TControlOptions<TXHTMLDeviceOptions> XHTML{&DOzudiDozezuzOptions::XHTML};
-    TControlOptions<TRTFDeviceOptions> RTF{&DOzudiDozezuzOptions::RTF};
-    TControlOptions<TWK1DeviceOptions> Lotus{&DOzudiDozezuzOptions::Lotus};
-    TControlOptions<TWQ1DeviceOptions> Quattro{&DOzudiDozezuzOptions::Quattro};
-    TControlOptions<TXLSDeviceOptions> Excel{&DOzudiDozezuzOptions::Excel};
-    TControlOptions<TGraphicDeviceOptions> Graphic{&DOzudiDozezuzOptions::Graphic};
-    TControlOptions<TPDFDeviceOptions> PDF{&DOzudiDozezuzOptions::PDF};
-    TControlOptions<TPRNDeviceOptions> DotMatrix{&DOzudiDozezuzOptions::DotMatrix};
+    TControlOptions<THTMLDeviceOptions> HTML{&ExportOptionsHolder::HTML};
+    TControlOptions<TXHTMLDeviceOptions> XHTML{&ExportOptionsHolder::XHTML};
+    TControlOptions<TRTFDeviceOptions> RTF{&ExportOptionsHolder::RTF};
+    TControlOptions<TWK1DeviceOptions> Lotus{&ExportOptionsHolder::Lotus};
+    TControlOptions<TWQ1DeviceOptions> Quattro{&ExportOptionsHolder::Quattro};
+    TControlOptions<TXLSDeviceOptions> Excel{&ExportOptionsHolder::Excel};
+    TControlOptions<TGraphicDeviceOptions> Graphic{&ExportOptionsHolder::Graphic};
+    TControlOptions<TPDFDeviceOptions> PDF{&ExportOptionsHolder::PDF};
+    TControlOptions<TPRNDeviceOptions> DotMatrix{&ExportOptionsHolder::DotMatrix};
 };
 
 } // namespace repex

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "engine/output_file.h"
+#include "device/output_file.h"
 #include "platform/errors.h"
 
 namespace repex {

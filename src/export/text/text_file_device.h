@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_device.h"
+#include "device/file_device.h"
 #include "export/text/text_grid.h"
 #include "platform/font.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_command.h"
+#include "device/draw_command.h"
 
 namespace repex {
 

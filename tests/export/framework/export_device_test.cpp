@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/device_registry.h"
-#include "engine/print_job.h"
+#include "device/device_registry.h"
+#include "device/print_job.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
 

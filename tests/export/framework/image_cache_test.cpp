@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
 

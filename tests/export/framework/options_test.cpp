@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/device_registry.h"
+#include "device/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/option_presets.h"
 #include "export/framework/options_component.h"
@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(OptionsTest, InitialValuesOfTheHolder) {
-    DOzudiDozezuzOptions& o = GlobalExportOptions();
+    ExportOptionsHolder& o = GlobalExportOptions();
     for (TExportDeviceOptions* each : o.All())
         EXPECT_EQ(each->ItemsToExport.Bits(), 127);
     EXPECT_EQ(o.HTML.BackLink, "&lt&lt");
@@ -84,7 +84,7 @@ TEST_F(OptionsTest, PresetsKeepEachObjectsWriterClass) {
 
 TEST_F(OptionsTest, WindowPresetHoldsTheStoredSettings) {
     ApplyWindowPreset();
-    DOzudiDozezuzOptions& o = GlobalExportOptions();
+    ExportOptionsHolder& o = GlobalExportOptions();
     EXPECT_FALSE(o.RTF.RichTextAsImage);
     EXPECT_TRUE(o.PDF.RichTextAsImage);
     EXPECT_EQ(o.PDF.Author, "");
@@ -112,7 +112,7 @@ TEST_F(OptionsTest, SingleOptionsByName) {
     SetExportOption("graphic.PixelFormat", "pf24bit");
     SetExportOption("dotmatrix.CharsPerInch", "cs15CPI");
     SetExportOption("pdf.FontsToEmbed", "Arial;Courier New");
-    DOzudiDozezuzOptions& o = GlobalExportOptions();
+    ExportOptionsHolder& o = GlobalExportOptions();
     EXPECT_TRUE(o.PDF.FastCompression);
     EXPECT_EQ(o.PDF.Permissions.Bits(), 0b1001);
     EXPECT_EQ(o.Excel.ColSpacing, 12000);

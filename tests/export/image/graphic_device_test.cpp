@@ -9,7 +9,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
 #include "export/image/tool_support.h"

@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/image/escp_encoder.h"
 #include "export/image/tool_support.h"

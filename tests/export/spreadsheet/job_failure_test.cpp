@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "device_fixture.h"
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"

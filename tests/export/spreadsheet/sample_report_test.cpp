@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "device_fixture.h"
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/report_template.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/export_device.h"
 
 namespace repex::test {

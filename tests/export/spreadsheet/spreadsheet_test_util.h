@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/page.h"
+#include "device/page.h"
 #include "export/framework/export_device.h"
 #include "export/framework/report_item.h"
 #include "platform/settings.h"

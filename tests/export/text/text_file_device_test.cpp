@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/print_job.h"
+#include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "platform/font_service.h"
 

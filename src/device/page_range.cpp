@@ -1,4 +1,4 @@
-#include "engine/page_range.h"
+#include "device/page_range.h"
 
 #include <charconv>
 

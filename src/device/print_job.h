@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/device.h"
-#include "engine/page_range.h"
+#include "device/device.h"
+#include "device/page_range.h"
 
 namespace repex {
 

@@ -1,4 +1,4 @@
-#include "engine/device.h"
+#include "device/device.h"
 
 namespace repex {
 

@@ -1,4 +1,4 @@
-#include "engine/output_file.h"
+#include "device/output_file.h"
 
 #include <cstdio>
 #include <utility>

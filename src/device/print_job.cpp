@@ -1,7 +1,7 @@
-#include "engine/print_job.h"
+#include "device/print_job.h"
 
-#include "engine/device_registry.h"
-#include "engine/file_device.h"
+#include "device/device_registry.h"
+#include "device/file_device.h"
 
 namespace repex {
 

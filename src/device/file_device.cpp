@@ -1,4 +1,4 @@
-#include "engine/file_device.h"
+#include "device/file_device.h"
 
 #include <stdexcept>
 

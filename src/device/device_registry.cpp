@@ -1,4 +1,4 @@
-#include "engine/device_registry.h"
+#include "device/device_registry.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/device.h"
+#include "device/device.h"
 
 namespace repex {
 

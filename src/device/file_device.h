@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/device.h"
-#include "engine/output_file.h"
+#include "device/device.h"
+#include "device/output_file.h"
 
 namespace repex {
 

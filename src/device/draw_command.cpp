@@ -1,4 +1,4 @@
-#include "engine/draw_command.h"
+#include "device/draw_command.h"
 
 namespace repex {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/page.h"
-#include "engine/page_range.h"
+#include "device/page.h"
+#include "device/page_range.h"
 
 namespace repex {
 
