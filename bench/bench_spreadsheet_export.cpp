@@ -1,8 +1,9 @@
 // 100,000 rows of 8 cells to each worksheet format, as rows per second: the
 // whole job (pages -> items -> records -> file) and the writer alone on
-// ready-made bands, so that the writer's own share is visible. The 16-bit
-// row field ends at row 65536: the writers place every row but leave the
-// cells of the later ones out, with one warning per job (counted here).
+// ready-made bands into a byte counter, so that the writer's own share is
+// visible. The 16-bit row field ends at row 65536: the writers place every
+// row but leave the cells of the later ones out, with one warning per job
+// (counted here).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "device/byte_sink.h"
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/spreadsheet/spreadsheet_warning.h"
@@ -102,18 +104,22 @@ template <class Device> void BM_WriterOnly(benchmark::State& state, const char* 
             items.push_back(std::move(item));
         }
     }
-    std::string path = TempFile(name);
+    // Into a counter: the writer's work without the file system's.
+    uint64_t bytes = 0;
     for (auto _ : state) {
+        CountingSink counter;
         Device device;
-        device.SetFileName(path);
+        device.SetFileName(name);
+        device.SetOutputSink(&counter);
         device.BeginJob();
         for (TReportBand& band : bands)
             device.ProcessBand(band);
         device.FinishJob();
+        bytes = counter.BytesWritten();
     }
     state.counters["rows/s"] =
         benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    state.counters["file_MB"] = double(bytes) / 1e6;
 }
 
 #define REPEX_SPREADSHEET_BENCH(kind, device, file)                                                \

@@ -10,22 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "device/byte_sink.h"
+
 namespace repex {
 
-class OutputFile {
+class OutputFile final : public ByteSink {
 public:
     // Creates "<path>.part" (truncating it); throws PrintError
     // "Unable to open file: <path>." when that fails.
     explicit OutputFile(std::string path);
-    ~OutputFile(); // an uncommitted file is removed
+    ~OutputFile() override; // an uncommitted file is removed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
     // Replaces bytes already written (a header field that is known only at
     // the end); the write position stays at the end.
-    void Overwrite(uint64_t offset, std::string_view bytes);
-    uint64_t BytesWritten() const { return written_; }
+    void Overwrite(uint64_t offset, std::string_view bytes) override;
+    uint64_t BytesWritten() const override { return written_; }
     const std::string& Path() const { return path_; }
 
     // Flushes, closes and renames the temporary file to the target name.

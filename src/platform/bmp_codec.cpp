@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/picture_limits.h"
@@ -15,28 +16,6 @@ namespace repex {
 namespace {
 
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
-
-void PutU16(std::string& out, uint32_t v) {
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-uint32_t U16(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-
-uint32_t U32(std::string_view b, size_t at) {
-    return U16(b, at) | U16(b, at + 2) << 16;
-}
-
-int32_t I32(std::string_view b, size_t at) {
-    return static_cast<int32_t>(U32(b, at));
-}
 
 // One colour channel described by a bit mask, scaled to eight bits.
 struct Channel {
@@ -91,23 +70,23 @@ private:
     void ReadHeader() {
         Need(18);
         if (b_[0] != 'B' || b_[1] != 'M') Fail("not a BMP file");
-        uint32_t offBits = U32(b_, 10);
-        uint32_t headerSize = U32(b_, 14);
+        uint32_t offBits = ReadLE32(b_, 10);
+        uint32_t headerSize = ReadLE32(b_, 14);
         size_t afterHeader = 14 + size_t(headerSize);
         if (headerSize == 12) {
             Need(26);
-            h_.width = U16(b_, 18);
-            h_.height = U16(b_, 20);
-            h_.bits = int(U16(b_, 24));
+            h_.width = ReadLE16(b_, 18);
+            h_.height = ReadLE16(b_, 20);
+            h_.bits = int(ReadLE16(b_, 24));
             h_.paletteEntryBytes = 3;
         } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
                    headerSize == 108 || headerSize == 124) {
             Need(afterHeader);
-            h_.width = I32(b_, 18);
-            h_.height = I32(b_, 22);
-            h_.bits = int(U16(b_, 28));
-            h_.compression = U32(b_, 30);
-            h_.colorsUsed = U32(b_, 46);
+            h_.width = static_cast<int32_t>(ReadLE32(b_, 18));
+            h_.height = static_cast<int32_t>(ReadLE32(b_, 22));
+            h_.bits = int(ReadLE16(b_, 28));
+            h_.compression = ReadLE32(b_, 30);
+            h_.colorsUsed = ReadLE32(b_, 46);
         } else {
             Fail("unsupported BMP header");
         }
@@ -120,13 +99,13 @@ private:
                 Need(afterHeader + (h_.compression == kBiAlphaBitfields ? 16 : 12));
                 afterHeader += h_.compression == kBiAlphaBitfields ? 16 : 12;
             }
-            h_.red = U32(b_, masksAt);
-            h_.green = U32(b_, masksAt + 4);
-            h_.blue = U32(b_, masksAt + 8);
+            h_.red = ReadLE32(b_, masksAt);
+            h_.green = ReadLE32(b_, masksAt + 4);
+            h_.blue = ReadLE32(b_, masksAt + 8);
             if (h_.compression == kBiAlphaBitfields || headerSize >= 56)
-                h_.alpha = U32(b_, masksAt + 12);
+                h_.alpha = ReadLE32(b_, masksAt + 12);
         } else if (h_.compression == kBiRgb && headerSize >= 56 && h_.bits == 32) {
-            h_.alpha = U32(b_, 66);
+            h_.alpha = ReadLE32(b_, 66);
         }
 
         bool valid =
@@ -323,21 +302,21 @@ std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch) {
     out.reserve(offBits + imageBytes);
     // BITMAPFILEHEADER
     out += "BM";
-    PutU32(out, offBits + imageBytes);
-    PutU32(out, 0);
-    PutU32(out, offBits);
+    AppendLE32(out, offBits + imageBytes);
+    AppendLE32(out, 0);
+    AppendLE32(out, offBits);
     // BITMAPINFOHEADER
-    PutU32(out, 40);
-    PutU32(out, uint32_t(bitmap.Width()));
-    PutU32(out, uint32_t(bitmap.Height())); // positive: rows bottom-up
-    PutU16(out, 1);
-    PutU16(out, uint32_t(bitmap.BitsPerPixel()));
-    PutU32(out, kBiRgb);
-    PutU32(out, imageBytes);
-    PutU32(out, pelsPerMeter);
-    PutU32(out, pelsPerMeter);
-    PutU32(out, uint32_t(palette.size()));
-    PutU32(out, 0);
+    AppendLE32(out, 40);
+    AppendLE32(out, uint32_t(bitmap.Width()));
+    AppendLE32(out, uint32_t(bitmap.Height())); // positive: rows bottom-up
+    AppendLE16(out, 1);
+    AppendLE16(out, uint32_t(bitmap.BitsPerPixel()));
+    AppendLE32(out, kBiRgb);
+    AppendLE32(out, imageBytes);
+    AppendLE32(out, pelsPerMeter);
+    AppendLE32(out, pelsPerMeter);
+    AppendLE32(out, uint32_t(palette.size()));
+    AppendLE32(out, 0);
     for (const auto& e : palette) {
         out += char(e.Blue);
         out += char(e.Green);

@@ -8,37 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace repex {
 
 namespace {
-
-uint32_t Read32(std::string_view d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-uint16_t Read16(std::string_view d, size_t at) {
-    return uint16_t((uint8_t(d[at]) << 8) | uint8_t(d[at + 1]));
-}
-
-void Put32(std::string& out, uint32_t v) {
-    out += char(v >> 24);
-    out += char(v >> 16);
-    out += char(v >> 8);
-    out += char(v);
-}
-
-void Put16(std::string& out, uint16_t v) {
-    out += char(v >> 8);
-    out += char(v);
-}
-
-void Set32(std::string& out, size_t at, uint32_t v) {
-    out[at] = char(v >> 24);
-    out[at + 1] = char(v >> 16);
-    out[at + 2] = char(v >> 8);
-    out[at + 3] = char(v);
-}
 
 struct TableRecord {
     uint32_t Tag;
@@ -59,30 +33,30 @@ uint32_t SfntChecksum(std::string_view block) {
     uint32_t sum = 0;
     size_t whole = block.size() / 4 * 4;
     for (size_t i = 0; i < whole; i += 4)
-        sum += Read32(block, i);
+        sum += ReadBE32(block, i);
     if (whole < block.size()) {
         char last[4] = {0, 0, 0, 0};
         std::copy(block.begin() + whole, block.end(), last);
-        sum += Read32(std::string_view(last, 4), 0);
+        sum += ReadBE32(std::string_view(last, 4), 0);
     }
     return sum;
 }
 
 std::string ExtractCollectionFace(std::string_view ttc, int index) {
     if (!IsFontCollection(ttc) || index < 0) return {};
-    uint32_t numFonts = Read32(ttc, 8);
+    uint32_t numFonts = ReadBE32(ttc, 8);
     if (uint32_t(index) >= numFonts || 12 + 4 * size_t(numFonts) > ttc.size()) return {};
-    size_t dir = Read32(ttc, 12 + 4 * size_t(index));
+    size_t dir = ReadBE32(ttc, 12 + 4 * size_t(index));
     if (dir + 12 > ttc.size()) return {};
-    uint32_t sfntVersion = Read32(ttc, dir);
-    uint16_t numTables = Read16(ttc, dir + 4);
+    uint32_t sfntVersion = ReadBE32(ttc, dir);
+    uint16_t numTables = ReadBE16(ttc, dir + 4);
     if (numTables == 0 || dir + 12 + 16 * size_t(numTables) > ttc.size()) return {};
 
     std::vector<TableRecord> tables;
     tables.reserve(numTables);
     for (size_t i = 0; i < numTables; ++i) {
         size_t rec = dir + 12 + 16 * i;
-        TableRecord t{Read32(ttc, rec), Read32(ttc, rec + 8), Read32(ttc, rec + 12)};
+        TableRecord t{ReadBE32(ttc, rec), ReadBE32(ttc, rec + 8), ReadBE32(ttc, rec + 12)};
         if (size_t(t.Offset) + t.Length > ttc.size()) return {};
         tables.push_back(t);
     }
@@ -97,11 +71,11 @@ std::string ExtractCollectionFace(std::string_view ttc, int index) {
     uint16_t rangeShift = uint16_t(numTables * 16 - searchRange);
 
     std::string out;
-    Put32(out, sfntVersion);
-    Put16(out, numTables);
-    Put16(out, searchRange);
-    Put16(out, entrySelector);
-    Put16(out, rangeShift);
+    AppendBE32(out, sfntVersion);
+    AppendBE16(out, numTables);
+    AppendBE16(out, searchRange);
+    AppendBE16(out, entrySelector);
+    AppendBE16(out, rangeShift);
     size_t records = out.size();
     out.resize(records + 16 * size_t(numTables), '\0');
 
@@ -112,19 +86,19 @@ std::string ExtractCollectionFace(std::string_view ttc, int index) {
         size_t at = out.size();
         std::string table(ttc.substr(t.Offset, t.Length));
         if (t.Tag == kHeadTag && table.size() >= kCheckSumAdjustment + 4) {
-            Set32(table, kCheckSumAdjustment, 0); // summed as zero, set below
+            StoreBE32(table, kCheckSumAdjustment, 0); // summed as zero, set below
             headOffset = at;
             haveHead = true;
         }
         out += table;
         out.resize((out.size() + 3) / 4 * 4, '\0');
         size_t rec = records + 16 * i;
-        Set32(out, rec, t.Tag);
-        Set32(out, rec + 4, SfntChecksum(table));
-        Set32(out, rec + 8, uint32_t(at));
-        Set32(out, rec + 12, t.Length);
+        StoreBE32(out, rec, t.Tag);
+        StoreBE32(out, rec + 4, SfntChecksum(table));
+        StoreBE32(out, rec + 8, uint32_t(at));
+        StoreBE32(out, rec + 12, t.Length);
     }
-    if (haveHead) Set32(out, headOffset + kCheckSumAdjustment, 0xB1B0AFBAu - SfntChecksum(out));
+    if (haveHead) StoreBE32(out, headOffset + kCheckSumAdjustment, 0xB1B0AFBAu - SfntChecksum(out));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/test_tools.h"
@@ -17,16 +18,6 @@ namespace {
 using test::HaveTool;
 using test::RunCommand;
 using test::ScratchDir;
-
-uint32_t U32At(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-void PutU32At(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
 
 bool Near(TColor a, TColor b, int tolerance) {
     for (int shift : {0, 8, 16})
@@ -73,19 +64,19 @@ TEST(BmpCodecTest, HeadersDescribeTheRows) {
         std::string f = EncodeBmp(Marked(c.format), 96);
         uint32_t offBits = 54 + 4 * c.colours;
         EXPECT_EQ(f.substr(0, 2), "BM");
-        EXPECT_EQ(U32At(f, 2), f.size());
-        EXPECT_EQ(U32At(f, 10), offBits);
-        EXPECT_EQ(U32At(f, 14), 40u);
-        EXPECT_EQ(U32At(f, 18), 7u);
-        EXPECT_EQ(U32At(f, 22), 3u); // positive height: bottom-up
-        EXPECT_EQ(U32At(f, 28) & 0xFFFF, c.bits);
-        EXPECT_EQ(U32At(f, 30), 0u); // BI_RGB
-        EXPECT_EQ(U32At(f, 34), 3 * c.rowBytes);
-        EXPECT_EQ(U32At(f, 38), 3780u); // 96 per inch in pixels per metre
-        EXPECT_EQ(U32At(f, 46), c.colours);
+        EXPECT_EQ(ReadLE32(f, 2), f.size());
+        EXPECT_EQ(ReadLE32(f, 10), offBits);
+        EXPECT_EQ(ReadLE32(f, 14), 40u);
+        EXPECT_EQ(ReadLE32(f, 18), 7u);
+        EXPECT_EQ(ReadLE32(f, 22), 3u); // positive height: bottom-up
+        EXPECT_EQ(ReadLE32(f, 28) & 0xFFFF, c.bits);
+        EXPECT_EQ(ReadLE32(f, 30), 0u); // BI_RGB
+        EXPECT_EQ(ReadLE32(f, 34), 3 * c.rowBytes);
+        EXPECT_EQ(ReadLE32(f, 38), 3780u); // 96 per inch in pixels per metre
+        EXPECT_EQ(ReadLE32(f, 46), c.colours);
         EXPECT_EQ(f.size(), offBits + 3 * c.rowBytes);
     }
-    EXPECT_EQ(U32At(EncodeBmp(Bitmap(1, 1)), 38), 0u);
+    EXPECT_EQ(ReadLE32(EncodeBmp(Bitmap(1, 1)), 38), 0u);
 }
 
 TEST(BmpCodecTest, ImageMagickReadsSizeDepthAndPixels) {
@@ -123,7 +114,7 @@ TEST(BmpCodecTest, ReadsTopDownRows) {
     Bitmap b = Marked(TPixelFormat::pf24bit);
     std::string f = EncodeBmp(b);
     std::string flipped = f.substr(0, 54);
-    PutU32At(flipped, 22, uint32_t(-3));
+    StoreLE32(flipped, 22, uint32_t(-3));
     for (int y = 0; y < 3; ++y)
         flipped += f.substr(54 + size_t(2 - y) * b.RowBytes(), b.RowBytes());
     EXPECT_EQ(DecodeBmp(flipped, "top.bmp"), b);
@@ -183,9 +174,9 @@ TEST(BmpCodecTest, ReadsRunLengthEncodedRows) {
     reference.SetPalette({{0, 0, 0, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}});
     std::string f = EncodeBmp(reference);
     std::string header = f.substr(0, 54 + 12);
-    PutU32At(header, 30, 1); // BI_RLE8
-    PutU32At(header, 34, uint32_t(rle.size()));
-    PutU32At(header, 2, uint32_t(header.size() + rle.size()));
+    StoreLE32(header, 30, 1); // BI_RLE8
+    StoreLE32(header, 34, uint32_t(rle.size()));
+    StoreLE32(header, 2, uint32_t(header.size() + rle.size()));
     Bitmap b = DecodeBmp(header + rle, "rle.bmp");
     EXPECT_EQ(b.Pixel(0, 1), clRed);
     EXPECT_EQ(b.Pixel(2, 1), clRed);
@@ -198,7 +189,7 @@ TEST(BmpCodecTest, ReadsRunLengthEncodedRows) {
 
 std::string BmpWith(uint32_t at, uint32_t value, size_t keep = std::string::npos) {
     std::string f = EncodeBmp(Marked(TPixelFormat::pf8bit));
-    if (at != 0) PutU32At(f, at, value);
+    if (at != 0) StoreLE32(f, at, value);
     return f.substr(0, keep);
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/byte_order.h"
+
 namespace repex::emf {
 
 namespace {
@@ -18,13 +20,11 @@ public:
         U32(0);
     }
     Record& U16(uint32_t v) {
-        bytes_.push_back(char(v & 0xFF));
-        bytes_.push_back(char((v >> 8) & 0xFF));
+        AppendLE16(bytes_, v);
         return *this;
     }
     Record& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes_.push_back(char((v >> (8 * i)) & 0xFF));
+        AppendLE32(bytes_, v);
         return *this;
     }
     Record& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
@@ -54,9 +54,7 @@ public:
         Pad();
         if (bytes_.size() > std::numeric_limits<uint32_t>::max())
             throw std::length_error("metafile record too large");
-        uint32_t n = static_cast<uint32_t>(bytes_.size());
-        for (int i = 0; i < 4; ++i)
-            bytes_[4 + i] = char((n >> (8 * i)) & 0xFF);
+        StoreLE32(bytes_, 4, static_cast<uint32_t>(bytes_.size()));
         return std::move(bytes_);
     }
 

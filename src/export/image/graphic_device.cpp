@@ -84,8 +84,7 @@ void TGraphicDevice::BeginJob() {
         throw PrintError("Graphic File: the resolution of " + std::to_string(pixelsPerInch_) +
                          " pixels per inch is not between 1 and 2400.");
     if (OutputFormat == kTIFF) {
-        tiffSink_ = std::make_unique<OutputFileTiffSink>(Output());
-        tiff_ = std::make_unique<TTIFImage>(*tiffSink_);
+        tiff_ = std::make_unique<TTIFImage>(Output());
         tiff_->GrayScale = options_->GrayScale;
         tiff_->PixelsPerInch = pixelsPerInch_;
     }
@@ -214,7 +213,6 @@ void TGraphicDevice::FinishJob() {
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset
         tiff_.reset();
-        tiffSink_.reset();
     }
     TExportDevice::FinishJob();
 }
@@ -226,7 +224,6 @@ void TGraphicDevice::CancelJob() noexcept {
     bitmap_.reset();
     if (tiff_) tiff_->Abandon();
     tiff_.reset();
-    tiffSink_.reset();
     TExportDevice::CancelJob();
 }
 

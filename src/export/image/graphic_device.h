@@ -59,7 +59,6 @@ private:
     std::unique_ptr<TEmfCanvas> emfCanvas_;
     TCanvas* canvas_ = nullptr;
     // From BeginJob to FinishJob, for the TIFF only.
-    std::unique_ptr<OutputFileTiffSink> tiffSink_;
     std::unique_ptr<TTIFImage> tiff_;
 };
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "device/output_file.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -33,42 +33,9 @@ enum : uint16_t {
 
 constexpr uint32_t kPackBits = 32773;
 
-void PutU16(std::string& out, uint32_t v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-std::string U32(uint32_t v) {
-    std::string s;
-    PutU32(s, v);
-    return s;
-}
-
 } // namespace
 
-void StringTiffSink::Overwrite(uint64_t offset, std::string_view bytes) {
-    if (offset + bytes.size() > Bytes.size()) throw std::logic_error("overwrite past the end");
-    Bytes.replace(offset, bytes.size(), bytes);
-}
-
-void OutputFileTiffSink::Write(std::string_view bytes) {
-    file_.Write(bytes);
-}
-
-uint64_t OutputFileTiffSink::Position() const {
-    return file_.BytesWritten();
-}
-
-void OutputFileTiffSink::Overwrite(uint64_t offset, std::string_view bytes) {
-    file_.Overwrite(offset, bytes);
-}
-
-TTIFImage::TTIFImage(TiffSink& stream) : stream_(stream) {
+TTIFImage::TTIFImage(ByteSink& stream) : stream_(stream) {
     // Byte order "II", the magic number 42, and the first directory's
     // offset, fixed when the directories are written.
     stream_.Write(std::string_view("II\x2A\x00\x08\x00\x00\x00", 8));
@@ -85,7 +52,7 @@ TTIFImage::~TTIFImage() {
 }
 
 uint32_t TTIFImage::Offset() const {
-    uint64_t p = stream_.Position();
+    uint64_t p = stream_.BytesWritten();
     if (p > std::numeric_limits<uint32_t>::max())
         throw PrintError("The TIFF file is larger than 4 GB, the most its offsets can address.");
     return static_cast<uint32_t>(p);
@@ -120,7 +87,7 @@ void TTIFImage::SetEntryValue(uint16_t tag, uint32_t value) {
 
 void TTIFImage::WriteResolutions() {
     // A rational of tenths: 960/10 is 96 per inch.
-    std::string rational = U32(static_cast<uint32_t>(PixelsPerInch) * 10) + U32(10);
+    std::string rational = LE32Bytes(static_cast<uint32_t>(PixelsPerInch) * 10) + LE32Bytes(10);
     SetEntryValue(kXResolution, Offset());
     stream_.Write(rational);
     SetEntryValue(kYResolution, Offset());
@@ -200,7 +167,7 @@ void TTIFImage::WritePalette(const Bitmap& bitmap) {
         for (int i = 0; i < n; ++i) {
             PaletteEntry e = i < int(palette.size()) ? palette[i] : PaletteEntry{};
             uint8_t v = channel == 0 ? e.Red : channel == 1 ? e.Green : e.Blue;
-            PutU16(map, uint32_t(v) * 256);
+            AppendLE16(map, uint32_t(v) * 256);
         }
     SetEntryValue(kColorMap, Offset());
     stream_.Write(map);
@@ -308,30 +275,30 @@ void TTIFImage::Finish() {
     if (finished_) return;
     finished_ = true;
     std::string dir;
-    uint64_t base = stream_.Position();
+    uint64_t base = stream_.BytesWritten();
     size_t i = 0;
     while (i < entries_.size()) {
         size_t end = i + 1;
         while (end < entries_.size() && !entries_[end].NewDirectory)
             ++end;
-        PutU16(dir, static_cast<uint32_t>(end - i));
+        AppendLE16(dir, static_cast<uint32_t>(end - i));
         for (; i < end; ++i) {
             TDirItem& e = entries_[i];
             e.Position = static_cast<int32_t>(base + dir.size());
-            PutU16(dir, e.Tag);
-            PutU16(dir, e.FieldType);
-            PutU32(dir, e.Count);
-            PutU32(dir, e.Value);
+            AppendLE16(dir, e.Tag);
+            AppendLE16(dir, e.FieldType);
+            AppendLE32(dir, e.Count);
+            AppendLE32(dir, e.Value);
         }
         // The next directory begins right after this offset field.
-        if (i < entries_.size()) PutU32(dir, static_cast<uint32_t>(base + dir.size() + 4));
+        if (i < entries_.size()) AppendLE32(dir, static_cast<uint32_t>(base + dir.size() + 4));
     }
-    PutU32(dir, 0);
+    AppendLE32(dir, 0);
     if (base + dir.size() > std::numeric_limits<uint32_t>::max())
         throw PrintError("The TIFF file is larger than 4 GB, the most its offsets can address.");
     stream_.Write(dir);
     if (!entries_.empty())
-        stream_.Overwrite(4, U32(static_cast<uint32_t>(entries_.front().Position - 2)));
+        stream_.Overwrite(4, LE32Bytes(static_cast<uint32_t>(entries_.front().Position - 2)));
 }
 
 } // namespace repex

@@ -1,8 +1,8 @@
 // Writes a multi-page TIFF (little-endian, one strip per page) into a byte
-// sink its owner supplies. Each page's pixel data goes out when the page is
-// added; the image directories are kept in memory as one flat list of
-// entries and written together when the encoder completes, followed by the
-// fix-up of the header's first-directory offset.
+// sink its owner supplies (the output file, or memory). Each page's pixel data goes out when the
+// page is added; the image directories are kept in memory as one flat list of entries and written
+// together when the encoder completes, followed by the fix-up of the header's first-directory
+// offset.
 #pragma once
 
 #include <cstdint>
@@ -10,43 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "device/byte_sink.h"
 #include "platform/bitmap.h"
 
 namespace repex {
-
-class OutputFile;
-
-// Where the TIFF bytes go: appended in order, counted, and one field written
-// back once its value is known.
-class TiffSink {
-public:
-    virtual ~TiffSink() = default;
-    virtual void Write(std::string_view bytes) = 0;
-    virtual uint64_t Position() const = 0;
-    // Replaces bytes already written; the write position stays at the end.
-    virtual void Overwrite(uint64_t offset, std::string_view bytes) = 0;
-};
-
-// A sink into a string, for tests and in-memory pictures.
-class StringTiffSink : public TiffSink {
-public:
-    void Write(std::string_view bytes) override { Bytes.append(bytes); }
-    uint64_t Position() const override { return Bytes.size(); }
-    void Overwrite(uint64_t offset, std::string_view bytes) override;
-    std::string Bytes;
-};
-
-// A sink into a device's output file (not owned; it must outlive the sink).
-class OutputFileTiffSink : public TiffSink {
-public:
-    explicit OutputFileTiffSink(OutputFile& file) : file_(file) {}
-    void Write(std::string_view bytes) override;
-    uint64_t Position() const override;
-    void Overwrite(uint64_t offset, std::string_view bytes) override;
-
-private:
-    OutputFile& file_;
-};
 
 // One entry of an image file directory. The last four fields are the
 // entry's 12 bytes in the file.
@@ -63,7 +30,7 @@ class TTIFImage {
 public:
     // Keeps the sink (not owned; it must outlive the encoder) and writes the
     // 8-byte header at once.
-    explicit TTIFImage(TiffSink& stream);
+    explicit TTIFImage(ByteSink& stream);
     // Completes the file unless Finish ran already. Errors are swallowed
     // here; call Finish to see them.
     ~TTIFImage();
@@ -103,7 +70,7 @@ private:
     void WriteGray(const Bitmap& bitmap);
     void WriteRGB(const Bitmap& bitmap);
 
-    TiffSink& stream_;
+    ByteSink& stream_;
     std::vector<TDirItem> entries_;
     int pageCount_ = 0;
     bool finished_ = false;

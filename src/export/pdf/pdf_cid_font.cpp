@@ -5,6 +5,7 @@
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
 
@@ -139,7 +140,7 @@ std::string TCIDFont::SubsetTag() const {
     // same name, so two exports of one report stay identical.
     std::string ids;
     for (uint16_t g : used_)
-        ids += char(g >> 8), ids += char(g & 0xFF);
+        AppendBE16(ids, g);
     std::string digest = TMD5::Digest(face_.File + "#" + std::to_string(face_.Index) + ids);
     std::string tag;
     for (int i = 0; i < 6; ++i)

@@ -4,6 +4,7 @@
 
 #include "export/pdf/pdf_md5.h"
 #include "export/pdf/pdf_rc4.h"
+#include "platform/byte_order.h"
 
 namespace repex {
 
@@ -69,10 +70,7 @@ bool TPDFEncryption::Prepare() {
     std::string ownerKey = TMD5::Digest(paddedOwner).substr(0, 5);
     ownerEntry_ = paddedUser;
     RC4Apply(ownerKey, ownerEntry_);
-    uint32_t p = static_cast<uint32_t>(PermissionValue(Permissions));
-    std::string pBytes;
-    for (int i = 0; i < 4; ++i)
-        pBytes += char((p >> (8 * i)) & 0xFF);
+    std::string pBytes = LE32Bytes(static_cast<uint32_t>(PermissionValue(Permissions)));
     TMD5 md5;
     md5.Update(paddedUser);
     md5.Update(ownerEntry_);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace repex {
 
 namespace {
@@ -86,13 +88,11 @@ std::string TMD5::Finish() {
     size_t used = (bits / 8) % 64;
     std::string pad(used < 56 ? 56 - used : 120 - used, '\0');
     pad[0] = char(0x80);
-    for (int i = 0; i < 8; ++i)
-        pad += char((bits >> (8 * i)) & 0xFF);
+    AppendLE64(pad, bits);
     Update(pad);
-    std::string out(16, '\0');
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k)
-            out[i * 4 + k] = char((state_[i] >> (8 * k)) & 0xFF);
+    std::string out;
+    for (uint32_t word : state_)
+        AppendLE32(out, word);
     return out;
 }
 

@@ -4,48 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/sfnt_collection.h"
 
 namespace repex {
 
 namespace {
 
-uint16_t U16(std::string_view d, size_t o) {
-    return uint16_t(uint8_t(d[o]) << 8 | uint8_t(d[o + 1]));
-}
 int16_t S16(std::string_view d, size_t o) {
-    return static_cast<int16_t>(U16(d, o));
-}
-uint32_t U32(std::string_view d, size_t o) {
-    return uint32_t(U16(d, o)) << 16 | U16(d, o + 2);
-}
-
-void Put16(std::string& s, uint16_t v) {
-    s += char(v >> 8);
-    s += char(v & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, uint16_t(v >> 16));
-    Put16(s, uint16_t(v & 0xFFFF));
-}
-void Set16(std::string& s, size_t o, uint16_t v) {
-    s[o] = char(v >> 8);
-    s[o + 1] = char(v & 0xFF);
-}
-void Set32(std::string& s, size_t o, uint32_t v) {
-    Set16(s, o, uint16_t(v >> 16));
-    Set16(s, o + 2, uint16_t(v & 0xFFFF));
-}
-
-uint32_t Checksum(std::string_view d) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < d.size(); i += 4) {
-        uint32_t v = 0;
-        for (size_t k = 0; k < 4; ++k)
-            v = v << 8 | (i + k < d.size() ? uint8_t(d[i + k]) : 0);
-        sum += v;
-    }
-    return sum;
+    return static_cast<int16_t>(ReadBE16(d, o));
 }
 
 // Glyph flags of composite glyphs.
@@ -66,30 +34,30 @@ std::unique_ptr<TTrueTypeFont> TTrueTypeFont::Parse(std::string data, int faceIn
     if (d.size() < 12) fail("file too short");
     size_t dir = 0;
     if (d.substr(0, 4) == "ttcf") {
-        uint32_t count = U32(d, 8);
+        uint32_t count = ReadBE32(d, 8);
         if (faceIndex < 0 || uint32_t(faceIndex) >= count || d.size() < 12 + 4 * size_t(count))
             fail("no face " + std::to_string(faceIndex) + " in the collection");
-        dir = U32(d, 12 + 4 * size_t(faceIndex));
+        dir = ReadBE32(d, 12 + 4 * size_t(faceIndex));
     }
     if (dir + 12 > d.size()) fail("table directory outside the file");
-    uint32_t version = U32(d, dir);
+    uint32_t version = ReadBE32(d, dir);
     if (version != 0x00010000 && version != 0x74727565 /* 'true' */ && version != 0x4F54544F)
         fail("unknown font signature");
-    uint16_t numTables = U16(d, dir + 4);
+    uint16_t numTables = ReadBE16(d, dir + 4);
     if (dir + 12 + size_t(numTables) * 16 > d.size()) fail("table directory outside the file");
     for (uint16_t i = 0; i < numTables; ++i) {
         size_t rec = dir + 12 + size_t(i) * 16;
-        Table t{U32(d, rec + 8), U32(d, rec + 12)};
+        Table t{ReadBE32(d, rec + 8), ReadBE32(d, rec + 12)};
         if (t.Offset > d.size() || t.Length > d.size() - t.Offset) fail("table outside the file");
         font->tables_[std::string(d.substr(rec, 4))] = t;
     }
     std::string_view head = font->TableData("head"), hhea = font->TableData("hhea"),
                      maxp = font->TableData("maxp");
     if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6) fail("head, hhea or maxp missing");
-    font->unitsPerEm_ = U16(head, 18) ? U16(head, 18) : 1000;
+    font->unitsPerEm_ = ReadBE16(head, 18) ? ReadBE16(head, 18) : 1000;
     font->longLoca_ = S16(head, 50) != 0;
-    font->numGlyphs_ = U16(maxp, 4);
-    font->numHMetrics_ = U16(hhea, 34);
+    font->numGlyphs_ = ReadBE16(maxp, 4);
+    font->numHMetrics_ = ReadBE16(hhea, 34);
     if (font->TableData("hmtx").size() < size_t(font->numHMetrics_) * 4 || font->numHMetrics_ == 0)
         fail("hmtx shorter than its metrics");
     if (font->HasGlyphOutlines()) {
@@ -109,15 +77,15 @@ std::string_view TTrueTypeFont::TableData(const std::string& tag) const {
 void TTrueTypeFont::ParseCmap() {
     std::string_view cmap = TableData("cmap");
     if (cmap.size() < 4) return;
-    uint16_t count = U16(cmap, 2);
+    uint16_t count = ReadBE16(cmap, 2);
     size_t best = 0;
     int bestRank = 0;
     for (uint16_t i = 0; i < count && 4 + size_t(i) * 8 + 8 <= cmap.size(); ++i) {
         size_t rec = 4 + size_t(i) * 8;
-        uint16_t platform = U16(cmap, rec), encoding = U16(cmap, rec + 2);
-        uint32_t offset = U32(cmap, rec + 4);
+        uint16_t platform = ReadBE16(cmap, rec), encoding = ReadBE16(cmap, rec + 2);
+        uint32_t offset = ReadBE32(cmap, rec + 4);
         if (offset + 4 > cmap.size()) continue;
-        uint16_t format = U16(cmap, offset);
+        uint16_t format = ReadBE16(cmap, offset);
         int rank = 0;
         if (format == 12 && (platform == 3 || platform == 0))
             rank = 3;
@@ -129,15 +97,15 @@ void TTrueTypeFont::ParseCmap() {
     }
     if (!bestRank) return;
     std::string_view t = cmap.substr(best);
-    if (U16(t, 0) == 12) {
+    if (ReadBE16(t, 0) == 12) {
         if (t.size() < 16) return;
-        uint32_t groups = U32(t, 12);
+        uint32_t groups = ReadBE32(t, 12);
         // A damaged table cannot make the map larger than the glyphs it
         // names: each group stops at the last glyph, and all at 2^21 codes.
         size_t budget = size_t(1) << 21;
         for (uint32_t g = 0; g < groups && 16 + size_t(g) * 12 + 12 <= t.size() && budget; ++g) {
             size_t o = 16 + size_t(g) * 12;
-            uint32_t first = U32(t, o), last = U32(t, o + 4), glyph = U32(t, o + 8);
+            uint32_t first = ReadBE32(t, o), last = ReadBE32(t, o + 4), glyph = ReadBE32(t, o + 8);
             if (last < first || last > 0x10FFFF || glyph >= uint32_t(numGlyphs_)) continue;
             last = std::min<uint32_t>(last, first + (uint32_t(numGlyphs_) - 1 - glyph));
             for (uint32_t c = first; c <= last && budget; ++c, --budget)
@@ -146,14 +114,14 @@ void TTrueTypeFont::ParseCmap() {
         return;
     }
     if (t.size() < 14) return;
-    size_t segs = U16(t, 6) / 2;
+    size_t segs = ReadBE16(t, 6) / 2;
     size_t ends = 14, starts = ends + segs * 2 + 2, deltas = starts + segs * 2,
            ranges = deltas + segs * 2;
     if (ranges + segs * 2 > t.size()) return;
     for (size_t s = 0; s < segs; ++s) {
-        uint16_t end = U16(t, ends + s * 2), start = U16(t, starts + s * 2);
+        uint16_t end = ReadBE16(t, ends + s * 2), start = ReadBE16(t, starts + s * 2);
         int16_t delta = S16(t, deltas + s * 2);
-        uint16_t range = U16(t, ranges + s * 2);
+        uint16_t range = ReadBE16(t, ranges + s * 2);
         for (uint32_t c = start; c <= end && c != 0xFFFF; ++c) {
             uint16_t glyph;
             if (range == 0) {
@@ -161,7 +129,7 @@ void TTrueTypeFont::ParseCmap() {
             } else {
                 size_t o = ranges + s * 2 + range + (c - start) * 2;
                 if (o + 2 > t.size()) break;
-                glyph = U16(t, o);
+                glyph = ReadBE16(t, o);
                 if (glyph) glyph = uint16_t(glyph + delta);
             }
             if (glyph && glyph < numGlyphs_) cmap_.emplace(c, glyph);
@@ -177,7 +145,7 @@ uint16_t TTrueTypeFont::GlyphFor(char32_t c) const {
 int TTrueTypeFont::AdvanceWidth(uint16_t glyph) const {
     std::string_view hmtx = TableData("hmtx");
     size_t i = std::min<size_t>(glyph, size_t(numHMetrics_) - 1);
-    return U16(hmtx, i * 4);
+    return ReadBE16(hmtx, i * 4);
 }
 
 int TTrueTypeFont::Width1000(uint16_t glyph) const {
@@ -187,11 +155,11 @@ int TTrueTypeFont::Width1000(uint16_t glyph) const {
 std::string TTrueTypeFont::PostScriptName() const {
     std::string_view name = TableData("name");
     if (name.size() < 6) return {};
-    uint16_t count = U16(name, 2), strings = U16(name, 4);
+    uint16_t count = ReadBE16(name, 2), strings = ReadBE16(name, 4);
     for (uint16_t i = 0; i < count && 6 + size_t(i) * 12 + 12 <= name.size(); ++i) {
         size_t rec = 6 + size_t(i) * 12;
-        uint16_t platform = U16(name, rec), id = U16(name, rec + 6);
-        uint16_t length = U16(name, rec + 8), offset = U16(name, rec + 10);
+        uint16_t platform = ReadBE16(name, rec), id = ReadBE16(name, rec + 6);
+        uint16_t length = ReadBE16(name, rec + 8), offset = ReadBE16(name, rec + 10);
         if (id != 6 || size_t(strings) + offset + length > name.size()) continue;
         std::string_view raw = name.substr(size_t(strings) + offset, length);
         std::string out;
@@ -216,17 +184,17 @@ TTrueTypeFont::Metrics TTrueTypeFont::DescriptorMetrics() const {
     m.YMax = scale(S16(head, 42));
     m.Ascent = scale(S16(hhea, 4));
     m.Descent = scale(S16(hhea, 6));
-    m.CapHeight = os2.size() >= 90 && U16(os2, 0) >= 2 ? scale(S16(os2, 88)) : m.Ascent;
+    m.CapHeight = os2.size() >= 90 && ReadBE16(os2, 0) >= 2 ? scale(S16(os2, 88)) : m.Ascent;
     if (post.size() >= 16) {
         m.ItalicAngle = S16(post, 4);
-        m.FixedPitch = U32(post, 12) != 0;
+        m.FixedPitch = ReadBE32(post, 12) != 0;
     }
     return m;
 }
 
 uint32_t TTrueTypeFont::GlyphOffset(uint32_t glyph) const {
     std::string_view loca = TableData("loca");
-    return longLoca_ ? U32(loca, glyph * 4) : uint32_t(U16(loca, glyph * 2)) * 2;
+    return longLoca_ ? ReadBE32(loca, glyph * 4) : uint32_t(ReadBE16(loca, glyph * 2)) * 2;
 }
 
 std::string
@@ -240,29 +208,29 @@ TTrueTypeFont::Assemble(const std::unordered_map<std::string, std::string>& tabl
     while (power * 2 <= n)
         power *= 2, ++log2;
     std::string out;
-    Put32(out, 0x00010000);
-    Put16(out, n);
-    Put16(out, uint16_t(power * 16));
-    Put16(out, log2);
-    Put16(out, uint16_t(n * 16 - power * 16));
+    AppendBE32(out, 0x00010000);
+    AppendBE16(out, n);
+    AppendBE16(out, uint16_t(power * 16));
+    AppendBE16(out, log2);
+    AppendBE16(out, uint16_t(n * 16 - power * 16));
     size_t offset = 12 + size_t(n) * 16;
     std::string bodies;
     size_t headOffset = 0;
     for (const std::string& tag : tags) {
         std::string body = tables.at(tag);
         if (tag == "head") {
-            Set32(body, 8, 0); // checkSumAdjustment, set below
+            StoreBE32(body, 8, 0); // checkSumAdjustment, set below
             headOffset = offset + bodies.size();
         }
         out += tag;
-        Put32(out, Checksum(body));
-        Put32(out, uint32_t(offset + bodies.size()));
-        Put32(out, uint32_t(body.size()));
+        AppendBE32(out, SfntChecksum(body));
+        AppendBE32(out, uint32_t(offset + bodies.size()));
+        AppendBE32(out, uint32_t(body.size()));
         bodies += body;
         bodies.append((4 - body.size() % 4) % 4, '\0');
     }
     out += bodies;
-    if (headOffset) Set32(out, headOffset + 8, 0xB1B0AFBAu - Checksum(out));
+    if (headOffset) StoreBE32(out, headOffset + 8, 0xB1B0AFBAu - SfntChecksum(out));
     return out;
 }
 
@@ -292,8 +260,8 @@ std::string TTrueTypeFont::Subset(const std::set<uint16_t>& used) const {
         if (S16(body, 0) >= 0) continue;
         size_t o = 10;
         while (o + 4 <= body.size()) {
-            uint16_t flags = U16(body, o);
-            pending.push_back(U16(body, o + 2));
+            uint16_t flags = ReadBE16(body, o);
+            pending.push_back(ReadBE16(body, o + 2));
             o += 4 + ((flags & kArgsAreWords) ? 4 : 2);
             if (flags & kHaveScale)
                 o += 2;
@@ -306,7 +274,7 @@ std::string TTrueTypeFont::Subset(const std::set<uint16_t>& used) const {
     }
     std::string newGlyf, newLoca;
     for (int g = 0; g < numGlyphs_; ++g) {
-        Put32(newLoca, uint32_t(newGlyf.size()));
+        AppendBE32(newLoca, uint32_t(newGlyf.size()));
         if (!keep[g]) continue;
         uint32_t start = GlyphOffset(g), end = GlyphOffset(g + 1);
         if (end > start && end <= glyf.size()) {
@@ -314,19 +282,19 @@ std::string TTrueTypeFont::Subset(const std::set<uint16_t>& used) const {
             newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
         }
     }
-    Put32(newLoca, uint32_t(newGlyf.size()));
+    AppendBE32(newLoca, uint32_t(newGlyf.size()));
 
     std::unordered_map<std::string, std::string> tables;
     for (const char* tag : {"head", "hhea", "maxp", "hmtx", "cvt ", "fpgm", "prep", "OS/2", "name"})
         if (tables_.count(tag)) tables[tag] = std::string(TableData(tag));
     tables["glyf"] = newGlyf;
     tables["loca"] = newLoca;
-    Set16(tables["head"], 50, 1); // long loca offsets
+    StoreBE16(tables["head"], 50, 1); // long loca offsets
     std::string_view post = TableData("post");
     if (post.size() >= 32) {
         // Version 3: the metrics without the glyph names.
         std::string p(post.substr(0, 32));
-        Set32(p, 0, 0x00030000);
+        StoreBE32(p, 0, 0x00030000);
         tables["post"] = p;
     }
     return Assemble(tables);

@@ -4,15 +4,14 @@
 #include <cstdint>
 
 #include "export/spreadsheet/cell_values.h"
+#include "platform/byte_order.h"
 
 namespace repex {
 
 void AppendWord(std::string& out, int value) {
     // Through unsigned so that negative values keep their two's-complement
     // low bits, as the 16-bit fields of the formats expect.
-    auto v = static_cast<uint32_t>(value);
-    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-    out.append(bytes, 2);
+    AppendLE16(out, static_cast<uint32_t>(value));
 }
 
 std::string WordBytes(int value) {
@@ -22,11 +21,7 @@ std::string WordBytes(int value) {
 }
 
 void AppendDouble(std::string& out, double value) {
-    auto bits = std::bit_cast<uint64_t>(value);
-    char bytes[8];
-    for (int k = 0; k < 8; ++k)
-        bytes[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
-    out.append(bytes, 8);
+    AppendLE64(out, std::bit_cast<uint64_t>(value));
 }
 
 std::string DoubleBytes(double value) {

@@ -4,14 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "export/image/emf_canvas.h"
+#include "platform/byte_order.h"
 
 namespace repex {
 namespace {
-
-uint32_t U32At(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
 
 std::string Hex(const std::string& b) {
     static const char* digits = "0123456789ABCDEF";
@@ -45,17 +41,17 @@ TEST(EmfRecords, SmallRecordsByteForByte) {
 
 TEST(EmfRecords, TextRecordLayout) {
     std::string r = emf::ExtTextOutW({0, 0, 9, 9}, 5, 7, u"abc", {4, 5, 6});
-    EXPECT_EQ(U32At(r, 0), emf::EMR_EXTTEXTOUTW);
-    EXPECT_EQ(U32At(r, 4), r.size());
+    EXPECT_EQ(ReadLE32(r, 0), emf::EMR_EXTTEXTOUTW);
+    EXPECT_EQ(ReadLE32(r, 4), r.size());
     EXPECT_EQ(r.size() % 4, 0u);
-    EXPECT_EQ(U32At(r, 36), 5u); // reference point
-    EXPECT_EQ(U32At(r, 40), 7u);
-    EXPECT_EQ(U32At(r, 44), 3u);  // characters
-    EXPECT_EQ(U32At(r, 48), 76u); // string offset
+    EXPECT_EQ(ReadLE32(r, 36), 5u); // reference point
+    EXPECT_EQ(ReadLE32(r, 40), 7u);
+    EXPECT_EQ(ReadLE32(r, 44), 3u);  // characters
+    EXPECT_EQ(ReadLE32(r, 48), 76u); // string offset
     EXPECT_EQ(r.substr(76, 6), std::string("a\0b\0c\0", 6));
-    const uint32_t dx = U32At(r, 72);
+    const uint32_t dx = ReadLE32(r, 72);
     EXPECT_EQ(dx, 84u); // six bytes of text padded to eight
-    EXPECT_EQ(U32At(r, dx + 8), 6u);
+    EXPECT_EQ(ReadLE32(r, dx + 8), 6u);
 }
 
 TEST(EmfRecords, FontRecordKeepsAtMost31Units) {
@@ -65,8 +61,8 @@ TEST(EmfRecords, FontRecordKeepsAtMost31Units) {
     font.FaceName = std::u16string(40, u'x');
     std::string r = emf::ExtCreateFontIndirectW(3, font);
     EXPECT_EQ(r.size(), 104u);
-    EXPECT_EQ(U32At(r, 12), uint32_t(-13));
-    EXPECT_EQ(U32At(r, 28), 700u);
+    EXPECT_EQ(ReadLE32(r, 12), uint32_t(-13));
+    EXPECT_EQ(ReadLE32(r, 28), 700u);
     EXPECT_EQ(r.substr(40 + 62, 2), std::string("\0\0", 2)); // terminated
 }
 
@@ -81,18 +77,18 @@ TEST(EmfCanvas, ToolsAreCreatedWhenTheyChange) {
     canvas.Line(0, 0, 5, 5);
     std::string emf = canvas.Metafile();
     std::vector<uint32_t> types;
-    for (size_t at = 0; at < emf.size(); at += U32At(emf, at + 4))
-        types.push_back(U32At(emf, at));
+    for (size_t at = 0; at < emf.size(); at += ReadLE32(emf, at + 4))
+        types.push_back(ReadLE32(emf, at));
     EXPECT_EQ(std::count(types.begin(), types.end(), emf::EMR_CREATEPEN), 2);
     EXPECT_EQ(std::count(types.begin(), types.end(), emf::EMR_DELETEOBJECT), 1);
     EXPECT_EQ(std::count(types.begin(), types.end(), emf::EMR_LINETO), 3);
-    EXPECT_EQ(U32At(emf, 48), emf.size());
-    EXPECT_EQ(U32At(emf, 52), types.size());
+    EXPECT_EQ(ReadLE32(emf, 48), emf.size());
+    EXPECT_EQ(ReadLE32(emf, 52), types.size());
     EXPECT_EQ(types.back(), emf::EMR_EOF);
     // 100 by 50 pixels at 96 per inch: a frame of 2646 by 1323 hundredths
     // of a millimetre (inclusive bounds).
-    EXPECT_EQ(U32At(emf, 24 + 8), 2645u);
-    EXPECT_EQ(U32At(emf, 24 + 12), 1322u);
+    EXPECT_EQ(ReadLE32(emf, 24 + 8), 2645u);
+    EXPECT_EQ(ReadLE32(emf, 24 + 12), 1322u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
 #include "export/image/tool_support.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 
@@ -302,12 +303,7 @@ TEST_F(GraphicDeviceTest, TiffOfTrueColourPages) {
 // The records of a metafile, walked by their sizes.
 std::vector<uint32_t> RecordTypes(const std::string& emf) {
     std::vector<uint32_t> types;
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | uint8_t(emf[at + i]);
-        return v;
-    };
+    auto u32 = [&](size_t at) { return ReadLE32(emf, at); };
     for (size_t at = 0; at + 8 <= emf.size();) {
         uint32_t size = u32(at + 4);
         types.push_back(u32(at));
@@ -335,10 +331,7 @@ TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
     EXPECT_EQ(count(emf::EMR_ELLIPSE), 1);
     EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 2); // the picture and the bar code
     // The header's byte and record counts match the file.
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(emf[at])) | uint32_t(uint8_t(emf[at + 1])) << 8 |
-               uint32_t(uint8_t(emf[at + 2])) << 16 | uint32_t(uint8_t(emf[at + 3])) << 24;
-    };
+    auto u32 = [&](size_t at) { return ReadLE32(emf, at); };
     EXPECT_EQ(u32(48), emf.size());
     EXPECT_EQ(u32(52), types.size());
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "export/image/tool_support.h"
+#include "platform/byte_order.h"
 
 namespace repex {
 namespace {
@@ -15,13 +16,6 @@ using testing::HaveTool;
 using testing::Quote;
 using testing::RunTool;
 using testing::TempDir;
-
-uint32_t U16At(const std::string& b, size_t at) {
-    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8;
-}
-uint32_t U32At(const std::string& b, size_t at) {
-    return U16At(b, at) | U16At(b, at + 2) << 16;
-}
 
 struct Entry {
     uint32_t Tag, Type, Count, Value;
@@ -47,17 +41,18 @@ struct Directory {
 // Walks the directory chain from the header, as a reader does.
 std::vector<Directory> ReadDirectories(const std::string& b) {
     std::vector<Directory> dirs;
-    uint32_t at = U32At(b, 4);
+    uint32_t at = ReadLE32(b, 4);
     while (at != 0 && dirs.size() < 100) {
         Directory d;
         d.Offset = at;
-        uint32_t n = U16At(b, at);
+        uint32_t n = ReadLE16(b, at);
         for (uint32_t i = 0; i < n; ++i) {
             size_t e = at + 2 + 12 * i;
-            d.Entries.push_back({U16At(b, e), U16At(b, e + 2), U32At(b, e + 4), U32At(b, e + 8)});
+            d.Entries.push_back(
+                {ReadLE16(b, e), ReadLE16(b, e + 2), ReadLE32(b, e + 4), ReadLE32(b, e + 8)});
         }
         d.NextFieldAt = at + 2 + 12 * n;
-        d.Next = U32At(b, d.NextFieldAt);
+        d.Next = ReadLE32(b, d.NextFieldAt);
         dirs.push_back(d);
         at = d.Next;
     }
@@ -86,14 +81,14 @@ std::string Bytes(std::initializer_list<int> v) {
 }
 
 TEST(TiffEncoder, NoPageGivesHeaderAndEmptyDirectoryOffset) {
-    StringTiffSink sink;
+    MemorySink sink;
     TTIFImage tiff(sink);
     tiff.Finish();
     EXPECT_EQ(sink.Bytes, Bytes({'I', 'I', 0x2A, 0, 8, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(TiffEncoder, BilevelPageLayout) {
-    StringTiffSink sink;
+    MemorySink sink;
     Bitmap page(10, 2, TPixelFormat::pf1bit);
     page.ScanLine(0)[0] = 0xA5;
     page.ScanLine(1)[1] = 0x3C;
@@ -108,7 +103,7 @@ TEST(TiffEncoder, BilevelPageLayout) {
     EXPECT_EQ(b.substr(16, 8), b.substr(8, 8));
     EXPECT_EQ(uint8_t(b[24]), 0xA5);
     EXPECT_EQ(uint8_t(b[27]), 0x3C);
-    EXPECT_EQ(U32At(b, 4), 28u);
+    EXPECT_EQ(ReadLE32(b, 4), 28u);
     auto dirs = ReadDirectories(b);
     ASSERT_EQ(dirs.size(), 1u);
     const Directory& d = dirs[0];
@@ -148,7 +143,7 @@ TEST(TiffEncoder, PalettePages) {
         for (int y = 0; y < 3; ++y)
             for (size_t x = 0; x < c.RowBytes; ++x)
                 page.ScanLine(y)[x] = uint8_t(x == 0 ? 0x11 : 0x10 * y + x);
-        StringTiffSink sink;
+        MemorySink sink;
         {
             TTIFImage tiff(sink);
             tiff.AddPage(page);
@@ -164,9 +159,9 @@ TEST(TiffEncoder, PalettePages) {
         const Entry* map = d.Find(320);
         EXPECT_EQ(map->Count, 3 * c.Colours);
         // Red of entry 1 (255) is 65280; its green 128 is 32768; blue 0.
-        EXPECT_EQ(U16At(sink.Bytes, map->Value + 2), 65280u);
-        EXPECT_EQ(U16At(sink.Bytes, map->Value + 2 * c.Colours + 2), 32768u);
-        EXPECT_EQ(U16At(sink.Bytes, map->Value + 4 * c.Colours + 2), 0u);
+        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2), 65280u);
+        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2 * c.Colours + 2), 32768u);
+        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 4 * c.Colours + 2), 0u);
         std::string strip = sink.Bytes.substr(d.Find(273)->Value, d.Find(279)->Value);
         std::string rows = UnpackBits(strip);
         ASSERT_EQ(rows.size(), 3 * c.RowBytes);
@@ -204,7 +199,7 @@ TEST(TiffEncoder, GrayAndRGBPages) {
     page.SetPixel(0, 0, clWhite);
     page.SetPixel(1, 0, RGB(255, 0, 0));
     {
-        StringTiffSink sink;
+        MemorySink sink;
         {
             TTIFImage tiff(sink);
             tiff.GrayScale = true;
@@ -217,7 +212,7 @@ TEST(TiffEncoder, GrayAndRGBPages) {
         EXPECT_EQ(sink.Bytes.substr(d.Find(273)->Value, 2), Bytes({255, 76}));
     }
     {
-        StringTiffSink sink;
+        MemorySink sink;
         {
             TTIFImage tiff(sink);
             tiff.AddPage(page);
@@ -235,7 +230,7 @@ TEST(TiffEncoder, GrayAndRGBPages) {
 }
 
 TEST(TiffEncoder, TwoPagesChainTheirDirectories) {
-    StringTiffSink sink;
+    MemorySink sink;
     Bitmap page(4, 4, TPixelFormat::pf1bit);
     {
         TTIFImage tiff(sink);
@@ -253,7 +248,7 @@ TEST(TiffEncoder, TwoPagesChainTheirDirectories) {
 // A page of another format than the one before keeps its own values: each
 // page's tags are looked up in its own directory.
 TEST(TiffEncoder, MixedFormatsKeepEachPagesTags) {
-    StringTiffSink sink;
+    MemorySink sink;
     Bitmap mono(8, 2, TPixelFormat::pf1bit);
     Bitmap colour(3, 2, TPixelFormat::pf24bit);
     Bitmap sixteen(5, 2, TPixelFormat::pf4bit);
@@ -274,7 +269,7 @@ TEST(TiffEncoder, LibtiffReadsEveryPageFormat) {
     if (!HaveTool("tiffinfo") || !HaveTool("tiffdump")) GTEST_SKIP() << "libtiff-tools missing";
     TempDir dir;
     const std::string path = dir / "pages.tif";
-    StringTiffSink sink;
+    MemorySink sink;
     {
         TTIFImage tiff(sink);
         Bitmap mono(33, 20, TPixelFormat::pf1bit);
