@@ -222,19 +222,16 @@ private:
     std::vector<int> pixels_;
 };
 
-Layout LayOut(const BarCodeSpec& spec, int dpi) {
-    if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
+// The symbol's pixels with a narrow module of `module` pixels and `perRow`
+// pixels for each module of bar length (2D symbols: for each row module).
+Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, int module, double perRow,
+                    int dpi) {
     const Symbology& sym = SymbologyOf(spec.Type);
-    SymbolPtr s = Encode(spec);
-    int module = MicronsToPixels(std::max(1, spec.ModuleWidth), dpi);
-    ModuleScale x(*s, sym, spec, module);
-    double perRow = sym.twoDimensional
-                        ? double(module)
-                        : double(MicronsToPixels(std::max(1, spec.BarHeight), dpi)) / s->height;
+    ModuleScale x(s, sym, spec, module);
     auto y = [perRow](float modules) { return int(std::nearbyint(modules * perRow)); };
 
     Layout layout;
-    layout.length = x(s->vector->width);
+    layout.length = x(s.vector->width);
     auto tooLarge = [&](int height) {
         // Past what a drawing surface holds: a module width or bar height
         // no printer could use.
@@ -243,27 +240,38 @@ Layout LayOut(const BarCodeSpec& spec, int dpi) {
                              std::to_string(height) + " pixels)");
     };
     int barsBottom = 0, mainBottom = INT32_MAX;
-    for (auto* r = s->vector->rectangles; r; r = r->next) {
+    for (auto* r = s.vector->rectangles; r; r = r->next) {
         Layout::Box box{x(r->x), y(r->y), x(r->x + r->width), y(r->y + r->height)};
         if (box.right <= box.left || box.bottom <= box.top) continue;
         layout.bars.push_back(box);
         barsBottom = std::max(barsBottom, box.bottom);
         mainBottom = std::min(mainBottom, box.bottom);
     }
-    if (!s->show_hrt || !s->vector->strings) {
-        layout.height = std::max(barsBottom, y(s->vector->height));
+    if (!s.show_hrt || !s.vector->strings) {
+        layout.height = std::max(barsBottom, y(s.vector->height));
         tooLarge(layout.height);
         return layout;
     }
     // The text runs below the ordinary bars, beside guard bars that reach
     // further down (EAN, UPC).
     int textTop = mainBottom == INT32_MAX ? barsBottom : mainBottom;
-    for (auto* t = s->vector->strings; t; t = t->next)
+    for (auto* t = s.vector->strings; t; t = t->next)
         layout.labels.push_back(
             {x(t->x), t->halign, textTop, reinterpret_cast<const char*>(t->text)});
     layout.height = std::max(barsBottom, textTop + TextHeight(spec.Font, dpi));
     tooLarge(layout.height);
     return layout;
+}
+
+Layout LayOut(const BarCodeSpec& spec, int dpi) {
+    if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
+    const Symbology& sym = SymbologyOf(spec.Type);
+    SymbolPtr s = Encode(spec);
+    int module = MicronsToPixels(std::max(1, spec.ModuleWidth), dpi);
+    double perRow = sym.twoDimensional
+                        ? double(module)
+                        : double(MicronsToPixels(std::max(1, spec.BarHeight), dpi)) / s->height;
+    return LayOutSymbol(spec, *s, module, perRow, dpi);
 }
 
 void SetSource(cairo_t* cr, TColor c) {
@@ -342,6 +350,32 @@ Bitmap Orient(const Bitmap& in, TBarCodeOrientation o) {
     return out;
 }
 
+// ---- Raster symbols fitted into a box --------------------------------------
+
+// The widest whole-pixel module whose symbol (quiet zones included) is no
+// longer than `length`, and never less than one pixel.
+int ModuleToFit(const BarCodeSpec& spec, const zint_symbol& s, int length) {
+    const Symbology& sym = SymbologyOf(spec.Type);
+    float modules = std::max(1.0f, s.vector->width);
+    // Wide elements may come out narrower than zint lays them (WideBarRatio
+    // below its ratio), so the search starts above the plain quotient.
+    int module = std::max(1, int(2 * length / modules) + 1);
+    while (module > 1 && ModuleScale(s, sym, spec, module)(s.vector->width) > length)
+        --module;
+    return module;
+}
+
+// Copies `from` into `into` with its top-left at (left, top), cut at the
+// edges of `into`.
+void Place(const Bitmap& from, Bitmap& into, int left, int top) {
+    for (int y = std::max(0, -top); y < from.Height() && y + top < into.Height(); ++y) {
+        int x0 = std::max(0, -left), x1 = std::min(from.Width(), into.Width() - left);
+        if (x1 <= x0) return;
+        std::memcpy(into.ScanLine(y + top) + size_t(x0 + left) * 3,
+                    from.ScanLine(y) + size_t(x0) * 3, size_t(x1 - x0) * 3);
+    }
+}
+
 } // namespace
 
 bool IsVertical(TBarCodeOrientation o) {
@@ -356,6 +390,56 @@ BarCodeSize MeasureBarCode(const BarCodeSpec& spec, int dpi) {
 Bitmap RenderBarCode(const BarCodeSpec& spec, int dpi) {
     Layout layout = LayOut(spec, dpi);
     return Orient(Paint(layout, spec, dpi), spec.Orientation);
+}
+
+Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int height) {
+    if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
+    if (width <= 0 || height <= 0) return Bitmap();
+    const bool vertical = IsVertical(spec.Orientation);
+    const int boxLength = vertical ? height : width;
+    const int boxHeight = vertical ? width : height;
+    const Symbology& sym = SymbologyOf(spec.Type);
+    SymbolPtr s = Encode(spec);
+
+    int module = ModuleToFit(spec, *s, boxLength);
+    double perRow;
+    if (sym.twoDimensional) {
+        // Square modules (PDF417: rows of three): the height must fit too.
+        while (module > 1 && int(std::nearbyint(s->vector->height * module)) > boxHeight)
+            --module;
+        perRow = module;
+    } else {
+        // The bars take the height the human-readable text leaves; guard
+        // bars that reach down beside the text stay inside the box.
+        float mainBottom = s->vector->height, barsBottom = 0;
+        bool any = false;
+        for (auto* r = s->vector->rectangles; r; r = r->next) {
+            mainBottom = std::min(mainBottom, r->y + r->height);
+            barsBottom = std::max(barsBottom, r->y + r->height);
+            any = true;
+        }
+        if (!any) mainBottom = barsBottom = std::max(1.0f, s->vector->height);
+        if (s->show_hrt && s->vector->strings) {
+            int text = TextHeight(spec.Font, dpi);
+            perRow =
+                std::min(double(boxHeight - text) / mainBottom, double(boxHeight) / barsBottom);
+        } else {
+            perRow = double(boxHeight) / std::max(barsBottom, s->vector->height);
+        }
+        perRow = std::max(perRow, 1.0 / mainBottom); // at least one pixel of bars
+    }
+    Layout layout = LayOutSymbol(spec, *s, module, perRow, dpi);
+    Bitmap symbol = Paint(layout, spec, dpi);
+
+    Bitmap box(boxLength, boxHeight, TPixelFormat::pf24bit);
+    TColor background = ResolveColor(spec.Color == clNone ? clWhite : spec.Color);
+    for (int y = 0; y < boxHeight; ++y)
+        for (int x = 0; x < boxLength; ++x)
+            box.SetPixel(x, y, background);
+    // Centred: a box too small for one pixel a module loses quiet zone first.
+    Place(symbol, box, (boxLength - symbol.Width()) / 2,
+          sym.twoDimensional ? (boxHeight - symbol.Height()) / 2 : 0);
+    return Orient(box, spec.Orientation);
 }
 
 } // namespace repex

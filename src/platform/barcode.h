@@ -47,4 +47,17 @@ Bitmap RenderBarCode(const BarCodeSpec& spec, int dpi);
 
 bool IsVertical(TBarCodeOrientation o);
 
+// The raster form for writers that put a bar code into a box of pixels at
+// a resolution: a bitmap exactly width by height (as the box stands on the
+// page, whatever the orientation) holding the symbol with every module a
+// whole number of pixels, the widest that fits along the box (at least
+// one). The bars take the box's height less the human-readable text;
+// matrix symbols keep square modules. The symbol is centred along the box
+// (and across it for matrix symbols); the rest is background. A box too
+// small for one pixel a module cuts the symbol at its edges, quiet zone
+// first. Never a picture scaled to the box: scaled modules blur or land
+// off the pixel grid, and scanners then fail. Throws as RenderBarCode does;
+// an empty box gives an empty bitmap.
+Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int height);
+
 } // namespace repex

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/test_tools.h"
@@ -276,6 +280,131 @@ TEST(BarCodeTest, ZbarReadsTheRenderedCodes) {
         spec.CalcCheckDigit = false;
         std::string path = dir.Write("code.bmp", EncodeBmp(RenderBarCode(spec, 300)));
         EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+    }
+}
+
+// ---- RenderBarCodeInBox ------------------------------------------------------
+
+// The widths of the dark runs along row y.
+std::vector<int> Runs(const Bitmap& b, int y, TColor bar) {
+    std::vector<int> runs;
+    int run = 0;
+    for (int x = 0; x <= b.Width(); ++x) {
+        if (x < b.Width() && b.Pixel(x, y) == bar) {
+            ++run;
+        } else if (run) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    return runs;
+}
+
+TEST(BarCodeInBoxTest, ModulesAreWholePixelsAndTheWidestThatFits) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "B-0001234");
+    spec.PrintHumanReadable = false;
+    // At one pixel a module the symbol is n pixels long: boxes of 3n, and a
+    // little more, hold it at three pixels a module; one pixel less, at two.
+    const int n = MeasureBarCode(spec, 96).Length;
+    Bitmap atThree = RenderBarCode(spec, 300); // 254 um at 300 dpi: 3 pixels
+    ASSERT_EQ(atThree.Width(), 3 * n);
+    struct Case {
+        int width, module, offset;
+    } cases[] = {
+        {3 * n, 3, 0}, {3 * n + 5, 3, 2}, {3 * n - 1, 2, (3 * n - 1 - 2 * n) / 2}, {n, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Bitmap b = RenderBarCodeInBox(spec, 300, c.width, 40);
+        ASSERT_EQ(b.Width(), c.width);
+        ASSERT_EQ(b.Height(), 40);
+        std::vector<int> runs = Runs(b, 20, clBlack);
+        ASSERT_FALSE(runs.empty());
+        for (int r : runs)
+            EXPECT_EQ(r % c.module, 0) << r;
+        EXPECT_EQ(*std::min_element(runs.begin(), runs.end()), c.module);
+        if (c.module == 3) {
+            for (int x = 0; x < 3 * n; ++x)
+                ASSERT_EQ(b.Pixel(x + c.offset, 39), atThree.Pixel(x, 0)) << x;
+        }
+        // The bars fill the box's height.
+        EXPECT_EQ(Runs(b, 0, clBlack), runs);
+        EXPECT_EQ(Runs(b, 39, clBlack), runs);
+    }
+}
+
+TEST(BarCodeInBoxTest, TextBelowBarsMatrixModulesSquareAndOrientations) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "TEXT");
+    spec.Font.Color = clRed;
+    spec.Font.Size = 7;
+    Bitmap b = RenderBarCodeInBox(spec, 96, 200, 38);
+    ASSERT_EQ(b.Height(), 38);
+    int firstRed = -1; // the text is smoothed: reddish pixels
+    for (int y = 0; y < 38 && firstRed < 0; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (TColor c = b.Pixel(x, y); RedOf(c) > GreenOf(c) + 100) firstRed = y;
+    ASSERT_GT(firstRed, 20); // bars above, text in the bottom 9 pixels or so
+    EXPECT_FALSE(Runs(b, firstRed - 5, clBlack).empty()); // down to the text
+
+    BarCodeSpec qr = Spec(TBarCodeType::bcQRCode, "12345"); // 29 modules with quiet zone
+    Bitmap q = RenderBarCodeInBox(qr, 96, 200, 90);         // height limits: 3 pixels a module
+    ASSERT_EQ(q.Width(), 200);
+    std::vector<int> across = Runs(q, 45, clBlack);
+    for (int r : across)
+        EXPECT_EQ(r % 3, 0) << r;
+    // Centred both ways: the quiet zone (4 modules) and the rest of the box.
+    int left = (200 - 29 * 3) / 2 + 4 * 3, top = (90 - 29 * 3) / 2 + 4 * 3;
+    EXPECT_EQ(q.Pixel(left, top), clBlack); // finder pattern's corner
+    EXPECT_EQ(q.Pixel(left - 1, top), clWhite);
+    EXPECT_EQ(q.Pixel(left, top - 1), clWhite);
+
+    spec.PrintHumanReadable = false;
+    Bitmap flat = RenderBarCodeInBox(spec, 96, 150, 30);
+    spec.Orientation = TBarCodeOrientation::orTopToBottom;
+    Bitmap turned = RenderBarCodeInBox(spec, 96, 30, 150); // the box as it stands
+    ASSERT_EQ(turned.Width(), 30);
+    ASSERT_EQ(turned.Height(), 150);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 150; ++x)
+            ASSERT_EQ(turned.Pixel(29 - y, x), flat.Pixel(x, y)) << x << "," << y;
+
+    // Too small for one pixel a module: cut, never scaled down.
+    Bitmap small = RenderBarCodeInBox(spec, 96, 20, 10);
+    EXPECT_EQ(small.Width(), 20);
+    EXPECT_EQ(small.Height(), 10);
+    EXPECT_TRUE(RenderBarCodeInBox(spec, 96, 0, 10).Empty());
+}
+
+// The boxes the engine measures at the screen's 96 pixels per inch, drawn at
+// other resolutions, scan.
+TEST(BarCodeInBoxTest, ZbarReadsSymbolsFittedIntoTheEnginesBoxes) {
+    if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
+    test::ScratchDir dir;
+    struct Case {
+        TBarCodeType type;
+        const char* data;
+        const char* decoded;
+    } cases[] = {
+        {TBarCodeType::bcCode128, "B-2024-0042", "CODE-128:B-2024-0042"},
+        {TBarCodeType::bcEAN13, "590123412345", "EAN-13:5901234123457"},
+        {TBarCodeType::bcCode39, "REPEX 39", "CODE-39:REPEX 39"},
+        {TBarCodeType::bcQRCode, "https://example.com/r?id=42",
+         "QR-Code:https://example.com/r?id=42"},
+    };
+    for (const auto& c : cases) {
+        BarCodeSpec spec = Spec(c.type, c.data);
+        spec.CalcCheckDigit = false;
+        BarCodeSize at96 = MeasureBarCode(spec, 96);
+        for (int dpi : {96, 150, 200, 300, 600}) {
+            // A matrix symbol at one pixel a module is too fine for a scanner.
+            if (c.type == TBarCodeType::bcQRCode && dpi == 96) continue;
+            SCOPED_TRACE(testing::Message() << c.decoded << " at " << dpi);
+            // The box in micrometres, as the page holds it, then in pixels.
+            int width = int(std::lround(at96.Length * 25400.0 / 96 * dpi / 25400.0));
+            int height = int(std::lround(at96.Height * 25400.0 / 96 * dpi / 25400.0));
+            std::string path =
+                dir.Write("fit.bmp", EncodeBmp(RenderBarCodeInBox(spec, dpi, width, height)));
+            EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+        }
     }
 }
 
