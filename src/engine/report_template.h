@@ -4,6 +4,7 @@
 // no data; the generator binds it to pipelines.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,20 @@ enum class BandKind : uint8_t {
 
 struct ReportSection;
 
+// What the template file wrote for one element, kept so that a save writes
+// back what the model did not change as the file had it: each attribute's
+// own text ("6.350", "clNavy", "bold,italic") in its order, the comments
+// before the element, and every attribute's canonical form as loaded, which
+// tells the writer what has changed since. Elements made in the designer
+// have none (Known is false).
+struct TemplateSource {
+    bool Known = false;
+    std::vector<std::pair<std::string, std::string>> Given; // "#content": the element's text
+    bool ContentIsCData = false;
+    std::vector<std::string> Comments;         // before the element, in order
+    std::map<std::string, std::string> Loaded; // the writer's canonical values at load
+};
+
 // Text properties shared by every component that prints text.
 struct TextStyle {
     TFont Font;
@@ -75,6 +90,7 @@ struct ComponentTemplate {
     ComponentKind Kind = ComponentKind::Label;
     std::string Name;
     int Line = 0; // in the template file, for messages
+    TemplateSource Source;
     int Left = 0, Top = 0, Width = 0, Height = 0;
     bool Visible = true;
     // Memos and rich text grow their band and flow onto the next page.
@@ -87,6 +103,10 @@ struct ComponentTemplate {
     std::string Text;            // label / memo text, bar-code data, page-description pattern, RTF
     std::string Pipeline, Field; // DB components (pipeline empty: the band's own)
 
+    // The picture or rich-text file named by the template, as a path from
+    // the working directory (the file attribute resolved against the
+    // template's folder); empty when the template holds the content itself.
+    std::string SourceFile;
     // image
     std::shared_ptr<const TPicture> Picture;
     bool StretchImage = false, MaintainAspectRatio = true, Center = false, TransparentImage = false;
@@ -123,6 +143,7 @@ struct ComponentTemplate {
 struct BandTemplate {
     BandKind Kind = BandKind::Detail;
     int Line = 0;
+    TemplateSource Source;
     int Height = 0;
     bool Present = false;
     // A band that does not fit the rest of the page moves whole to the
@@ -133,6 +154,7 @@ struct BandTemplate {
 
 struct GroupTemplate {
     int Line = 0;
+    TemplateSource Source;
     std::string Pipeline; // the section's pipeline when empty
     std::string Field;
     bool StartOnNewPage = false;
@@ -157,6 +179,10 @@ struct ReportTemplate {
     TppPrinterOrientation Orientation = TppPrinterOrientation::poPortrait;
     std::string PrinterName;
     ReportSection Main;
+    // The file's own text of <report> and <page>, and the comments before
+    // <report>.
+    TemplateSource ReportSource, PageSource;
+    std::vector<std::string> DocumentComments;
 };
 
 // Loads a template file; throws InputError naming the file and the line for
@@ -166,5 +192,13 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
 
 // The report before any template: A4, margins 6350, "Report", two passes.
 ReportTemplate DefaultReportTemplate();
+
+// A component of the kind as an element with no attributes loads (memos
+// wrap words, check boxes are centred Wingdings 12, ...), at 0,0 with no
+// size.
+ComponentTemplate NewComponent(ComponentKind kind);
+
+// The element name of a kind ("dbText") and the kind of a name.
+const char* ComponentElementName(ComponentKind kind);
 
 } // namespace repex

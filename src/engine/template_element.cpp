@@ -5,32 +5,10 @@
 #include <cmath>
 
 #include "engine/source_text.h"
+#include "engine/template_vocabulary.h"
 #include "platform/errors.h"
 
 namespace repex {
-
-namespace {
-
-struct NamedColor {
-    const char* Name;
-    TColor Value;
-};
-
-constexpr NamedColor kColors[] = {
-    {"black", clBlack},     {"maroon", clMaroon},
-    {"green", clGreen},     {"olive", clOlive},
-    {"navy", clNavy},       {"purple", clPurple},
-    {"teal", clTeal},       {"gray", clGray},
-    {"grey", clGray},       {"silver", clSilver},
-    {"red", clRed},         {"lime", clLime},
-    {"yellow", clYellow},   {"blue", clBlue},
-    {"fuchsia", clFuchsia}, {"aqua", clAqua},
-    {"white", clWhite},     {"cream", clCream},
-    {"window", clWindow},   {"windowText", clWindowText},
-    {"btnFace", clBtnFace}, {"none", clNone},
-};
-
-} // namespace
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -121,17 +99,7 @@ bool TemplateElement::Boolean(const char* name, bool fallback) {
 TColor TemplateElement::Color(const char* name, TColor fallback) {
     const char* raw = Raw(name);
     if (!raw) return fallback;
-    std::string_view s = raw;
-    if (s.size() == 7 && s[0] == '#') {
-        uint32_t rgb = 0;
-        auto [end, ec] = std::from_chars(s.data() + 1, s.data() + 7, rgb, 16);
-        if (ec == std::errc() && end == s.data() + 7)
-            return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    }
-    if (s.size() > 2 && (s[0] == 'c' || s[0] == 'C') && (s[1] == 'l' || s[1] == 'L'))
-        s.remove_prefix(2);
-    for (const NamedColor& c : kColors)
-        if (EqualsIgnoringCase(s, c.Name)) return c.Value;
+    if (std::optional<TColor> c = ParseColorName(raw)) return *c;
     Fail(std::string(name) + " \"" + raw + "\" is not a colour (#RRGGBB or a name such as navy)");
 }
 

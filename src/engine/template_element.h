@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -35,7 +36,11 @@ public:
     TColor Color(const char* name, TColor fallback);
     // One of the names (matched ignoring case); returns its index.
     template <class E>
-    E Choice(const char* name, E fallback, std::initializer_list<std::pair<const char*, E>> names);
+    E Choice(const char* name, E fallback, std::initializer_list<std::pair<const char*, E>> names) {
+        return Choice(name, fallback, std::span<const std::pair<const char*, E>>(names));
+    }
+    template <class E>
+    E Choice(const char* name, E fallback, std::span<const std::pair<const char*, E>> names);
 
     // Throws for any attribute not read.
     void Finish() const;
@@ -54,7 +59,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 template <class E>
 E TemplateElement::Choice(const char* name, E fallback,
-                          std::initializer_list<std::pair<const char*, E>> names) {
+                          std::span<const std::pair<const char*, E>> names) {
     const char* raw = Raw(name);
     if (!raw) return fallback;
     std::string allowed;

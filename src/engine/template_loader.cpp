@@ -11,6 +11,8 @@
 #include "engine/report_template.h"
 #include "engine/source_text.h"
 #include "engine/template_element.h"
+#include "engine/template_vocabulary.h"
+#include "engine/template_writer.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -35,7 +37,8 @@ public:
     ReportTemplate Parse() {
         pugi::xml_document doc;
         pugi::xml_parse_result ok = doc.load_buffer(
-            text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+            text_.data(), text_.size(),
+            pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_comments,
             pugi::encoding_utf8);
         if (!ok)
             TemplateElement::Fail(file_, LineOfOffset(text_, ok.offset),
@@ -48,11 +51,13 @@ public:
         t.File = file_;
         TemplateElement e = Element(root);
         t.DocumentName = e.String("documentName", t.DocumentName);
-        t.Passes = e.Choice("passSetting", t.Passes,
-                            {{"twoPass", PassSetting::TwoPass}, {"onePass", PassSetting::OnePass}});
+        t.Passes = e.Choice("passSetting", t.Passes, PassSettingNames());
         t.Main.Pipeline = e.String("pipeline", "DBPipeline1");
         t.Main.Line = e.Line();
         e.Finish();
+        t.ReportSource = Capture(root);
+        t.DocumentComments = std::move(t.ReportSource.Comments);
+        t.ReportSource.Comments.clear();
         bool pageSeen = false;
         for (pugi::xml_node child : root.children()) {
             if (child.type() != pugi::node_element) continue;
@@ -75,15 +80,37 @@ private:
         return TemplateElement(node, file_, text_);
     }
 
+    // The element as the file wrote it, for the template writer.
+    static TemplateSource Capture(pugi::xml_node node) {
+        TemplateSource src;
+        src.Known = true;
+        for (pugi::xml_attribute a : node.attributes())
+            src.Given.emplace_back(a.name(), a.value());
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                if (std::string_view(child.value()).find_first_not_of(" \t\r\n") ==
+                    std::string_view::npos)
+                    continue;
+                src.Given.emplace_back("#content", node.text().get());
+                src.ContentIsCData = child.type() == pugi::node_cdata;
+                break;
+            }
+        std::vector<std::string> comments;
+        for (pugi::xml_node p = node.previous_sibling(); p && p.type() != pugi::node_element;
+             p = p.previous_sibling())
+            if (p.type() == pugi::node_comment) comments.insert(comments.begin(), p.value());
+        src.Comments = std::move(comments);
+        return src;
+    }
+
     void ReadPage(pugi::xml_node node, ReportTemplate& t) {
         TemplateElement e = Element(node);
+        t.PageSource = Capture(node);
         TppPageDef& p = t.PageDef;
         p.PaperName = e.String("paperName", p.PaperName);
         p.mmWidth = e.Millimetres("width", p.mmWidth);
         p.mmHeight = e.Millimetres("height", p.mmHeight);
-        t.Orientation = e.Choice("orientation", t.Orientation,
-                                 {{"portrait", TppPrinterOrientation::poPortrait},
-                                  {"landscape", TppPrinterOrientation::poLandscape}});
+        t.Orientation = e.Choice("orientation", t.Orientation, OrientationNames());
         p.mmMarginLeft = e.Millimetres("marginLeft", p.mmMarginLeft);
         p.mmMarginRight = e.Millimetres("marginRight", p.mmMarginRight);
         p.mmMarginTop = e.Millimetres("marginTop", p.mmMarginTop);
@@ -127,6 +154,7 @@ private:
         TemplateElement e = Element(node);
         GroupTemplate g;
         g.Line = e.Line();
+        g.Source = Capture(node);
         g.Field = e.RequiredString("field");
         g.Pipeline = e.String("pipeline", "");
         g.StartOnNewPage = e.Boolean("startOnNewPage", false);
@@ -153,6 +181,7 @@ private:
         b.Kind = kind;
         b.Present = true;
         b.Line = e.Line();
+        b.Source = Capture(node);
         b.Height = e.Millimetres("height", 0);
         b.KeepTogether = e.Boolean("keepTogether", false);
         e.Finish();
@@ -172,26 +201,7 @@ private:
     }
 
     static bool Kind(std::string_view name, ComponentKind& kind) {
-        static const std::pair<const char*, ComponentKind> kinds[] = {
-            {"label", ComponentKind::Label},
-            {"dbText", ComponentKind::DBText},
-            {"memo", ComponentKind::Memo},
-            {"dbMemo", ComponentKind::DBMemo},
-            {"richText", ComponentKind::RichText},
-            {"dbRichText", ComponentKind::DBRichText},
-            {"image", ComponentKind::Image},
-            {"dbImage", ComponentKind::DBImage},
-            {"line", ComponentKind::Line},
-            {"shape", ComponentKind::Shape},
-            {"barCode", ComponentKind::BarCode},
-            {"dbBarCode", ComponentKind::DBBarCode},
-            {"checkBox", ComponentKind::CheckBox},
-            {"dbCheckBox", ComponentKind::DBCheckBox},
-            {"systemVariable", ComponentKind::SystemVariable},
-            {"dbCalc", ComponentKind::DBCalc},
-            {"subReport", ComponentKind::SubReport},
-        };
-        for (const auto& [n, k] : kinds)
+        for (const auto& [n, k] : ComponentElementNames())
             if (name == n) {
                 kind = k;
                 return true;
@@ -202,82 +212,27 @@ private:
     void ReadFont(TemplateElement& e, TFont& f) {
         f.Name = e.String("font", f.Name);
         f.Size = e.Integer("fontSize", f.Size, 1, 1638);
-        std::string style = e.String("fontStyle", "");
-        f.Style = 0;
-        size_t pos = 0;
-        while (pos < style.size()) {
-            size_t end = style.find_first_of(" ,", pos);
-            std::string word =
-                style.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-            pos = end == std::string::npos ? style.size() : end + 1;
-            if (word.empty()) continue;
-            if (EqualsIgnoringCase(word, "bold"))
-                f.Style |= fsBold;
-            else if (EqualsIgnoringCase(word, "italic"))
-                f.Style |= fsItalic;
-            else if (EqualsIgnoringCase(word, "underline"))
-                f.Style |= fsUnderline;
-            else if (EqualsIgnoringCase(word, "strikeOut"))
-                f.Style |= fsStrikeOut;
-            else
-                e.Fail("fontStyle \"" + word + "\" is not bold, italic, underline or strikeOut");
-        }
+        std::string unknown;
+        std::optional<TFontStyles> style = ParseFontStyle(e.String("fontStyle", ""), &unknown);
+        if (!style)
+            e.Fail("fontStyle \"" + unknown + "\" is not bold, italic, underline or strikeOut");
+        f.Style = *style;
         f.Color = e.Color("fontColor", f.Color);
-        f.Charset = e.Choice("charset", f.Charset,
-                             {{"ansi", ANSI_CHARSET},
-                              {"default", DEFAULT_CHARSET},
-                              {"symbol", SYMBOL_CHARSET},
-                              {"chineseBig5", CHINESEBIG5_CHARSET},
-                              {"gb2312", 134},
-                              {"shiftJis", 128},
-                              {"hangeul", 129},
-                              {"0", 0},
-                              {"1", 1},
-                              {"2", 2},
-                              {"128", 128},
-                              {"129", 129},
-                              {"134", 134},
-                              {"136", 136},
-                              {"161", 161},
-                              {"162", 162},
-                              {"177", 177},
-                              {"178", 178},
-                              {"186", 186},
-                              {"204", 204},
-                              {"222", 222},
-                              {"238", 238}});
+        f.Charset = e.Choice("charset", f.Charset, CharsetNames());
     }
 
     void ReadTextStyle(TemplateElement& e, ComponentTemplate& c, bool memo) {
         ReadFont(e, c.Style.Font);
         c.Style.Color = e.Color("color", c.Style.Color);
         c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
-        c.Style.Alignment = e.Choice("alignment", c.Style.Alignment,
-                                     {{"left", TTextAlignment::taLeftJustified},
-                                      {"right", TTextAlignment::taRightJustified},
-                                      {"center", TTextAlignment::taCentered},
-                                      {"justify", TTextAlignment::taFullJustified}});
+        c.Style.Alignment = e.Choice("alignment", c.Style.Alignment, AlignmentNames());
         c.Style.AutoSize = e.Boolean("autoSize", false);
         c.Style.WordWrap = e.Boolean("wordWrap", memo);
         c.Style.Leading = e.Millimetres("leading", 0);
         c.Stretch = e.Boolean("stretch", false);
         c.DisplayFormat = e.String("displayFormat", "");
         if (e.Has("dataType"))
-            c.DataType = e.Choice("dataType", TppDataType::dtString,
-                                  {{"string", TppDataType::dtString},
-                                   {"char", TppDataType::dtChar},
-                                   {"memo", TppDataType::dtMemo},
-                                   {"integer", TppDataType::dtInteger},
-                                   {"longint", TppDataType::dtLongint},
-                                   {"largeInt", TppDataType::dtLargeInt},
-                                   {"single", TppDataType::dtSingle},
-                                   {"double", TppDataType::dtDouble},
-                                   {"extended", TppDataType::dtExtended},
-                                   {"currency", TppDataType::dtCurrency},
-                                   {"boolean", TppDataType::dtBoolean},
-                                   {"date", TppDataType::dtDate},
-                                   {"time", TppDataType::dtTime},
-                                   {"dateTime", TppDataType::dtDateTime}});
+            c.DataType = e.Choice("dataType", TppDataType::dtString, DataTypeNames());
     }
 
     std::string Content(TemplateElement& e, bool allowAttribute) {
@@ -310,6 +265,7 @@ private:
         if (!Kind(node.name(), c.Kind))
             e.Fail("unknown component (see the template format for the list)");
         c.Line = e.Line();
+        c.Source = Capture(node);
         c.Name = e.String("name", std::string(node.name()) + std::to_string(index));
         c.Left = e.Millimetres("left", 0, true);
         c.Top = e.Millimetres("top", 0, true);
@@ -336,7 +292,8 @@ private:
             c.Style.Color = e.Color("color", clWhite);
             c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
             if (e.Has("file")) {
-                c.Text = ReadFileBytes(RelativeFile(e.String("file")), "the rich-text file");
+                c.SourceFile = RelativeFile(e.String("file"));
+                c.Text = ReadFileBytes(c.SourceFile, "the rich-text file");
                 if (!Content(e, false).empty())
                     e.Fail("the rich text is given both as a file and as content");
             } else {
@@ -355,6 +312,7 @@ private:
         case ComponentKind::DBImage:
             if (c.Kind == ComponentKind::Image) {
                 std::string file = RelativeFile(e.RequiredString("file"));
+                c.SourceFile = file;
                 try {
                     c.Picture = TPicture::Load(file);
                 } catch (const Error& err) {
@@ -372,35 +330,15 @@ private:
         case ComponentKind::Line:
             ReadPen(e, c);
             c.Weight = static_cast<float>(e.Number("weight", 0.75, 0, 100));
-            c.LinePosition = e.Choice("position", TppLinePosition::lpTop,
-                                      {{"top", TppLinePosition::lpTop},
-                                       {"bottom", TppLinePosition::lpBottom},
-                                       {"left", TppLinePosition::lpLeft},
-                                       {"right", TppLinePosition::lpRight}});
-            c.LineStyle =
-                e.Choice("style", TppLineStyle::lsSingle,
-                         {{"single", TppLineStyle::lsSingle}, {"double", TppLineStyle::lsDouble}});
+            c.LinePosition = e.Choice("position", TppLinePosition::lpTop, LinePositionNames());
+            c.LineStyle = e.Choice("style", TppLineStyle::lsSingle, LineStyleNames());
             Content(e, false);
             break;
         case ComponentKind::Shape:
             ReadPen(e, c);
             c.Brush.Color = e.Color("brushColor", clWhite);
-            c.Brush.Style = e.Choice("brushStyle", TBrushStyle::bsSolid,
-                                     {{"solid", TBrushStyle::bsSolid},
-                                      {"clear", TBrushStyle::bsClear},
-                                      {"horizontal", TBrushStyle::bsHorizontal},
-                                      {"vertical", TBrushStyle::bsVertical},
-                                      {"fDiagonal", TBrushStyle::bsFDiagonal},
-                                      {"bDiagonal", TBrushStyle::bsBDiagonal},
-                                      {"cross", TBrushStyle::bsCross},
-                                      {"diagCross", TBrushStyle::bsDiagCross}});
-            c.Shape = e.Choice("shape", TShapeType::stRectangle,
-                               {{"rectangle", TShapeType::stRectangle},
-                                {"square", TShapeType::stSquare},
-                                {"roundRect", TShapeType::stRoundRect},
-                                {"roundSquare", TShapeType::stRoundSquare},
-                                {"ellipse", TShapeType::stEllipse},
-                                {"circle", TShapeType::stCircle}});
+            c.Brush.Style = e.Choice("brushStyle", TBrushStyle::bsSolid, BrushStyleNames());
+            c.Shape = e.Choice("shape", TShapeType::stRectangle, ShapeNames());
             c.XCornerRound = e.Millimetres("cornerX", 0);
             c.YCornerRound = e.Millimetres("cornerY", 0);
             Content(e, false);
@@ -423,36 +361,20 @@ private:
             c.Style.Font.Name = "Wingdings";
             c.Style.Font.Size = 12;
             ReadFont(e, c.Style.Font);
-            c.Style.Alignment = e.Choice("alignment", TTextAlignment::taCentered,
-                                         {{"left", TTextAlignment::taLeftJustified},
-                                          {"right", TTextAlignment::taRightJustified},
-                                          {"center", TTextAlignment::taCentered}});
+            c.Style.Alignment =
+                e.Choice("alignment", TTextAlignment::taCentered, CheckBoxAlignmentNames());
             Content(e, false);
             break;
         case ComponentKind::SystemVariable:
-            c.Variable = e.Choice("variable", SystemVariableKind::PageNo,
-                                  {{"pageNo", SystemVariableKind::PageNo},
-                                   {"pageCount", SystemVariableKind::PageCount},
-                                   {"pageNoDesc", SystemVariableKind::PageNoDesc},
-                                   {"printDate", SystemVariableKind::PrintDate},
-                                   {"printTime", SystemVariableKind::PrintTime},
-                                   {"printDateTime", SystemVariableKind::PrintDateTime}});
+            c.Variable = e.Choice("variable", SystemVariableKind::PageNo, SystemVariableNames());
             ReadTextStyle(e, c, false);
             c.Text = e.String("text", "Page {page} of {count}");
             Content(e, false);
             break;
         case ComponentKind::DBCalc:
-            c.Function = e.Choice("function", CalcFunction::Sum,
-                                  {{"sum", CalcFunction::Sum},
-                                   {"count", CalcFunction::Count},
-                                   {"average", CalcFunction::Average},
-                                   {"minimum", CalcFunction::Minimum},
-                                   {"maximum", CalcFunction::Maximum}});
+            c.Function = e.Choice("function", CalcFunction::Sum, CalcFunctionNames());
             ReadDataField(e, c, c.Function != CalcFunction::Count);
-            c.Reset = e.Choice("reset", CalcReset::Report,
-                               {{"report", CalcReset::Report},
-                                {"page", CalcReset::Page},
-                                {"group", CalcReset::Group}});
+            c.Reset = e.Choice("reset", CalcReset::Report, CalcResetNames());
             c.ResetGroup = e.String("group", "");
             if (c.Reset == CalcReset::Group && c.ResetGroup.empty())
                 e.Fail("reset=\"group\" needs the group's field in group");
@@ -474,34 +396,13 @@ private:
     void ReadPen(TemplateElement& e, ComponentTemplate& c) {
         c.Pen.Color = e.Color("penColor", clBlack);
         c.Pen.Width = e.Integer("penWidth", 1, 0, 100);
-        c.Pen.Style = e.Choice("penStyle", TPenStyle::psSolid,
-                               {{"solid", TPenStyle::psSolid},
-                                {"dash", TPenStyle::psDash},
-                                {"dot", TPenStyle::psDot},
-                                {"dashDot", TPenStyle::psDashDot},
-                                {"dashDotDot", TPenStyle::psDashDotDot},
-                                {"clear", TPenStyle::psClear},
-                                {"insideFrame", TPenStyle::psInsideFrame}});
+        c.Pen.Style = e.Choice("penStyle", TPenStyle::psSolid, PenStyleNames());
     }
 
     void ReadBarCode(TemplateElement& e, ComponentTemplate& c) {
-        c.BarCodeType = e.Choice("type", TBarCodeType::bcCode39,
-                                 {{"code39", TBarCodeType::bcCode39},
-                                  {"code128", TBarCodeType::bcCode128},
-                                  {"ean13", TBarCodeType::bcEAN13},
-                                  {"ean8", TBarCodeType::bcEAN8},
-                                  {"upcA", TBarCodeType::bcUPCA},
-                                  {"upcE", TBarCodeType::bcUPCE},
-                                  {"int2of5", TBarCodeType::bcInt2of5},
-                                  {"codabar", TBarCodeType::bcCodabar},
-                                  {"postNet", TBarCodeType::bcPostNet},
-                                  {"pdf417", TBarCodeType::bcPDF417},
-                                  {"qrCode", TBarCodeType::bcQRCode}});
-        c.Orientation = e.Choice("orientation", TBarCodeOrientation::orLeftToRight,
-                                 {{"leftToRight", TBarCodeOrientation::orLeftToRight},
-                                  {"rightToLeft", TBarCodeOrientation::orRightToLeft},
-                                  {"topToBottom", TBarCodeOrientation::orTopToBottom},
-                                  {"bottomToTop", TBarCodeOrientation::orBottomToTop}});
+        c.BarCodeType = e.Choice("type", TBarCodeType::bcCode39, BarCodeTypeNames());
+        c.Orientation =
+            e.Choice("orientation", TBarCodeOrientation::orLeftToRight, BarCodeOrientationNames());
         c.BarColor = e.Color("barColor", clBlack);
         c.Style.Color = e.Color("color", clWhite);
         c.PrintHumanReadable = e.Boolean("humanReadable", true);
@@ -568,8 +469,39 @@ ReportTemplate DefaultReportTemplate() {
     return t;
 }
 
+ComponentTemplate NewComponent(ComponentKind kind) {
+    ComponentTemplate c;
+    c.Kind = kind;
+    switch (kind) {
+    case ComponentKind::Memo:
+    case ComponentKind::DBMemo:
+        c.Style.WordWrap = true;
+        break;
+    case ComponentKind::CheckBox:
+    case ComponentKind::DBCheckBox:
+        c.Style.Font.Name = "Wingdings";
+        c.Style.Font.Size = 12;
+        c.Style.Alignment = TTextAlignment::taCentered;
+        break;
+    case ComponentKind::SystemVariable:
+        c.Text = "Page {page} of {count}";
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+const char* ComponentElementName(ComponentKind kind) {
+    for (const auto& [n, k] : ComponentElementNames())
+        if (k == kind) return n;
+    return "";
+}
+
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
-    return TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    RecordLoadedForms(t);
+    return t;
 }
 
 ReportTemplate LoadReportTemplate(const std::string& path) {
