@@ -1,7 +1,5 @@
 #include "export/framework/device_options.h"
 
-#include "platform/settings.h"
-
 namespace repex {
 
 void TExportDeviceOptions::SetVisible(bool value) {
@@ -11,19 +9,6 @@ void TExportDeviceOptions::SetVisible(bool value) {
         DeviceRegistry::Instance().Register(deviceClass_);
     else
         DeviceRegistry::Instance().Unregister(deviceClass_.DeviceTypeName);
-}
-
-TGraphicDeviceOptions::TGraphicDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
-
-TPDFDeviceOptions::TPDFDeviceOptions() : PixelsPerInch(ScreenPixelsPerInch()) {}
-
-ExportOptionsHolder::ExportOptionsHolder() {
-    for (TExportDeviceOptions* o : All())
-        o->ItemsToExport = TReportExportItems::All();
-}
-
-std::vector<TExportDeviceOptions*> ExportOptionsHolder::All() {
-    return {&HTML, &XHTML, &RTF, &Lotus, &Quattro, &Excel, &Graphic, &PDF, &DotMatrix};
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/device_registry.h"
+#include "export/framework/option_table.h"
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
 
@@ -36,6 +37,10 @@ private:
 enum class TPRNCharSpacing : uint8_t { cs10CPI, cs12CPI, cs15CPI, csCondensed };
 enum class TPRNLineSpacing : uint8_t { ls6LPI, ls8LPI };
 
+// A field of an option class, as its row in option_table.h declares it.
+#define REPEX_DECLARE_OPTION(Class, Type, Name, Initial, ...) Type Name = Initial;
+#define REPEX_COPY_OPTION(Class, Type, Name, ...) Name = other.Name;
+
 class TExportDeviceOptions {
 public:
     TExportDeviceOptions() = default;
@@ -43,14 +48,13 @@ public:
     // Assignment copies the settings; the tie to the writer class stays with
     // the object (and Visible takes effect only through SetVisible).
     TExportDeviceOptions& operator=(const TExportDeviceOptions& other) {
-        Visible = other.Visible;
-        ItemsToExport = other.ItemsToExport;
+        REPEX_COMMON_OPTIONS(REPEX_COPY_OPTION)
         return *this;
     }
     virtual ~TExportDeviceOptions() = default;
 
-    bool Visible = true;
-    TReportExportItems ItemsToExport = TReportExportItems::All();
+    // Visible, ItemsToExport.
+    REPEX_COMMON_OPTIONS(REPEX_DECLARE_OPTION)
 
     // Stores the value and registers (True) or unregisters (False) the
     // writer's device class with the device registry.
@@ -67,87 +71,57 @@ private:
     DeviceClass deviceClass_;
 };
 
+// The fields of each class are the rows of its list in option_table.h.
 class THTMLDeviceOptions : public TExportDeviceOptions {
 public:
-    TPixelFormat PixelFormat = TPixelFormat::pf8bit;
-    std::string BackLink = "&lt&lt";
-    std::string ForwardLink = "&gt&gt";
-    bool UseTextFileName = false;
-    bool ZoomableImages = false;
-    bool ShowLinks = true;
-    bool SingleFileOutput = false;
-    std::string BaseURL;
+    REPEX_HTML_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TXHTMLDeviceOptions : public THTMLDeviceOptions {};
 
 class TRTFDeviceOptions : public TExportDeviceOptions {
 public:
-    bool RichTextAsImage = true;
-    bool UseTextBox = true;
+    REPEX_RTF_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TWK1DeviceOptions : public TExportDeviceOptions {
 public:
-    int ColSpacing = 16934; // micrometres
+    REPEX_WK1_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TWQ1DeviceOptions : public TExportDeviceOptions {
 public:
-    int ColSpacing = 16934;
+    REPEX_WQ1_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TXLSDeviceOptions : public TExportDeviceOptions {
 public:
-    int ColSpacing = 16934;
-    bool RowSizing = false;
-    std::string FormatChars;
-    bool AutoConvertToNumber = true;
+    REPEX_XLS_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TGraphicDeviceOptions : public TExportDeviceOptions {
 public:
-    TGraphicDeviceOptions();
-    TPixelFormat PixelFormat = TPixelFormat::pf8bit;
-    bool UseTextFileName = false;
-    int PixelsPerInch; // the screen's
-    bool GrayScale = false;
+    REPEX_GRAPHIC_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TPDFDeviceOptions : public TExportDeviceOptions {
 public:
-    TPDFDeviceOptions();
-    std::string Creator = "DOzudiDozezuz";
-    std::string Title;
-    std::string Author = "DOzudiDozezuz";
-    std::string Keywords;
-    std::string Subject;
-    bool FastCompression = false;
-    bool CompressImages = true;
-    bool ScaleImages = true;
-    TPixelFormat PixelFormat = TPixelFormat::pf24bit;
-    bool RichTextAsImage = true;
-    int PixelsPerInch; // the screen's
-    std::string OwnerPassword;
-    std::string UserPassword;
-    TPDFPermissions Permissions = TPDFPermissions::All();
-    bool AutoEmbedFonts = true;
-    std::vector<std::string> FontsToEmbed;
+    REPEX_PDF_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
 class TPRNDeviceOptions : public TExportDeviceOptions {
 public:
-    std::string Port = "LPT1";
-    TPRNCharSpacing CharsPerInch = TPRNCharSpacing::cs10CPI;
-    TPRNLineSpacing LinesPerInch = TPRNLineSpacing::ls6LPI;
-    bool ContinousPaper = false;
+    REPEX_PRN_OPTIONS(REPEX_DECLARE_OPTION)
 };
+
+#undef REPEX_DECLARE_OPTION
+#undef REPEX_COPY_OPTION
 
 // The global holder: one option object per writer.
 class ExportOptionsHolder {
 public:
-    ExportOptionsHolder(); // every ItemsToExport all seven kinds
-
+    // Every option at its initial value (every ItemsToExport all seven
+    // kinds). The fields are the groups of REPEX_OPTION_GROUPS.
     THTMLDeviceOptions HTML;
     TXHTMLDeviceOptions XHTML;
     TRTFDeviceOptions RTF;
@@ -159,7 +133,11 @@ public:
     TPRNDeviceOptions DotMatrix;
 
     // The nine objects, in the order above.
-    std::vector<TExportDeviceOptions*> All();
+    std::vector<TExportDeviceOptions*> All() {
+#define REPEX_GROUP_ADDRESS(Field, ...) &Field,
+        return {REPEX_OPTION_GROUPS(REPEX_GROUP_ADDRESS)};
+#undef REPEX_GROUP_ADDRESS
+    }
 };
 
 // Creates the holder on first use.

@@ -10,75 +10,42 @@
 
 namespace repex {
 
+namespace {
+
+// One value of the window column; kKeep assigns nothing. The html rows
+// carry a second window value for the xhtml group.
+template <class Group, class Field, class Value>
+void AssignWindow(Group& group, Field field, const Value& value) {
+    group.Set(field, value);
+}
+template <class Group, class Field> void AssignWindow(Group&, Field, KeepValue) {}
+template <int Column, class Group, class Field, class Value>
+void AssignWindow(Group& group, Field field, const Value& value) {
+    AssignWindow(group, field, value);
+}
+template <int Column, class Group, class Field, class First, class Second>
+void AssignWindow(Group& group, Field field, const First& first, const Second& second) {
+    if constexpr (Column == 0)
+        AssignWindow(group, field, first);
+    else
+        AssignWindow(group, field, second);
+}
+
+} // namespace
+
 void ApplyWindowSettings(TExportOptions& c) {
-    const TReportExportItems all = TReportExportItems::All();
-    using H = THTMLDeviceOptions;
-    c.HTML.SetItemsToExport(all);
-    c.HTML.Set(&H::BackLink, std::string("&lt&lt"));
-    c.HTML.Set(&H::ForwardLink, std::string("&gt&gt"));
-    c.HTML.Set(&H::ShowLinks, false);
-    c.HTML.Set(&H::UseTextFileName, true);
-    c.HTML.Set(&H::ZoomableImages, false);
-    c.HTML.SetVisible(true);
-    c.HTML.Set(&H::PixelFormat, TPixelFormat::pf4bit);
-    c.HTML.Set(&H::SingleFileOutput, true);
-
-    c.XHTML.SetItemsToExport(all);
-    c.XHTML.Set(&H::BackLink, std::string("&lt&lt"));
-    c.XHTML.Set(&H::ForwardLink, std::string("&gt&gt"));
-    c.XHTML.Set(&H::ShowLinks, true);
-    c.XHTML.Set(&H::UseTextFileName, false);
-    c.XHTML.Set(&H::ZoomableImages, false);
-    c.XHTML.SetVisible(true);
-    c.XHTML.Set(&H::PixelFormat, TPixelFormat::pf8bit);
-    c.XHTML.Set(&H::SingleFileOutput, false);
-
-    c.RTF.SetItemsToExport(all);
-    c.RTF.SetVisible(true);
-    c.RTF.Set(&TRTFDeviceOptions::RichTextAsImage, false);
-    c.RTF.Set(&TRTFDeviceOptions::UseTextBox, true);
-
-    c.Lotus.SetItemsToExport(all);
-    c.Lotus.SetVisible(true);
-    c.Lotus.Set(&TWK1DeviceOptions::ColSpacing, 16934);
-    c.Quattro.SetItemsToExport(all);
-    c.Quattro.SetVisible(true);
-    c.Quattro.Set(&TWQ1DeviceOptions::ColSpacing, 16934);
-
-    c.Excel.SetItemsToExport(all);
-    c.Excel.SetVisible(true);
-    c.Excel.Set(&TXLSDeviceOptions::ColSpacing, 16934);
-    c.Excel.Set(&TXLSDeviceOptions::RowSizing, false);
-    c.Excel.Set(&TXLSDeviceOptions::AutoConvertToNumber, true);
-
-    using G = TGraphicDeviceOptions;
-    c.Graphic.SetItemsToExport(all);
-    c.Graphic.Set(&G::PixelFormat, TPixelFormat::pf8bit);
-    c.Graphic.Set(&G::UseTextFileName, true);
-    c.Graphic.SetVisible(true);
-    c.Graphic.Set(&G::PixelsPerInch, 96);
-    c.Graphic.Set(&G::GrayScale, false);
-
-    using P = TPDFDeviceOptions;
-    c.PDF.SetItemsToExport(all);
-    c.PDF.Set(&P::FastCompression, false);
-    c.PDF.Set(&P::CompressImages, true);
-    c.PDF.Set(&P::ScaleImages, true);
-    c.PDF.SetVisible(true);
-    c.PDF.Set(&P::RichTextAsImage, true);
-    c.PDF.Set(&P::PixelFormat, TPixelFormat::pf24bit);
-    c.PDF.Set(&P::PixelsPerInch, 96);
-    c.PDF.Set(&P::Permissions, TPDFPermissions::All());
-    c.PDF.Set(&P::AutoEmbedFonts, true);
-    c.PDF.Set(&P::FontsToEmbed, std::vector<std::string>{"AR MingtiM BIG-5", "MS Sans Serif"});
-
-    using D = TPRNDeviceOptions;
-    c.DotMatrix.SetItemsToExport(all);
-    c.DotMatrix.SetVisible(true);
-    c.DotMatrix.Set(&D::CharsPerInch, TPRNCharSpacing::cs10CPI);
-    c.DotMatrix.Set(&D::LinesPerInch, TPRNLineSpacing::ls6LPI);
-    c.DotMatrix.Set(&D::Port, std::string("LPT1"));
-    c.DotMatrix.Set(&D::ContinousPaper, false);
+#define REPEX_ASSIGN_WINDOW(Class, Type, Name, Initial, Component, Window, Flags, ...)             \
+    AssignWindow<column>(group, &Class::Name, Window __VA_OPT__(, ) __VA_ARGS__);
+#define REPEX_WINDOW_GROUP(Field, Class, Key, Rows, WindowColumn)                                  \
+    {                                                                                              \
+        auto& group = c.Field;                                                                     \
+        constexpr int column = WindowColumn;                                                       \
+        REPEX_COMMON_OPTIONS(REPEX_ASSIGN_WINDOW)                                                  \
+        Rows(REPEX_ASSIGN_WINDOW)                                                                  \
+    }
+    REPEX_OPTION_GROUPS(REPEX_WINDOW_GROUP)
+#undef REPEX_WINDOW_GROUP
+#undef REPEX_ASSIGN_WINDOW
 }
 
 void ApplyWindowPreset() {
@@ -95,15 +62,9 @@ void ApplyDefaultPreset() {
         dst = src;
         dst.SetVisible(src.Visible);
     };
-    assign(global.HTML, fresh.HTML);
-    assign(global.XHTML, fresh.XHTML);
-    assign(global.RTF, fresh.RTF);
-    assign(global.Lotus, fresh.Lotus);
-    assign(global.Quattro, fresh.Quattro);
-    assign(global.Excel, fresh.Excel);
-    assign(global.Graphic, fresh.Graphic);
-    assign(global.PDF, fresh.PDF);
-    assign(global.DotMatrix, fresh.DotMatrix);
+#define REPEX_DEFAULT_GROUP(Field, ...) assign(global.Field, fresh.Field);
+    REPEX_OPTION_GROUPS(REPEX_DEFAULT_GROUP)
+#undef REPEX_DEFAULT_GROUP
 }
 
 // ---- single options by name -------------------------------------------
@@ -195,145 +156,99 @@ std::vector<std::string> SplitList(const std::string& v) {
     return out;
 }
 
+// How each type of option is written in `--option` values.
+template <class T> struct OptionText;
+template <> struct OptionText<bool> {
+    static bool Parse(const std::string& k, const std::string& v) { return ParseBool(k, v); }
+    static std::string Format(bool v) { return v ? "true" : "false"; }
+};
+template <> struct OptionText<int> {
+    static int Parse(const std::string& k, const std::string& v) { return ParseInt(k, v); }
+    static std::string Format(int v) { return std::to_string(v); }
+};
+template <> struct OptionText<std::string> {
+    static std::string Parse(const std::string&, const std::string& v) { return v; }
+    static std::string Format(const std::string& v) { return v; }
+};
+template <> struct OptionText<std::vector<std::string>> {
+    static std::vector<std::string> Parse(const std::string&, const std::string& v) {
+        return SplitList(v);
+    }
+    static std::string Format(const std::vector<std::string>& v) {
+        std::string s;
+        for (const auto& f : v)
+            s += (s.empty() ? "" : ";") + f;
+        return s;
+    }
+};
+template <class E, const auto& Names> struct EnumText {
+    static E Parse(const std::string& k, const std::string& v) { return ParseEnum<E>(k, v, Names); }
+    static std::string Format(E v) { return Names[static_cast<int>(v)]; }
+};
+template <> struct OptionText<TPixelFormat> : EnumText<TPixelFormat, kPixelFormats> {};
+template <> struct OptionText<TPRNCharSpacing> : EnumText<TPRNCharSpacing, kCharSpacings> {};
+template <> struct OptionText<TPRNLineSpacing> : EnumText<TPRNLineSpacing, kLineSpacings> {};
+template <> struct OptionText<TReportExportItems> {
+    static TReportExportItems Parse(const std::string& k, const std::string& v) {
+        return TReportExportItems(ParseSet(k, v, kItemKinds));
+    }
+    static std::string Format(TReportExportItems v) { return FormatSet(v.Bits(), kItemKinds); }
+};
+template <> struct OptionText<TPDFPermissions> {
+    static TPDFPermissions Parse(const std::string& k, const std::string& v) {
+        return TPDFPermissions(ParseSet(k, v, kPermissions));
+    }
+    static std::string Format(TPDFPermissions v) { return FormatSet(v.Bits(), kPermissions); }
+};
+
+// Stores a value in the holder's object; Visible goes through SetVisible.
+template <class O, class C, class V> void Store(O& object, V C::*field, const V& value) {
+    object.*field = value;
+}
+template <class O> void Store(O& object, bool TExportDeviceOptions::*field, const bool& value) {
+    if (field == &TExportDeviceOptions::Visible)
+        object.SetVisible(value);
+    else
+        object.*field = value;
+}
+
 struct Property {
+    std::string Key;
+    unsigned Flags = kPlain;
     std::function<void(const std::string& key, const std::string& value)> Set;
     std::function<std::string()> Get;
 };
 
-using Table = std::vector<std::pair<std::string, Property>>;
+using Table = std::vector<Property>;
 
 // Properties reach their object through the holder at each call, since the
 // holder may be re-created.
-template <class O> O& Obj(O ExportOptionsHolder::*m) {
-    return GlobalExportOptions().*m;
-}
-
-template <class O> void AddCommon(Table& t, const std::string& g, O ExportOptionsHolder::*m) {
-    t.push_back({g + ".Visible",
-                 {[m](auto& k, auto& v) { Obj(m).SetVisible(ParseBool(k, v)); },
-                  [m] { return std::string(Obj(m).Visible ? "true" : "false"); }}});
-    t.push_back({g + ".ItemsToExport",
-                 {[m](auto& k, auto& v) {
-                      Obj(m).ItemsToExport = TReportExportItems(ParseSet(k, v, kItemKinds));
-                  },
-                  [m] { return FormatSet(Obj(m).ItemsToExport.Bits(), kItemKinds); }}});
-}
-
-template <class O, class C, class F>
-void AddBool(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
-    t.push_back({name,
-                 {[m, f](auto& k, auto& v) { Obj(m).*f = ParseBool(k, v); },
-                  [m, f] { return std::string(Obj(m).*f ? "true" : "false"); }}});
-}
-template <class O, class C, class F>
-void AddInt(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
-    t.push_back({name,
-                 {[m, f](auto& k, auto& v) { Obj(m).*f = ParseInt(k, v); },
-                  [m, f] { return std::to_string(Obj(m).*f); }}});
-}
-template <class O, class C, class F>
-void AddString(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
-    t.push_back({name, {[m, f](auto&, auto& v) { Obj(m).*f = v; }, [m, f] { return Obj(m).*f; }}});
-}
-template <class O, class C, class F>
-void AddPixelFormat(Table& t, const std::string& name, O ExportOptionsHolder::*m, F C::*f) {
+template <class T, class O, class C>
+void AddProperty(Table& t, std::string key, unsigned flags, O ExportOptionsHolder::*group,
+                 T C::*field) {
     t.push_back(
-        {name,
-         {[m, f](auto& k, auto& v) { Obj(m).*f = ParseEnum<TPixelFormat>(k, v, kPixelFormats); },
-          [m, f] { return std::string(kPixelFormats[static_cast<int>(Obj(m).*f)]); }}});
-}
-
-template <class O> void AddHtml(Table& t, const std::string& g, O ExportOptionsHolder::*m) {
-    AddCommon(t, g, m);
-    AddPixelFormat(t, g + ".PixelFormat", m, &O::PixelFormat);
-    AddString(t, g + ".BackLink", m, &O::BackLink);
-    AddString(t, g + ".ForwardLink", m, &O::ForwardLink);
-    AddBool(t, g + ".UseTextFileName", m, &O::UseTextFileName);
-    AddBool(t, g + ".ZoomableImages", m, &O::ZoomableImages);
-    AddBool(t, g + ".ShowLinks", m, &O::ShowLinks);
-    AddBool(t, g + ".SingleFileOutput", m, &O::SingleFileOutput);
-    AddString(t, g + ".BaseURL", m, &O::BaseURL);
+        {std::move(key), flags,
+         [group, field](const std::string& k, const std::string& v) {
+             Store(GlobalExportOptions().*group, field, OptionText<T>::Parse(k, v));
+         },
+         [group, field] { return OptionText<T>::Format(GlobalExportOptions().*group.*field); }});
 }
 
 const Table& Properties() {
     static const Table table = [] {
         Table t;
-        using O = ExportOptionsHolder;
-        AddHtml(t, "html", &O::HTML);
-        AddHtml(t, "xhtml", &O::XHTML);
-        AddCommon(t, "rtf", &O::RTF);
-        AddBool(t, "rtf.RichTextAsImage", &O::RTF, &TRTFDeviceOptions::RichTextAsImage);
-        AddBool(t, "rtf.UseTextBox", &O::RTF, &TRTFDeviceOptions::UseTextBox);
-        AddCommon(t, "lotus", &O::Lotus);
-        AddInt(t, "lotus.ColSpacing", &O::Lotus, &TWK1DeviceOptions::ColSpacing);
-        AddCommon(t, "quattro", &O::Quattro);
-        AddInt(t, "quattro.ColSpacing", &O::Quattro, &TWQ1DeviceOptions::ColSpacing);
-        AddCommon(t, "excel", &O::Excel);
-        AddInt(t, "excel.ColSpacing", &O::Excel, &TXLSDeviceOptions::ColSpacing);
-        AddBool(t, "excel.RowSizing", &O::Excel, &TXLSDeviceOptions::RowSizing);
-        AddString(t, "excel.FormatChars", &O::Excel, &TXLSDeviceOptions::FormatChars);
-        AddBool(t, "excel.AutoConvertToNumber", &O::Excel, &TXLSDeviceOptions::AutoConvertToNumber);
-        using G = TGraphicDeviceOptions;
-        AddCommon(t, "graphic", &O::Graphic);
-        AddPixelFormat(t, "graphic.PixelFormat", &O::Graphic, &G::PixelFormat);
-        AddBool(t, "graphic.UseTextFileName", &O::Graphic, &G::UseTextFileName);
-        AddInt(t, "graphic.PixelsPerInch", &O::Graphic, &G::PixelsPerInch);
-        AddBool(t, "graphic.GrayScale", &O::Graphic, &G::GrayScale);
-        using P = TPDFDeviceOptions;
-        AddCommon(t, "pdf", &O::PDF);
-        AddString(t, "pdf.Creator", &O::PDF, &P::Creator);
-        AddString(t, "pdf.Title", &O::PDF, &P::Title);
-        AddString(t, "pdf.Author", &O::PDF, &P::Author);
-        AddString(t, "pdf.Keywords", &O::PDF, &P::Keywords);
-        AddString(t, "pdf.Subject", &O::PDF, &P::Subject);
-        AddBool(t, "pdf.FastCompression", &O::PDF, &P::FastCompression);
-        AddBool(t, "pdf.CompressImages", &O::PDF, &P::CompressImages);
-        AddBool(t, "pdf.ScaleImages", &O::PDF, &P::ScaleImages);
-        AddPixelFormat(t, "pdf.PixelFormat", &O::PDF, &P::PixelFormat);
-        AddBool(t, "pdf.RichTextAsImage", &O::PDF, &P::RichTextAsImage);
-        AddInt(t, "pdf.PixelsPerInch", &O::PDF, &P::PixelsPerInch);
-        AddString(t, "pdf.OwnerPassword", &O::PDF, &P::OwnerPassword);
-        AddString(t, "pdf.UserPassword", &O::PDF, &P::UserPassword);
-        t.push_back({"pdf.Permissions",
-                     {[](auto& k, auto& v) {
-                          GlobalExportOptions().PDF.Permissions =
-                              TPDFPermissions(ParseSet(k, v, kPermissions));
-                      },
-                      [] {
-                          return FormatSet(GlobalExportOptions().PDF.Permissions.Bits(),
-                                           kPermissions);
-                      }}});
-        AddBool(t, "pdf.AutoEmbedFonts", &O::PDF, &P::AutoEmbedFonts);
-        t.push_back({"pdf.FontsToEmbed",
-                     {[](auto&, auto& v) { GlobalExportOptions().PDF.FontsToEmbed = SplitList(v); },
-                      [] {
-                          std::string s;
-                          for (const auto& f : GlobalExportOptions().PDF.FontsToEmbed)
-                              s += (s.empty() ? "" : ";") + f;
-                          return s;
-                      }}});
-        using D = TPRNDeviceOptions;
-        AddCommon(t, "dotmatrix", &O::DotMatrix);
-        AddString(t, "dotmatrix.Port", &O::DotMatrix, &D::Port);
-        t.push_back({"dotmatrix.CharsPerInch",
-                     {[](auto& k, auto& v) {
-                          GlobalExportOptions().DotMatrix.CharsPerInch =
-                              ParseEnum<TPRNCharSpacing>(k, v, kCharSpacings);
-                      },
-                      [] {
-                          return std::string(kCharSpacings[static_cast<int>(
-                              GlobalExportOptions().DotMatrix.CharsPerInch)]);
-                      }}});
-        t.push_back({"dotmatrix.LinesPerInch",
-                     {[](auto& k, auto& v) {
-                          GlobalExportOptions().DotMatrix.LinesPerInch =
-                              ParseEnum<TPRNLineSpacing>(k, v, kLineSpacings);
-                      },
-                      [] {
-                          return std::string(kLineSpacings[static_cast<int>(
-                              GlobalExportOptions().DotMatrix.LinesPerInch)]);
-                      }}});
-        AddBool(t, "dotmatrix.ContinousPaper", &O::DotMatrix, &D::ContinousPaper);
+#define REPEX_PROPERTY(Class, Type, Name, Initial, Component, Window, Flags, ...)                  \
+    AddProperty<Type>(t, key + "." #Name, Flags, group, &Class::Name);
+#define REPEX_PROPERTY_GROUP(Field, Class, Key, Rows, WindowColumn)                                \
+    {                                                                                              \
+        const std::string key = #Key;                                                              \
+        auto group = &ExportOptionsHolder::Field;                                                  \
+        REPEX_COMMON_OPTIONS(REPEX_PROPERTY)                                                       \
+        Rows(REPEX_PROPERTY)                                                                       \
+    }
+        REPEX_OPTION_GROUPS(REPEX_PROPERTY_GROUP)
+#undef REPEX_PROPERTY_GROUP
+#undef REPEX_PROPERTY
         return t;
     }();
     return table;
@@ -341,8 +256,8 @@ const Table& Properties() {
 
 const Property& Find(const std::string& key) {
     std::string l = Lower(key);
-    for (const auto& [name, property] : Properties())
-        if (Lower(name) == l) return property;
+    for (const Property& property : Properties())
+        if (Lower(property.Key) == l) return property;
     throw Error("unknown export option \"" + key +
                 "\" (see the list of options in docs/options.md)");
 }
@@ -359,14 +274,16 @@ std::string GetExportOption(const std::string& key) {
 
 std::vector<std::string> ExportOptionKeys() {
     std::vector<std::string> keys;
-    for (const auto& entry : Properties())
-        keys.push_back(entry.first);
+    for (const Property& property : Properties())
+        keys.push_back(property.Key);
     return keys;
 }
 
 bool IsSecretExportOption(const std::string& key) {
     std::string l = Lower(key);
-    return l == "pdf.ownerpassword" || l == "pdf.userpassword";
+    for (const Property& property : Properties())
+        if (Lower(property.Key) == l) return property.Flags & kSecret;
+    return false;
 }
 
 } // namespace repex

@@ -25,6 +25,14 @@ public:
         values_.*field = value;
         Global().*field = values_.*field;
     }
+    // Visible is the one field of the base that is a Boolean: assigning it
+    // registers or unregisters the writer (SetVisible).
+    void Set(bool TExportDeviceOptions::*field, bool value) {
+        if (field == &TExportDeviceOptions::Visible)
+            SetVisible(value);
+        else
+            Set<TExportDeviceOptions, bool, bool>(field, value);
+    }
     void SetVisible(bool value) {
         values_.Visible = value;
         Global().SetVisible(value);
@@ -46,8 +54,9 @@ private:
 
 class TExportOptions {
 public:
-    // Assigns the construction values through the setters, so the global
-    // holder takes them at once (PDF Author and Creator become empty).
+    // Assigns the component column of option_table.h through the setters,
+    // so the global holder takes those values at once (PDF Author and
+    // Creator become empty).
     TExportOptions();
 
     // After stored settings were applied: Visible of every group to the

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "device/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/option_presets.h"
@@ -134,6 +137,37 @@ TEST_F(OptionsTest, SingleOptionsByName) {
     }
     EXPECT_TRUE(IsSecretExportOption("pdf.UserPassword"));
     EXPECT_FALSE(IsSecretExportOption("pdf.Title"));
+}
+
+TEST_F(OptionsTest, ComponentAssignsOnlyItsColumn) {
+    // Options the component does not assign keep the holder's value until
+    // the component is loaded.
+    GlobalExportOptions().RTF.RichTextAsImage = false;
+    GlobalExportOptions().PDF.FontsToEmbed = {"Arial"};
+    GlobalExportOptions().PDF.Title = "old";
+    TExportOptions component;
+    EXPECT_FALSE(GlobalExportOptions().RTF.RichTextAsImage);
+    EXPECT_EQ(GlobalExportOptions().PDF.FontsToEmbed, std::vector<std::string>{"Arial"});
+    EXPECT_EQ(GlobalExportOptions().PDF.Title, "");
+    component.Loaded();
+    EXPECT_TRUE(GlobalExportOptions().RTF.RichTextAsImage);
+    EXPECT_TRUE(GlobalExportOptions().PDF.FontsToEmbed.empty());
+}
+
+TEST_F(OptionsTest, EveryKeyReadsBackAsItIsWrittenAndIsDocumented) {
+    ApplyWindowPreset();
+    std::ifstream docs(std::string(REPEX_SOURCE_DIR) + "/docs/options.md");
+    std::string text((std::istreambuf_iterator<char>(docs)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> keys = ExportOptionKeys();
+    EXPECT_EQ(keys.front(), "html.Visible");
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        std::string value = GetExportOption(key);
+        SetExportOption(key, value);
+        EXPECT_EQ(GetExportOption(key), value);
+        EXPECT_NE(text.find(key.substr(key.find('.') + 1)), std::string::npos);
+    }
 }
 
 } // namespace
