@@ -167,7 +167,9 @@ void TTIFImage::WritePalette(const Bitmap& bitmap) {
         for (int i = 0; i < n; ++i) {
             PaletteEntry e = i < int(palette.size()) ? palette[i] : PaletteEntry{};
             uint8_t v = channel == 0 ? e.Red : channel == 1 ? e.Green : e.Blue;
-            AppendLE16(map, uint32_t(v) * 256);
+            // 16-bit colour values: 255 becomes 65535, so white reads back
+            // as white.
+            AppendLE16(map, uint32_t(v) * 257);
         }
     SetEntryValue(kColorMap, Offset());
     stream_.Write(map);
@@ -281,6 +283,12 @@ void TTIFImage::Finish() {
         size_t end = i + 1;
         while (end < entries_.size() && !entries_[end].NewDirectory)
             ++end;
+        // TIFF 6.0 wants each directory's entries in ascending tag order
+        // (libtiff warns about any other); the first keeps the page's mark.
+        std::stable_sort(entries_.begin() + i, entries_.begin() + end,
+                         [](const TDirItem& a, const TDirItem& b) { return a.Tag < b.Tag; });
+        for (size_t k = i; k < end; ++k)
+            entries_[k].NewDirectory = k == i;
         AppendLE16(dir, static_cast<uint32_t>(end - i));
         for (; i < end; ++i) {
             TDirItem& e = entries_[i];

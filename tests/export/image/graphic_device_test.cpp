@@ -146,7 +146,6 @@ protected:
     }
 
     static std::string Identify(const std::string& path, const std::string& format) {
-        // Warnings (libtiff's about the directory order) go to stderr.
         return RunTool("identify -format " + Quote(format) + " " + Quote(path), false).Output;
     }
 
@@ -273,14 +272,15 @@ TEST_F(GraphicDeviceTest, TiffHoldsOneDirectoryPerPage) {
         const std::string path = dir_ / "x.tif";
         auto dump = RunTool("tiffdump " + Quote(path));
         ASSERT_EQ(dump.Status, 0) << dump.Output;
-        const std::vector<int> palettePage = {256, 257, 259, 262, 273, 278,
-                                              279, 282, 283, 296, 258, 320};
+        const std::vector<int> palettePage = {256, 257, 258, 259, 262, 273,
+                                              278, 279, 282, 283, 296, 320};
         EXPECT_EQ(DumpedTags(dump.Output),
                   (std::vector<std::vector<int>>{palettePage, palettePage, palettePage}))
             << dump.Output.substr(0, 2000);
         auto info = RunTool("tiffinfo " + Quote(path));
         EXPECT_EQ(info.Status, 0) << info.Output;
         EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
+        EXPECT_EQ(info.Output.find("arning"), std::string::npos) << info.Output;
         if (HaveTool("identify")) {
             std::string sizes = Identify(path, "%wx%h %x\n");
             std::string one = A4Size(ppi) + " " + std::to_string(ppi) + "\n";

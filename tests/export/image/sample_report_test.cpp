@@ -86,9 +86,16 @@ TEST_F(SampleReportTest, TiffHasADirectoryForEveryPage) {
          at != std::string::npos; at = info.Output.find("Image Width: 794", at + 1))
         ++pages;
     EXPECT_EQ(pages, 3u) << info.Output;
-    // Only libtiff's note about the tag order, which the format's writers
-    // keep as they always wrote it; no errors.
+    // Neither libtiff nor ImageMagick has anything to say: no errors and no
+    // warnings (such as "tags are not sorted").
     EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
+    EXPECT_EQ(info.Output.find("arning"), std::string::npos) << info.Output;
+    if (HaveTool("identify")) {
+        auto id = RunTool("identify " + Quote(out)); // stderr kept
+        EXPECT_EQ(id.Status, 0) << id.Output;
+        EXPECT_EQ(id.Output.find("arning"), std::string::npos) << id.Output;
+        EXPECT_EQ(id.Output.find("sorted"), std::string::npos) << id.Output;
+    }
 }
 
 TEST_F(SampleReportTest, MetafilePageDrawnByLibreOffice) {

@@ -151,16 +151,18 @@ TEST(TiffEncoder, PalettePages) {
         auto dirs = ReadDirectories(sink.Bytes);
         ASSERT_EQ(dirs.size(), 1u);
         const Directory& d = dirs[0];
-        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 259, 262, 273, 278, 279, 282, 283, 296,
-                                                   258, 320}));
+        // Ascending, as TIFF 6.0 wants (libtiff warned "tags are not sorted").
+        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 258, 259, 262, 273, 278, 279, 282, 283,
+                                                   296, 320}));
         EXPECT_EQ(d.Find(258)->Value, c.Bits);
         EXPECT_EQ(d.Find(259)->Value, 32773u);
         EXPECT_EQ(d.Find(262)->Value, 3u);
         const Entry* map = d.Find(320);
         EXPECT_EQ(map->Count, 3 * c.Colours);
-        // Red of entry 1 (255) is 65280; its green 128 is 32768; blue 0.
-        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2), 65280u);
-        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2 * c.Colours + 2), 32768u);
+        // 8-bit values times 257: red of entry 1 (255) is 65535, not 65280,
+        // so it reads back as 255; its green 128 is 32896; blue 0.
+        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2), 65535u);
+        EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 2 * c.Colours + 2), 32896u);
         EXPECT_EQ(ReadLE16(sink.Bytes, map->Value + 4 * c.Colours + 2), 0u);
         std::string strip = sink.Bytes.substr(d.Find(273)->Value, d.Find(279)->Value);
         std::string rows = UnpackBits(strip);
@@ -206,7 +208,8 @@ TEST(TiffEncoder, GrayAndRGBPages) {
             tiff.AddPage(page);
         }
         auto d = ReadDirectories(sink.Bytes).at(0);
-        EXPECT_EQ(d.Tags().back(), 258u);
+        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 258, 259, 262, 273, 278, 279, 282, 283,
+                                                   296}));
         EXPECT_EQ(d.Find(262)->Value, 1u);
         EXPECT_EQ(d.Find(279)->Value, 2u);
         EXPECT_EQ(sink.Bytes.substr(d.Find(273)->Value, 2), Bytes({255, 76}));
@@ -218,8 +221,8 @@ TEST(TiffEncoder, GrayAndRGBPages) {
             tiff.AddPage(page);
         }
         auto d = ReadDirectories(sink.Bytes).at(0);
-        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 259, 262, 273, 278, 279, 282, 283, 296,
-                                                   258, 277}));
+        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 258, 259, 262, 273, 277, 278, 279, 282,
+                                                   283, 296}));
         EXPECT_EQ(d.Find(258)->Count, 3u);
         EXPECT_EQ(sink.Bytes.substr(d.Find(258)->Value, 6), Bytes({8, 0, 8, 0, 8, 0}));
         EXPECT_EQ(d.Find(277)->Value, 3u);
