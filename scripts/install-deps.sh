@@ -15,21 +15,40 @@ build_pkgs=(
 check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
-  opentype-sanitizer locales
+  opentype-sanitizer locales python3-xlrd nodejs
 )
 
 want=("${build_pkgs[@]}")
 if [ "${1:-}" != "--build-only" ]; then want+=("${check_pkgs[@]}"); fi
 
+# SheetJS (the npm package xlsx), the worksheet reader of JavaScript
+# programs, goes into a folder of the build (build/node, or REPEX_NODE_DIR),
+# never into the repository; the worksheet tests find it there.
+install_sheetjs() {
+  [ "${1:-}" = "--build-only" ] && return 0
+  local root dir
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  dir="${REPEX_NODE_DIR:-$root/build/node}"
+  [ -f "$dir/node_modules/xlsx/package.json" ] && return 0
+  command -v npm >/dev/null || return 0
+  mkdir -p "$dir"
+  echo "install-deps: installing the npm package xlsx into $dir" >&2
+  npm install --prefix "$dir" --no-audit --no-fund --silent xlsx@0.18.5 >/dev/null
+}
+
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Debian's nodejs comes without npm; a nodejs that carries its own keeps it.
+if [ "${1:-}" != "--build-only" ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-echo "install-deps: installing ${missing[*]}" >&2
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  echo "install-deps: installing ${missing[*]}" >&2
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+install_sheetjs "${1:-}"

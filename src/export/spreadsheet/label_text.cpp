@@ -69,6 +69,20 @@ int LabelCodePage(int fontCharset, bool checkBox, int ansiCodePage) {
     return ansiCodePage;
 }
 
+TCheckBoxLabel CheckBoxLabel(std::string_view glyph, int codePage) {
+    const std::string bytes = EncodeLabel(glyph, CharsetToCodePage(SYMBOL_CHARSET));
+    bool character = !IsDoubleByteCodePage(codePage) && codePage != 65001;
+    if (character) {
+        for (char32_t c : Utf8ToUtf32(DecodeFromCodePage(bytes, codePage)))
+            // Bytes the page leaves undefined decode as C1 controls here.
+            if (c == 0xFFFD || (c >= 0x80 && c <= 0x9F)) character = false;
+    }
+    if (character) return {bytes, false};
+    // U+00FE is WingDings' ticked box, U+00A8 its empty one.
+    const bool ticked = glyph == "\xC3\xBE";
+    return {ticked ? "X" : "", true};
+}
+
 std::string EncodeLabel(std::string_view utf8, int codePage) {
     // Every Windows code page keeps ASCII as it is.
     std::string bytes = IsAscii(utf8) ? std::string(utf8) : EncodeToCodePage(utf8, codePage);

@@ -38,6 +38,19 @@ std::string EncodeLabel(std::string_view utf8);
 // The same in the given code page.
 std::string EncodeLabel(std::string_view utf8, int codePage);
 
+// A check box's label: the WingDings glyph byte of the mark when the
+// worksheet's code page reads that byte as a character of its own (1252 and
+// the other Western pages), so that readers decode the label and the
+// WingDings font shows the box. Where it is no character of the page (a
+// lead byte of 950 or 932, 0xFE of 874), a reader that decodes labels would
+// fail on it: the label is then "X" for a ticked box and empty for an empty
+// one, to be shown in a plain font (Plain).
+struct TCheckBoxLabel {
+    std::string Bytes;
+    bool Plain = false;
+};
+TCheckBoxLabel CheckBoxLabel(std::string_view glyph, int codePage);
+
 // The code page a text's label is written in: a symbol font's codes (a
 // check mark, any text in a symbol character set) are its glyph codes and
 // stay as they are; everything else is ANSI.

@@ -1,5 +1,7 @@
 #include "export/spreadsheet/lotus_device.h"
 
+#include <algorithm>
+
 #include "export/spreadsheet/cell_grid.h"
 #include "export/spreadsheet/label_text.h"
 #include "export/spreadsheet/lotus_records.h"
@@ -35,7 +37,16 @@ void TLotusDevice::BeginJob() {
     rangeWarned_ = false;
     syntax_ = TNumberSyntax();
     codePage_ = Settings().AnsiCodePage;
+    lastColumn_ = lastRow_ = -1;
     WriteOutput(LotusBofRecord(Version()));
+    // Readers (SheetJS among them) read only the cells inside the active
+    // range; its extent is known at the end and filled in then.
+    WriteOutput(LotusRangeRecord(0, 0, 0, 0));
+}
+
+void TLotusDevice::Used(int column) {
+    lastColumn_ = std::max(lastColumn_, column);
+    lastRow_ = std::max(lastRow_, RowNo);
 }
 
 bool TLotusDevice::Addressable(int column) {
@@ -56,6 +67,7 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
         if (item->ItemType != riText && item->ItemType != riRichText) continue;
         int column = grid.Place(item->Left);
         if (!Addressable(column)) continue;
+        Used(column);
         if (item->ItemType == riRichText)
             AppendLabel(records_, column, RowNo, EncodeLabel(RichTextLabel(*item), codePage_));
         else
@@ -80,6 +92,9 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
 
 void TLotusDevice::FinishJob() {
     if (!FileOpen()) return;
+    if (lastColumn_ >= 0)
+        Output().Overwrite(LotusBofRecord(Version()).size(),
+                           LotusRangeRecord(0, 0, lastColumn_, lastRow_));
     WriteOutput(LotusEofRecord());
     TExportDevice::FinishJob();
 }

@@ -33,7 +33,12 @@ private:
     void TextCell(std::string& out, const TReportItem& item, int column) const;
     bool Addressable(int column);
 
+    // The cell written, for the active range: the last column and row.
+    void Used(int column);
+
     bool rangeWarned_ = false;
+    int lastColumn_ = -1;  // no cell yet
+    int lastRow_ = -1;
     TNumberSyntax syntax_; // the separators of the job
     int codePage_ = 1252;  // the job's ANSI code page, for the labels
     std::string records_;  // the records of one band, written together

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kBof = 0x0000;
 constexpr int kEof = 0x0001;
+constexpr int kRange = 0x0006;
 constexpr int kNumber = 0x000E;
 constexpr int kLabel = 0x000F;
 // The protected default format of a label.
@@ -30,6 +31,16 @@ std::string LotusBofRecord(int version) {
     std::string r = WordBytes(kBof);
     AppendWord(r, 2);
     AppendWord(r, version);
+    return r;
+}
+
+std::string LotusRangeRecord(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+    std::string r = WordBytes(kRange);
+    AppendWord(r, 8);
+    AppendWord(r, firstColumn);
+    AppendWord(r, firstRow);
+    AppendWord(r, lastColumn);
+    AppendWord(r, lastRow);
     return r;
 }
 

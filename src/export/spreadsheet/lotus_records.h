@@ -18,6 +18,9 @@ constexpr uint8_t kLotusFixed0 = 0x80;
 constexpr uint8_t kLotusFixed2 = 0x82;
 
 std::string LotusBofRecord(int version);
+// The active range: its first and last column and row (column first). An
+// empty worksheet has the range of cell A1 alone.
+std::string LotusRangeRecord(int firstColumn, int firstRow, int lastColumn, int lastRow);
 void AppendLotusNumber(std::string& out, uint8_t format, int column, int row, double value);
 // WK1: the apostrophe prefix, the text and a terminating zero.
 void AppendWK1Label(std::string& out, int column, int row, std::string_view text);

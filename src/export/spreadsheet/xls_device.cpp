@@ -16,10 +16,6 @@ namespace repex {
 
 namespace {
 
-// The code page the Excel labels are written in unless the file says
-// otherwise.
-constexpr int kDefaultCodePage = 1252;
-
 bool IsNumericType(TppDataType t) {
     switch (t) {
     case TppDataType::dtInteger:
@@ -126,18 +122,31 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
     // A centred label in the first column is written left-aligned.
     if (column == 0 && alignment == TTextAlignment::taCentered)
         alignment = TTextAlignment::taLeftJustified;
-    uint8_t font = tables_->FontIndex(text.Font);
+    TFont cellFont = text.Font;
+    std::string bytes;
+    if (item.ItemType == riCheckBox) {
+        TCheckBoxLabel box = CheckBoxLabel(text.Text, codePage_);
+        bytes = std::move(box.Bytes);
+        if (box.Plain) {
+            // "X" in WingDings would be another symbol.
+            cellFont.Name = "Arial";
+            cellFont.Charset = DEFAULT_CHARSET;
+        }
+    } else {
+        bytes = EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_));
+    }
+    uint8_t font = tables_->FontIndex(cellFont);
     int xf = tables_->CellXFIndex(
         BiffCellXFBody(font, TXLSTables::kDefaultFormat, AlignmentOf(alignment)));
-    int codePage = LabelCodePage(text.Font.Charset, item.ItemType == riCheckBox, codePage_);
-    AppendBiffLabel(Buffer, RowNo, column, xf, EncodeLabel(label, codePage));
+    AppendBiffLabel(Buffer, RowNo, column, xf, bytes);
 }
 
 void TXLSDevice::FinishJob() {
     if (!FileOpen()) return;
     WriteOutput(BiffBofRecord());
-    // Readers take labels as code page 1252 unless the file names another.
-    if (codePage_ != kDefaultCodePage) WriteOutput(BiffCodePageRecord(codePage_));
+    // Always named, 1252 too: readers such as xlrd take labels as ASCII
+    // when the file names no code page.
+    WriteOutput(BiffCodePageRecord(codePage_));
     WriteOutput(tables_->HeaderRecords());
     SaveToOutput(Buffer);
     WriteOutput(BiffEofRecord());

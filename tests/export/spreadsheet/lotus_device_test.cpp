@@ -47,11 +47,29 @@ protected:
     }
 };
 
-TEST_P(LotusDeviceTest, EmptyReportIsBofAndEof) {
+TEST_P(LotusDeviceTest, EmptyReportIsBofEmptyRangeAndEof) {
     BandBuilder shapes;
     shapes.Other(0, riShape);
     EXPECT_EQ(ToHex(Run({&shapes})),
-              Quattro() ? "00 00 02 00 20 51 01 00 00 00" : "00 00 02 00 06 04 01 00 00 00");
+              std::string(Quattro() ? "00 00 02 00 20 51" : "00 00 02 00 06 04") +
+                  " 06 00 08 00 00 00 00 00 00 00 00 00 01 00 00 00");
+}
+
+// Without the RANGE record SheetJS read only cell A1 of a worksheet.
+TEST_P(LotusDeviceTest, RangeRecordAfterBofCoversEveryCell) {
+    ColSpacing() = 0;
+    BandBuilder r0, r1, r2;
+    r0.Text(0, "a");
+    r1.Text(0, "b");
+    r1.Text(20000, "c");
+    r1.Text(40000, "7", TppDataType::dtInteger);
+    r2.Text(0, "d");
+    auto records = test::ReadRecords(Run({&r0, &r1, &r2}));
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[1].Id, 0x0006);
+    // Columns 0 to 2, rows 0 to 2.
+    EXPECT_EQ(ToHex(records[1].Body), "00 00 00 00 02 00 02 00");
+    EXPECT_EQ(RecordsOf(records, 0x0006).size(), 1u);
 }
 
 TEST_P(LotusDeviceTest, DataTypeAloneDecidesNumberOrLabel) {

@@ -204,9 +204,10 @@ TEST_F(LimitsTest, EmptyReportsOpen) {
     test::RunPages(xls, dir + "/empty.xls", none);
     test::RunPages(wk1, dir + "/empty.wk1", none);
     test::RunPages(wq1, dir + "/empty.wq1", none);
-    EXPECT_EQ(test::ReadFile(dir + "/empty.xls").size(), 549u);
-    EXPECT_EQ(test::ReadFile(dir + "/empty.wk1").size(), 10u);
-    EXPECT_EQ(test::ReadFile(dir + "/empty.wq1").size(), 10u);
+    EXPECT_EQ(test::ReadFile(dir + "/empty.xls").size(), 555u);
+    // BOF, the empty range and EOF.
+    EXPECT_EQ(test::ReadFile(dir + "/empty.wk1").size(), 22u);
+    EXPECT_EQ(test::ReadFile(dir + "/empty.wq1").size(), 22u);
     if (test::HaveTool("ssconvert")) {
         for (const char* name : {"/empty.xls", "/empty.wk1"}) {
             SCOPED_TRACE(name);

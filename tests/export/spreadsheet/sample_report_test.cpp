@@ -16,11 +16,24 @@
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "support/external_tool.h"
 
 namespace repex {
 namespace {
 
 const std::string kSampleIni = std::string(REPEX_SOURCE_DIR) + "/samples/bills/rpttemp.ini";
+// The first supplier's name, in Big5 in the files.
+const std::string kFirstSupplier = "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1"
+                                   "\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99\x90\xE5\x85\xAC\xE5\x8F\xB8";
+
+// SheetJS (the npm package xlsx), which scripts/install-deps.sh installs
+// into build/node; REPEX_NODE_MODULES names another folder. Empty when absent.
+std::string SheetJSModule() {
+    const char* env = std::getenv("REPEX_NODE_MODULES");
+    std::string dir = env ? env : std::string(REPEX_SOURCE_DIR) + "/build/node/node_modules";
+    if (!std::filesystem::exists(dir + "/xlsx/package.json") || !test::HaveTool("node")) return {};
+    return dir + "/xlsx";
+}
 
 // The row of the CSV that holds `value` in some cell, or null.
 const std::vector<test::CsvField>* RowWith(const std::vector<std::vector<test::CsvField>>& csv,
@@ -95,10 +108,22 @@ TEST_F(SampleReportTest, ExcelFile) {
                 note = note || cell.Value.rfind("Note. This statement lists every bill", 0) == 0;
         EXPECT_TRUE(note) << "no cell holds the rich-text note";
         // The Big5 labels decode through the file's CODEPAGE record.
-        EXPECT_NE(RowWith(cells, "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1"
-                                 "\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99\x90\xE5\x85\xAC\xE5\x8F\xB8"),
-                  nullptr)
+        EXPECT_NE(RowWith(cells, kFirstSupplier), nullptr)
             << "no cell holds the first supplier's name";
+    }
+    // xlrd (and so pandas) decodes every label with the file's code page;
+    // a check box's WingDings byte 0xA8, half a Big5 character, made it
+    // refuse the file.
+    if (test::HaveTool("/usr/bin/python3") &&
+        repex::test::RunTool("/usr/bin/python3 -c 'import xlrd'").Status == 0) {
+        auto r = repex::test::RunTool(
+            "/usr/bin/python3 -c 'import sys, xlrd\n"
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "print(s.nrows, any(s.cell_value(r, c) == sys.argv[2] "
+            "for r in range(s.nrows) for c in range(s.ncols)))' " +
+            repex::test::ShellQuote(file) + " " + repex::test::ShellQuote(kFirstSupplier));
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        EXPECT_EQ(r.Output, "2354 True\n");
     }
     if (test::HaveTool("ssconvert")) {
         std::string log;
@@ -123,6 +148,29 @@ TEST_F(SampleReportTest, LotusFile) {
         EXPECT_EQ(log, "");
         CheckFirstBill(test::ReadCsv(csv), false);
     }
+}
+
+// SheetJS reads only the cells inside a worksheet's range: without the
+// Lotus RANGE record that was cell A1 alone of the sample's 11,040.
+TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
+    const std::string xlsx = SheetJSModule();
+    if (xlsx.empty()) GTEST_SKIP() << "node or the xlsx package missing (scripts/install-deps.sh)";
+    TXLSDevice xls;
+    TWK1Device wk1;
+    TWQ1Device wq1;
+    std::string files = repex::test::ShellQuote(Export(wk1, "bills.wk1")) + " " +
+                        repex::test::ShellQuote(Export(wq1, "bills.wq1")) + " " +
+                        repex::test::ShellQuote(Export(xls, "bills.xls"));
+    auto r = repex::test::RunTool(
+        "node " + repex::test::ShellQuote(std::string(REPEX_TEST_DATA) + "/sheetjs_cells.js") +
+        " " + repex::test::ShellQuote(xlsx) + " B2026000001 " + files);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    // Range, cells, cells outside it, numbers, the first bill's row: its
+    // number a label, amount, tax and total numbers (the Excel row also
+    // holds the check box, a blank label under 950).
+    EXPECT_EQ(r.Output, "A1:K2354 11040 0 4987 ----s-n-nn-\n"
+                        "A1:K2354 11040 0 4987 ----s-n-nn-\n"
+                        "A1:K2354 11290 0 4987 ----s-snnn-\n");
 }
 
 TEST_F(SampleReportTest, QuattroFile) {

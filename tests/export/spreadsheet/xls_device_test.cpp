@@ -43,9 +43,11 @@ TEST_F(XLSDeviceTest, EmptyJobIsTheFixedWorkbook) {
     BandBuilder lineOnly;
     lineOnly.Other(0, riLine);
     auto records = Run({&lineOnly});
-    EXPECT_EQ(file.size(), 549u);
-    EXPECT_EQ(file, BiffBofRecord() + TXLSTables("").HeaderRecords() + BiffEofRecord());
-    EXPECT_TRUE(RecordsOf(records, kCodePage).empty());
+    EXPECT_EQ(file.size(), 555u);
+    // The CODEPAGE record is there for 1252 too: without it xlrd decodes
+    // the labels as ASCII.
+    EXPECT_EQ(file, BiffBofRecord() + BiffCodePageRecord(1252) + TXLSTables("").HeaderRecords() +
+                        BiffEofRecord());
 }
 
 TEST_F(XLSDeviceTest, NumberByTextTestOrLabel) {
@@ -201,20 +203,46 @@ TEST_F(XLSDeviceTest, RichTextIsItsPlainTextOnOneLine) {
 
 TEST_F(XLSDeviceTest, CheckBoxIsALabelInItsFont) {
     // The mark's code is a glyph code of the symbol font: the same byte in
-    // every code page, also one that has no such character.
-    Settings().AnsiCodePage = 950;
-    BandBuilder b;
-    b.CheckBox(0);
-    b.Text(20000, "\xEF\x83\xBE").Font.Charset = SYMBOL_CHARSET; // U+F0FE
-    auto records = Run({&b});
-    auto labels = RecordsOf(records, kLabel);
-    ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(LabelText(labels[0]), "\xA8");
-    EXPECT_EQ(LabelText(labels[1]), "\xFE");
-    auto fonts = RecordsOf(records, kFont);
-    ASSERT_EQ(fonts.size(), 6u);
-    EXPECT_EQ(fonts[5].Body.substr(6), "\x09"
-                                       "WingDings");
+    // every code page that reads it as a character.
+    for (int codePage : {1252, 1251}) {
+        SCOPED_TRACE(codePage);
+        Settings().AnsiCodePage = codePage;
+        BandBuilder b;
+        b.CheckBox(0);
+        b.Text(20000, "\xEF\x83\xBE").Font.Charset = SYMBOL_CHARSET; // U+F0FE
+        auto records = Run({&b});
+        auto labels = RecordsOf(records, kLabel);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(LabelText(labels[0]), "\xA8");
+        EXPECT_EQ(LabelText(labels[1]), "\xFE");
+        auto fonts = RecordsOf(records, kFont);
+        ASSERT_EQ(fonts.size(), 6u);
+        EXPECT_EQ(fonts[5].Body.substr(6), "\x09"
+                                           "WingDings");
+    }
+}
+
+// Under 950 the WingDings byte 0xA8 was half a Big5 character, and xlrd
+// refused the whole file. Where the page has no such character the box is
+// "X" or blank in Arial.
+TEST_F(XLSDeviceTest, CheckBoxUnderAPageWithoutItsByteIsXOrBlank) {
+    for (int codePage : {950, 932, 874}) {
+        SCOPED_TRACE(codePage);
+        Settings().AnsiCodePage = codePage;
+        BandBuilder b;
+        b.CheckBox(0);
+        b.CheckBox(20000).Text = "\xC3\xBE"; // ticked
+        auto records = Run({&b});
+        auto labels = RecordsOf(records, kLabel);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(LabelText(labels[0]), codePage == 874 ? "\xA8" : "");
+        EXPECT_EQ(LabelText(labels[1]), "X");
+        // 874 reads 0xA8 as a Thai letter: that box keeps its byte and font.
+        int wingDings = 0;
+        for (const Record& font : RecordsOf(records, kFont))
+            wingDings += font.Body.find("WingDings") != std::string::npos;
+        EXPECT_EQ(wingDings, codePage == 874 ? 1 : 0);
+    }
 }
 
 TEST_F(XLSDeviceTest, LongLabelsAreCutTo255Bytes) {
