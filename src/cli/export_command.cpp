@@ -30,6 +30,7 @@ struct ExportArgs {
     std::string Preset = "window";
     std::vector<std::string> Options, OptionFiles, OptionEnvs;
     int CodePage = 0;
+    int OemCodePage = 0;
     bool Quiet = false;
 };
 
@@ -129,6 +130,7 @@ JobInputs LoadInputs(const ExportArgs& a) {
     DataSourceFiles files;
     std::string templateFile;
     int codePage = 1252;
+    int oemCodePage = 0;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         if (config.TemplateFile.empty())
@@ -138,6 +140,7 @@ JobInputs LoadInputs(const ExportArgs& a) {
         files = DataSourcesOf(config);
         templateFile = config.TemplateFile;
         codePage = config.CodePage;
+        oemCodePage = config.OemCodePage;
     } else {
         files.Master = a.Data;
         files.Detail = a.Detail;
@@ -147,6 +150,8 @@ JobInputs LoadInputs(const ExportArgs& a) {
     }
     // The code page decides how undeclared 8-bit text in the data reads.
     Settings().AnsiCodePage = a.CodePage > 0 ? a.CodePage : codePage;
+    // The printer file's code page; 0 pairs it with the ANSI one.
+    Settings().OemCodePage = a.OemCodePage > 0 ? a.OemCodePage : oemCodePage;
     in.Pipelines = LoadDataSources(files);
     in.Template = LoadReportTemplate(templateFile);
     return in;
@@ -206,6 +211,10 @@ void AddExportCommand(CLI::App& app) {
                     "An option read from the environment, such as pdf.UserPassword=VAR");
     cmd->add_option("--codepage", args->CodePage,
                     "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
+        ->check(CLI::Range(1, 65535));
+    cmd->add_option("--oem-codepage", args->OemCodePage,
+                    "The OEM code page of the printer file, such as 866 (default: the INI's "
+                    "OemCodePage, else the one Windows pairs with the ANSI code page)")
         ->check(CLI::Range(1, 65535));
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     cmd->callback([args] { RunExport(*args); });

@@ -15,6 +15,21 @@ std::string ResolveRelativeTo(const std::string& baseFile, const std::string& pa
     return (std::filesystem::path(baseFile).parent_path() / p).lexically_normal().string();
 }
 
+namespace {
+
+// A code page number under the key, or `fallback` when the key is absent.
+int ReadCodePage(IniFile& ini, const std::string& iniPath, const char* key, int fallback) {
+    std::string text = ini.ReadString("rpttemp", key);
+    if (text.empty()) return fallback;
+    int codePage = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), codePage);
+    if (ec != std::errc() || end != text.data() + text.size() || codePage <= 0 || codePage > 65535)
+        throw InputError(iniPath, std::string(key) + " \"" + text + "\" is not a code page number");
+    return codePage;
+}
+
+} // namespace
+
 RptTempConfig ReadRptTempConfig(const std::string& iniPath) {
     IniFile ini(iniPath);
     if (!ini.Exists()) throw InputError(iniPath, "the configuration file does not exist");
@@ -27,13 +42,8 @@ RptTempConfig ReadRptTempConfig(const std::string& iniPath) {
     std::string key = ini.ReadString(section, "Key");
     if (!key.empty()) c.Key = key;
     c.Path = ini.ReadString(section, "path");
-    std::string codePage = ini.ReadString(section, "CodePage");
-    if (!codePage.empty()) {
-        auto [end, ec] =
-            std::from_chars(codePage.data(), codePage.data() + codePage.size(), c.CodePage);
-        if (ec != std::errc() || end != codePage.data() + codePage.size() || c.CodePage <= 0)
-            throw InputError(iniPath, "CodePage \"" + codePage + "\" is not a code page number");
-    }
+    c.CodePage = ReadCodePage(ini, iniPath, "CodePage", c.CodePage);
+    c.OemCodePage = ReadCodePage(ini, iniPath, "OemCodePage", c.OemCodePage);
     c.MasterFile = ResolveRelativeTo(iniPath, c.TempFile);
     c.AuxFile = ResolveRelativeTo(iniPath, c.TempFile2);
     c.DetailFile = ResolveRelativeTo(iniPath, c.TempFile1);

@@ -1,6 +1,7 @@
 // The host's configuration file rpttemp.ini: section "rpttemp" with the
 // template ("path"), the master ("tempfile"), auxiliary ("tempfile2") and
-// detail ("tempfile1") data files, the link key ("Key") and our "CodePage".
+// detail ("tempfile1") data files, the link key ("Key") and our "CodePage"
+// and "OemCodePage".
 #pragma once
 
 #include <string>
@@ -14,12 +15,13 @@ struct RptTempConfig {
     std::string MasterFile, AuxFile, DetailFile, TemplateFile; // resolved; empty when not set
     std::string Key = "PROVIDER_ID"; // "PROVIDER_ID" when the file leaves it empty
     int CodePage = 1252;             // ANSI code page of the host
+    int OemCodePage = 0;             // its OEM code page; 0: the one paired with CodePage
 };
 
 // Reads the file; keys are read as strings with an empty default, in the
 // order "tempfile", "tempfile2", "tempfile1", "Key", then "path". Throws
-// InputError when the file does not exist, cannot be parsed, or CodePage is
-// not a number.
+// InputError when the file does not exist, cannot be parsed, or CodePage or
+// OemCodePage is not a number.
 RptTempConfig ReadRptTempConfig(const std::string& iniPath);
 
 // A path relative to the directory of `baseFile`; absolute paths stay.

@@ -267,6 +267,40 @@ std::string FromAnsi(std::string_view bytes) {
     return DecodeFromCodePage(bytes, Settings().AnsiCodePage);
 }
 
+int PairedOemCodePage(int ansiCodePage) {
+    switch (ansiCodePage) {
+    case 1250:
+        return 852;
+    case 1251:
+        return 866;
+    case 1253:
+        return 737;
+    case 1254:
+        return 857;
+    case 1255:
+        return 862;
+    case 1256:
+        return 720;
+    case 1257:
+        return 775;
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1258:
+    case 65001:
+        return ansiCodePage;
+    default:
+        return 850;
+    }
+}
+
+int OemCodePage() {
+    const PlatformSettings& s = Settings();
+    return s.OemCodePage > 0 ? s.OemCodePage : PairedOemCodePage(s.AnsiCodePage);
+}
+
 int CharsetToCodePage(int charset) {
     switch (charset) {
     case 2:
@@ -302,7 +336,7 @@ int CharsetToCodePage(int charset) {
     case 238:
         return 1250;
     case 255:
-        return Settings().OemCodePage;
+        return OemCodePage();
     default:
         return Settings().AnsiCodePage; // ANSI_CHARSET, DEFAULT_CHARSET, unknown sets
     }

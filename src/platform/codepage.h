@@ -28,6 +28,14 @@ std::string DecodeFromCodePage(std::string_view bytes, int codePage);
 std::string ToAnsi(std::string_view utf8);
 std::string FromAnsi(std::string_view bytes);
 
+// The OEM (DOS) code page Windows pairs with an ANSI one: 1250 852, 1251 866,
+// 1252 850, 1253 737, 1254 857, 1255 862, 1256 720, 1257 775; 874, 932, 936,
+// 949, 950, 1258 and 65001 are their own; any other gives 850.
+int PairedOemCodePage(int ansiCodePage);
+// The process-wide OEM code page: Settings().OemCodePage when set, else the
+// one paired with Settings().AnsiCodePage.
+int OemCodePage();
+
 // True for the double-byte code pages (932, 936, 949, 950, 1361).
 bool IsDoubleByteCodePage(int codePage);
 

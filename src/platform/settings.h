@@ -11,7 +11,8 @@ namespace repex {
 struct PlatformSettings {
     int ScreenPixelsPerInch = 96;
     int AnsiCodePage = 1252; // the original's "system single-byte code page"
-    int OemCodePage = 850;
+    // 0: the OEM code page Windows pairs with AnsiCodePage (OemCodePage()).
+    int OemCodePage = 0;
     std::string DecimalSeparator = ".";
     std::string ThousandSeparator = ",";
 };
@@ -19,6 +20,8 @@ struct PlatformSettings {
 // The one instance. Never the C library's locale.
 PlatformSettings& Settings();
 
-inline int ScreenPixelsPerInch() { return Settings().ScreenPixelsPerInch; }
+inline int ScreenPixelsPerInch() {
+    return Settings().ScreenPixelsPerInch;
+}
 
 } // namespace repex

@@ -176,6 +176,32 @@ TEST_F(RepexCommand, ExportsFromTheIniToTheTextDevice) {
     EXPECT_NE(text.find("Page 1 of 1"), std::string::npos);
 }
 
+// The printer file's OEM code page: the INI's "OemCodePage", over it
+// --oem-codepage, else the page Windows pairs with the ANSI one.
+TEST_F(RepexCommand, OemCodePageFromTheIniOrTheCommandLine) {
+    if (!HasDevice("PrinterFile")) GTEST_SKIP() << "no printer-file device in this build";
+    Write("master.csv", "PROVIDER_ID,PROVIDER_NAME\nP1,\xC6\n"); // Ж in 1251
+    struct Case {
+        const char* Ini;
+        const char* Args;
+        char Byte; // Ж in the OEM page
+    };
+    const Case cases[] = {
+        {"CodePage=1251\n", "", '\x86'},                  // 866
+        {"CodePage=1251\nOemCodePage=855\n", "", '\xEA'}, // 855
+        {"CodePage=1251\nOemCodePage=855\n", "--oem-codepage 866", '\x86'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Ini) + c.Args);
+        Write("rpttemp.ini", std::string("[rpttemp]\npath=t.xml\ntempfile=master.csv\n") + c.Ini);
+        Result r = RunRepex("export -q --ini " + Path("rpttemp.ini") + " --format prn " + c.Args +
+                            " -o " + Path("o.prn"));
+        ASSERT_EQ(r.Status, 0) << r.Out;
+        std::string prn = Read(Path("o.prn"));
+        EXPECT_NE(prn.find(c.Byte + std::string("\r\n")), std::string::npos) << prn;
+    }
+}
+
 TEST_F(RepexCommand, MastersPrintWithoutADetailFile) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
     Result r = RunRepex("export --template " + Path("t.xml") + " --data " + Path("master.csv") +

@@ -23,6 +23,7 @@ TEST(RptTempConfig, ReadsKeysAndResolvesPathsFromItsDirectory) {
     EXPECT_EQ(c.DetailFile, "/abs/d.xml");
     EXPECT_EQ(c.Key, "SUPPLIER");
     EXPECT_EQ(c.CodePage, 950);
+    EXPECT_EQ(c.OemCodePage, 0); // paired with CodePage
     DataSourceFiles files = DataSourcesOf(c);
     EXPECT_EQ(files.Key, "SUPPLIER");
     EXPECT_TRUE(files.DeclaredFields);
@@ -41,6 +42,15 @@ TEST(RptTempConfig, BadFilesAreErrors) {
     EXPECT_THROW(ReadRptTempConfig("/nonexistent/rpttemp.ini"), InputError);
     test::TempDir dir;
     EXPECT_THROW(ReadRptTempConfig(dir.Write("a.ini", "[rpttemp]\nCodePage=big5\n")), InputError);
+    EXPECT_THROW(ReadRptTempConfig(dir.Write("b.ini", "[rpttemp]\nOemCodePage=dos\n")), InputError);
+}
+
+TEST(RptTempConfig, OemCodePageIsRead) {
+    test::TempDir dir;
+    RptTempConfig c = ReadRptTempConfig(
+        dir.Write("rpttemp.ini", "[rpttemp]\ntempfile=m.xml\nCodePage=1251\nOemCodePage=855\n"));
+    EXPECT_EQ(c.CodePage, 1251);
+    EXPECT_EQ(c.OemCodePage, 855);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ void TPRNDevice::BeginJob() {
 
 void TPRNDevice::WriteOutput(std::string_view s) {
     if (s.empty()) return;
-    std::string bytes = EncodeToCodePage(s, Settings().OemCodePage);
+    std::string bytes = EncodeToCodePage(s, OemCodePage());
     if (NoFile)
         port_.Write(bytes);
     else

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -12,7 +13,9 @@
 #include "export/framework/device_options.h"
 #include "export/image/escp_encoder.h"
 #include "export/image/tool_support.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/settings.h"
 
 namespace repex {
 namespace {
@@ -181,6 +184,54 @@ TEST_F(PrnDeviceTest, TextGoesOutInTheOemCodePage) {
     TppPage page;
     AddText(page, 0, 0, "Caf\xC3\xA9 \xC2\xA3"); // é and £: 0x82 and 0x9C in code page 850
     EXPECT_EQ(Run({&page}), kStart + "Caf\x82 \x9C\r\n\f");
+}
+
+// The OEM code page follows the ANSI one as Windows pairs them; the file
+// was always written in 850, so Chinese, Cyrillic and Greek became "?".
+// iconv decodes each file with the paired page.
+TEST_F(PrnDeviceTest, OemCodePageIsThePairOfTheAnsiOne) {
+    if (!testing::HaveTool("iconv")) GTEST_SKIP() << "iconv missing";
+    struct Case {
+        int Ansi;
+        const char* Oem; // iconv's name of the paired page
+        const char* Text;
+    };
+    const Case cases[] = {
+        {1250, "CP852",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xC4\x8D"
+         "esk\xC3\xBD"},                                                     // Łódź český
+        {1251, "CP866", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"}, // Москва
+        {1252, "CP850", "M\xC3\xBCller \xC3\x85se"},                         // Müller Åse
+        {1253, "CP737", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"},         // Αθήνα
+        {950, "CP950", "\xE5\x8F\xB0\xE5\x8C\x97 Taipei"},                   // 台北
+    };
+    const PlatformSettings saved = Settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ansi);
+        Settings().AnsiCodePage = c.Ansi;
+        Settings().OemCodePage = 0;
+        EXPECT_EQ(OemCodePage(), std::stoi(c.Oem + 2));
+        TppPage page;
+        AddText(page, 0, 0, c.Text);
+        std::string bytes = Run({&page});
+        ASSERT_EQ(bytes.substr(0, kStart.size()), kStart);
+        ASSERT_EQ(bytes.substr(bytes.size() - 3), "\r\n\f");
+        std::ofstream(dir_ / "text.bin", std::ios::binary)
+            << bytes.substr(kStart.size(), bytes.size() - kStart.size() - 3);
+        auto decoded = testing::RunTool(std::string("iconv -f ") + c.Oem + " -t UTF-8 " +
+                                        testing::Quote(dir_ / "text.bin"));
+        EXPECT_EQ(decoded.Status, 0) << decoded.Output;
+        EXPECT_EQ(decoded.Output, c.Text);
+    }
+    // A page set apart from the pair (--oem-codepage, rpttemp.ini
+    // "OemCodePage") wins over it.
+    Settings().AnsiCodePage = 1251;
+    Settings().OemCodePage = 855;
+    TppPage page;
+    AddText(page, 0, 0, "\xD0\x96"); // Ж: 0x86 in 866, 0xEA in 855
+    EXPECT_EQ(Run({&page}), kStart + "\xEA\r\n\f");
+    Settings() = saved;
 }
 
 TEST_F(PrnDeviceTest, TwoPagesEachEndWithAFormFeed) {
