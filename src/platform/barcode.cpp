@@ -175,13 +175,14 @@ SymbolPtr Encode(const BarCodeSpec& spec) {
     return s;
 }
 
-// Maps module positions to pixels. Symbols with narrow and wide elements
-// get every element inside the bars resized: narrow ones one module wide,
-// wide ones WideBarRatio modules; quiet zones keep their module count.
+// Maps module positions to lengths: pixels (whole, rounded) for a bitmap or
+// micrometres (exact) for vectors. Symbols with narrow and wide elements get
+// every element inside the bars resized: narrow ones one module wide, wide
+// ones `wide` long; quiet zones keep their module count.
 class ModuleScale {
 public:
-    ModuleScale(const zint_symbol& s, const Symbology& sym, const BarCodeSpec& spec, int module)
-        : module_(module) {
+    ModuleScale(const zint_symbol& s, const Symbology& sym, double module, double wide, bool whole)
+        : module_(module), whole_(whole) {
         if (!sym.wideBars) return;
         std::vector<float> edges{0.0f, s.vector->width};
         for (auto* r = s.vector->rectangles; r; r = r->next) {
@@ -194,40 +195,50 @@ public:
                     edges.end());
         float first = edges.size() > 2 ? edges[1] : 0,
               last = edges.size() > 2 ? edges[edges.size() - 2] : 0;
-        int wide = std::max(module + 1, int(std::nearbyint(spec.WideBarRatio * module)));
         edges_ = edges;
-        pixels_.push_back(0);
+        lengths_.push_back(0);
         for (size_t i = 1; i < edges.size(); ++i) {
             float length = edges[i] - edges[i - 1];
             bool inside = edges[i - 1] >= first - 0.01f && edges[i] <= last + 0.01f;
-            int px =
-                inside ? (length < 1.5f ? module : wide) : int(std::nearbyint(length * module));
-            pixels_.push_back(pixels_.back() + px);
+            double step = inside ? (length < 1.5f ? module : wide) : Whole(length * module);
+            lengths_.push_back(lengths_.back() + step);
         }
     }
 
-    int operator()(float modules) const {
-        if (edges_.empty()) return int(std::nearbyint(modules * module_));
+    double operator()(float modules) const {
+        if (edges_.empty()) return Whole(modules * module_);
         auto it = std::lower_bound(edges_.begin(), edges_.end(), modules - 0.01f);
-        if (it == edges_.end()) return pixels_.back();
+        if (it == edges_.end()) return lengths_.back();
         size_t i = size_t(it - edges_.begin());
-        if (std::fabs(*it - modules) < 0.01f || i == 0) return pixels_[i];
+        if (std::fabs(*it - modules) < 0.01f || i == 0) return lengths_[i];
         float t = (modules - edges_[i - 1]) / (edges_[i] - edges_[i - 1]);
-        return pixels_[i - 1] + int(std::nearbyint(t * (pixels_[i] - pixels_[i - 1])));
+        return lengths_[i - 1] + Whole(t * (lengths_[i] - lengths_[i - 1]));
     }
 
 private:
-    int module_;
+    double Whole(double v) const { return whole_ ? std::nearbyint(v) : v; }
+
+    double module_;
+    bool whole_;
     std::vector<float> edges_;
-    std::vector<int> pixels_;
+    std::vector<double> lengths_;
 };
+
+// The pixel scale of a bitmap: wide elements at least one pixel wider than
+// narrow ones.
+ModuleScale PixelScale(const zint_symbol& s, const Symbology& sym, const BarCodeSpec& spec,
+                       int module) {
+    int wide = std::max(module + 1, int(std::nearbyint(spec.WideBarRatio * module)));
+    return ModuleScale(s, sym, module, wide, true);
+}
 
 // The symbol's pixels with a narrow module of `module` pixels and `perRow`
 // pixels for each module of bar length (2D symbols: for each row module).
 Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, int module, double perRow,
                     int dpi) {
     const Symbology& sym = SymbologyOf(spec.Type);
-    ModuleScale x(s, sym, spec, module);
+    ModuleScale scale = PixelScale(s, sym, spec, module);
+    auto x = [&scale](float modules) { return int(scale(modules)); };
     auto y = [perRow](float modules) { return int(std::nearbyint(modules * perRow)); };
 
     Layout layout;
@@ -360,7 +371,7 @@ int ModuleToFit(const BarCodeSpec& spec, const zint_symbol& s, int length) {
     // Wide elements may come out narrower than zint lays them (WideBarRatio
     // below its ratio), so the search starts above the plain quotient.
     int module = std::max(1, int(2 * length / modules) + 1);
-    while (module > 1 && ModuleScale(s, sym, spec, module)(s.vector->width) > length)
+    while (module > 1 && PixelScale(s, sym, spec, module)(s.vector->width) > length)
         --module;
     return module;
 }
@@ -374,6 +385,143 @@ void Place(const Bitmap& from, Bitmap& into, int left, int top) {
         std::memcpy(into.ScanLine(y + top) + size_t(x0 + left) * 3,
                     from.ScanLine(y) + size_t(x0) * 3, size_t(x1 - x0) * 3);
     }
+}
+
+// Pango measures vector texts at one pixel per micrometre.
+constexpr double kMicronsPerInch = 25400.0;
+
+struct TextMeasure {
+    double width, ascent, descent;
+};
+
+TextMeasure MeasureLabelText(const TFont& font, const std::string& text) {
+    ContextPtr context(pango_font_map_create_context(FontMap()));
+    LayoutPtr layout = TextLayout(context.get(), font, 72, text);
+    FontPtr desc = FontDescription(font, 72);
+    pango_font_description_set_absolute_size(desc.get(), std::abs(font.Size) * kMicronsPerInch /
+                                                             72.0 * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), desc.get());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    double ascent = double(pango_layout_get_baseline(layout.get()) - logical.y) / PANGO_SCALE;
+    return {double(logical.width) / PANGO_SCALE, ascent,
+            double(logical.height) / PANGO_SCALE - ascent};
+}
+
+// The bars' extent in zint's row modules: where the shortest (ordinary) bars
+// end, where the longest (guard bars) end.
+struct BarExtent {
+    float mainBottom, barsBottom;
+};
+
+BarExtent BarsOf(const zint_symbol& s) {
+    float mainBottom = s.vector->height, barsBottom = 0;
+    bool any = false;
+    for (auto* r = s.vector->rectangles; r; r = r->next) {
+        mainBottom = std::min(mainBottom, r->y + r->height);
+        barsBottom = std::max(barsBottom, r->y + r->height);
+        any = true;
+    }
+    if (!any) mainBottom = barsBottom = std::max(1.0f, s.vector->height);
+    return {mainBottom, barsBottom};
+}
+
+bool HasText(const zint_symbol& s) {
+    return s.show_hrt && s.vector->strings;
+}
+
+// The symbol left to right, unturned, in micrometres: a narrow module of
+// `module`, `perRow` for each module of bar length (2D symbols: of each row).
+// Wide elements are WideBarRatio modules, at least two (narrower ones do not
+// scan; the bitmap likewise keeps them a pixel wider than narrow ones).
+BarCodeGeometry VectorLayOut(const BarCodeSpec& spec, const zint_symbol& s, double module,
+                             double perRow) {
+    const Symbology& sym = SymbologyOf(spec.Type);
+    ModuleScale x(s, sym, module, std::max(2.0, spec.WideBarRatio) * module, false);
+    auto y = [perRow](float modules) { return double(modules) * perRow; };
+
+    BarCodeGeometry g;
+    g.BarColor = spec.BarColor;
+    g.Background = spec.Color;
+    g.Font = spec.Font;
+    g.Width = x(s.vector->width);
+    double barsBottom = 0, mainBottom = -1;
+    for (auto* r = s.vector->rectangles; r; r = r->next) {
+        double left = x(r->x), right = x(r->x + r->width);
+        double top = y(r->y), bottom = y(r->y + r->height);
+        if (right <= left || bottom <= top) continue;
+        g.Bars.push_back({left, top, right - left, bottom - top});
+        barsBottom = std::max(barsBottom, bottom);
+        mainBottom = mainBottom < 0 ? bottom : std::min(mainBottom, bottom);
+    }
+    g.Height = std::max(barsBottom, y(s.vector->height));
+    if (!HasText(s)) return g;
+    // As in the bitmap: the text's line box starts below the ordinary bars.
+    double textTop = mainBottom < 0 ? barsBottom : mainBottom;
+    TextMeasure digits = MeasureLabelText(spec.Font, "0123456789");
+    for (auto* t = s.vector->strings; t; t = t->next) {
+        BarCodeText text;
+        text.Text = reinterpret_cast<const char*>(t->text);
+        TextMeasure m = MeasureLabelText(spec.Font, text.Text);
+        text.Size = std::abs(spec.Font.Size);
+        text.Width = m.width;
+        text.Ascent = m.ascent;
+        text.Descent = m.descent;
+        text.Anchor = x(t->x);
+        text.Align = t->halign;
+        text.X = t->halign == 1   ? text.Anchor
+                 : t->halign == 2 ? text.Anchor - m.width
+                                  : text.Anchor - m.width / 2;
+        text.Y = textTop + m.ascent;
+        g.Texts.push_back(text);
+    }
+    g.Height = std::max(barsBottom, textTop + digits.ascent + digits.descent);
+    return g;
+}
+
+void Shift(BarCodeGeometry& g, double dx, double dy) {
+    for (auto& r : g.Bars)
+        r.Left += dx, r.Top += dy;
+    for (auto& t : g.Texts)
+        t.X += dx, t.Y += dy;
+}
+
+// Turns a left-to-right point in a box of length w and height h into the
+// orientation, as Orient turns the bitmap.
+void TurnPoint(TBarCodeOrientation o, double w, double h, double& px, double& py) {
+    double x = px, y = py;
+    switch (o) {
+    case TBarCodeOrientation::orLeftToRight:
+        return;
+    case TBarCodeOrientation::orRightToLeft:
+        px = w - x, py = h - y;
+        return;
+    case TBarCodeOrientation::orTopToBottom: // clockwise
+        px = h - y, py = x;
+        return;
+    case TBarCodeOrientation::orBottomToTop: // anticlockwise
+        px = y, py = w - x;
+        return;
+    }
+}
+
+void Turn(BarCodeGeometry& g, TBarCodeOrientation o) {
+    if (o == TBarCodeOrientation::orLeftToRight) return;
+    double w = g.Width, h = g.Height;
+    for (auto& r : g.Bars) {
+        double x1 = r.Left, y1 = r.Top, x2 = r.Left + r.Width, y2 = r.Top + r.Height;
+        TurnPoint(o, w, h, x1, y1);
+        TurnPoint(o, w, h, x2, y2);
+        r = {std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1), std::fabs(y2 - y1)};
+    }
+    int angle = o == TBarCodeOrientation::orRightToLeft   ? 180
+                : o == TBarCodeOrientation::orTopToBottom ? 270
+                                                          : 90;
+    for (auto& t : g.Texts) {
+        TurnPoint(o, w, h, t.X, t.Y);
+        t.Angle = angle;
+    }
+    if (IsVertical(o)) std::swap(g.Width, g.Height);
 }
 
 } // namespace
@@ -440,6 +588,61 @@ Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int heigh
     Place(symbol, box, (boxLength - symbol.Width()) / 2,
           sym.twoDimensional ? (boxHeight - symbol.Height()) / 2 : 0);
     return Orient(box, spec.Orientation);
+}
+
+BarCodeGeometry BarCodeVectors(const BarCodeSpec& spec) {
+    const Symbology& sym = SymbologyOf(spec.Type);
+    SymbolPtr s = Encode(spec);
+    double module = std::max(1, spec.ModuleWidth);
+    double perRow = sym.twoDimensional ? module : double(std::max(1, spec.BarHeight)) / s->height;
+    BarCodeGeometry g = VectorLayOut(spec, *s, module, perRow);
+    Turn(g, spec.Orientation);
+    return g;
+}
+
+BarCodeGeometry BarCodeVectorsInBox(const BarCodeSpec& spec, double width, double height) {
+    if (!(width > 0) || !(height > 0)) {
+        BarCodeGeometry empty;
+        empty.BarColor = spec.BarColor;
+        empty.Background = spec.Color;
+        empty.Font = spec.Font;
+        return empty;
+    }
+    const bool vertical = IsVertical(spec.Orientation);
+    const double boxLength = vertical ? height : width;
+    const double boxHeight = vertical ? width : height;
+    const Symbology& sym = SymbologyOf(spec.Type);
+    SymbolPtr s = Encode(spec);
+
+    // The module that makes the symbol exactly as long as the box: every
+    // length of the layout is proportional to the module.
+    double natural =
+        ModuleScale(*s, sym, 1.0, std::max(2.0, spec.WideBarRatio), false)(s->vector->width);
+    double module = boxLength / std::max(natural, 1e-9);
+    double perRow;
+    if (sym.twoDimensional) {
+        module = std::min(module, boxHeight / std::max(1.0f, s->vector->height));
+        perRow = module;
+    } else {
+        BarExtent bars = BarsOf(*s);
+        if (HasText(*s)) {
+            TextMeasure digits = MeasureLabelText(spec.Font, "0123456789");
+            double text = digits.ascent + digits.descent;
+            perRow = std::min((boxHeight - text) / bars.mainBottom, boxHeight / bars.barsBottom);
+        } else {
+            perRow = boxHeight / std::max(bars.barsBottom, s->vector->height);
+        }
+        // A box lower than the text keeps a sliver of bars.
+        perRow = std::max(perRow, boxHeight * 0.05 / bars.mainBottom);
+    }
+    BarCodeGeometry g = VectorLayOut(spec, *s, module, perRow);
+    // Centred along the box (and across it for matrix symbols), as the
+    // bitmap is.
+    Shift(g, (boxLength - g.Width) / 2, sym.twoDimensional ? (boxHeight - g.Height) / 2 : 0);
+    g.Width = boxLength;
+    g.Height = boxHeight;
+    Turn(g, spec.Orientation);
+    return g;
 }
 
 } // namespace repex

@@ -1,5 +1,6 @@
 #include "platform/barcode.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -405,6 +406,216 @@ TEST(BarCodeInBoxTest, ZbarReadsSymbolsFittedIntoTheEnginesBoxes) {
                 dir.Write("fit.bmp", EncodeBmp(RenderBarCodeInBox(spec, dpi, width, height)));
             EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
         }
+    }
+}
+
+// Vector geometry: every bar edge at a whole number of modules (wide
+// elements at WideBarRatio modules), the text below the bars.
+TEST(BarCodeVectorTest, BarsSitAtExactModuleWidths) {
+    BarCodeSpec ean = Spec(TBarCodeType::bcEAN13, "5901234123457");
+    ean.PrintHumanReadable = false;
+    ean.ModuleWidth = 330;
+    ean.BarHeight = 15000;
+    BarCodeGeometry g = BarCodeVectors(ean);
+    EXPECT_DOUBLE_EQ(g.Width, 113 * 330.0);
+    ASSERT_FALSE(g.Bars.empty());
+    double shortest = g.Height;
+    for (const auto& b : g.Bars)
+        shortest = std::min(shortest, b.Height);
+    EXPECT_DOUBLE_EQ(shortest, 15000); // the guard bars reach further down
+    EXPECT_DOUBLE_EQ(g.Bars.front().Left, 11 * 330.0);
+    EXPECT_DOUBLE_EQ(g.Bars.back().Left + g.Bars.back().Width, 106 * 330.0);
+    for (const auto& b : g.Bars) {
+        double modules = b.Width / 330.0;
+        EXPECT_NEAR(modules, std::round(modules), 1e-6);
+        EXPECT_GE(b.Top, 0);
+        EXPECT_LE(b.Top + b.Height, g.Height + 1e-6);
+    }
+    EXPECT_TRUE(g.Texts.empty());
+
+    BarCodeSpec c39 = Spec(TBarCodeType::bcCode39, "AB12");
+    c39.PrintHumanReadable = false;
+    c39.CalcCheckDigit = false;
+    c39.WideBarRatio = 2.75;
+    g = BarCodeVectors(c39);
+    int narrow = 0, wide = 0;
+    for (const auto& b : g.Bars) {
+        if (std::fabs(b.Width - 254) < 1e-6) {
+            ++narrow;
+        } else if (std::fabs(b.Width - 2.75 * 254) < 1e-6) {
+            ++wide;
+        } else {
+            ADD_FAILURE() << "bar of " << b.Width;
+        }
+    }
+    // Six characters of five bars each, two of them wide per character at
+    // most (the spaces hold the rest of the three wide elements).
+    EXPECT_EQ(narrow + wide, 6 * 5);
+    EXPECT_GT(wide, 0);
+
+    BarCodeSpec qr = Spec(TBarCodeType::bcQRCode, "12345");
+    qr.ModuleWidth = 500;
+    g = BarCodeVectors(qr);
+    EXPECT_DOUBLE_EQ(g.Width, 29 * 500.0);
+    EXPECT_DOUBLE_EQ(g.Height, 29 * 500.0);
+    for (const auto& b : g.Bars) {
+        EXPECT_NEAR(std::fmod(b.Left, 500.0), 0, 1e-6);
+        EXPECT_NEAR(std::fmod(b.Height, 500.0), 0, 1e-6);
+    }
+}
+
+TEST(BarCodeVectorTest, HumanReadableTextAndOrientation) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "AB-42");
+    spec.BarHeight = 10000;
+    spec.Font.Size = 8;
+    BarCodeGeometry g = BarCodeVectors(spec);
+    ASSERT_EQ(g.Texts.size(), 1u);
+    const BarCodeText& t = g.Texts[0];
+    EXPECT_EQ(t.Text, "AB-42");
+    EXPECT_EQ(t.Angle, 0);
+    EXPECT_EQ(t.Size, 8);
+    EXPECT_EQ(t.Align, 0);
+    EXPECT_NEAR(t.X + t.Width / 2, g.Width / 2, 1.0); // centred under the bars
+    EXPECT_NEAR(t.Y - t.Ascent, 10000, 1e-6);         // line box starts below them
+    // 8 points are 2822 micrometres: ascent and descent about that together.
+    EXPECT_GT(t.Ascent + t.Descent, 2822 * 0.9);
+    EXPECT_LT(t.Ascent + t.Descent, 2822 * 1.5);
+    EXPECT_NEAR(g.Height, 10000 + t.Ascent + t.Descent, 200);
+
+    struct Case {
+        TBarCodeOrientation o;
+        int angle;
+    } cases[] = {{TBarCodeOrientation::orRightToLeft, 180},
+                 {TBarCodeOrientation::orTopToBottom, 270},
+                 {TBarCodeOrientation::orBottomToTop, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        spec.Orientation = c.o;
+        BarCodeGeometry turned = BarCodeVectors(spec);
+        bool vertical = IsVertical(c.o);
+        EXPECT_DOUBLE_EQ(turned.Width, vertical ? g.Height : g.Width);
+        EXPECT_DOUBLE_EQ(turned.Height, vertical ? g.Width : g.Height);
+        ASSERT_EQ(turned.Bars.size(), g.Bars.size());
+        for (size_t i = 0; i < g.Bars.size(); ++i) {
+            EXPECT_DOUBLE_EQ(vertical ? turned.Bars[i].Height : turned.Bars[i].Width,
+                             g.Bars[i].Width);
+            EXPECT_GE(turned.Bars[i].Left, -1e-6);
+            EXPECT_GE(turned.Bars[i].Top, -1e-6);
+        }
+        ASSERT_EQ(turned.Texts.size(), 1u);
+        EXPECT_EQ(turned.Texts[0].Angle, c.angle);
+        // The text stays in the band beside the bars.
+        const BarCodeText& tt = turned.Texts[0];
+        double band = c.o == TBarCodeOrientation::orRightToLeft   ? g.Height - tt.Y
+                      : c.o == TBarCodeOrientation::orTopToBottom ? g.Height - tt.X
+                                                                  : tt.X;
+        EXPECT_NEAR(band, t.Y, 1e-6); // the baseline as far from the bars' edge
+    }
+}
+
+TEST(BarCodeVectorTest, InABoxTheSymbolFillsItsLength) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "FIT-42");
+    spec.Font.Size = 7;
+    BarCodeGeometry natural = BarCodeVectors(spec);
+    // The sample's box: 55 by 10 millimetres.
+    BarCodeGeometry g = BarCodeVectorsInBox(spec, 55000, 10000);
+    EXPECT_DOUBLE_EQ(g.Width, 55000);
+    EXPECT_DOUBLE_EQ(g.Height, 10000);
+    ASSERT_EQ(g.Bars.size(), natural.Bars.size());
+    double scale = 55000 / natural.Width;
+    for (size_t i = 0; i < g.Bars.size(); ++i) {
+        EXPECT_NEAR(g.Bars[i].Left, natural.Bars[i].Left * scale, 1e-6);
+        EXPECT_NEAR(g.Bars[i].Width, natural.Bars[i].Width * scale, 1e-6);
+        EXPECT_DOUBLE_EQ(g.Bars[i].Top, 0);
+    }
+    // The text keeps its size and ends at the box's bottom edge.
+    ASSERT_EQ(g.Texts.size(), 1u);
+    EXPECT_EQ(g.Texts[0].Size, 7);
+    EXPECT_NEAR(g.Texts[0].Y + g.Texts[0].Descent, 10000, 50);
+    EXPECT_NEAR(g.Bars[0].Height, 10000 - g.Texts[0].Ascent - g.Texts[0].Descent, 50);
+
+    // Turned: the box as it stands on the page, the bars across its width.
+    spec.Orientation = TBarCodeOrientation::orBottomToTop;
+    BarCodeGeometry up = BarCodeVectorsInBox(spec, 10000, 55000);
+    EXPECT_DOUBLE_EQ(up.Width, 10000);
+    EXPECT_DOUBLE_EQ(up.Height, 55000);
+    EXPECT_NEAR(up.Bars[0].Height, g.Bars[0].Width, 1e-6);
+    EXPECT_NEAR(up.Bars[0].Top + up.Bars[0].Height, 55000 - g.Bars[0].Left, 1e-6);
+
+    // A matrix symbol keeps square modules, centred in a wide box.
+    BarCodeSpec qr = Spec(TBarCodeType::bcQRCode, "12345");
+    BarCodeGeometry q = BarCodeVectorsInBox(qr, 40000, 29000);
+    double first = 40000, last = 0;
+    for (const auto& b : q.Bars) {
+        first = std::min(first, b.Left);
+        last = std::max(last, b.Left + b.Width);
+        EXPECT_NEAR(b.Height / 1000, std::round(b.Height / 1000), 1e-6); // whole modules
+    }
+    EXPECT_NEAR(first, 5500 + 4000, 1e-6); // (40000 - 29000) / 2 and the quiet zone
+    EXPECT_NEAR(last, 40000 - 5500 - 4000, 1e-6);
+
+    EXPECT_TRUE(BarCodeVectorsInBox(spec, 0, 100).Bars.empty());
+}
+
+// Paints the geometry with cairo at a resolution where modules are no whole
+// number of pixels, as a PDF or metafile reader would, for zbarimg.
+std::string PaintGeometryPng(const BarCodeGeometry& g, double dpi, const std::string& path) {
+    double scale = dpi / 25400.0, margin = 20;
+    int w = int(std::ceil(g.Width * scale + 2 * margin)),
+        h = int(std::ceil(g.Height * scale + 2 * margin));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const auto& b : g.Bars)
+        cairo_rectangle(cr, margin + b.Left * scale, margin + b.Top * scale, b.Width * scale,
+                        b.Height * scale);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return path;
+}
+
+TEST(BarCodeVectorTest, ZbarReadsThePaintedGeometry) {
+    if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
+    test::ScratchDir dir;
+    struct Case {
+        TBarCodeType type;
+        const char* data;
+        TBarCodeOrientation o;
+        double dpi;
+        const char* decoded;
+    } cases[] = {
+        {TBarCodeType::bcCode128, "B000123", TBarCodeOrientation::orLeftToRight, 150,
+         "CODE-128:B000123"},
+        {TBarCodeType::bcCode128, "Turned", TBarCodeOrientation::orTopToBottom, 203,
+         "CODE-128:Turned"},
+        {TBarCodeType::bcCode128, "Upwards", TBarCodeOrientation::orBottomToTop, 150,
+         "CODE-128:Upwards"},
+        {TBarCodeType::bcCode128, "Upside", TBarCodeOrientation::orRightToLeft, 150,
+         "CODE-128:Upside"},
+        {TBarCodeType::bcEAN13, "590123412345", TBarCodeOrientation::orLeftToRight, 250,
+         "EAN-13:5901234123457"},
+        {TBarCodeType::bcCode39, "REPEX", TBarCodeOrientation::orLeftToRight, 150, "CODE-39:REPEX"},
+        {TBarCodeType::bcInt2of5, "123456", TBarCodeOrientation::orLeftToRight, 150, "I2/5:123456"},
+        {TBarCodeType::bcQRCode, "https://example.com/r?id=42", TBarCodeOrientation::orLeftToRight,
+         250, "QR-Code:https://example.com/r?id=42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decoded);
+        BarCodeSpec spec = Spec(c.type, c.data);
+        spec.Orientation = c.o;
+        spec.CalcCheckDigit = false;
+        std::string path = PaintGeometryPng(BarCodeVectors(spec), c.dpi, dir.File("code.png"));
+        EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+        // Fitted into a box, as the writers draw it.
+        bool vertical = IsVertical(c.o);
+        path = PaintGeometryPng(
+            BarCodeVectorsInBox(spec, vertical ? 20000 : 61000, vertical ? 61000 : 20000), c.dpi,
+            dir.File("box.png"));
+        EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
     }
 }
 
