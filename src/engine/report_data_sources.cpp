@@ -30,23 +30,31 @@ DataSourceFiles DataSourcesOf(const RptTempConfig& config) {
     return f;
 }
 
+std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
+    auto set = std::make_unique<PipelineSet>();
+    auto declared = [&](const std::vector<std::string>& list) {
+        return data.DeclaredFields ? list : std::vector<std::string>{};
+    };
+    DataPipeline& master = set->Add(std::make_unique<DataPipeline>(
+        "DBPipeline1", data.Master, declared(MasterPipelineFields())));
+    set->Add(std::make_unique<DataPipeline>("DBPipeline2", data.Aux));
+    DataPipeline& detail = set->Add(std::make_unique<DataPipeline>(
+        "DBPipeline3", data.Detail, declared(DetailPipelineFields())));
+    std::string key = data.Key.empty() ? "PROVIDER_ID" : data.Key;
+    detail.SetMaster(master, key, key);
+    return set;
+}
+
 std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
-    auto set = std::make_unique<PipelineSet>();
-    auto declared = [&](const std::vector<std::string>& list) {
-        return files.DeclaredFields ? list : std::vector<std::string>{};
-    };
-    DataPipeline& master = set->Add(std::make_unique<DataPipeline>(
-        "DBPipeline1", LoadDataSet(files.Master), declared(MasterPipelineFields())));
-    set->Add(std::make_unique<DataPipeline>("DBPipeline2",
-                                            files.Aux.empty() ? nullptr : LoadDataSet(files.Aux)));
-    DataPipeline& detail = set->Add(std::make_unique<DataPipeline>(
-        "DBPipeline3", files.Detail.empty() ? nullptr : LoadDataSet(files.Detail),
-        declared(DetailPipelineFields())));
-    std::string key = files.Key.empty() ? "PROVIDER_ID" : files.Key;
-    detail.SetMaster(master, key, key);
-    return set;
+    LoadedDataSets data;
+    data.Master = LoadDataSet(files.Master);
+    if (!files.Aux.empty()) data.Aux = LoadDataSet(files.Aux);
+    if (!files.Detail.empty()) data.Detail = LoadDataSet(files.Detail);
+    data.Key = files.Key;
+    data.DeclaredFields = files.DeclaredFields;
+    return BuildPipelines(data);
 }
 
 } // namespace repex

@@ -29,4 +29,16 @@ const std::vector<std::string>& DetailPipelineFields();
 std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
 DataSourceFiles DataSourcesOf(const RptTempConfig& config);
 
+// The data sets of a report, loaded once and shared by every run over them
+// (a preview window generates and exports the same data many times).
+struct LoadedDataSets {
+    std::shared_ptr<const DataSet> Master, Aux, Detail; // null when not loaded
+    std::string Key = "PROVIDER_ID";
+    bool DeclaredFields = false;
+};
+
+// Fresh pipelines over loaded data sets, linked as LoadDataSources links
+// them; a null master gives a closed main pipeline.
+std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data);
+
 } // namespace repex

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "export/framework/conversions.h"
-#include "export/framework/item_drawing.h"
-#include "export/framework/rich_text_item.h"
+#include "export/framework/page_painter.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/settings.h"
@@ -13,17 +12,6 @@
 namespace repex {
 
 namespace {
-
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string s;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) s += "\r\n";
-        s += lines[i];
-    }
-    return ReplaceAllText(s, kWrapMarker, "");
-}
 
 // An indexed page in 24 bits, row by row through its palette, for the JPEG
 // encoder (which takes true colour).
@@ -115,67 +103,10 @@ void TGraphicDevice::BeginPage() {
 }
 
 void TGraphicDevice::ProcessBand(TReportBand& band) {
-    SortByDrawIndex(band);
-    const int ppi = pixelsPerInch_;
-    for (TReportItem* item : band) {
-        TRect rect;
-        rect.Left = MicronsToPixelsH(item->Left, ppi);
-        rect.Top = MicronsToPixelsV(item->Top, ppi);
-        rect.Right = rect.Left + MicronsToPixelsH(item->Width, ppi);
-        rect.Bottom = rect.Top + MicronsToPixelsV(item->Height, ppi);
-        switch (item->ItemType) {
-        case riImage:
-            DrawImageItem(*bitmap_, *canvas_, ppi, options_->PixelFormat, /*naturalSize=*/false,
-                          /*noFit=*/false, /*takePalette=*/false, rect, *item);
-            break;
-        case riRichText:
-            DrawRichTextItem(*bitmap_, *canvas_, ppi, /*scale300=*/false, rect, *item);
-            break;
-        case riShape:
-            if (const auto* shape = item->As<TppDrawShape>()) {
-                TppDrawShape scaled = *shape;
-                scaled.Pen.Width = shape->Pen.Width * ppi / ScreenPixelsPerInch();
-                DrawShapeItem(*canvas_, scaled, rect);
-            }
-            break;
-        case riBarCode:
-            if (const auto* barCode = item->As<TppDrawBarCode>())
-                DrawBarCodeItem(*canvas_, *barCode, ppi, rect);
-            break;
-        case riLine:
-            if (const auto* line = item->As<TppDrawLine>()) DrawLineItem(*canvas_, *line, rect);
-            break;
-        case riText:
-        case riCheckBox:
-            if (const auto* text = item->As<TppDrawText>()) DrawTextItem(*text, rect);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void TGraphicDevice::DrawTextItem(const TppDrawText& text, TRect rect) {
-    TCanvas& canvas = *canvas_;
-    canvas.Brush = {clWhite, TBrushStyle::bsClear};
-    canvas.Font = text.Font;
-    // The point size now gives a pixel height at the page's resolution.
-    canvas.Font.PixelsPerInch = pixelsPerInch_;
-    if (!text.Transparent) canvas.Brush = {text.Color, TBrushStyle::bsSolid};
-    unsigned flags = DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK;
-    if (text.TextAlignment == TTextAlignment::taRightJustified) flags |= DT_RIGHT;
-    if (text.TextAlignment == TTextAlignment::taCentered) flags |= DT_CENTER;
-    std::string s;
-    if (text.IsMemo || text.WordWrap) {
-        s = JoinLines(text.WrappedText);
-    } else {
-        s = text.Text;
-        flags |= DT_SINGLELINE;
-    }
-    // An auto-sized text takes the extent it needs, from its left edge.
-    if (text.AutoSize) canvas.DrawText(s, rect, flags | DT_CALCRECT);
-    canvas.DrawText(s, rect, flags);
-    canvas.Brush = {clWhite, TBrushStyle::bsClear};
+    PagePaintOptions paint;
+    paint.PixelsPerInch = pixelsPerInch_;
+    paint.ImageFormat = options_->PixelFormat;
+    PaintBand(*canvas_, *bitmap_, paint, band);
 }
 
 void TGraphicDevice::SavePageFile(const std::string& path, const std::string& bytes) {

@@ -46,7 +46,6 @@ public:
                                     bool useTextFileName);
 
 private:
-    void DrawTextItem(const TppDrawText& text, TRect rect);
     void SavePageFile(const std::string& path, const std::string& bytes);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job

@@ -1,0 +1,72 @@
+// The entry points of librepexhost.so. ShowForm2 is what a host program
+// calls: it shows the preview window for the files named by rpttemp.ini in
+// the directory of the host's executable, modally, and returns when the
+// window has closed. RepexPreview is the same window for files given
+// directly (the repex command's preview).
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "host/window/preview_window.h"
+
+namespace {
+
+bool InitialiseToolkit() {
+    static bool ready = false;
+    if (ready) return true;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "repex: the preview window needs a display (DISPLAY is %s)\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
+        return false;
+    }
+    Gtk::Main::init_gtkmm_internals();
+    ready = true;
+    return true;
+}
+
+// Creates the window, shows it modally and destroys it; the Boolean result:
+// all bits set for mrOk, otherwise 0.
+int32_t RunPreview(repex::host::PreviewInputs inputs) {
+    if (!InitialiseToolkit()) return 0;
+    try {
+        auto window = std::make_unique<repex::host::PreviewWindow>(std::move(inputs));
+        auto loop = Glib::MainLoop::create();
+        window->signal_hide().connect([loop] { loop->quit(); });
+        window->set_modal(true);
+        window->show();
+        loop->run();
+        const bool ok = window->Result() == repex::host::PreviewWindow::mrOk;
+        window.reset();
+        return ok ? -1 : 0;
+    } catch (const std::exception& e) {
+        // An exception cannot cross the C entry point: it is reported here.
+        std::fprintf(stderr, "repex: the preview window failed: %s\n", e.what());
+        return 0;
+    }
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t ShowForm2(void) {
+    repex::host::PreviewInputs inputs;
+    inputs.IniFile = repex::host::ExecutableDirectory() + "/rpttemp.ini";
+    return RunPreview(std::move(inputs));
+}
+
+// Files given directly; null or empty strings are left out. Either iniFile
+// or templateFile with dataFile.
+extern "C" __attribute__((visibility("default"))) int32_t
+RepexPreview(const char* iniFile, const char* templateFile, const char* dataFile,
+             const char* detailFile, const char* auxFile) {
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    repex::host::PreviewInputs inputs;
+    inputs.IniFile = text(iniFile);
+    inputs.TemplateFile = text(templateFile);
+    inputs.MasterFile = text(dataFile);
+    inputs.DetailFile = text(detailFile);
+    inputs.AuxFile = text(auxFile);
+    return RunPreview(std::move(inputs));
+}

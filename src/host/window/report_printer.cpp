@@ -1,0 +1,108 @@
+#include "host/window/report_printer.h"
+
+#include <gtk/gtkunixprint.h>
+#include <gtkmm/printoperation.h>
+#include <strings.h>
+
+#include "export/framework/page_painter.h"
+#include "host/viewer/engine_lock.h"
+#include "host/window/print_canvas.h"
+#include "platform/errors.h"
+
+namespace repex::host {
+
+namespace {
+
+constexpr int kPrintPixelsPerInch = 600;
+
+struct PrinterSearch {
+    std::string wanted, match, fallback;
+};
+
+gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
+    auto* s = static_cast<PrinterSearch*>(data);
+    const char* name = gtk_printer_get_name(printer);
+    const char* description = gtk_printer_get_description(printer);
+    // GTK's own print-to-file and print-to-LPR entries are not printers.
+    if (gtk_printer_is_virtual(printer)) return FALSE;
+    if (name && strcasecmp(name, s->wanted.c_str()) == 0) s->match = name;
+    if (description && s->match.empty() && strcasecmp(description, s->wanted.c_str()) == 0)
+        s->match = name ? name : "";
+    if (gtk_printer_is_default(printer) && name)
+        s->fallback = name;
+    else if (s->fallback.empty() && name)
+        s->fallback = name;
+    return FALSE; // go on
+}
+
+} // namespace
+
+std::string ChoosePrinter(const std::string& printerName) {
+    PrinterSearch search{printerName, {}, {}};
+    gtk_enumerate_printers(VisitPrinter, &search, nullptr, /*wait=*/TRUE);
+    return search.match.empty() ? search.fallback : search.match;
+}
+
+PrintOutcome PrintPages(Gtk::Window& parent, const PageSpool& pages, const std::string& jobName,
+                        const std::string& printerName, bool showDialog) {
+    PrintOutcome outcome;
+    auto operation = Gtk::PrintOperation::create();
+    operation->set_job_name(jobName);
+    operation->set_n_pages(std::max(1, pages.Count()));
+    operation->set_use_full_page(true);
+    operation->set_unit(Gtk::UNIT_POINTS);
+    auto setup = Gtk::PageSetup::create();
+    if (pages.Count() > 0) {
+        const TppPageDef def = pages.PageDef(0);
+        const double width = def.mmWidth / 1000.0, height = def.mmHeight / 1000.0;
+        const bool landscape = width > height;
+        auto paper = Gtk::PaperSize(def.PaperName, def.PaperName, landscape ? height : width,
+                                    landscape ? width : height, Gtk::UNIT_MM);
+        setup->set_paper_size(paper);
+        setup->set_orientation(landscape ? Gtk::PAGE_ORIENTATION_LANDSCAPE
+                                         : Gtk::PAGE_ORIENTATION_PORTRAIT);
+    }
+    operation->set_default_page_setup(setup);
+    std::string paintError;
+    operation->signal_draw_page().connect(
+        [&](const Glib::RefPtr<Gtk::PrintContext>& context, int pageNr) {
+            if (pageNr >= pages.Count()) return;
+            try {
+                EngineAccess access(EngineLock::Instance());
+                std::unique_ptr<TppPage> page = pages.Read(pageNr);
+                cairo_t* cr = context->get_cairo_context()->cobj();
+                cairo_save(cr);
+                cairo_scale(cr, 72.0 / kPrintPixelsPerInch, 72.0 / kPrintPixelsPerInch);
+                PrintCanvas canvas(cr);
+                Bitmap none(1, 1);
+                PagePaintOptions options;
+                options.PixelsPerInch = kPrintPixelsPerInch;
+                options.ScaleLinePens = true;
+                PaintPage(*page, canvas, none, options);
+                cairo_restore(cr);
+            } catch (const std::exception& e) {
+                if (paintError.empty()) paintError = e.what();
+            }
+        });
+    Gtk::PrintOperationResult result;
+    if (showDialog) {
+        result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG, parent);
+    } else {
+        const std::string printer = ChoosePrinter(printerName);
+        if (printer.empty()) throw Error("No printer is set up: the report cannot be printed.");
+        auto settings = Gtk::PrintSettings::create();
+        settings->set_printer(printer);
+        operation->set_print_settings(settings);
+        result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT, parent);
+    }
+    if (result == Gtk::PRINT_OPERATION_RESULT_ERROR)
+        throw Error("The report could not be printed.");
+    if (!paintError.empty()) throw Error(paintError);
+    outcome.Printed = result == Gtk::PRINT_OPERATION_RESULT_APPLY ||
+                      result == Gtk::PRINT_OPERATION_RESULT_IN_PROGRESS;
+    if (auto settings = operation->get_print_settings())
+        outcome.PrinterName = settings->get_printer();
+    return outcome;
+}
+
+} // namespace repex::host
