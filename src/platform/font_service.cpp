@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/codepage.h"
+#include "platform/covering_face.h"
 #include "platform/errors.h"
 #include "platform/font_face.h"
 #include "platform/font_substitution.h"
+#include "platform/fontconfig_pattern.h"
 
 #include FT_MODULE_H
 
@@ -27,20 +30,12 @@ namespace {
 struct FcConfigDeleter {
     void operator()(FcConfig* c) const { FcConfigDestroy(c); }
 };
-struct FcPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcFontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
 struct FtLibraryDeleter {
     void operator()(FT_Library l) const { FT_Done_FreeType(l); } // also frees its memory object
 };
 struct CairoFaceDeleter {
     void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
 };
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
 using CairoFacePtr = std::unique_ptr<cairo_font_face_t, CairoFaceDeleter>;
 
 // A fontconfig match: file, face index and family names.
@@ -92,15 +87,14 @@ struct ResolvedFont {
     TFontStyles Style = 0;
     int FaceId = 0;
     bool WingdingsMap = false; // codes of a Wingdings text drawn with Unicode glyphs
-    FcPatternPtr Pattern;      // what was asked of fontconfig, for the fallback search
-    bool FallbackSearched = false;
-    FcFontSetPtr Fallbacks;
+    std::string MatchedFamily; // what was asked of fontconfig, for the fallback search
     std::unordered_map<char32_t, GlyphRef> FallbackGlyphs;
     std::map<std::pair<int, int>, FontMetrics> Metrics; // by (em pixels, charset)
 };
 
 struct FontService::Impl {
     std::unique_ptr<FcConfig, FcConfigDeleter> config;
+    std::unique_ptr<CoveringFaceSearch> covering;
     std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
     std::vector<std::unique_ptr<FontFace>> faces;
     std::map<std::pair<std::string, int>, int> faceIds;
@@ -114,6 +108,7 @@ struct FontService::Impl {
 
     Impl() {
         config.reset(FcInitLoadConfigAndFonts());
+        covering = std::make_unique<CoveringFaceSearch>(config.get());
         FT_Library lib = nullptr;
         if (FT_Init_FreeType(&lib) != 0) throw Error("Cannot initialise FreeType");
         library.reset(lib);
@@ -129,22 +124,9 @@ struct FontService::Impl {
         return id;
     }
 
-    FcPatternPtr MakePattern(const std::string& family, TFontStyles style) {
-        FcPatternPtr p(FcPatternCreate());
-        FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(p.get(), FC_WEIGHT,
-                            (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(p.get(), FC_SLANT,
-                            (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config.get(), p.get(), FcMatchPattern);
-        FcDefaultSubstitute(p.get());
-        return p;
-    }
-
-    bool MatchFamily(const std::string& family, TFontStyles style, Match& out,
-                     FcPatternPtr& pattern) {
-        pattern = MakePattern(family, style);
+    bool MatchFamily(const std::string& family, TFontStyles style, Match& out, std::string& asked) {
+        asked = family;
+        FcPatternPtr pattern = FacePattern(config.get(), family, style);
         FcResult result = FcResultNoMatch;
         FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
         if (!match) return false;
@@ -173,18 +155,18 @@ struct FontService::Impl {
         Match m;
         bool found = false;
         if (!folded.empty()) {
-            found = MatchFamily(requested, style, m, font->Pattern) && HasFamily(m, folded);
+            found = MatchFamily(requested, style, m, font->MatchedFamily) && HasFamily(m, folded);
         }
         if (!found && IsWingdings(folded)) {
             // No Wingdings installed: a face with the check-box glyphs.
             font->WingdingsMap = true;
-            found = MatchFamily("DejaVu Sans", style, m, font->Pattern);
+            found = MatchFamily("DejaVu Sans", style, m, font->MatchedFamily);
         }
         if (!found) {
             const char* substitute = SubstituteFamily(folded);
             std::string family = substitute ? substitute : "Liberation Sans";
-            if (!MatchFamily(family, style, m, font->Pattern) || m.File.empty())
-                MatchFamily("sans-serif", style, m, font->Pattern);
+            if (!MatchFamily(family, style, m, font->MatchedFamily) || m.File.empty())
+                MatchFamily("sans-serif", style, m, font->MatchedFamily);
         }
         if (m.File.empty()) throw Error("No font is installed (fontconfig found none)");
         font->FaceId = FaceId(m.File, m.Index);
@@ -230,37 +212,26 @@ struct FontService::Impl {
         return ref;
     }
 
-    // The first face of fontconfig's list for the font's pattern that has
-    // the character; the face's missing-glyph box when none has.
+    // The covering face for the character, searched with what the font
+    // asked of fontconfig; the face's missing-glyph box when none has it.
     GlyphRef FindFallback(ResolvedFont& font, char32_t c) {
-        if (!font.FallbackSearched) {
-            font.FallbackSearched = true;
-            FcResult result = FcResultNoMatch;
-            if (font.Pattern)
-                font.Fallbacks.reset(
-                    FcFontSort(config.get(), font.Pattern.get(), FcTrue, nullptr, &result));
-        }
-        if (font.Fallbacks) {
-            for (int i = 0; i < font.Fallbacks->nfont; ++i) {
-                FcPattern* p = font.Fallbacks->fonts[i];
-                FcCharSet* charset = nullptr;
-                if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) != FcResultMatch ||
-                    !FcCharSetHasChar(charset, c))
-                    continue;
-                Match m = ReadMatch(p);
-                if (m.File.empty()) continue;
-                try {
-                    int id = FaceId(m.File, m.Index);
-                    FontFace& face = *faces[id];
-                    FontFace::Glyph g = face.Lookup(c);
-                    if (g.Index != 0)
-                        return {id, g.Index, g.Advance, (font.Style & fsBold) && !face.StyleBold,
-                                (font.Style & fsItalic) && !face.StyleItalic};
-                } catch (const Error&) {
-                    // An unreadable candidate: try the next one.
-                }
+        std::optional<GlyphRef> found;
+        auto usable = [&](const FaceRef& ref) {
+            try {
+                int id = FaceId(ref.File, ref.Index);
+                FontFace& face = *faces[id];
+                FontFace::Glyph g = face.Lookup(c);
+                if (g.Index == 0) return false;
+                found = GlyphRef{id, g.Index, g.Advance, (font.Style & fsBold) && !face.StyleBold,
+                                 (font.Style & fsItalic) && !face.StyleItalic};
+                return true;
+            } catch (const Error&) {
+                return false; // an unreadable candidate: try the next one
             }
-        }
+        };
+        std::u32string one(1, c);
+        covering->Find(font.MatchedFamily, font.Style, one, CoveringFaceKind::Any, usable);
+        if (found) return *found;
         return {font.FaceId, 0, faces[font.FaceId]->MissingAdvance(), font.Info.SyntheticBold,
                 font.Info.SyntheticItalic};
     }
@@ -397,6 +368,13 @@ const std::string& FontService::FontFileData(const std::string& name, TFontStyle
 
 const std::string& FontService::FaceFileData(const std::string& file, int index) {
     return impl_->faces[impl_->FaceId(file, index)]->FileData();
+}
+
+std::optional<CoveringFace> FontService::FindCoveringFace(const std::string& family,
+                                                          TFontStyles style,
+                                                          std::u32string_view chars,
+                                                          CoveringFaceKind kind) {
+    return impl_->covering->Find(family, style, chars, kind);
 }
 
 namespace {

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/covering_face.h"
 #include "platform/font.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
@@ -112,6 +114,12 @@ public:
     // the line's width in pixels in `width` when given. Characters the face
     // lacks come from a fallback face that has them.
     std::vector<PlacedGlyph> Layout(const TFont& font, std::string_view utf8, int* width = nullptr);
+
+    // The face that best shows characters a font lacks, of the kind asked
+    // for, searched over the faces the service measures with
+    // (CoveringFaceSearch::Find); `family` is the name as the report gives it.
+    std::optional<CoveringFace> FindCoveringFace(const std::string& family, TFontStyles style,
+                                                 std::u32string_view chars, CoveringFaceKind kind);
 
     // The cairo face for a FaceId of Layout, with the synthetic bold and
     // slant the font's FaceInfo asks for. Owned by the service, valid as

@@ -1,7 +1,5 @@
 #include "export/pdf/pdf_cid_font.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
@@ -13,28 +11,9 @@ namespace repex {
 
 namespace {
 
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct CharSetDeleter {
-    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
-};
-struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-struct ConfigDeleter {
-    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
-};
-
-// The matcher's configuration, loaded on first use and released at exit.
-FcConfig* MatcherConfig() {
-    static std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
-    return config.get();
-}
-
 // The face's bytes as a standalone font (a collection's face taken out),
 // shared with the font service, which has usually read them already.
-std::string FaceData(const TFaceRef& face) {
+std::string FaceData(const FaceRef& face) {
     const std::string& data = FontService::Instance().FaceFileData(face.File, face.Index);
     if (data.empty()) throw InputError(face.File, "the font file cannot be read");
     return data;
@@ -56,52 +35,7 @@ std::string Utf16Hex(char32_t c) {
 
 } // namespace
 
-TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars) {
-    FcConfig* config = MatcherConfig();
-    if (!config) return {};
-    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-    std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
-    for (char32_t c : chars)
-        if (c >= 32) FcCharSetAddChar(wanted.get(), FcChar32(c));
-    FcPatternAddString(pattern.get(), FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(font.Name.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, font.Italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result;
-    std::unique_ptr<FcFontSet, FontSetDeleter> set(
-        FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
-    if (!set) return {};
-    TFaceRef best;
-    FcChar32 bestMissing = ~FcChar32(0);
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        FcChar8* file = nullptr;
-        FcChar8* format = nullptr;
-        FcCharSet* has = nullptr;
-        int index = 0;
-        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-        // Only TrueType outlines can be embedded as a CIDFontType2.
-        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
-            std::string(reinterpret_cast<char*>(format)) != "TrueType")
-            continue;
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        FcChar32 missing = FcCharSetCount(wanted.get());
-        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &has) == FcResultMatch)
-            missing = FcCharSetSubtractCount(wanted.get(), has);
-        if (missing < bestMissing) {
-            bestMissing = missing;
-            best = {reinterpret_cast<char*>(file), index};
-            if (missing == 0) break;
-        }
-    }
-    return best;
-}
-
-TCIDFont::TCIDFont(const TFaceRef& face)
+TCIDFont::TCIDFont(const FaceRef& face)
     : face_(face), font_(TTrueTypeFont::Parse(FaceData(face), /*faceIndex=*/0, face.File)) {
     if (!font_->HasGlyphOutlines())
         throw InputError(face.File, "the face has no TrueType outlines to embed");

@@ -13,32 +13,19 @@
 #include <string_view>
 
 #include "export/pdf/pdf_truetype_subset.h"
+#include "platform/covering_face.h"
 #include "platform/font.h"
 
 namespace repex {
 
 class TPDFDevice;
 
-// A face file and the index of the face inside it.
-struct TFaceRef {
-    std::string File;
-    int Index = 0;
-    bool operator<(const TFaceRef& o) const {
-        return File != o.File ? File < o.File : Index < o.Index;
-    }
-};
-
-// The installed TrueType face that best shows the characters in the report
-// font: the first that the font matcher ranks highest among those holding
-// all of them, else the one holding most. Empty File when there is none.
-TFaceRef FindFaceForText(const TFont& font, std::u32string_view chars);
-
 class TCIDFont {
 public:
     // Reads the face; throws InputError when it is not a TrueType face.
-    explicit TCIDFont(const TFaceRef& face);
+    explicit TCIDFont(const FaceRef& face);
 
-    const TFaceRef& Face() const { return face_; }
+    const FaceRef& Face() const { return face_; }
     bool Covers(std::u32string_view chars) const;
     // Adds the glyphs of the text to the subset.
     void Use(std::u32string_view chars);
@@ -56,7 +43,7 @@ private:
     std::string ToUnicodeCMap() const;
     std::string WidthsArray() const;
 
-    TFaceRef face_;
+    FaceRef face_;
     std::unique_ptr<TTrueTypeFont> font_;
     std::set<uint16_t> used_;
     std::map<uint16_t, char32_t> unicode_; // the first character shown by each glyph

@@ -184,8 +184,10 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
             return resource;
         }
     }
-    TFaceRef face = FindFaceForText(font, chars);
-    if (face.File.empty()) return RegisterFont(font); // nothing installed can do better
+    std::optional<CoveringFace> covering = FontService::Instance().FindCoveringFace(
+        font.Name, font.Style, chars, CoveringFaceKind::TrueTypeOutlines);
+    if (!covering) return RegisterFont(font); // nothing installed can do better
+    const FaceRef& face = covering->Face;
     std::string key = "\x01" + face.File + "#" + std::to_string(face.Index);
     int resource;
     if (auto it = index_.find(UpperCase(key)); it != index_.end()) {
