@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "cli_error.h"
 #include "device/device_registry.h"
@@ -18,6 +16,7 @@
 #include "export_formats.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 #include "progress.h"
 
 namespace repex::cli {
@@ -42,11 +41,12 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text, con
 }
 
 std::string ReadSecretFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("the option file " + path + " cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string value = s.str();
+    std::string value;
+    try {
+        value = ReadWholeFile(path, "the option file");
+    } catch (const InputError& e) {
+        throw UsageError(e.what()); // a flag names it: a usage error
+    }
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
         value.pop_back();
     return value;

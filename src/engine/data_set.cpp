@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -121,12 +120,7 @@ void DataSet::AddRow(Row row) {
 }
 
 std::shared_ptr<const DataSet> LoadDataSet(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path, "the data file does not exist or cannot be read");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw InputError(path, "the data file cannot be read");
-    std::string bytes = buffer.str();
+    std::string bytes = ReadWholeFile(path, "the data file");
     size_t first = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) first = 3;
     while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first])))

@@ -3,8 +3,6 @@
 // loader does not know is an error with the file and line.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -14,20 +12,13 @@
 #include "engine/template_vocabulary.h"
 #include "engine/template_writer.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
 namespace {
 
 constexpr int kMaxSubReportDepth = 8;
-
-std::string ReadFileBytes(const std::string& path, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path, what + " does not exist or cannot be read");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 class TemplateParser {
 public:
@@ -293,7 +284,7 @@ private:
             c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
             if (e.Has("file")) {
                 c.SourceFile = RelativeFile(e.String("file"));
-                c.Text = ReadFileBytes(c.SourceFile, "the rich-text file");
+                c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
                 if (!Content(e, false).empty())
                     e.Fail("the rich text is given both as a file and as content");
             } else {
@@ -505,7 +496,7 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
 }
 
 ReportTemplate LoadReportTemplate(const std::string& path) {
-    return ParseReportTemplate(ReadFileBytes(path, "the template file"), path);
+    return ParseReportTemplate(ReadWholeFile(path, "the template file"), path);
 }
 
 } // namespace repex

@@ -8,11 +8,10 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/errors.h"
 #include "platform/sfnt_collection.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -159,10 +158,12 @@ int FontFace::MissingAdvance() {
 
 const std::string& FontFace::FileData() {
     if (!fileData_) {
-        std::ifstream in(file_, std::ios::binary);
         std::string data;
-        if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) data.clear();
+        try {
+            data = ReadWholeFile(file_, "the font file");
+        } catch (const InputError&) {
+            // Unreadable after FreeType opened it: nothing to embed.
+        }
         // The upper half of a face index names an instance of a variable font.
         if (IsFontCollection(data)) data = ExtractCollectionFace(data, index_ & 0xFFFF);
         fileData_ = std::move(data);

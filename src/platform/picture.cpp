@@ -2,14 +2,10 @@
 // shared by every draw command that shows them.
 #include "platform/picture.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
-
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/picture_limits.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -19,8 +15,8 @@ bool StartsWith(std::string_view bytes, std::string_view signature) {
     return bytes.substr(0, signature.size()) == signature;
 }
 
-// Picture files larger than this are refused before they are read.
-constexpr std::streamoff kMaxPictureFile = std::streamoff(1) << 30;
+// Picture files larger than this are refused rather than read.
+constexpr std::uintmax_t kMaxPictureFile = std::uintmax_t(1) << 30;
 
 } // namespace
 
@@ -44,20 +40,7 @@ std::shared_ptr<const TPicture> TPicture::Decode(std::string_view bytes, const s
 }
 
 std::shared_ptr<const TPicture> TPicture::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        int error = errno;
-        throw PictureError("Cannot open picture " + path + ": " +
-                           std::generic_category().message(error ? error : ENOENT));
-    }
-    std::streamoff size = in.tellg();
-    if (size < 0) throw PictureError("Cannot read picture " + path);
-    if (size > kMaxPictureFile)
-        throw PictureError("Cannot read picture " + path + ": file too large");
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) throw PictureError("Cannot read picture " + path);
-    return Decode(bytes, path);
+    return Decode(ReadWholeFile(path, "the picture file", kMaxPictureFile), path);
 }
 
 std::shared_ptr<const TPicture> TPicture::FromBitmap(Bitmap bitmap) {

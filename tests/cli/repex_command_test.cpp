@@ -2,51 +2,35 @@
 // the form "repex: FILE:LINE: problem", the device list, and exports to the
 // text device (skipped when that device is not in the build).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = repex::test;
 
 fs::path RepexBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
 }
 
-struct Result {
-    int Status = -1;
-    std::string Out; // stdout and stderr together
-};
+using repex::ReadWholeFile;
+using Result = test::ToolResult; // stdout and stderr together in Output
 
 Result RunRepex(const std::string& args, const std::string& env = "") {
-    std::string command = env + " " + RepexBinary().string() + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        r.Out.append(buf.data(), n);
-    int status = pclose(pipe);
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::RunTool(env + " " + RepexBinary().string() + " " + args);
 }
 
 class RepexCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
-        dir_ = fs::temp_directory_path() /
-               ("repex-cli-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         Write("master.csv", "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
         Write("detail.csv", "PROVIDER_ID,INVOICE_ID!,INVOICE_MONEY:r8\nP2,N0002,20\nP1,N0001,10\n");
         Write(
@@ -62,24 +46,14 @@ protected:
         Write("rpttemp.ini",
               "[rpttemp]\npath=t.xml\ntempfile=master.csv\ntempfile1=detail.csv\nKey=\n");
     }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
     std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return Path(name);
+        return dir_.Write(name, text);
     }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Path(const std::string& name) const { return dir_ / name; }
     bool HasDevice(const std::string& name) {
-        return RunRepex("devices --names").Out.find(name + "\n") != std::string::npos;
+        return RunRepex("devices --names").Output.find(name + "\n") != std::string::npos;
     }
-    fs::path dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
@@ -107,9 +81,9 @@ TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
         SCOPED_TRACE(c.Args);
         if (c.Args.find("--format pdf") != std::string::npos && !HasDevice("PDFFile")) continue;
         Result r = RunRepex(c.Args);
-        EXPECT_EQ(r.Status, 2) << r.Out;
-        EXPECT_NE(r.Out.find(c.Expected), std::string::npos) << r.Out;
-        EXPECT_EQ(r.Out.find("secret"), std::string::npos);
+        EXPECT_EQ(r.Status, 2) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+        EXPECT_EQ(r.Output.find("secret"), std::string::npos);
     }
 }
 
@@ -140,8 +114,8 @@ TEST_F(RepexCommand, FailedJobsExitWithOneAndNameTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
         Result r = RunRepex(c.Args);
-        EXPECT_EQ(r.Status, 1) << r.Out;
-        EXPECT_NE(r.Out.find(c.Expected), std::string::npos) << r.Out;
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
     }
     EXPECT_FALSE(fs::exists(Path("o.txt")));
 }
@@ -149,24 +123,24 @@ TEST_F(RepexCommand, FailedJobsExitWithOneAndNameTheFile) {
 TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {
     Result r = RunRepex("devices");
     EXPECT_EQ(r.Status, 0);
-    EXPECT_NE(r.Out.find("DEVICE"), std::string::npos);
+    EXPECT_NE(r.Output.find("DEVICE"), std::string::npos);
     Result names = RunRepex("devices --names");
-    std::istringstream lines(names.Out);
+    std::istringstream lines(names.Output);
     for (std::string name; std::getline(lines, name);)
-        EXPECT_NE(r.Out.find(name), std::string::npos);
+        EXPECT_NE(r.Output.find(name), std::string::npos);
 }
 
 TEST_F(RepexCommand, ExportsFromTheIniToTheTextDevice) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
     Result r =
         RunRepex("export --ini " + Path("rpttemp.ini") + " --format txt -o " + Path("bills"));
-    ASSERT_EQ(r.Status, 0) << r.Out;
+    ASSERT_EQ(r.Status, 0) << r.Output;
     // Not a terminal: one progress line a page, then where the file went.
-    EXPECT_NE(r.Out.find("Printing page 1 of 1 for report Bills on the " + Path("bills.txt")),
+    EXPECT_NE(r.Output.find("Printing page 1 of 1 for report Bills on the " + Path("bills.txt")),
               std::string::npos)
-        << r.Out;
-    EXPECT_NE(r.Out.find("repex: wrote " + Path("bills.txt")), std::string::npos);
-    std::string text = Read(Path("bills.txt"));
+        << r.Output;
+    EXPECT_NE(r.Output.find("repex: wrote " + Path("bills.txt")), std::string::npos);
+    std::string text = ReadWholeFile(Path("bills.txt"));
     size_t alpha = text.find("Alpha Supplies"), n1 = text.find("N0001"),
            beta = text.find("Beta Parts"), n2 = text.find("N0002");
     ASSERT_NE(alpha, std::string::npos) << text;
@@ -196,8 +170,8 @@ TEST_F(RepexCommand, OemCodePageFromTheIniOrTheCommandLine) {
         Write("rpttemp.ini", std::string("[rpttemp]\npath=t.xml\ntempfile=master.csv\n") + c.Ini);
         Result r = RunRepex("export -q --ini " + Path("rpttemp.ini") + " --format prn " + c.Args +
                             " -o " + Path("o.prn"));
-        ASSERT_EQ(r.Status, 0) << r.Out;
-        std::string prn = Read(Path("o.prn"));
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        std::string prn = ReadWholeFile(Path("o.prn"));
         EXPECT_NE(prn.find(c.Byte + std::string("\r\n")), std::string::npos) << prn;
     }
 }
@@ -206,9 +180,9 @@ TEST_F(RepexCommand, MastersPrintWithoutADetailFile) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
     Result r = RunRepex("export --template " + Path("t.xml") + " --data " + Path("master.csv") +
                         " --format txt -q -o " + Path("m.txt"));
-    ASSERT_EQ(r.Status, 0) << r.Out;
-    EXPECT_EQ(r.Out, "");
-    std::string text = Read(Path("m.txt"));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(r.Output, "");
+    std::string text = ReadWholeFile(Path("m.txt"));
     EXPECT_NE(text.find("Alpha Supplies"), std::string::npos);
     EXPECT_NE(text.find("Beta Parts"), std::string::npos);
     EXPECT_EQ(text.find("N0001"), std::string::npos);
@@ -221,13 +195,13 @@ TEST_F(RepexCommand, PasswordsComeFromAFileOrTheEnvironment) {
                             " --format pdf -q --option-file pdf.OwnerPassword=" + Path("pw.txt") +
                             " --option-env pdf.UserPassword=REPEX_TEST_PW -o " + Path("s.pdf"),
                         "REPEX_TEST_PW=user-secret");
-    EXPECT_EQ(r.Status, 0) << r.Out;
+    EXPECT_EQ(r.Status, 0) << r.Output;
     EXPECT_TRUE(fs::exists(Path("s.pdf")));
     Result missing =
         RunRepex("export --ini " + Path("rpttemp.ini") +
                  " --format pdf --option-env pdf.UserPassword=REPEX_UNSET_PW -o " + Path("t.pdf"));
     EXPECT_EQ(missing.Status, 2);
-    EXPECT_NE(missing.Out.find("REPEX_UNSET_PW"), std::string::npos);
+    EXPECT_NE(missing.Output.find("REPEX_UNSET_PW"), std::string::npos);
 }
 
 } // namespace

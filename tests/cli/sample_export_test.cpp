@@ -2,17 +2,17 @@
 // here wrote: qpdf and poppler for the PDF, xmllint for the sample's own XML
 // files, ImageMagick for its logo. Skipped when a tool or device is absent.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = repex::test;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
@@ -21,28 +21,20 @@ fs::path RepexBinary() {
 }
 
 std::pair<int, std::string> Shell(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        out.append(buf.data(), n);
-    int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    test::ToolResult r = test::RunTool(command);
+    return {r.Status, r.Output};
 }
 
-bool Have(const std::string& tool) {
-    return Shell("command -v " + tool).first == 0;
-}
+using test::HaveTool;
 
 TEST(SampleExport, SampleFilesAreWellFormed) {
-    if (!Have("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     for (const char* f : {"bills.xml", "data/bills.xml", "data/invoices.xml"}) {
         SCOPED_TRACE(f);
         auto [status, out] = Shell("xmllint --noout " + (kSample / f).string());
         EXPECT_EQ(status, 0) << out;
     }
-    if (Have("identify")) {
+    if (HaveTool("identify")) {
         auto [status, out] = Shell("identify " + (kSample / "logo.png").string());
         EXPECT_EQ(status, 0) << out;
     }
@@ -53,9 +45,10 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     if (Shell(RepexBinary().string() + " devices --names").second.find("PDFFile") ==
         std::string::npos)
         GTEST_SKIP() << "no PDF device in this build";
-    if (!Have("qpdf") || !Have("pdftotext")) GTEST_SKIP() << "qpdf or poppler is not installed";
-    fs::path out =
-        fs::temp_directory_path() / ("repex-sample-" + std::to_string(getpid()) + ".pdf");
+    if (!HaveTool("qpdf") || !HaveTool("pdftotext"))
+        GTEST_SKIP() << "qpdf or poppler is not installed";
+    test::TempDir dir;
+    fs::path out = dir / "sample.pdf";
     auto [status, log] =
         Shell(RepexBinary().string() + " export -q --ini " + (kSample / "rpttemp.ini").string() +
               " --format pdf -o " + out.string());
@@ -71,7 +64,6 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     EXPECT_NE(text.find("台北電子股份有限公司"), std::string::npos);
     EXPECT_NE(text.find("S0007"), std::string::npos); // the supplier without invoices
     EXPECT_NE(text.find("Total of all bills"), std::string::npos);
-    fs::remove(out);
 }
 
 } // namespace

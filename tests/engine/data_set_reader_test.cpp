@@ -8,6 +8,7 @@
 #include "engine_test_support.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {

@@ -1,11 +1,7 @@
 // Helpers of the engine tests: a device that records what it is handed, a
-// fixed-pitch text measure that pins layouts down, and temporary files.
+// fixed-pitch text measure that pins layouts down.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,28 +77,6 @@ public:
         return out;
     }
     std::vector<RecordedPage> pages;
-};
-
-// A directory of its own under the system's temporary directory, removed
-// with the object.
-class TempDir {
-public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("repex-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string Write(const std::string& name, const std::string& content) const {
-        std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
 };
 
 } // namespace repex::test

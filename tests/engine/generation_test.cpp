@@ -11,6 +11,7 @@
 #include "engine/rich_text_metrics.h"
 #include "engine_test_support.h"
 #include "platform/errors.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -47,7 +48,7 @@ struct Fixture {
         if (!detail.empty()) files.Detail = dir.Write("detail.csv", detail);
         files.Key = key;
         pipelines = LoadDataSources(files);
-        report = ParseReportTemplate(templateXml, dir.Path("t.xml"));
+        report = ParseReportTemplate(templateXml, dir / "t.xml");
     }
     void Run() {
         GeneratorOptions options;

@@ -6,6 +6,7 @@
 #include "engine/rpttemp_config.h"
 #include "engine_test_support.h"
 #include "platform/errors.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {

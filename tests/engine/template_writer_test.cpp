@@ -12,14 +12,14 @@
 #include "engine/template_writer.h"
 #include "engine_test_support.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 namespace fs = std::filesystem;
-
-using test::ReadFile;
 
 // Element names, attributes (as a set), text, comments and the order of
 // children; whitespace between elements does not count.
@@ -81,11 +81,11 @@ std::vector<std::string> RepositoryTemplates(const test::TempDir& dir) {
     files.push_back(root + "/samples/bills/bills.xml");
     for (auto& e : fs::directory_iterator(root + "/fuzz/corpus/template_loader"))
         files.push_back(e.path().string());
-    std::string doc = ReadFile(root + "/docs/template-format.md");
+    std::string doc = ReadWholeFile(root + "/docs/template-format.md");
     size_t start = doc.find("```xml\n");
     if (start != std::string::npos) {
         start += 7;
-        fs::copy_file(root + "/samples/bills/logo.png", dir.Path("logo.png"));
+        fs::copy_file(root + "/samples/bills/logo.png", (dir / "logo.png"));
         files.push_back(
             dir.Write("doc-example.xml", doc.substr(start, doc.find("```", start) - start)));
     }
@@ -103,11 +103,11 @@ TEST(TemplateWriter, RoundTripKeepsEveryTemplateOfTheRepository) {
             continue; // a fuzzing seed that is meant not to load
         }
         // Saved beside the original, so file names stay as they were.
-        const std::string saved = fs::path(file).parent_path() == dir.Path("")
-                                      ? dir.Path("saved.xml")
+        const std::string saved = fs::path(file).parent_path() == dir.Path()
+                                      ? (dir / "saved.xml").string()
                                       : (fs::path(file).parent_path() / "saved-copy.xml").string();
         const std::string xml = TemplateXml(t, saved);
-        EXPECT_EQ(XmlDifference(ReadFile(file), xml), "");
+        EXPECT_EQ(XmlDifference(ReadWholeFile(file), xml), "");
         // And what was written loads to the same model.
         ReportTemplate again = ParseReportTemplate(xml, saved);
         EXPECT_EQ(TemplateXml(again, saved), xml);
@@ -118,7 +118,7 @@ TEST(TemplateWriter, SavedTemplateIsWellFormedForXmllint) {
     if (!test::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     test::TempDir dir;
     const std::string sample = std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml";
-    const std::string saved = dir.Path("bills.xml");
+    const std::string saved = (dir / "bills.xml");
     SaveReportTemplate(LoadReportTemplate(sample), saved);
     test::ToolResult r = test::RunTool("xmllint --noout " + test::ShellQuote(saved));
     EXPECT_EQ(r.Status, 0) << r.Output;
@@ -169,19 +169,18 @@ lines</memo>
 
 TEST(TemplateWriter, FilesAreNamedFromTheFolderTheTemplateIsSavedTo) {
     test::TempDir dir;
-    fs::create_directories(dir.Path("a"));
-    fs::create_directories(dir.Path("b"));
-    fs::copy_file(std::string(REPEX_SOURCE_DIR) + "/samples/bills/logo.png",
-                  dir.Path("a/logo.png"));
+    fs::create_directories((dir / "a"));
+    fs::create_directories((dir / "b"));
+    fs::copy_file(std::string(REPEX_SOURCE_DIR) + "/samples/bills/logo.png", (dir / "a/logo.png"));
     const std::string file = dir.Write(
         "a/t.xml",
         R"(<report><title height="20"><image file="logo.png" width="10" height="10"/></title></report>)");
     ReportTemplate t = LoadReportTemplate(file);
-    const std::string moved = dir.Path("b/t.xml");
+    const std::string moved = (dir / "b/t.xml");
     SaveReportTemplate(t, moved);
     ReportTemplate again = LoadReportTemplate(moved);
     EXPECT_TRUE(again.Main.Title.Components[0].Picture);
-    EXPECT_NE(ReadFile(moved).find("file=\"../a/logo.png\""), std::string::npos);
+    EXPECT_NE(ReadWholeFile(moved).find("file=\"../a/logo.png\""), std::string::npos);
 }
 
 TEST(TemplateWriter, NewComponentsAreWhatAnEmptyElementLoads) {
@@ -228,7 +227,7 @@ TEST(TemplateWriter, AFailedSaveKeepsTheOldFile) {
     // The temporary file cannot be made (a folder stands in its place; a
     // read-only folder would not stop root), and a folder that is not there.
     fs::create_directories(file + ".part");
-    for (const std::string& target : {file, dir.Path("missing/t.xml")}) {
+    for (const std::string& target : {file, (dir / "missing/t.xml").string()}) {
         SCOPED_TRACE(target);
         try {
             SaveReportTemplate(t, target);
@@ -237,7 +236,7 @@ TEST(TemplateWriter, AFailedSaveKeepsTheOldFile) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(ReadFile(file), "<report><detail height=\"5\"/></report>");
+    EXPECT_EQ(ReadWholeFile(file), "<report><detail height=\"5\"/></report>");
 }
 
 } // namespace

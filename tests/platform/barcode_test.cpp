@@ -9,7 +9,8 @@
 
 #include "platform/errors.h"
 #include "platform/image_codec.h"
-#include "platform/test_tools.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -255,7 +256,7 @@ TEST(BarCodeTest, SizesNoSurfaceCanHoldAreRefused) {
 // A bar code scanner reads back what was drawn.
 TEST(BarCodeTest, ZbarReadsTheRenderedCodes) {
     if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
-    test::ScratchDir dir;
+    test::TempDir dir;
     struct Case {
         TBarCodeType type;
         const char* data;
@@ -280,7 +281,8 @@ TEST(BarCodeTest, ZbarReadsTheRenderedCodes) {
         spec.Orientation = c.o;
         spec.CalcCheckDigit = false;
         std::string path = dir.Write("code.bmp", EncodeBmp(RenderBarCode(spec, 300)));
-        EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+        EXPECT_EQ(test::RunTool("zbarimg -q " + path, /*keepStderr=*/false).Output,
+                  std::string(c.decoded) + "\n");
     }
 }
 
@@ -379,7 +381,7 @@ TEST(BarCodeInBoxTest, TextBelowBarsMatrixModulesSquareAndOrientations) {
 // other resolutions, scan.
 TEST(BarCodeInBoxTest, ZbarReadsSymbolsFittedIntoTheEnginesBoxes) {
     if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
-    test::ScratchDir dir;
+    test::TempDir dir;
     struct Case {
         TBarCodeType type;
         const char* data;
@@ -404,7 +406,8 @@ TEST(BarCodeInBoxTest, ZbarReadsSymbolsFittedIntoTheEnginesBoxes) {
             int height = int(std::lround(at96.Height * 25400.0 / 96 * dpi / 25400.0));
             std::string path =
                 dir.Write("fit.bmp", EncodeBmp(RenderBarCodeInBox(spec, dpi, width, height)));
-            EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+            EXPECT_EQ(test::RunTool("zbarimg -q " + path, /*keepStderr=*/false).Output,
+                      std::string(c.decoded) + "\n");
         }
     }
 }
@@ -580,7 +583,7 @@ std::string PaintGeometryPng(const BarCodeGeometry& g, double dpi, const std::st
 
 TEST(BarCodeVectorTest, ZbarReadsThePaintedGeometry) {
     if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
-    test::ScratchDir dir;
+    test::TempDir dir;
     struct Case {
         TBarCodeType type;
         const char* data;
@@ -608,14 +611,15 @@ TEST(BarCodeVectorTest, ZbarReadsThePaintedGeometry) {
         BarCodeSpec spec = Spec(c.type, c.data);
         spec.Orientation = c.o;
         spec.CalcCheckDigit = false;
-        std::string path = PaintGeometryPng(BarCodeVectors(spec), c.dpi, dir.File("code.png"));
-        EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+        std::string path =
+            PaintGeometryPng(BarCodeVectors(spec), c.dpi, (dir / "code.png").string());
+        EXPECT_EQ(test::RunTool("zbarimg -q " + path, false).Output, std::string(c.decoded) + "\n");
         // Fitted into a box, as the writers draw it.
         bool vertical = IsVertical(c.o);
         path = PaintGeometryPng(
             BarCodeVectorsInBox(spec, vertical ? 20000 : 61000, vertical ? 61000 : 20000), c.dpi,
-            dir.File("box.png"));
-        EXPECT_EQ(test::RunCommand("zbarimg -q " + path), std::string(c.decoded) + "\n");
+            (dir / "box.png").string());
+        EXPECT_EQ(test::RunTool("zbarimg -q " + path, false).Output, std::string(c.decoded) + "\n");
     }
 }
 

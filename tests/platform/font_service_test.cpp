@@ -7,13 +7,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/sfnt_collection.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -253,27 +251,21 @@ TEST(FontService, CollectionFaceExtractsAsStandaloneFont) {
     FT_Done_Face(original);
     FT_Done_FreeType(lib);
 
-    auto path = std::filesystem::temp_directory_path() / "repex-uming-face.ttf";
-    std::ofstream(path, std::ios::binary) << data;
+    test::TempDir dir;
+    std::string path = dir.Write("uming-face.ttf", data);
     // fontconfig's scanner reads it as the same family.
-    if (std::system("command -v fc-scan >/dev/null 2>&1") == 0) {
-        std::string cmd = "fc-scan --format '%{family[0]}' " + path.string();
-        FILE* pipe = popen(cmd.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buf[256] = {};
-        size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-        pclose(pipe);
-        EXPECT_EQ(std::string(buf, n), family);
+    if (test::HaveTool("fc-scan")) {
+        std::string scanned =
+            test::RunTool("fc-scan --format '%{family[0]}' " + test::ShellQuote(path), false)
+                .Output;
+        EXPECT_EQ(scanned, family);
     }
     // The OpenType sanitizer browsers use accepts it (it rejects the
     // collection itself for a misaligned table; the extraction realigns).
-    bool sanitizer = std::system("command -v ots-sanitize >/dev/null 2>&1") == 0;
-    if (sanitizer) {
-        std::string cmd = "ots-sanitize " + path.string() + " /dev/null >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::filesystem::remove(path);
-    if (!sanitizer) GTEST_SKIP() << "ots-sanitize (opentype-sanitizer) not installed";
+    REQUIRE_TOOL("ots-sanitize");
+    test::ToolResult ots = test::RunTool("ots-sanitize " + test::ShellQuote(path) + " " +
+                                         test::ShellQuote(dir / "sanitized.ttf"));
+    EXPECT_EQ(ots.Status, 0) << ots.Output;
 }
 
 TEST(FontService, MalformedCollectionsGiveNothing) {

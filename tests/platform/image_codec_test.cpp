@@ -10,14 +10,16 @@
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
-#include "platform/test_tools.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 using test::HaveTool;
-using test::RunCommand;
-using test::ScratchDir;
+using test::RunTool;
+using test::TempDir;
 
 bool Near(TColor a, TColor b, int tolerance) {
     for (int shift : {0, 8, 16})
@@ -81,7 +83,7 @@ TEST(BmpCodecTest, HeadersDescribeTheRows) {
 
 TEST(BmpCodecTest, ImageMagickReadsSizeDepthAndPixels) {
     if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify not installed";
-    ScratchDir dir;
+    TempDir dir;
     struct Case {
         TPixelFormat format;
         const char* depth;
@@ -97,10 +99,11 @@ TEST(BmpCodecTest, ImageMagickReadsSizeDepthAndPixels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.format));
         std::string path = dir.Write("page.bmp", EncodeBmp(Marked(c.format), 96));
-        std::string out =
-            RunCommand("identify -format '%m %w %h %z %[pixel:p{0,0}] %[pixel:p{6,2}] "
-                       "%[pixel:p{1,0}]' " +
-                       path);
+        std::string out = RunTool("identify -format '%m %w %h %z %[pixel:p{0,0}] %[pixel:p{6,2}] "
+                                  "%[pixel:p{1,0}]' " +
+                                      path,
+                                  /*keepStderr=*/false)
+                              .Output;
         std::string white =
             c.format == TPixelFormat::pf32bit ? "srgba(255,255,255,1)" : "srgb(255,255,255)";
         // BMP3 is ImageMagick's name for files with the 40-byte header.
@@ -122,7 +125,7 @@ TEST(BmpCodecTest, ReadsTopDownRows) {
 
 TEST(BmpCodecTest, ReadsFilesOtherProgramsWrite) {
     if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert not installed";
-    ScratchDir dir;
+    TempDir dir;
     struct Case {
         const char* options;
         int bits;
@@ -136,13 +139,12 @@ TEST(BmpCodecTest, ReadsFilesOtherProgramsWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        std::string path = dir.File("in.bmp");
+        std::string path = dir / "in.bmp";
         // Red, green and blue thirds.
-        RunCommand(
+        RunTool(
             std::string("convert -size 4x4 xc:red -size 4x4 xc:lime -size 4x4 xc:blue +append ") +
             c.options + path);
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::string bytes = ReadWholeFile(path, "the converted picture");
         ASSERT_FALSE(bytes.empty());
         Bitmap b = DecodeBmp(bytes, path);
         EXPECT_EQ(b.Width(), 12);
@@ -230,17 +232,16 @@ TEST(PictureDecodeTest, LoadNamesTheMissingFile) {
     try {
         TPicture::Load("/nonexistent/logo.png");
         ADD_FAILURE() << "no error";
-    } catch (const PictureError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open picture /nonexistent/logo.png: No such file or directory");
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/logo.png: the picture file does not exist");
     }
-    ScratchDir dir;
+    TempDir dir;
     std::string path = dir.Write("logo.bmp", EncodeBmp(Marked(TPixelFormat::pf4bit)));
     auto picture = TPicture::Load(path);
     EXPECT_EQ(picture->Width(), 7);
     EXPECT_EQ(picture->Pixels().Pixel(0, 0), clRed);
     dir.Write("bad.png", "\x89PNG\r\n\x1a\nrubbish");
-    EXPECT_THROW(TPicture::Load(dir.File("bad.png")), PictureError);
+    EXPECT_THROW(TPicture::Load(dir / "bad.png"), PictureError);
 }
 
 // ---- JPEG ----
@@ -284,7 +285,7 @@ TEST(JpegCodecTest, EncodesEveryPixelFormat) {
 
 TEST(JpegCodecTest, DefaultSettingsAsImageMagickReadsThem) {
     if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify not installed";
-    ScratchDir dir;
+    TempDir dir;
     struct Case {
         bool grayscale;
         const char* colourspace;
@@ -294,8 +295,9 @@ TEST(JpegCodecTest, DefaultSettingsAsImageMagickReadsThem) {
         SCOPED_TRACE(c.colourspace);
         std::string path = dir.Write("p.jpg", EncodeJpeg(Quarters(40, 30), c.grayscale));
         EXPECT_EQ(
-            RunCommand("identify -format '%m %w %h %[colorspace] %Q %[jpeg:sampling-factor]' " +
-                       path),
+            RunTool("identify -format '%m %w %h %[colorspace] %Q %[jpeg:sampling-factor]' " + path,
+                    /*keepStderr=*/false)
+                .Output,
             std::string("JPEG 40 30 ") + c.colourspace + " 75 " + c.sampling);
     }
 }

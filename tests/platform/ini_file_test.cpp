@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "platform/test_tools.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 TEST(IniFileTest, ReadsValuesIgnoringLetterCase) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     std::string path = dir.Write("rpttemp.ini", "\xEF\xBB\xBF" // byte-order mark
                                                 "; configuration\n"
                                                 "[rpttemp]\n"
@@ -54,7 +55,7 @@ TEST(IniFileTest, MissingFileReadsAsEmpty) {
 }
 
 TEST(IniFileTest, MalformedLineIsAnInputErrorWithItsLine) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     std::string path = dir.Write("bad.ini", "[rpttemp]\npath=/x\nthis line has no equals sign\n");
     try {
         IniFile ini(path);

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/test_tools.h"
+#include "platform/whole_file.h"
 #include "richtext/rich_text_document.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -22,10 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadWholeFile(path.string());
+}
+
+// What LibreOffice wrote, or "" when it wrote nothing.
+std::string Converted(const fs::path& path) {
+    return fs::exists(path) ? ReadFile(path) : std::string();
 }
 
 std::string Fixture(const std::string& name) {
@@ -34,8 +36,8 @@ std::string Fixture(const std::string& name) {
 
 // A LibreOffice profile of the test's own, so that it does not wait for or
 // fail on another LibreOffice running at the same time.
-std::string Profile(const test::ScratchDir& dir) {
-    return "-env:UserInstallation=file://" + dir.File("profile");
+std::string Profile(const test::TempDir& dir) {
+    return "-env:UserInstallation=file://" + (dir / "profile").string();
 }
 
 // Position of the first character of paragraph n.
@@ -78,15 +80,15 @@ protected:
     RichTextDocument doc_;
     int start_ = 0, end_ = 0;
     std::string rtf_;
-    test::ScratchDir dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(CutRange, LibreOfficeReadsTheSameWordsAndFormatting) {
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice not installed";
     std::string path = dir_.Write("cut.rtf", rtf_);
-    test::RunCommand("cd " + dir_.File("") + " && soffice " + Profile(dir_) +
-                     " --headless --convert-to html cut.rtf");
-    std::string html = ReadFile(dir_.File("cut.html"));
+    test::RunTool("cd " + dir_.Path().string() + " && soffice " + Profile(dir_) +
+                  " --headless --convert-to html cut.rtf");
+    std::string html = Converted(dir_ / "cut.html");
     ASSERT_FALSE(html.empty()) << "LibreOffice wrote no HTML";
     for (const char* gone : {"Heading", "Skipped", "paragraph"})
         EXPECT_EQ(html.find(gone), std::string::npos) << gone;
@@ -108,7 +110,7 @@ TEST_F(CutRange, LibreOfficeReadsTheSameWordsAndFormatting) {
 TEST_F(CutRange, UnrtfReadsTheSameWordsAndFormatting) {
     if (!test::HaveTool("unrtf")) GTEST_SKIP() << "unrtf not installed";
     std::string path = dir_.Write("cut.rtf", rtf_);
-    std::string html = test::RunCommand("unrtf --html " + path);
+    std::string html = test::RunTool("unrtf --html " + path, /*keepStderr=*/false).Output;
     ASSERT_FALSE(html.empty());
     for (const char* gone : {"Heading", "Skipped", "paragraph"})
         EXPECT_EQ(html.find(gone), std::string::npos) << gone;
@@ -148,11 +150,11 @@ TEST(RealData, EveryDocumentLoadsWithTheWordsLibreOfficeFinds) {
     const fs::path dir = fs::path(REPEX_SOURCE_DIR) / "../shared/realdata/rtf";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no real RTF documents here";
     const bool office = test::HaveTool("soffice");
-    test::ScratchDir out;
+    test::TempDir out;
     if (office)
-        test::RunCommand("soffice " + Profile(out) +
-                         " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
-                         out.File("") + " " + (dir / "*.rtf").string());
+        test::RunTool("soffice " + Profile(out) +
+                      " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                      out.Path().string() + " " + (dir / "*.rtf").string());
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".rtf") continue;
@@ -162,8 +164,7 @@ TEST(RealData, EveryDocumentLoadsWithTheWordsLibreOfficeFinds) {
             doc = RichTextDocument::Load(ReadFile(entry.path()), entry.path().filename().string()));
         std::string text = doc.PlainText();
         EXPECT_EQ(text.find("\r\r\n"), std::string::npos);
-        std::string reference =
-            ReadFile(fs::path(out.File("")) / entry.path().stem().concat(".txt"));
+        std::string reference = Converted(out.Path() / entry.path().stem().concat(".txt"));
         if (reference.empty()) continue; // LibreOffice could not read it either
         ++compared;
         std::set<std::u32string> ours = Words(text);
@@ -189,7 +190,7 @@ TEST(RealData, CutRangesReadBackInLibreOfficeToTheSameWords) {
     const fs::path dir = fs::path(REPEX_SOURCE_DIR) / "../shared/realdata/rtf";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no real RTF documents here";
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice not installed";
-    test::ScratchDir out;
+    test::TempDir out;
     std::map<std::string, std::string> expected; // cut file stem -> our plain text
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".rtf") continue;
@@ -201,12 +202,12 @@ TEST(RealData, CutRangesReadBackInLibreOfficeToTheSameWords) {
         out.Write(stem + ".rtf", doc.ToRtf(start, end));
         expected[stem] = doc.PlainText(start, end);
     }
-    test::RunCommand("cd " + out.File("") + " && soffice " + Profile(out) +
-                     " --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf");
+    test::RunTool("cd " + out.Path().string() + " && soffice " + Profile(out) +
+                  " --headless --convert-to 'txt:Text (encoded):UTF8' *.rtf");
     int compared = 0;
     for (const auto& [stem, text] : expected) {
         SCOPED_TRACE(stem);
-        std::string theirs = ReadFile(out.File(stem + ".txt"));
+        std::string theirs = Converted(out / (stem + ".txt"));
         ASSERT_FALSE(theirs.empty() && !Words(text).empty()) << "LibreOffice could not read it";
         std::set<std::u32string> a = Words(text), b = Words(theirs);
         std::string missing;

@@ -1,21 +1,19 @@
-// Running the outside programs the tests open our files with (qpdf,
-// ImageMagick, LibreOffice ...): whether one is installed, and its exit
-// status and output. Commands are built from the tests' own fixed arguments
-// and paths.
+// The one runner of the outside programs the tests open our files with
+// (qpdf, poppler, ImageMagick, LibreOffice, ssconvert ...): whether one is
+// installed, and its exit status and output. Commands are built from the
+// tests' own fixed arguments and paths, each path quoted with ShellQuote.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace repex::test {
 
 struct ToolResult {
-    int Status = -1;
+    int Status = -1;    // the exit status; -1 when it could not run or was killed
     std::string Output; // stdout and, unless dropped, stderr
 };
 
@@ -44,9 +42,8 @@ inline std::string ShellQuote(const std::string& path) {
     return q + "'";
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 } // namespace repex::test
+
+// Skips the running test when a program it needs is not installed.
+#define REQUIRE_TOOL(tool)                                                                         \
+    if (!::repex::test::HaveTool(tool)) GTEST_SKIP() << (tool) << " is not installed"

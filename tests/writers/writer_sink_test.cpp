@@ -16,7 +16,9 @@
 #include "export/framework/device_options.h"
 #include "export/registration.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -34,16 +36,11 @@ protected:
         RegisterBuiltinDevices();
         // Level 1 keeps the embedded fonts quick to deflate.
         GlobalExportOptions().PDF.FastCompression = true;
-        dir_ = fs::temp_directory_path() / ("repex-sink-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "file");
         fs::create_directories(dir_ / "memory");
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        UnregisterBuiltinDevices();
-    }
-    fs::path dir_;
+    void TearDown() override { UnregisterBuiltinDevices(); }
+    test::TempDir dir_;
 };
 
 // The extension a device's single output file takes (the graphic device
@@ -83,7 +80,7 @@ TEST_F(WriterSinkTest, MemoryAndCounterReceiveTheFilesBytes) {
         });
         for (auto& d : devices)
             d->FinishJob();
-        const std::string fileBytes = test::ReadFile((dir_ / "file" / name).string());
+        const std::string fileBytes = ReadWholeFile((dir_ / "file" / name).string());
         EXPECT_GT(fileBytes.size(), 100u);
         EXPECT_TRUE(memory.Bytes == fileBytes)
             << "memory " << memory.Bytes.size() << " bytes, file " << fileBytes.size();

@@ -9,6 +9,7 @@
 #include "device/print_job.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -21,13 +22,8 @@ protected:
     void SetUp() override {
         ProbeDevice::Reset();
         DeviceRegistry::Instance().Register(MakeDeviceClass<ProbeDevice>());
-        dir_ = fs::path(::testing::TempDir()) / ("export_device_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
-    void TearDown() override {
-        DeviceRegistry::Instance().Unregister("ProbeFile");
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { DeviceRegistry::Instance().Unregister("ProbeFile"); }
 
     static std::unique_ptr<TppPage>
     TextPage(int pageNo, std::initializer_list<std::pair<int, int>> topsAndLefts) {
@@ -59,7 +55,7 @@ protected:
         });
     }
 
-    fs::path dir_;
+    test::TempDir dir_;
     std::vector<std::string> progress_;
 };
 

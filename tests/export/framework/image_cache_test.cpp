@@ -5,6 +5,7 @@
 #include "device/print_job.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -14,18 +15,14 @@ namespace fs = std::filesystem;
 Bitmap Filled(TColor c) {
     Bitmap b(8, 6, TPixelFormat::pf24bit);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) b.SetPixel(x, y, c);
+        for (int x = 0; x < 8; ++x)
+            b.SetPixel(x, y, c);
     return b;
 }
 
 class ImageCacheTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("image_cache_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test::TempDir dir_;
 };
 
 TEST_P(ImageCacheTest, IdenticalPicturesAreWrittenOnce) {

@@ -12,20 +12,21 @@
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
-#include "export/image/tool_support.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HaveTool;
-using testing::Quote;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
+using test::HaveTool;
+using test::RunTool;
+using test::ShellQuote;
+using test::TempDir;
 
 TEST(GraphicDeviceNames, ClassTexts) {
     TGraphicDevice d;
@@ -146,7 +147,8 @@ protected:
     }
 
     static std::string Identify(const std::string& path, const std::string& format) {
-        return RunTool("identify -format " + Quote(format) + " " + Quote(path), false).Output;
+        return RunTool("identify -format " + ShellQuote(format) + " " + ShellQuote(path), false)
+            .Output;
     }
 
     static std::string A4Size(int ppi) {
@@ -171,7 +173,7 @@ TEST_F(GraphicDeviceTest, BitmapPagesNumberedIMG) {
 TEST_F(GraphicDeviceTest, UnknownExtensionGivesBitmaps) {
     Run("pages.png", 1);
     ASSERT_EQ(Files(), (std::set<std::string>{"IMG0001.PNG"}));
-    EXPECT_EQ(ReadFile(dir_ / "IMG0001.PNG").substr(0, 2), "BM");
+    EXPECT_EQ(ReadWholeFile(dir_ / "IMG0001.PNG").substr(0, 2), "BM");
 }
 
 TEST_F(GraphicDeviceTest, PageWithoutDrawCommandsMakesNoFile) {
@@ -232,7 +234,7 @@ TEST_F(GraphicDeviceTest, GrayScaleSwitch) {
     Run("rep.jpg", 1);
     // 24-bit colour bitmaps (not the 8-bit palette of the default), and
     // grayscale JPEG files.
-    std::string bmp = ReadFile(dir_ / "IMG0001.BMP");
+    std::string bmp = ReadWholeFile(dir_ / "IMG0001.BMP");
     ASSERT_GT(bmp.size(), 30u);
     EXPECT_EQ(uint8_t(bmp[28]), 24);
     EXPECT_EQ(Identify(dir_ / "IMG0001.JPG", "%[channels]"), "gray");
@@ -270,14 +272,14 @@ TEST_F(GraphicDeviceTest, TiffHoldsOneDirectoryPerPage) {
         Run("x.tif", 3);
         EXPECT_EQ(Files(), (std::set<std::string>{"x.tif"}));
         const std::string path = dir_ / "x.tif";
-        auto dump = RunTool("tiffdump " + Quote(path));
+        auto dump = RunTool("tiffdump " + ShellQuote(path));
         ASSERT_EQ(dump.Status, 0) << dump.Output;
         const std::vector<int> palettePage = {256, 257, 258, 259, 262, 273,
                                               278, 279, 282, 283, 296, 320};
         EXPECT_EQ(DumpedTags(dump.Output),
                   (std::vector<std::vector<int>>{palettePage, palettePage, palettePage}))
             << dump.Output.substr(0, 2000);
-        auto info = RunTool("tiffinfo " + Quote(path));
+        auto info = RunTool("tiffinfo " + ShellQuote(path));
         EXPECT_EQ(info.Status, 0) << info.Output;
         EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
         EXPECT_EQ(info.Output.find("arning"), std::string::npos) << info.Output;
@@ -294,7 +296,7 @@ TEST_F(GraphicDeviceTest, TiffOfTrueColourPages) {
     if (!HaveTool("tiffinfo")) GTEST_SKIP() << "libtiff-tools missing";
     Options().PixelFormat = TPixelFormat::pf24bit;
     Run("x.tiff", 2);
-    auto info = RunTool("tiffinfo " + Quote(dir_ / "x.tiff"));
+    auto info = RunTool("tiffinfo " + ShellQuote(dir_ / "x.tiff"));
     EXPECT_EQ(info.Status, 0) << info.Output;
     EXPECT_NE(info.Output.find("Samples/Pixel: 3"), std::string::npos) << info.Output;
     EXPECT_NE(info.Output.find("RGB color"), std::string::npos) << info.Output;
@@ -316,7 +318,7 @@ std::vector<uint32_t> RecordTypes(const std::string& emf) {
 TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
     Run("rep.emf", 2);
     EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.EMF", "IMG0002.EMF"}));
-    std::string emf = ReadFile(dir_ / "IMG0001.EMF");
+    std::string emf = ReadWholeFile(dir_ / "IMG0001.EMF");
     ASSERT_GT(emf.size(), 108u);
     EXPECT_EQ(emf.substr(40, 4), " EMF");
     std::vector<uint32_t> types = RecordTypes(emf);
@@ -341,16 +343,16 @@ TEST_F(GraphicDeviceTest, LibreOfficeDrawsTheMetafile) {
     Run("rep.emf", 1);
     const std::string out = dir_ / "png";
     fs::create_directories(out);
-    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" + dir_ / "lo-profile" +
-                        " --headless --convert-to png --outdir " + Quote(out) + " " +
-                        Quote(dir_ / "IMG0001.EMF"));
+    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" +
+                        (dir_ / "lo-profile").string() + " --headless --convert-to png --outdir " +
+                        ShellQuote(out) + " " + ShellQuote(dir_ / "IMG0001.EMF"));
     const std::string png = out + "/IMG0001.png";
     ASSERT_TRUE(fs::exists(png)) << conv.Output;
     // Flattened on white, some pixels are dark: the page is not blank.
-    auto min = RunTool("convert " + Quote(png) +
+    auto min = RunTool("convert " + ShellQuote(png) +
                        " -background white -flatten -colorspace Gray -format '%[fx:minima]' info:");
     EXPECT_LT(std::stod(min.Output), 0.5) << min.Output;
-    auto mean = RunTool("convert " + Quote(png) +
+    auto mean = RunTool("convert " + ShellQuote(png) +
                         " -background white -flatten -colorspace Gray -format '%[fx:mean]' info:");
     EXPECT_LT(std::stod(mean.Output), 0.999) << mean.Output;
 }
@@ -370,7 +372,7 @@ TEST_F(GraphicDeviceTest, AutoSizedRightAlignedTextStartsAtItsLeft) {
         t.TextAlignment = TTextAlignment::taRightJustified;
         accept(page);
     });
-    Bitmap bmp = DecodeBmp(ReadFile(dir_ / "IMG0001.BMP"), "page");
+    Bitmap bmp = DecodeBmp(ReadWholeFile(dir_ / "IMG0001.BMP"), "page");
     int leftmost = bmp.Width(), rightmost = -1;
     for (int y = 96; y < 130; ++y)
         for (int x = 0; x < bmp.Width(); ++x)
@@ -391,7 +393,7 @@ TEST_F(GraphicDeviceTest, AutoSizedRightAlignedTextStartsAtItsLeft) {
 TEST_F(GraphicDeviceTest, RichTextIsPainted) {
     Options().PixelFormat = TPixelFormat::pf24bit;
     Run("rich.bmp", 1);
-    Bitmap bmp = DecodeBmp(ReadFile(dir_ / "IMG0001.BMP"), "page");
+    Bitmap bmp = DecodeBmp(ReadWholeFile(dir_ / "IMG0001.BMP"), "page");
     int red = 0;
     for (int y = 529; y < 605; ++y)
         for (int x = 75; x < 530; ++x) {

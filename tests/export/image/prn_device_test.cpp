@@ -12,16 +12,17 @@
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/image/escp_encoder.h"
-#include "export/image/tool_support.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
+using test::TempDir;
 
 const std::string kStart = "\x1B@\x1BP\x1B\x32"; // reset, 10 per inch, 6 lines per inch
 
@@ -52,7 +53,7 @@ protected:
             for (TppPage* p : pages)
                 accept(*p);
         });
-        return name.empty() ? std::string() : ReadFile(dir_ / name);
+        return name.empty() ? std::string() : ReadWholeFile(dir_ / name);
     }
 
     TempDir dir_;
@@ -190,7 +191,7 @@ TEST_F(PrnDeviceTest, TextGoesOutInTheOemCodePage) {
 // was always written in 850, so Chinese, Cyrillic and Greek became "?".
 // iconv decodes each file with the paired page.
 TEST_F(PrnDeviceTest, OemCodePageIsThePairOfTheAnsiOne) {
-    if (!testing::HaveTool("iconv")) GTEST_SKIP() << "iconv missing";
+    if (!test::HaveTool("iconv")) GTEST_SKIP() << "iconv missing";
     struct Case {
         int Ansi;
         const char* Oem; // iconv's name of the paired page
@@ -219,8 +220,8 @@ TEST_F(PrnDeviceTest, OemCodePageIsThePairOfTheAnsiOne) {
         ASSERT_EQ(bytes.substr(bytes.size() - 3), "\r\n\f");
         std::ofstream(dir_ / "text.bin", std::ios::binary)
             << bytes.substr(kStart.size(), bytes.size() - kStart.size() - 3);
-        auto decoded = testing::RunTool(std::string("iconv -f ") + c.Oem + " -t UTF-8 " +
-                                        testing::Quote(dir_ / "text.bin"));
+        auto decoded = test::RunTool(std::string("iconv -f ") + c.Oem + " -t UTF-8 " +
+                                        test::ShellQuote(dir_ / "text.bin"));
         EXPECT_EQ(decoded.Status, 0) << decoded.Output;
         EXPECT_EQ(decoded.Output, c.Text);
     }
@@ -247,7 +248,7 @@ TEST_F(PrnDeviceTest, EmptyFileNameWritesToThePort) {
     const std::string fifo = dir_ / "lp0";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Options().Port = fifo;
-    auto reader = std::async(std::launch::async, [&] { return ReadFile(fifo); });
+    auto reader = std::async(std::launch::async, [&] { return ReadWholeFile(fifo); });
     TppPage page;
     AddText(page, 0, 0, "To the port");
     Run({&page}, "");
@@ -275,7 +276,7 @@ TEST_F(PrnDeviceTest, PortMayBeAPlainFile) {
     TppPage page;
     AddText(page, 0, 0, "x");
     Run({&page}, "");
-    EXPECT_EQ(ReadFile(Options().Port), kStart + "x\r\n\f");
+    EXPECT_EQ(ReadWholeFile(Options().Port), kStart + "x\r\n\f");
 }
 
 } // namespace

@@ -5,17 +5,18 @@
 
 #include <filesystem>
 
-#include "export/image/tool_support.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HaveTool;
-using testing::Quote;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
+using test::HaveTool;
+using test::RunTool;
+using test::ShellQuote;
+using test::TempDir;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
@@ -33,14 +34,15 @@ protected:
     // Exports pages of the sample; returns the command's output on failure.
     void Export(const std::string& format, const std::string& output,
                 const std::string& extra = "") {
-        auto r = RunTool(Quote(RepexBinary().string()) + " export -q --ini " +
-                         Quote((kSample / "rpttemp.ini").string()) + " --format " + format +
-                         " -o " + Quote(output) + " " + extra);
+        auto r = RunTool(ShellQuote(RepexBinary().string()) + " export -q --ini " +
+                         ShellQuote((kSample / "rpttemp.ini").string()) + " --format " + format +
+                         " -o " + ShellQuote(output) + " " + extra);
         ASSERT_EQ(r.Status, 0) << r.Output;
     }
 
     static std::string Identify(const std::string& path, const std::string& format) {
-        return RunTool("identify -format " + Quote(format) + " " + Quote(path), false).Output;
+        return RunTool("identify -format " + ShellQuote(format) + " " + ShellQuote(path), false)
+            .Output;
     }
 
     TempDir dir_;
@@ -79,7 +81,7 @@ TEST_F(SampleReportTest, TiffHasADirectoryForEveryPage) {
     if (!HaveTool("tiffinfo") || !HaveTool("tiffdump")) GTEST_SKIP() << "libtiff-tools missing";
     const std::string out = dir_ / "bills.tif";
     Export("tif", out, "--pages 1-3");
-    auto info = RunTool("tiffinfo " + Quote(out));
+    auto info = RunTool("tiffinfo " + ShellQuote(out));
     EXPECT_EQ(info.Status, 0) << info.Output;
     size_t pages = 0;
     for (size_t at = info.Output.find("Image Width: 794 Image Length: 1123");
@@ -91,7 +93,7 @@ TEST_F(SampleReportTest, TiffHasADirectoryForEveryPage) {
     EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
     EXPECT_EQ(info.Output.find("arning"), std::string::npos) << info.Output;
     if (HaveTool("identify")) {
-        auto id = RunTool("identify " + Quote(out)); // stderr kept
+        auto id = RunTool("identify " + ShellQuote(out)); // stderr kept
         EXPECT_EQ(id.Status, 0) << id.Output;
         EXPECT_EQ(id.Output.find("arning"), std::string::npos) << id.Output;
         EXPECT_EQ(id.Output.find("sorted"), std::string::npos) << id.Output;
@@ -104,12 +106,12 @@ TEST_F(SampleReportTest, MetafilePageDrawnByLibreOffice) {
     Export("emf", out, "--pages 1");
     const std::string page = dir_ / "bills0001.emf";
     ASSERT_TRUE(fs::exists(page));
-    auto conv =
-        RunTool("timeout 120 soffice -env:UserInstallation=file://" + dir_ / "lo" +
-                " --headless --convert-to png --outdir " + Quote(dir_ / "png") + " " + Quote(page));
+    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" +
+                        (dir_ / "lo").string() + " --headless --convert-to png --outdir " +
+                        ShellQuote(dir_ / "png") + " " + ShellQuote(page));
     const std::string png = dir_ / "png/bills0001.png";
     ASSERT_TRUE(fs::exists(png)) << conv.Output;
-    auto mean = RunTool("convert " + Quote(png) +
+    auto mean = RunTool("convert " + ShellQuote(png) +
                         " -background white -flatten -colorspace Gray -format '%[fx:mean]' info:");
     EXPECT_LT(std::stod(mean.Output), 0.99) << mean.Output;
 }
@@ -117,13 +119,13 @@ TEST_F(SampleReportTest, MetafilePageDrawnByLibreOffice) {
 TEST_F(SampleReportTest, PrinterAndTextFiles) {
     const std::string prn = dir_ / "bills.prn";
     Export("prn", prn, "--pages 1-2");
-    std::string bytes = ReadFile(prn);
+    std::string bytes = ReadWholeFile(prn);
     EXPECT_EQ(bytes.substr(0, 6), "\x1B@\x1BP\x1B\x32");
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 2);
     EXPECT_NE(bytes.find("S0001"), std::string::npos);
     const std::string txt = dir_ / "bills.txt";
     Export("txt", txt, "--pages 1");
-    std::string text = ReadFile(txt);
+    std::string text = ReadWholeFile(txt);
     EXPECT_NE(text.find("S0001"), std::string::npos);
     EXPECT_NE(text.find("Supplier total"), std::string::npos);
 }

@@ -6,16 +6,18 @@
 
 #include <fstream>
 
-#include "export/image/tool_support.h"
 #include "platform/byte_order.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
-using testing::HaveTool;
-using testing::Quote;
-using testing::RunTool;
-using testing::TempDir;
+using test::HaveTool;
+using test::RunTool;
+using test::ShellQuote;
+using test::TempDir;
 
 struct Entry {
     uint32_t Tag, Type, Count, Value;
@@ -208,8 +210,8 @@ TEST(TiffEncoder, GrayAndRGBPages) {
             tiff.AddPage(page);
         }
         auto d = ReadDirectories(sink.Bytes).at(0);
-        EXPECT_EQ(d.Tags(), (std::vector<uint32_t>{256, 257, 258, 259, 262, 273, 278, 279, 282, 283,
-                                                   296}));
+        EXPECT_EQ(d.Tags(),
+                  (std::vector<uint32_t>{256, 257, 258, 259, 262, 273, 278, 279, 282, 283, 296}));
         EXPECT_EQ(d.Find(262)->Value, 1u);
         EXPECT_EQ(d.Find(279)->Value, 2u);
         EXPECT_EQ(sink.Bytes.substr(d.Find(273)->Value, 2), Bytes({255, 76}));
@@ -288,7 +290,7 @@ TEST(TiffEncoder, LibtiffReadsEveryPageFormat) {
             tiff.AddPage(*b);
     }
     std::ofstream(path, std::ios::binary) << sink.Bytes;
-    auto info = RunTool("tiffinfo -D " + Quote(path));
+    auto info = RunTool("tiffinfo -D " + ShellQuote(path));
     EXPECT_EQ(info.Status, 0) << info.Output;
     EXPECT_EQ(info.Output.find("rror"), std::string::npos) << info.Output;
     for (const char* width : {"Image Width: 33", "Image Width: 31", "Image Width: 30",
@@ -296,7 +298,7 @@ TEST(TiffEncoder, LibtiffReadsEveryPageFormat) {
         EXPECT_NE(info.Output.find(width), std::string::npos) << width << "\n" << info.Output;
     EXPECT_NE(info.Output.find("PackBits"), std::string::npos);
     EXPECT_NE(info.Output.find("palette color"), std::string::npos);
-    auto dump = RunTool("tiffdump " + Quote(path));
+    auto dump = RunTool("tiffdump " + ShellQuote(path));
     EXPECT_EQ(dump.Status, 0) << dump.Output;
     size_t directories = 0;
     for (size_t at = dump.Output.find("Directory "); at != std::string::npos;

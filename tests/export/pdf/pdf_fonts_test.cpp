@@ -166,7 +166,7 @@ TEST(PdfFontObjects, AMissingFaceIsDrawnInTheSubstitute) {
 const char* kCollection = "/usr/share/fonts/truetype/arphic/uming.ttc";
 
 TEST(PdfTrueType, CollectionFaceBecomesAStandaloneFontAndSubsetsKeepGlyphIds) {
-    std::string data = ReadAll(kCollection);
+    std::string data = ReadWholeFile(kCollection);
     if (data.empty()) GTEST_SKIP() << kCollection << " is not installed";
     auto face = TTrueTypeFont::Parse(data, 1, kCollection);
     ASSERT_TRUE(face->HasGlyphOutlines());
@@ -187,7 +187,7 @@ TEST(PdfTrueType, CollectionFaceBecomesAStandaloneFontAndSubsetsKeepGlyphIds) {
 
 TEST(PdfFontObjects, CollectionFacesAreEmbeddedAsOneFace) {
     REQUIRE_TOOL("qpdf");
-    if (ReadAll(kCollection).empty()) GTEST_SKIP() << kCollection << " is not installed";
+    if (!std::filesystem::exists(kCollection)) GTEST_SKIP() << kCollection << " is not installed";
     OptionsGuard options;
     options.PDF().FontsToEmbed = {"AR PL UMing TW"};
     PageList pages;
@@ -225,7 +225,7 @@ namespace {
 // bounds; run under the sanitizers this catches any read past a table.
 TEST(PdfTrueType, DamagedFontFilesAreReadWithinTheirBounds) {
     const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-    std::string original = pdftest::ReadAll(path);
+    std::string original = ReadWholeFile(path);
     if (original.empty()) GTEST_SKIP() << path << " is not installed";
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };

@@ -143,7 +143,7 @@ struct Ppm {
 };
 
 Ppm ReadPpm(const std::string& path) {
-    std::string data = ReadAll(path);
+    std::string data = ReadWholeFile(path);
     Ppm p;
     int maxValue = 0, consumed = 0;
     if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &p.Width, &p.Height, &maxValue, &consumed) != 3)

@@ -158,7 +158,7 @@ TEST(PdfReaders, EncryptedExportNeedsTheUserPasswordAndShowsItsPermissions) {
     // Decrypted, the strings and streams read back as written.
     std::string plain = TempPath("decrypted.pdf");
     RunTool("qpdf --password=open-sesame --decrypt --qdf '" + path + "' '" + plain + "'");
-    std::string decrypted = ReadAll(plain);
+    std::string decrypted = ReadWholeFile(plain);
     EXPECT_NE(decrypted.find("(Confidential \\(Q3\\))"), std::string::npos);
     EXPECT_NE(decrypted.find("/URI (http://example.com/bills?id=\\(7\\))"), std::string::npos);
     if (HaveTool("pdftotext")) {

@@ -57,7 +57,7 @@ TEST(PdfRichText, AsAPicture) {
     // The picture shows dark text pixels inside the item's box.
     std::string out = TempPath("rich_image");
     ASSERT_EQ(RunTool("pdftoppm -r 72 -gray -f 1 -l 1 '" + path + "' '" + out + "'").Status, 0);
-    std::string pgm = ReadAll(out + "-1.pgm");
+    std::string pgm = ReadWholeFile(out + "-1.pgm");
     int w = 0, h = 0, maxValue = 0, consumed = 0;
     ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &maxValue, &consumed), 3);
     std::string px = pgm.substr(consumed + 1);

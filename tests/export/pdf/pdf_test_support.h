@@ -20,17 +20,16 @@
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
 #include "export/pdf/pdf_device.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex::pdftest {
 
+// A path in the test program's temporary folder, removed when it ends.
 inline std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "/repex_pdf_" + std::to_string(::getpid()) + "_" + name;
-}
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    static const test::TempDir dir;
+    return dir / name;
 }
 
 // Restores the global PDF options after a test changes them.
@@ -50,7 +49,7 @@ inline std::string Export(PageList& pages, const std::string& path) {
         for (auto& p : pages)
             accept(*p);
     });
-    return ReadAll(path);
+    return ReadWholeFile(path);
 }
 
 inline TppPage& AddPage(PageList& pages) {
@@ -131,8 +130,5 @@ inline std::vector<std::string> ContentStreams(const std::string& pdf) {
 using test::HaveTool;
 using test::RunTool;
 using test::ToolResult;
-
-#define REQUIRE_TOOL(tool)                                                                         \
-    if (!::repex::pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed"
 
 } // namespace repex::pdftest

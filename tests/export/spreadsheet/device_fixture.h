@@ -5,23 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "biff_file.h"
 #include "export/framework/device_options.h"
 #include "export/spreadsheet/spreadsheet_warning.h"
+#include "platform/whole_file.h"
 #include "spreadsheet_test_util.h"
+#include "support/temp_dir.h"
 
 namespace repex::test {
 
 template <class Device> class DeviceRun {
 public:
-    explicit DeviceRun(const std::string& name) : dir_(MakeTempDir()), path_(dir_ + "/" + name) {
-        device.SetFileName(path_);
-    }
-    ~DeviceRun() { std::filesystem::remove_all(dir_); }
+    explicit DeviceRun(const std::string& name) : path_(dir_ / name) { device.SetFileName(path_); }
     void Begin() { device.BeginJob(); }
     void Band(const BandBuilder& builder) {
         TReportBand band = builder.Band();
@@ -29,13 +27,13 @@ public:
     }
     std::string Finish() {
         device.FinishJob();
-        return ReadFile(path_);
+        return ReadWholeFile(path_);
     }
     const std::string& Path() const { return path_; }
     Device device;
 
 private:
-    std::string dir_;
+    TempDir dir_;
     std::string path_;
 };
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "device_fixture.h"
 #include "device/print_job.h"
+#include "device_fixture.h"
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
@@ -17,7 +17,8 @@ namespace {
 class JobFailureTest : public test::SpreadsheetTest {};
 
 TEST_F(JobFailureTest, UnwritableFileIsAPrintErrorNamingIt) {
-    std::string dir = test::MakeTempDir();
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
     std::string missing = dir + "/no such folder/report";
     TXLSDevice xls;
     TWK1Device wk1;
@@ -37,12 +38,12 @@ TEST_F(JobFailureTest, UnwritableFileIsAPrintErrorNamingIt) {
         }
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
     // A page producer that fails half-way: the writer's partial file goes.
-    std::string dir = test::MakeTempDir();
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
     TXLSDevice xls;
     TWK1Device wk1;
     TExportDevice* devices[] = {&xls, &wk1};
@@ -61,7 +62,6 @@ TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -82,7 +82,6 @@ enum class Kind { XLS, WK1, WQ1 };
 class ReaderTest : public test::SpreadsheetTest, public ::testing::WithParamInterface<Kind> {
 protected:
     std::string Export() {
-        dir = test::MakeTempDir();
         auto pages = BillPages();
         switch (GetParam()) {
         case Kind::XLS: {
@@ -135,11 +134,6 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
-            std::filesystem::remove_all(dir);
-        test::SpreadsheetTest::TearDown();
-    }
     // The amount as the cell shows it: Excel keeps the text's own format,
     // Lotus and Quattro show two fixed decimals.
     std::string ShownAmount(int n) const {
@@ -153,7 +147,8 @@ protected:
             EXPECT_EQ(CsvAt(csv, n, 3).Value, std::to_string(n * 10));
         }
     }
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
 };
 
 TEST_P(ReaderTest, SsconvertReadsTheCells) {
@@ -176,10 +171,10 @@ TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
     std::string file = Export();
     std::string csv = test::SofficeCsv(file, dir);
-    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
     CheckCells(test::ReadCsv(csv), true);
     std::string shown = test::SofficeCsv(file, dir, /*asShown=*/true);
-    ASSERT_FALSE(shown.empty()) << test::ReadFile(dir + "/soffice-shown/log");
+    ASSERT_FALSE(shown.empty()) << ReadWholeFile(dir + "/soffice-shown/log");
     CheckShown(test::ReadCsv(shown));
 }
 
@@ -188,12 +183,8 @@ TEST_P(ReaderTest, LibreOfficeReadsTheCells) {
 // word, and every cell is there.
 class LimitsTest : public test::SpreadsheetTest {
 protected:
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
-            std::filesystem::remove_all(dir);
-        test::SpreadsheetTest::TearDown();
-    }
-    std::string dir = test::MakeTempDir();
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
 };
 
 TEST_F(LimitsTest, EmptyReportsOpen) {
@@ -204,10 +195,10 @@ TEST_F(LimitsTest, EmptyReportsOpen) {
     test::RunPages(xls, dir + "/empty.xls", none);
     test::RunPages(wk1, dir + "/empty.wk1", none);
     test::RunPages(wq1, dir + "/empty.wq1", none);
-    EXPECT_EQ(test::ReadFile(dir + "/empty.xls").size(), 555u);
+    EXPECT_EQ(ReadWholeFile(dir + "/empty.xls").size(), 555u);
     // BOF, the empty range and EOF.
-    EXPECT_EQ(test::ReadFile(dir + "/empty.wk1").size(), 22u);
-    EXPECT_EQ(test::ReadFile(dir + "/empty.wq1").size(), 22u);
+    EXPECT_EQ(ReadWholeFile(dir + "/empty.wk1").size(), 22u);
+    EXPECT_EQ(ReadWholeFile(dir + "/empty.wq1").size(), 22u);
     if (test::HaveTool("ssconvert")) {
         for (const char* name : {"/empty.xls", "/empty.wk1"}) {
             SCOPED_TRACE(name);
@@ -255,14 +246,8 @@ TEST_F(LimitsTest, ManyFontsColoursAndFormatsOpen) {
 class XLSCodePageTest : public test::SpreadsheetTest,
                         public ::testing::WithParamInterface<std::pair<int, const char*>> {
 protected:
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
-            std::filesystem::remove_all(dir);
-        test::SpreadsheetTest::TearDown();
-    }
     std::string Export() {
         Settings().AnsiCodePage = GetParam().first;
-        dir = test::MakeTempDir();
         auto pages = BillPages(GetParam().second);
         TXLSDevice d;
         test::RunPages(d, dir + "/names.xls", pages);
@@ -273,7 +258,8 @@ protected:
         for (int n = 1; n <= 6; ++n)
             EXPECT_EQ(CsvAt(csv, n, 0).Value, GetParam().second + (" " + std::to_string(n)));
     }
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
 };
 
 TEST_P(XLSCodePageTest, Ssconvert) {
@@ -291,7 +277,7 @@ TEST_P(XLSCodePageTest, Ssconvert) {
 TEST_P(XLSCodePageTest, LibreOffice) {
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
     std::string csv = test::SofficeCsv(Export(), dir);
-    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
     CheckNames(csv);
 }
 

@@ -9,12 +9,12 @@
 #include "biff_file.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/lotus_records.h"
+#include "platform/whole_file.h"
 #include "spreadsheet_test_util.h"
 
 namespace repex {
 namespace {
 
-using test::ReadFile;
 using test::ReadRecords;
 using test::Record;
 using test::ToHex;
@@ -28,7 +28,7 @@ const std::string kRealData = RealDataDir();
 
 std::string RealFile(const std::string& name) {
     std::string path = kRealData + name;
-    return std::filesystem::exists(path) ? ReadFile(path) : std::string();
+    return std::filesystem::exists(path) ? ReadWholeFile(path) : std::string();
 }
 
 std::string WithHeader(const Record& r) {

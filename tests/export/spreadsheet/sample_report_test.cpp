@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "device_fixture.h"
 #include "device/print_job.h"
+#include "device_fixture.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/report_template.h"
@@ -49,12 +49,6 @@ protected:
     void SetUp() override {
         test::SpreadsheetTest::SetUp();
         if (!std::filesystem::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
-        dir = test::MakeTempDir();
-    }
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure() && !std::getenv("REPEX_KEEP_TEST_FILES"))
-            std::filesystem::remove_all(dir);
-        test::SpreadsheetTest::TearDown();
     }
     // Generates the sample through the device into dir/name.
     std::string Export(TExportDevice& device, const std::string& name) {
@@ -89,7 +83,8 @@ protected:
         EXPECT_TRUE(amount) << "TOTAL_AMT is not a number in the bill's row";
         EXPECT_TRUE(money) << "TOTAL_MONEY is not a number in the bill's row";
     }
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
 };
 
 TEST_F(SampleReportTest, ExcelFile) {
@@ -98,7 +93,7 @@ TEST_F(SampleReportTest, ExcelFile) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     if (test::HaveTool("soffice")) {
         std::string csv = test::SofficeCsv(file, dir);
-        ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+        ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
         auto cells = test::ReadCsv(csv);
         CheckFirstBill(cells, true);
         // The rich-text note, as one label of its first 255 characters.
@@ -138,7 +133,7 @@ TEST_F(SampleReportTest, LotusFile) {
     std::string file = Export(device, "bills.wk1");
     if (test::HaveTool("soffice")) {
         std::string csv = test::SofficeCsv(file, dir);
-        ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+        ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
         CheckFirstBill(test::ReadCsv(csv), true);
     }
     if (test::HaveTool("ssconvert")) {
@@ -178,7 +173,7 @@ TEST_F(SampleReportTest, QuattroFile) {
     std::string file = Export(device, "bills.wq1");
     if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
     std::string csv = test::SofficeCsv(file, dir);
-    ASSERT_FALSE(csv.empty()) << test::ReadFile(dir + "/soffice/log");
+    ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
     CheckFirstBill(test::ReadCsv(csv), true);
 }
 

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "device/print_job.h"
 #include "export/framework/export_device.h"
+#include "platform/whole_file.h"
 
 namespace repex::test {
 
@@ -33,22 +30,6 @@ std::string ToHex(std::string_view bytes) {
         s.push_back(digits[b & 15]);
     }
     return s;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string MakeTempDir() {
-    static std::atomic<int> counter{0};
-    std::string dir = ::testing::TempDir() + "repex-ss-" + std::to_string(getpid()) + "-" +
-                      std::to_string(counter++);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 TReportItem& BandBuilder::Add(std::unique_ptr<TppDrawCommand> command, TReportItemType type,
@@ -118,17 +99,8 @@ void RunPages(TExportDevice& device, const std::string& path,
     });
 }
 
-bool HaveTool(const std::string& name) {
-    return Run("command -v " + name + " >/dev/null 2>&1") == 0;
-}
-
-int Run(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::vector<std::vector<CsvField>> ReadCsv(const std::string& path) {
-    std::string s = ReadFile(path);
+    std::string s = ReadWholeFile(path, "the CSV file");
     std::vector<std::vector<CsvField>> rows;
     std::vector<CsvField> row;
     CsvField field;
@@ -183,11 +155,10 @@ std::string SsconvertCsv(const std::string& file, const std::string& outDir, std
     std::string out = outDir + "/" + std::filesystem::path(file).filename().string() +
                       (asShown ? ".shown.csv" : ".ss.csv");
     std::string format = asShown ? "preserve" : "raw";
-    std::string cmd = "ssconvert -T Gnumeric_stf:stf_assistant -O 'format=" + format + "' '" +
-                      file + "' '" + out + "' >'" + out + ".log' 2>&1";
-    int status = Run(cmd);
-    *log = ReadFile(out + ".log");
-    return status == 0 ? out : "";
+    ToolResult r = RunTool("ssconvert -T Gnumeric_stf:stf_assistant -O 'format=" + format + "' " +
+                           ShellQuote(file) + " " + ShellQuote(out));
+    *log = r.Output;
+    return r.Status == 0 ? out : "";
 }
 
 std::string SofficeCsv(const std::string& file, const std::string& outDir, bool asShown) {
@@ -199,10 +170,10 @@ std::string SofficeCsv(const std::string& file, const std::string& outDir, bool 
     // language, quote all text cells, detect numbers, raw or as shown.
     std::string filter = std::string("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,") +
                          (asShown ? "true" : "false");
-    std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + profile +
-                      " --headless --convert-to '" + filter + "' --outdir '" + out + "' '" + file +
-                      "' >'" + out + "/log' 2>&1";
-    Run(cmd);
+    ToolResult r = RunTool("timeout 120 soffice -env:UserInstallation=file://" + profile +
+                           " --headless --convert-to '" + filter + "' --outdir " + ShellQuote(out) +
+                           " " + ShellQuote(file));
+    std::ofstream(out + "/log") << r.Output;
     std::string csv = out + "/" + fs::path(file).stem().string() + ".csv";
     return fs::exists(csv) ? csv : "";
 }

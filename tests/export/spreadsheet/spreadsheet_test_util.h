@@ -12,6 +12,7 @@
 #include "export/framework/export_device.h"
 #include "export/framework/report_item.h"
 #include "platform/settings.h"
+#include "support/external_tool.h"
 
 namespace repex::test {
 
@@ -19,10 +20,6 @@ namespace repex::test {
 std::string Hex(std::string_view spaced);
 // The bytes as "0F 00 09 ...", for readable failure messages.
 std::string ToHex(std::string_view bytes);
-
-std::string ReadFile(const std::string& path);
-// A fresh directory under the test temporary directory.
-std::string MakeTempDir();
 
 // Items of one band made by hand, for feeding ProcessBand directly. Owns
 // the draw commands and the items.
@@ -56,10 +53,6 @@ private:
 void RunPages(TExportDevice& device, const std::string& path,
               std::vector<std::unique_ptr<TppPage>>& pages);
 
-// True when the program is on PATH.
-bool HaveTool(const std::string& name);
-// Runs a shell command; its exit status.
-int Run(const std::string& command);
 // A CSV file as rows of fields (RFC 4180 quoting); `quoted` tells per
 // field whether it stood in quotes.
 struct CsvField {

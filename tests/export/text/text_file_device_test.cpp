@@ -10,6 +10,7 @@
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "platform/font_service.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 class TextFileDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("text_device_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static TppDrawText& AddText(TppPage& page, int top, int left, int width, const std::string& s) {
         auto& t = page.Add<TppDrawText>();
         t.Top = top;
@@ -54,7 +49,7 @@ protected:
         return n;
     }
 
-    fs::path dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(TextFileDeviceTest, ClassTexts) {
