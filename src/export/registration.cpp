@@ -3,6 +3,7 @@
 #include "device/device_registry.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/html/html_device.h"
 #include "export/image/graphic_device.h"
 #include "export/image/prn_device.h"
 #include "export/pdf/pdf_device.h"
@@ -33,8 +34,8 @@ void RegisterBuiltinDevices() {
     Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
     Register(options.Excel, MakeDeviceClass<TXLSDevice>());
     Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
-    // Register(options.HTML, MakeDeviceClass<THTMLDevice>());
-    // Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
+    Register(options.HTML, MakeDeviceClass<THTMLDevice>());
+    Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
     // Register(options.RTF, MakeDeviceClass<TRTFDevice>());
     Register(options.PDF, MakeDeviceClass<TPDFDevice>());
     Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());

@@ -17,6 +17,8 @@ std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch);
 // A JPEG file with libjpeg's default settings (quality 75); `grayscale`
 // writes one luminance component.
 std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale = false);
+// A PNG file, 8-bit RGB (lossless: bar codes keep their edges).
+std::string EncodePng(const Bitmap& bitmap);
 
 // Decoders throw PictureError naming `what` and the reason.
 Bitmap DecodeBmp(std::string_view bytes, const std::string& what);

@@ -1,5 +1,7 @@
 // PNG through libpng: every colour type and bit depth is read into a 24-bit
 // bitmap; transparent parts are laid over white, the colour of the paper.
+// Written PNGs are 8-bit RGB, lossless: what bar codes need to keep their
+// edges.
 //
 // libpng's error handler jumps (longjmp) back to the setjmp in RunDecode,
 // which holds no objects with destructors; the bitmap and the row buffer
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <png.h>
 
@@ -104,7 +108,75 @@ bool RunDecode(PngJob& job) {
     return true;
 }
 
+struct PngWriteJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const Bitmap* bitmap = nullptr;
+    std::string out;
+    std::vector<uint8_t> row; // RGB
+    char message[200] = {};
+    ~PngWriteJob() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
+[[noreturn]] void OnWriteError(png_structp png, png_const_charp message) {
+    auto* job = static_cast<PngWriteJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWrite(png_structp png, png_bytep data, size_t length) {
+    static_cast<PngWriteJob*>(png_get_io_ptr(png))->out.append(reinterpret_cast<char*>(data), length);
+}
+
+void OnFlush(png_structp) {}
+
+bool RunEncode(PngWriteJob& job) {
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnWriteError, OnWarning);
+    if (!job.png) {
+        std::snprintf(job.message, sizeof job.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(job.png))) return false;
+    job.info = png_create_info_struct(job.png);
+    if (!job.info) png_error(job.png, "out of memory");
+    png_set_write_fn(job.png, &job, OnWrite, OnFlush);
+    const Bitmap& b = *job.bitmap;
+    png_set_IHDR(job.png, job.info, png_uint_32(b.Width()), png_uint_32(b.Height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(job.png, job.info);
+    for (int y = 0; y < b.Height(); ++y) {
+        const uint8_t* in = b.ScanLine(y); // BGR
+        for (int x = 0; x < b.Width(); ++x, in += 3) {
+            job.row[size_t(x) * 3] = in[2];
+            job.row[size_t(x) * 3 + 1] = in[1];
+            job.row[size_t(x) * 3 + 2] = in[0];
+        }
+        png_write_row(job.png, job.row.data());
+    }
+    png_write_end(job.png, job.info);
+    return true;
+}
+
 } // namespace
+
+std::string EncodePng(const Bitmap& bitmap) {
+    if (bitmap.Empty()) throw std::invalid_argument("EncodePng: empty bitmap");
+    Bitmap converted;
+    const Bitmap* rows = &bitmap;
+    if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+        converted = bitmap;
+        converted.SetPixelFormat(TPixelFormat::pf24bit);
+        rows = &converted;
+    }
+    auto job = std::make_unique<PngWriteJob>();
+    job->bitmap = rows;
+    job->row.resize(size_t(rows->Width()) * 3);
+    if (!RunEncode(*job)) throw Error(std::string("PNG encoding failed: ") + job->message);
+    return std::move(job->out);
+}
 
 Bitmap DecodePng(std::string_view bytes, const std::string& what) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8))

@@ -418,6 +418,25 @@ TEST(PngCodecTest, DecodesColourTypesAndDepths) {
     }
 }
 
+TEST(PngCodecTest, EncodesLosslesslyAsImageMagickReadsIt) {
+    for (TPixelFormat format : kFormats) {
+        SCOPED_TRACE(int(format));
+        Bitmap in = Marked(format);
+        Bitmap out = DecodePng(EncodePng(in), "png");
+        ASSERT_EQ(out.Width(), 7);
+        ASSERT_EQ(out.Height(), 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(out.Pixel(x, y), in.Pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_THROW(EncodePng(Bitmap()), std::invalid_argument);
+    if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify not installed";
+    ScratchDir dir;
+    std::string path = dir.Write("m.png", EncodePng(Marked(TPixelFormat::pf24bit)));
+    EXPECT_EQ(RunCommand("identify -format '%m %w %h %[pixel:p{0,0}] %[pixel:p{3,1}]' " + path),
+              "PNG 7 3 srgb(255,0,0) srgb(0,255,0)");
+}
+
 TEST(PngCodecTest, BrokenFilesGivePictureErrors) {
     PngSpec spec{16, 16, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(16 * 16 * 3, 7)};
     std::string good = WritePng(spec);

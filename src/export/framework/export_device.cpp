@@ -107,14 +107,22 @@ int TExportDevice::FindImage(const Bitmap& graphic, const std::string& fileName,
 }
 
 std::string TExportDevice::SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport) {
-    std::string name = NumberedFileName(
-        nameFromReport ? ChangeFileExt(FileName(), ".JPG") : std::string("IMG.JPG"), ImageNo,
-        /*withPath=*/false);
-    std::string jpeg = EncodeJpeg(bitmap);
-    int index = FindImage(jpeg, name);
+    return StoreImage(EncodeJpeg(bitmap), ".JPG", nameFromReport);
+}
+
+std::string TExportDevice::SavePNGImage(const Bitmap& bitmap, bool nameFromReport) {
+    return StoreImage(EncodePng(bitmap), ".PNG", nameFromReport);
+}
+
+std::string TExportDevice::StoreImage(const std::string& encoded, const std::string& extension,
+                                      bool nameFromReport) {
+    std::string name = NumberedFileName(nameFromReport ? ChangeFileExt(FileName(), extension)
+                                                       : "IMG" + extension,
+                                        ImageNo, /*withPath=*/false);
+    int index = FindImage(encoded, name);
     if (index >= 0) return ImageList[index].FileName;
     ++ImageNo;
-    if (!WriteWholeFile(ExtractFileDir(FileName()) + name, jpeg))
+    if (!WriteWholeFile(ExtractFileDir(FileName()) + name, encoded))
         throw PrintError("File Error: " + name);
     return name;
 }

@@ -53,6 +53,9 @@ public:
     // returns its name without directory. Throws PrintError "File Error: "
     // + name when it cannot be written.
     std::string SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport);
+    // The same as a PNG file (".PNG"), for pictures that must keep sharp
+    // edges (bar codes). Shares the numbering and the cache with the JPEGs.
+    std::string SavePNGImage(const Bitmap& bitmap, bool nameFromReport);
     // Looks the encoded picture up in ImageList by checksum: its index, or
     // -1 after adding it under fileName.
     int FindImage(std::string_view encoded, const std::string& fileName);
@@ -74,6 +77,10 @@ public:
     std::vector<TImageCRC> ImageList;
     TReportExportItems ItemsToExport = TReportExportItems::All();
     std::array<uint32_t, 256> CRCTable{};
+
+private:
+    std::string StoreImage(const std::string& encoded, const std::string& extension,
+                           bool nameFromReport);
 };
 
 // The registry entry of a writer class T (default-constructible).
