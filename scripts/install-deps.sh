@@ -15,7 +15,7 @@ build_pkgs=(
 check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
-  opentype-sanitizer locales python3-xlrd nodejs
+  opentype-sanitizer locales python3-xlrd nodejs chromium
 )
 
 want=("${build_pkgs[@]}")

@@ -36,6 +36,9 @@ protected:
         RegisterBuiltinDevices();
         // Level 1 keeps the embedded fonts quick to deflate.
         GlobalExportOptions().PDF.FastCompression = true;
+        // The HTML writers put everything into the output only as one file.
+        GlobalExportOptions().HTML.SingleFileOutput = true;
+        GlobalExportOptions().XHTML.SingleFileOutput = true;
         fs::create_directories(dir_ / "file");
         fs::create_directories(dir_ / "memory");
     }

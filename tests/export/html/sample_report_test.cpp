@@ -1,0 +1,213 @@
+// The sample report (samples/bills) exported with the repex command as HTML
+// (one file, the window's settings) and XHTML (one file per page with
+// links), then read by xmllint and shown in headless Chromium. The
+// screenshot of the first page is kept as build/tests/artefacts/
+// html-first-page.png. Skipped when the command or a reader is absent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "platform/image_codec.h"
+#include "support/external_tool.h"
+
+namespace repex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HaveTool;
+using test::ReadFile;
+using test::RunTool;
+using test::ShellQuote;
+
+const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
+
+fs::path BinaryDir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+fs::path RepexBinary() {
+    return BinaryDir().parent_path() / "src/cli/repex";
+}
+
+// The sample's supplier names on the first page.
+const char* const kSuppliers[] = {
+    "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99"
+    "\x90\xE5\x85\xAC\xE5\x8F\xB8", // 台北電子股份有限公司
+    "\xE6\x96\xB0\xE7\xAB\xB9\xE7\xB2\xBE\xE5\xAF\x86\xE5\xB7\xA5\xE6\xA5\xAD", // 新竹精密工業
+};
+
+class HTMLSampleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fs::exists(RepexBinary()) || !fs::exists(kSample / "rpttemp.ini")) return;
+        std::string pattern = (fs::temp_directory_path() / "repex-html-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        dir_ = pattern;
+        fs::create_directories(dir_ / "html");
+        fs::create_directories(dir_ / "xhtml");
+        fs::create_directories(dir_ / "raster");
+        for (auto [format, out, extra] : {std::tuple{"html", "html/bills.html", ""},
+                                          {"xhtml", "xhtml/bills.xhtml", ""},
+                                          {"bmp", "raster/bills.bmp", "--pages 1"}}) {
+            auto r = RunTool(ShellQuote(RepexBinary().string()) + " export -q --ini " +
+                             ShellQuote((kSample / "rpttemp.ini").string()) + " --format " +
+                             format + " -o " + ShellQuote((dir_ / out).string()) + " " + extra);
+            if (r.Status != 0) {
+                exportError_ += r.Output;
+                return;
+            }
+        }
+        exported_ = true;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    void SetUp() override {
+        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        if (!fs::exists(kSample / "rpttemp.ini")) GTEST_SKIP() << "no sample report";
+        ASSERT_TRUE(exported_) << exportError_;
+    }
+
+    static std::vector<fs::path> Files(const fs::path& dir, const std::string& ext) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ext) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    static inline fs::path dir_;
+    static inline bool exported_ = false;
+    static inline std::string exportError_;
+};
+
+TEST_F(HTMLSampleTest, FilesAndEveryLinkTheyHold) {
+    const auto html = Files(dir_ / "html", ".html");
+    ASSERT_EQ(html.size(), 1u); // one file, named after the output
+    const auto pages = Files(dir_ / "xhtml", ".HTM");
+    ASSERT_EQ(pages.size(), 64u);
+    EXPECT_EQ(pages.front().filename(), "RPT0001.HTM"); // the window's XHTML settings
+    EXPECT_FALSE(fs::exists(dir_ / "xhtml/bills.xhtml")); // page files only
+    // Every address in every file names a file that is there.
+    const std::regex link("(?:href|src)=\"([^\"]*)\"");
+    std::vector<fs::path> all = pages;
+    all.push_back(html.front());
+    int links = 0;
+    for (const fs::path& file : all) {
+        const std::string s = ReadFile(file.string());
+        for (std::sregex_iterator m(s.begin(), s.end(), link), end; m != end; ++m) {
+            ++links;
+            EXPECT_TRUE(fs::exists(file.parent_path() / (*m)[1].str()))
+                << file.filename() << " -> " << (*m)[1];
+        }
+    }
+    EXPECT_GT(links, 64 * 3);
+    // Page 1 links forward only, the last page back only.
+    const std::string first = ReadFile(pages.front().string());
+    EXPECT_NE(first.find("<a href=\"RPT0002.HTM\">&gt;&gt;</a></p></b></h1>"),
+              std::string::npos);
+    const std::string last = ReadFile(pages.back().string());
+    EXPECT_NE(last.find("<a href=\"RPT0063.HTM\">&lt;&lt;</a></p></b></h1>"),
+              std::string::npos);
+}
+
+TEST_F(HTMLSampleTest, XmllintReadsEveryPageAndTheSuppliersText) {
+    if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
+    for (const fs::path& page : Files(dir_ / "xhtml", ".HTM")) {
+        auto r = RunTool("xmllint --noout " + ShellQuote(page.string()));
+        EXPECT_EQ(r.Status, 0) << page;
+        EXPECT_EQ(r.Output, "") << page;
+    }
+    for (const fs::path& file :
+         {dir_ / "xhtml/RPT0001.HTM", Files(dir_ / "html", ".html").front()}) {
+        SCOPED_TRACE(file.filename());
+        auto r =
+            RunTool("xmllint --html --xpath 'string(//body)' " + ShellQuote(file.string()), false);
+        for (const char* name : kSuppliers)
+            EXPECT_NE(r.Output.find(name), std::string::npos) << r.Output.substr(0, 400);
+    }
+}
+
+// Ink (darker than light grey) per tile of `tile` pixels.
+std::vector<bool> InkTiles(const Bitmap& b, int tile, int& columns) {
+    columns = (b.Width() + tile - 1) / tile;
+    const int rows = (b.Height() + tile - 1) / tile;
+    std::vector<bool> ink(size_t(columns) * rows);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            TColor c = b.Pixel(x, y);
+            if (RedOf(c) + GreenOf(c) + BlueOf(c) < 3 * 160)
+                ink[size_t(y / tile) * columns + x / tile] = true;
+        }
+    return ink;
+}
+
+TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
+    if (!HaveTool("chromium")) GTEST_SKIP() << "chromium not installed";
+    const fs::path shot = BinaryDir() / "artefacts" / "html-first-page.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const fs::path profile = dir_ / "chromium-profile";
+    fs::create_directories(profile);
+    const std::string html = Files(dir_ / "html", ".html").front().string();
+    auto r = RunTool("timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
+                     "--disable-background-networking --disable-component-update --disable-sync " +
+                     std::string(::geteuid() == 0 ? "--no-sandbox " : "") +
+                     "--user-data-dir=" + ShellQuote(profile.string()) +
+                     " --hide-scrollbars --window-size=794,1123 --screenshot=" +
+                     ShellQuote(shot.string()) + " " + ShellQuote("file://" + html));
+    ASSERT_TRUE(fs::exists(shot)) << r.Output;
+    const Bitmap screen = DecodePng(ReadFile(shot.string()), "screenshot");
+    const Bitmap raster = DecodeBmp(ReadFile((dir_ / "raster/bills0001.bmp").string()), "page");
+    ASSERT_EQ(screen.Width(), raster.Width());
+    ASSERT_EQ(screen.Height(), raster.Height());
+
+    // Where our raster of the page has ink, the browser's page has too:
+    // texts, pictures and bar codes where they belong.
+    int columns = 0;
+    const std::vector<bool> ours = InkTiles(raster, 16, columns);
+    const std::vector<bool> theirs = InkTiles(screen, 16, columns);
+    int inked = 0, shown = 0, extra = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        inked += ours[i];
+        shown += ours[i] && theirs[i];
+        extra += !ours[i] && theirs[i];
+    }
+    EXPECT_GT(inked, 400);
+    EXPECT_GT(shown, inked * 9 / 10) << shown << " of " << inked;
+    EXPECT_LT(extra, inked / 10);
+
+    // The Chinese names are glyphs, not boxes or stray Latin letters: the
+    // ink of the first supplier's name (left 113, top 230, 122 by 16 pixels
+    // on both pages) matches in fine tiles.
+    Bitmap ourName(122, 16), theirName(122, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 122; ++x) {
+            ourName.SetPixel(x, y, raster.Pixel(113 + x, 230 + y));
+            theirName.SetPixel(x, y, screen.Pixel(113 + x, 230 + y));
+        }
+    const std::vector<bool> a = InkTiles(ourName, 2, columns);
+    const std::vector<bool> b = InkTiles(theirName, 2, columns);
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    EXPECT_GT(either, 60);
+    EXPECT_GT(both * 10, either * 5) << both << " of " << either;
+
+    // Every bar code of the page scans from the screen at 100 per cent.
+    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
+    std::string codes = RunTool("zbarimg -q " + ShellQuote(shot.string()), false).Output;
+    std::set<std::string> read;
+    for (size_t at = 0, nl; (nl = codes.find('\n', at)) != std::string::npos; at = nl + 1)
+        read.insert(codes.substr(at, nl - at));
+    EXPECT_EQ(read, (std::set<std::string>{"CODE-128:B2026000001", "CODE-128:B2026000002",
+                                           "CODE-128:B2026000003", "CODE-128:B2026000004"}));
+}
+
+} // namespace
+} // namespace repex
