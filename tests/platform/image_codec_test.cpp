@@ -431,9 +431,10 @@ TEST(PngCodecTest, EncodesLosslesslyAsImageMagickReadsIt) {
     }
     EXPECT_THROW(EncodePng(Bitmap()), std::invalid_argument);
     if (!HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify not installed";
-    ScratchDir dir;
+    TempDir dir;
     std::string path = dir.Write("m.png", EncodePng(Marked(TPixelFormat::pf24bit)));
-    EXPECT_EQ(RunCommand("identify -format '%m %w %h %[pixel:p{0,0}] %[pixel:p{3,1}]' " + path),
+    EXPECT_EQ(RunTool("identify -format '%m %w %h %[pixel:p{0,0}] %[pixel:p{3,1}]' " + path, false)
+                  .Output,
               "PNG 7 3 srgb(255,0,0) srgb(0,255,0)");
 }
 

@@ -11,7 +11,9 @@
 #include "export/html/html_device.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -22,14 +24,10 @@ class HTMLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreeGlobalExportOptions();
-        dir_ = fs::temp_directory_path() / ("repex-html-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
+        dir_ = temp_ / "out";
         fs::create_directories(dir_);
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        FreeGlobalExportOptions();
-    }
+    void TearDown() override { FreeGlobalExportOptions(); }
 
     static std::unique_ptr<TppPage> Page(bool last = false) {
         auto page = std::make_unique<TppPage>();
@@ -61,10 +59,11 @@ protected:
         device->FinishJob();
     }
     std::string Read(const std::string& name) const {
-        return test::ReadFile((dir_ / name).string());
+        return ReadWholeFile((dir_ / name).string());
     }
     THTMLDeviceOptions& Html() { return GlobalExportOptions().HTML; }
 
+    test::TempDir temp_;
     fs::path dir_;
 };
 
@@ -255,9 +254,9 @@ TEST_F(HTMLDeviceTest, PicturesAreFilesBesideTheOutput) {
     Bitmap bars = DecodePng(Read("rep0001.PNG"), "bar code");
     EXPECT_EQ(bars.Width(), 150);
     EXPECT_EQ(bars.Height(), 40);
-    if (test::HaveTool("zbarimg"))
-        EXPECT_EQ(test::RunTool("zbarimg -q " + (dir_ / "rep0001.PNG").string(), false).Output,
-                  "CODE-128:B-42\n");
+    REQUIRE_TOOL("zbarimg");
+    EXPECT_EQ(test::RunTool("zbarimg -q " + (dir_ / "rep0001.PNG").string(), false).Output,
+              "CODE-128:B-42\n");
 }
 
 TEST_F(HTMLDeviceTest, XHTMLFormsAndBytes) {
@@ -285,7 +284,7 @@ TEST_F(HTMLDeviceTest, XHTMLFormsAndBytes) {
     EXPECT_NE(s.find(">a<br />\xE4\xB8\xAD caf&#233;<br /></div>"), std::string::npos);
     EXPECT_NE(s.find("<img src=\"IMG0000.JPG\" width=\"30\" height=\"30\" border=\"0\" />"),
               std::string::npos);
-    if (!test::HaveTool("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
+    REQUIRE_TOOL("xmllint");
     auto r = test::RunTool("xmllint --noout " + (dir_ / "out.htm").string());
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Output, "");

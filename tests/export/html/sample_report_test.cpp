@@ -11,14 +11,14 @@
 #include <set>
 
 #include "platform/image_codec.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 namespace fs = std::filesystem;
-using test::HaveTool;
-using test::ReadFile;
 using test::RunTool;
 using test::ShellQuote;
 
@@ -42,9 +42,8 @@ class HTMLSampleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!fs::exists(RepexBinary()) || !fs::exists(kSample / "rpttemp.ini")) return;
-        std::string pattern = (fs::temp_directory_path() / "repex-html-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        dir_ = pattern;
+        temp_ = std::make_unique<test::TempDir>();
+        dir_ = temp_->Path();
         fs::create_directories(dir_ / "html");
         fs::create_directories(dir_ / "xhtml");
         fs::create_directories(dir_ / "raster");
@@ -61,10 +60,7 @@ protected:
         }
         exported_ = true;
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
+    static void TearDownTestSuite() { temp_.reset(); }
     void SetUp() override {
         if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
         if (!fs::exists(kSample / "rpttemp.ini")) GTEST_SKIP() << "no sample report";
@@ -79,6 +75,7 @@ protected:
         return files;
     }
 
+    static inline std::unique_ptr<test::TempDir> temp_;
     static inline fs::path dir_;
     static inline bool exported_ = false;
     static inline std::string exportError_;
@@ -89,7 +86,7 @@ TEST_F(HTMLSampleTest, FilesAndEveryLinkTheyHold) {
     ASSERT_EQ(html.size(), 1u); // one file, named after the output
     const auto pages = Files(dir_ / "xhtml", ".HTM");
     ASSERT_EQ(pages.size(), 64u);
-    EXPECT_EQ(pages.front().filename(), "RPT0001.HTM"); // the window's XHTML settings
+    EXPECT_EQ(pages.front().filename(), "RPT0001.HTM");   // the window's XHTML settings
     EXPECT_FALSE(fs::exists(dir_ / "xhtml/bills.xhtml")); // page files only
     // Every address in every file names a file that is there.
     const std::regex link("(?:href|src)=\"([^\"]*)\"");
@@ -97,7 +94,7 @@ TEST_F(HTMLSampleTest, FilesAndEveryLinkTheyHold) {
     all.push_back(html.front());
     int links = 0;
     for (const fs::path& file : all) {
-        const std::string s = ReadFile(file.string());
+        const std::string s = ReadWholeFile(file.string());
         for (std::sregex_iterator m(s.begin(), s.end(), link), end; m != end; ++m) {
             ++links;
             EXPECT_TRUE(fs::exists(file.parent_path() / (*m)[1].str()))
@@ -106,16 +103,14 @@ TEST_F(HTMLSampleTest, FilesAndEveryLinkTheyHold) {
     }
     EXPECT_GT(links, 64 * 3);
     // Page 1 links forward only, the last page back only.
-    const std::string first = ReadFile(pages.front().string());
-    EXPECT_NE(first.find("<a href=\"RPT0002.HTM\">&gt;&gt;</a></p></b></h1>"),
-              std::string::npos);
-    const std::string last = ReadFile(pages.back().string());
-    EXPECT_NE(last.find("<a href=\"RPT0063.HTM\">&lt;&lt;</a></p></b></h1>"),
-              std::string::npos);
+    const std::string first = ReadWholeFile(pages.front().string());
+    EXPECT_NE(first.find("<a href=\"RPT0002.HTM\">&gt;&gt;</a></p></b></h1>"), std::string::npos);
+    const std::string last = ReadWholeFile(pages.back().string());
+    EXPECT_NE(last.find("<a href=\"RPT0063.HTM\">&lt;&lt;</a></p></b></h1>"), std::string::npos);
 }
 
 TEST_F(HTMLSampleTest, XmllintReadsEveryPageAndTheSuppliersText) {
-    if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) not installed";
+    REQUIRE_TOOL("xmllint");
     for (const fs::path& page : Files(dir_ / "xhtml", ".HTM")) {
         auto r = RunTool("xmllint --noout " + ShellQuote(page.string()));
         EXPECT_EQ(r.Status, 0) << page;
@@ -146,7 +141,7 @@ std::vector<bool> InkTiles(const Bitmap& b, int tile, int& columns) {
 }
 
 TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
-    if (!HaveTool("chromium")) GTEST_SKIP() << "chromium not installed";
+    REQUIRE_TOOL("chromium");
     const fs::path shot = BinaryDir() / "artefacts" / "html-first-page.png";
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
@@ -160,8 +155,9 @@ TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
                      " --hide-scrollbars --window-size=794,1123 --screenshot=" +
                      ShellQuote(shot.string()) + " " + ShellQuote("file://" + html));
     ASSERT_TRUE(fs::exists(shot)) << r.Output;
-    const Bitmap screen = DecodePng(ReadFile(shot.string()), "screenshot");
-    const Bitmap raster = DecodeBmp(ReadFile((dir_ / "raster/bills0001.bmp").string()), "page");
+    const Bitmap screen = DecodePng(ReadWholeFile(shot.string()), "screenshot");
+    const Bitmap raster =
+        DecodeBmp(ReadWholeFile((dir_ / "raster/bills0001.bmp").string()), "page");
     ASSERT_EQ(screen.Width(), raster.Width());
     ASSERT_EQ(screen.Height(), raster.Height());
 
@@ -200,7 +196,7 @@ TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
     EXPECT_GT(both * 10, either * 5) << both << " of " << either;
 
     // Every bar code of the page scans from the screen at 100 per cent.
-    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
+    REQUIRE_TOOL("zbarimg");
     std::string codes = RunTool("zbarimg -q " + ShellQuote(shot.string()), false).Output;
     std::set<std::string> read;
     for (size_t at = 0, nl; (nl = codes.find('\n', at)) != std::string::npos; at = nl + 1)
