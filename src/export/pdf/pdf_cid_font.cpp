@@ -117,81 +117,62 @@ std::string TCIDFont::ToUnicodeCMap() const {
     return s + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
-void TCIDFont::Write(TPDFDevice& device, const std::string& objectNumber, int resource) {
+void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {
+    TPDFObjectWriter& w = device.Objects();
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     std::string name = font_->PostScriptName();
     if (name.empty()) name = "Face" + std::to_string(resource);
     std::string baseFont = SubsetTag() + "+" + name;
-    std::string descendant = device.NextObjectNumber();
-    std::string toUnicode = device.NextObjectNumber();
+    int descendant = w.NewObject();
+    int toUnicode = w.NewObject();
 
-    device.AddXRefEntry(objectNumber);
-    device.WriteOutput(objectNumber + " 0 obj");
-    device.WriteOutput("<< /Type /Font /Subtype /Type0 /Name /F" + std::to_string(resource));
-    device.WriteOutput("/BaseFont /" + baseFont + " /Encoding /Identity-H");
-    device.WriteOutput("/DescendantFonts [ " + descendant + " 0 R ]");
-    device.WriteOutput("/ToUnicode " + toUnicode + " 0 R >>");
-    device.WriteOutput("endobj");
+    w.BeginObject(objectNumber);
+    w.WriteLine("<< /Type /Font /Subtype /Type0 /Name /F" + std::to_string(resource));
+    w.WriteLine("/BaseFont /" + baseFont + " /Encoding /Identity-H");
+    w.WriteLine("/DescendantFonts [ " + ref(descendant) + " ]");
+    w.WriteLine("/ToUnicode " + ref(toUnicode) + " >>");
+    w.EndObject();
 
     // Strings inside objects are encrypted with their object's key.
-    int descNo = std::stoi(descendant);
     auto str = [&](const std::string& s) {
-        return "(" + EscapeEncryptedString(device.Encryption->EncryptString(s, descNo, 0)) + ")";
+        return "(" + EscapeEncryptedString(device.Encryption->EncryptString(s, descendant, 0)) +
+               ")";
     };
-    std::string descriptor = device.NextObjectNumber();
-    device.AddXRefEntry(descendant);
-    device.WriteOutput(descendant + " 0 obj");
-    device.WriteOutput("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont);
-    device.WriteOutput("/CIDSystemInfo << /Registry " + str("Adobe") + " /Ordering " +
-                       str("Identity") + " /Supplement 0 >>");
-    device.WriteOutput("/FontDescriptor " + descriptor + " 0 R /CIDToGIDMap /Identity");
-    device.WriteOutput("/DW " + std::to_string(font_->Width1000(0)));
-    device.WriteOutput(WidthsArray());
-    device.WriteOutput(">>");
-    device.WriteOutput("endobj");
+    int descriptor = w.NewObject();
+    w.BeginObject(descendant);
+    w.WriteLine("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont);
+    w.WriteLine("/CIDSystemInfo << /Registry " + str("Adobe") + " /Ordering " + str("Identity") +
+                " /Supplement 0 >>");
+    w.WriteLine("/FontDescriptor " + ref(descriptor) + " /CIDToGIDMap /Identity");
+    w.WriteLine("/DW " + std::to_string(font_->Width1000(0)));
+    w.WriteLine(WidthsArray());
+    w.WriteLine(">>");
+    w.EndObject();
 
     TTrueTypeFont::Metrics m = font_->DescriptorMetrics();
-    std::string fontFile = device.NextObjectNumber();
-    device.AddXRefEntry(descriptor);
-    device.WriteOutput(descriptor + " 0 obj");
-    device.WriteOutput("<< /Type /FontDescriptor /FontName /" + baseFont);
-    device.WriteOutput("/Flags " + std::to_string(m.FixedPitch ? 5 : 4));
-    device.WriteOutput("/FontBBox [ " + std::to_string(m.XMin) + " " + std::to_string(m.YMin) +
-                       " " + std::to_string(m.XMax) + " " + std::to_string(m.YMax) + " ]");
-    device.WriteOutput("/ItalicAngle " + std::to_string(m.ItalicAngle) + " /Ascent " +
-                       std::to_string(m.Ascent) + " /Descent " + std::to_string(m.Descent) +
-                       " /CapHeight " + std::to_string(m.CapHeight) + " /StemV 80");
-    device.WriteOutput("/FontFile2 " + fontFile + " 0 R >>");
-    device.WriteOutput("endobj");
+    int fontFile = w.NewObject();
+    w.BeginObject(descriptor);
+    w.WriteLine("<< /Type /FontDescriptor /FontName /" + baseFont);
+    w.WriteLine("/Flags " + std::to_string(m.FixedPitch ? 5 : 4));
+    w.WriteLine("/FontBBox [ " + std::to_string(m.XMin) + " " + std::to_string(m.YMin) + " " +
+                std::to_string(m.XMax) + " " + std::to_string(m.YMax) + " ]");
+    w.WriteLine("/ItalicAngle " + std::to_string(m.ItalicAngle) + " /Ascent " +
+                std::to_string(m.Ascent) + " /Descent " + std::to_string(m.Descent) +
+                " /CapHeight " + std::to_string(m.CapHeight) + " /StemV 80");
+    w.WriteLine("/FontFile2 " + ref(fontFile) + " >>");
+    w.EndObject();
 
     std::string subset = font_->Subset(used_);
-    std::string fileLength = device.NextObjectNumber();
-    device.AddXRefEntry(fontFile);
-    device.WriteOutput(fontFile + " 0 obj");
-    device.WriteOutput("<< /Filter /FlateDecode /Length " + fileLength + " 0 R /Length1 " +
-                       std::to_string(subset.size()) + " >>");
-    device.WriteOutput("stream");
-    device.BeginStream();
-    device.BinaryStream = true;
-    device.WriteOutput(subset);
-    device.EndStream(fontFile);
-    int64_t fileBytes = device.StreamBytes - 2;
-    device.WriteOutput("endstream");
-    device.WriteOutput("endobj");
-    device.WriteLengthObject(fileLength, fileBytes);
+    int fileLength = w.NewObject();
+    w.WriteStreamObject(fontFile, fileLength,
+                        {"<< /Filter /FlateDecode /Length " + ref(fileLength) + " /Length1 " +
+                         std::to_string(subset.size()) + " >>"},
+                        subset, TPDFObjectWriter::LengthEntry::Exact);
 
-    std::string cmapLength = device.NextObjectNumber();
-    device.AddXRefEntry(toUnicode);
-    device.WriteOutput(toUnicode + " 0 obj");
-    device.WriteOutput("<< /Filter /FlateDecode /Length " + cmapLength + " 0 R >>");
-    device.WriteOutput("stream");
-    device.BeginStream();
-    device.BinaryStream = true;
-    device.WriteOutput(ToUnicodeCMap());
-    device.EndStream(toUnicode);
-    int64_t cmapBytes = device.StreamBytes - 2;
-    device.WriteOutput("endstream");
-    device.WriteOutput("endobj");
-    device.WriteLengthObject(cmapLength, cmapBytes);
+    int cmapLength = w.NewObject();
+    w.WriteStreamObject(toUnicode, cmapLength,
+                        {"<< /Filter /FlateDecode /Length " + ref(cmapLength) + " >>"},
+                        ToUnicodeCMap(), TPDFObjectWriter::LengthEntry::Exact);
 }
 
 } // namespace repex

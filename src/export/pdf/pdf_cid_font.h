@@ -36,7 +36,7 @@ public:
 
     // Writes the Type0 font (as `objectNumber`), its descendant, the
     // descriptor, the subset font file and the ToUnicode map.
-    void Write(TPDFDevice& device, const std::string& objectNumber, int resource);
+    void Write(TPDFDevice& device, int objectNumber, int resource);
 
 private:
     std::string SubsetTag() const;

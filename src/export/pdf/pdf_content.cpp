@@ -199,15 +199,14 @@ void TPDFContent::WriteImage(const TReportItem& item) {
     int x = MicronsToPoints(item.Left), w = MicronsToPoints(item.Width);
     int h = MicronsToPoints(item.Height);
     int y = device_.PageHeightPt - MicronsToPoints(item.Top);
-    std::string name = imageCounter_ < device_.PageImages.size() ? device_.PageImages[imageCounter_]
-                                                                 : std::string();
+    int image = imageCounter_ < device_.PageImages.size() ? device_.PageImages[imageCounter_] : 0;
     ++imageCounter_;
-    if (name.empty()) return; // the image pass gave this item nothing to show
+    if (!image) return; // the image pass gave this item nothing to show
     device_.WriteOutput("q");
     device_.WriteOutput("0.000 0.000 0.000 rg");
     device_.WriteOutput(IntText(w) + " 0 0 " + IntText(h) + " " + IntText(x) + " " +
                         IntText(y - h) + " cm");
-    device_.WriteOutput("/Im" + name + " Do");
+    device_.WriteOutput("/Im" + std::to_string(image) + " Do");
     device_.WriteOutput("Q");
 }
 

@@ -1,7 +1,5 @@
 #include "export/pdf/pdf_device.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,25 +14,6 @@
 namespace repex {
 
 namespace {
-
-std::string ZeroPadded(long long v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-    return s;
-}
-
-// The deflated (zlib format) form of a buffer.
-std::string Deflate(const std::string& data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                       level);
-    if (rc != Z_OK)
-        throw PrintError("PDF stream compression failed (zlib error " + std::to_string(rc) + ")");
-    out.resize(size);
-    return out;
-}
 
 // A document-information value as PDF string bytes: the Western code page
 // when it holds the text (as it always was written), else UTF-16 with its
@@ -88,61 +67,17 @@ TPDFDevice::~TPDFDevice() = default;
 
 // Output primitives -------------------------------------------------------
 
+TPDFObjectWriter& TPDFDevice::Objects() {
+    if (!objects_) throw std::logic_error("the PDF writer has no job");
+    return *objects_;
+}
+
 void TPDFDevice::WriteOutput(std::string_view s) {
-    if (InStream) {
-        Buffer.append(s);
-        if (!BinaryStream) Buffer.append("\r\n");
-        return;
-    }
-    TExportDevice::WriteOutput(s);
-    TExportDevice::WriteOutput("\r\n");
-    FileOffset += static_cast<int64_t>(s.size()) + 2;
-    StreamBytes += static_cast<int64_t>(s.size()) + 2;
+    Objects().WriteLine(s);
 }
 
 void TPDFDevice::WritePart(std::string_view s) {
-    if (InStream) {
-        Buffer.append(s);
-        return;
-    }
-    TExportDevice::WriteOutput(s);
-    FileOffset += static_cast<int64_t>(s.size());
-    StreamBytes += static_cast<int64_t>(s.size());
-}
-
-std::string TPDFDevice::NextObjectNumber() {
-    return std::to_string(NextObject++);
-}
-
-void TPDFDevice::AddXRefEntry(const std::string& objectNumber) {
-    // The table's entries hold ten offset digits; a larger file cannot be
-    // described and must not be written as if it could.
-    if (FileOffset >= 10000000000LL)
-        throw PrintError("File Error: " + FileName() +
-                         " exceeds the 10 GB a PDF 1.2 file can address");
-    XRefList.push_back(ZeroPadded(std::stoll(objectNumber), 6) + " " + ZeroPadded(FileOffset, 10));
-}
-
-void TPDFDevice::BeginStream() {
-    if (InStream) throw std::logic_error("a PDF stream is already open");
-    InStream = true;
-    BinaryStream = false;
-    StreamBytes = 0;
-}
-
-void TPDFDevice::EndStream(const std::string& objectNumber) {
-    InStream = false;
-    std::string body = Deflate(Buffer, Options->FastCompression ? 1 : 9);
-    Buffer.clear();
-    Encryption->EncryptStream(body, std::stoi(objectNumber), 0);
-    WriteOutput(body);
-}
-
-void TPDFDevice::WriteLengthObject(const std::string& objectNumber, int64_t length) {
-    AddXRefEntry(objectNumber);
-    WriteOutput(objectNumber + " 0 obj");
-    WriteOutput(std::to_string(length));
-    WriteOutput("endobj");
+    Objects().WritePart(s);
 }
 
 // Job ----------------------------------------------------------------------
@@ -152,10 +87,10 @@ void TPDFDevice::BeginJob() {
     Options = &GlobalExportOptions().PDF;
     ItemsToExport = Options->ItemsToExport;
     FontList = std::make_unique<TPDFFonts>(*this);
-    XRefList.clear();
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
+    ImageObjects.clear();
     Pictures.Clear();
     JobTime = PDFJobClock();
     Encryption = std::make_unique<TPDFEncryption>();
@@ -166,40 +101,38 @@ void TPDFDevice::BeginJob() {
     Encryption->Now = JobTime;
     Encryption->Prepare();
     BandByRow = false;
-    NextObject = 4;
     KidsPerNode = 10;
-    FileOffset = 0;
-    StreamBytes = 0;
     PageCount = 0;
-    InStream = false;
-    BinaryStream = false;
-    WriteOutput("%PDF-1.2");
-    AddXRefEntry("1");
-    WriteOutput("1 0 obj");
-    WriteOutput("<< /Type /Catalog ");
-    WriteOutput("/Pages 3 0 R >> ");
-    WriteOutput("endobj");
+    if (!FileOpen()) return;
+    objects_ = std::make_unique<TPDFObjectWriter>(Output(), FileName(), *Encryption,
+                                                  Options->FastCompression ? 1 : 9);
+    TPDFObjectWriter& o = *objects_;
+    o.WriteLine("%PDF-1.2");
+    o.BeginObject(TPDFObjectWriter::kCatalog);
+    o.WriteLine("<< /Type /Catalog ");
+    o.WriteLine("/Pages 3 0 R >> ");
+    o.EndObject();
 }
 
 void TPDFDevice::FinishJob() {
-    if (!FileOpen()) {
+    if (!FileOpen() || !objects_) {
         ReleaseJob();
         TExportDevice::FinishJob();
         return;
     }
+    TPDFObjectWriter& o = *objects_;
     FontList->WriteFonts();
     WriteInfoDictionary();
     WritePageTree();
-    std::string encryptObject;
+    int encryptObject = 0;
     if (Encryption->Enabled()) {
-        encryptObject = NextObjectNumber();
-        AddXRefEntry(encryptObject);
-        WriteOutput(encryptObject + " 0 obj");
-        WriteOutput(Encryption->EncryptionDictionary());
-        WriteOutput("endobj");
+        encryptObject = o.NewObject();
+        o.BeginObject(encryptObject);
+        o.WriteLine(Encryption->EncryptionDictionary());
+        o.EndObject();
     }
-    WriteXRefTable();
-    WriteTrailer(encryptObject);
+    uint64_t xref = o.WriteCrossReference();
+    WriteTrailer(encryptObject, xref);
     ReleaseJob();
     TExportDevice::FinishJob();
 }
@@ -210,14 +143,14 @@ void TPDFDevice::CancelJob() noexcept {
 }
 
 void TPDFDevice::ReleaseJob() noexcept {
+    objects_.reset();
     FontList.reset();
     Encryption.reset();
-    XRefList.clear();
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
+    ImageObjects.clear();
     Pictures.Clear();
-    InStream = false;
 }
 
 void TPDFDevice::WriteInfoDictionary() {
@@ -230,69 +163,54 @@ void TPDFDevice::WriteInfoDictionary() {
         {"/Producer (", "DOzudiDozezuz"},
         {"/Keywords (", o.Keywords},
         {"/Subject (", o.Subject}};
-    AddXRefEntry("2");
-    WriteOutput("2 0 obj");
-    WriteOutput("<<");
+    TPDFObjectWriter& w = Objects();
+    w.BeginObject(TPDFObjectWriter::kInfo);
+    w.WriteLine("<<");
     for (const auto& [key, value] : entries) {
-        std::string bytes = Encryption->EncryptString(InfoStringBytes(value), 2, 0);
+        std::string bytes =
+            Encryption->EncryptString(InfoStringBytes(value), TPDFObjectWriter::kInfo, 0);
         bytes = Encryption->Enabled() ? EscapeEncryptedString(bytes) : EscapePDFString(bytes);
-        WriteOutput(key + bytes + ")");
+        w.WriteLine(key + bytes + ")");
     }
-    WriteOutput(">>");
-    WriteOutput("endobj");
+    w.WriteLine(">>");
+    w.EndObject();
 }
 
 void TPDFDevice::WritePageTree() {
-    AddXRefEntry("3");
-    WriteOutput("3 0 obj");
-    WriteOutput("<< /Type /Pages ");
+    TPDFObjectWriter& w = Objects();
+    w.BeginObject(TPDFObjectWriter::kPageTree);
+    w.WriteLine("<< /Type /Pages ");
     std::string kids = "/Kids [ ";
-    for (const std::string& node : PageNodes) {
-        std::string number = node.substr(0, 6);
-        number.erase(number.find_last_not_of(' ') + 1);
-        kids += number + " 0 R ";
-    }
-    WriteOutput(kids + " ] ");
-    WriteOutput("/Count " + std::to_string(PageCount) + " >> ");
-    WriteOutput("endobj");
-    for (const std::string& node : PageNodes) {
-        std::string number = node.substr(0, 6);
-        number.erase(number.find_last_not_of(' ') + 1);
-        AddXRefEntry(number);
-        WriteOutput(number + " 0 obj");
-        WriteOutput("<< /Type /Pages ");
-        WriteOutput("/Kids [" + node.substr(6, node.size() - 7) + " ] ");
-        WriteOutput("/Count " + std::to_string(std::count(node.begin(), node.end(), 'R')) + " ");
-        WriteOutput("/Parent 3 0 R >> ");
-        WriteOutput("endobj");
+    for (const TPDFPageNode& node : PageNodes)
+        kids += std::to_string(node.Object) + " 0 R ";
+    w.WriteLine(kids + " ] ");
+    w.WriteLine("/Count " + std::to_string(PageCount) + " >> ");
+    w.EndObject();
+    for (const TPDFPageNode& node : PageNodes) {
+        w.BeginObject(node.Object);
+        w.WriteLine("<< /Type /Pages ");
+        std::string line = "/Kids [";
+        for (int kid : node.Kids)
+            line += " " + std::to_string(kid) + " 0 R";
+        w.WriteLine(line + " ] ");
+        w.WriteLine("/Count " + std::to_string(node.Kids.size()) + " ");
+        w.WriteLine("/Parent 3 0 R >> ");
+        w.EndObject();
     }
 }
 
-void TPDFDevice::WriteXRefTable() {
-    XRefOffset = FileOffset;
-    // By object number: the same as sorting the records as text while the
-    // numbers have six digits, and still right past a million objects.
-    std::sort(XRefList.begin(), XRefList.end(), [](const std::string& a, const std::string& b) {
-        return std::stoll(a) < std::stoll(b);
-    });
-    WriteOutput("xref");
-    WriteOutput("0 " + std::to_string(XRefList.size() + 1));
-    WriteOutput("0000000000 65535 f");
-    for (const std::string& record : XRefList)
-        WriteOutput(record.substr(record.find(' ') + 1, 10) + " 00000 n");
-}
-
-void TPDFDevice::WriteTrailer(const std::string& encryptObject) {
-    WriteOutput("trailer");
-    WriteOutput("<< /Root 1 0 R ");
-    if (!encryptObject.empty()) WriteOutput("/Encrypt " + encryptObject + " 0 R ");
+void TPDFDevice::WriteTrailer(int encryptObject, uint64_t xrefOffset) {
+    TPDFObjectWriter& w = Objects();
+    w.WriteLine("trailer");
+    w.WriteLine("<< /Root 1 0 R ");
+    if (encryptObject) w.WriteLine("/Encrypt " + std::to_string(encryptObject) + " 0 R ");
     std::string id = Encryption->FileIDHex();
-    WriteOutput("/ID [<" + id + "><" + id + ">] ");
-    WriteOutput("/Info 2 0 R ");
-    WriteOutput("/Size " + std::to_string(XRefList.size() + 1) + " >> ");
-    WriteOutput("startxref");
-    WriteOutput(std::to_string(XRefOffset));
-    TExportDevice::WriteOutput("%%EOF"); // the last bytes: no line end, not counted
+    w.WriteLine("/ID [<" + id + "><" + id + ">] ");
+    w.WriteLine("/Info 2 0 R ");
+    w.WriteLine("/Size " + std::to_string(w.HighestObject() + 1) + " >> ");
+    w.WriteLine("startxref");
+    w.WriteLine(std::to_string(xrefOffset));
+    w.WritePart("%%EOF"); // the last bytes: no line end
 }
 
 // Pages --------------------------------------------------------------------
@@ -304,20 +222,14 @@ void TPDFDevice::BeginPage() {
     PageHasImages = false;
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
-    if (PageCount % KidsPerNode == 0) {
-        std::string node = NextObjectNumber();
-        node.resize(std::max<size_t>(node.size(), 6), ' ');
-        PageNodes.push_back(node + " ");
-    }
+    TPDFObjectWriter& w = Objects();
+    if (PageCount % KidsPerNode == 0) PageNodes.push_back({w.NewObject(), {}});
     ++PageCount;
-    std::string page = NextObjectNumber();
-    PageNodes.back() += page + " 0 R ";
-    std::string parent = PageNodes.back().substr(0, 6);
-    parent.erase(parent.find_last_not_of(' ') + 1);
-    AddXRefEntry(page);
-    WriteOutput(page + " 0 obj");
-    WriteOutput("<< /Type /Page ");
-    WriteOutput("/Parent " + parent + " 0 R ");
+    int page = w.NewObject();
+    PageNodes.back().Kids.push_back(page);
+    w.BeginObject(page);
+    w.WriteLine("<< /Type /Page ");
+    w.WriteLine("/Parent " + std::to_string(PageNodes.back().Object) + " 0 R ");
 }
 
 void TPDFDevice::BeginBand() {
@@ -328,11 +240,12 @@ void TPDFDevice::FinishBand() {
 }
 
 void TPDFDevice::ProcessBand(TReportBand& band) {
-    ContentsObject = NextObjectNumber();
-    LengthObject = NextObjectNumber();
-    ProcSetObject = NextObjectNumber();
-    std::string resources = NextObjectNumber();
-    std::string annots = NextObjectNumber();
+    TPDFObjectWriter& w = Objects();
+    ContentsObject = w.NewObject();
+    LengthObject = w.NewObject();
+    ProcSetObject = w.NewObject();
+    int resources = w.NewObject();
+    int annots = w.NewObject();
 
     SortByDrawIndex(band);
     bool richAsImage = Options->RichTextAsImage;
@@ -350,12 +263,13 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         }
     }
 
-    WriteOutput("/MediaBox [0 0 " + std::to_string(PageWidthPt) + " " +
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+    w.WriteLine("/MediaBox [0 0 " + std::to_string(PageWidthPt) + " " +
                 std::to_string(PageHeightPt) + "] ");
-    WriteOutput("/Resources " + resources + " 0 R");
-    WriteOutput("/Annots " + annots + " 0 R");
-    WriteOutput("/Contents " + ContentsObject + " 0 R >> ");
-    WriteOutput("endobj");
+    w.WriteLine("/Resources " + ref(resources));
+    w.WriteLine("/Annots " + ref(annots));
+    w.WriteLine("/Contents " + ref(ContentsObject) + " >> ");
+    w.EndObject();
 
     for (TReportItem* item : band) {
         if (!IsImageLike(*item, richAsImage)) continue;
@@ -365,57 +279,53 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
     for (TReportItem* item : band)
         if (item->ItemType == riText) WriteLinkAnnotation(*this, *item);
 
-    AddXRefEntry(annots);
-    WriteOutput(annots + " 0 obj");
-    WriteOutput("[ ");
-    for (const std::string& a : AnnotList)
-        WriteOutput(a + " 0 R ");
-    WriteOutput("] ");
-    WriteOutput("endobj");
+    w.BeginObject(annots);
+    w.WriteLine("[ ");
+    for (int a : AnnotList)
+        w.WriteLine(ref(a) + " ");
+    w.WriteLine("] ");
+    w.EndObject();
 
-    AddXRefEntry(resources);
-    WriteOutput(resources + " 0 obj");
-    WriteOutput("<<");
+    w.BeginObject(resources);
+    w.WriteLine("<<");
     if (FontList->Count() > 0) {
         std::string fonts = "/Font << ";
         for (size_t i = 0; i < FontList->Count(); ++i)
-            fonts += "/F" + std::to_string(i) + " " + FontList->At(i).ObjectNumber + " 0 R ";
-        WriteOutput(fonts + ">>");
+            fonts += "/F" + std::to_string(i) + " " + ref(FontList->At(i).ObjectNumber) + " ";
+        w.WriteLine(fonts + ">>");
     }
     if (PageHasImages) {
         // Each image once: a name listed twice would be a duplicate key.
         std::string images = "/XObject << ";
-        std::vector<std::string> listed;
-        for (const std::string& n : PageImages) {
+        std::vector<int> listed;
+        for (int n : PageImages) {
             if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
             listed.push_back(n);
-            images += "/Im" + n + " " + n + " 0 R ";
+            images += "/Im" + std::to_string(n) + " " + ref(n) + " ";
         }
-        WriteOutput(images + ">>");
+        w.WriteLine(images + ">>");
     }
-    WriteOutput("/ProcSet " + ProcSetObject + " 0 R");
-    WriteOutput(">>");
-    WriteOutput("endobj");
+    w.WriteLine("/ProcSet " + ref(ProcSetObject));
+    w.WriteLine(">>");
+    w.EndObject();
 
-    AddXRefEntry(ContentsObject);
-    WriteOutput(ContentsObject + " 0 obj");
-    WriteOutput("<< /Length " + LengthObject + " 0 R /Filter /FlateDecode >> ");
-    WriteOutput("stream");
-    BeginStream();
+    // The content object is written whole when the page ends; until then
+    // its lines collect as the stream's body.
+    w.OpenStream();
     TPDFContent(*this).WriteBand(band);
 }
 
 void TPDFDevice::FinishPage() {
-    if (InStream) {
-        EndStream(ContentsObject);
-        int64_t bytes = StreamBytes; // the deflated size plus its CR LF
-        WriteOutput("endstream");
-        WriteOutput("endobj");
-        WriteLengthObject(LengthObject, bytes - 1);
-        AddXRefEntry(ProcSetObject);
-        WriteOutput(ProcSetObject + " 0 obj");
-        WriteOutput(PageHasImages ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
-        WriteOutput("endobj");
+    TPDFObjectWriter& w = Objects();
+    if (w.StreamOpen()) {
+        std::string content = w.CloseStream();
+        w.WriteStreamObject(
+            ContentsObject, LengthObject,
+            {"<< /Length " + std::to_string(LengthObject) + " 0 R /Filter /FlateDecode >> "},
+            content, TPDFObjectWriter::LengthEntry::PlusOne);
+        w.BeginObject(ProcSetObject);
+        w.WriteLine(PageHasImages ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
+        w.EndObject();
     }
     TExportDevice::FinishPage();
 }

@@ -1,8 +1,8 @@
 // The PDF writer, registered as "PDFFile": one PDF 1.2 file per report job,
-// written front to back in one pass. Object numbers are handed out as they
-// are needed, every object's offset is counted as it is written, stream
-// lengths follow their streams as objects of their own, and the
-// cross-reference table is assembled at the end.
+// written front to back in one pass: the catalog, each page with its
+// objects, the fonts, the document information, the page tree, the
+// cross-reference table and the trailer. Objects are numbered and placed by
+// the object writer (pdf_object_writer.h).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,15 @@
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_images.h"
+#include "export/pdf/pdf_object_writer.h"
 
 namespace repex {
+
+// An intermediate node of the page tree and the pages under it.
+struct TPDFPageNode {
+    int Object = 0;
+    std::vector<int> Kids;
+};
 
 class TPDFDevice : public TExportDevice {
 public:
@@ -33,7 +40,7 @@ public:
     void BeginJob() override;
     void FinishJob() override;
     void CancelJob() noexcept override;
-    // One line: CR LF added outside streams (and inside text streams).
+    // One line, CR LF added: into the open content stream, else the file.
     void WriteOutput(std::string_view s) override;
     void ProcessBand(TReportBand& band) override;
     void BeginBand() override;
@@ -41,39 +48,34 @@ public:
     void BeginPage() override;
     void FinishPage() override;
 
-    // Output primitives for the page, font and image writers.
-    std::string NextObjectNumber();
-    void AddXRefEntry(const std::string& objectNumber);
+    // The object layer of the running job (pdf_object_writer.h); the page,
+    // font and image writers number and write their objects through it.
+    TPDFObjectWriter& Objects();
+    // Writes bytes without a line end (inside the content stream, the
+    // parts of a TJ array).
     void WritePart(std::string_view s);
-    void BeginStream();
-    void EndStream(const std::string& objectNumber);
-    // Writes a length object: object line, value, "endobj".
-    void WriteLengthObject(const std::string& objectNumber, int64_t length);
 
     // The option object of the running job (owned by the global holder).
     TPDFDeviceOptions* Options = nullptr;
     std::unique_ptr<TPDFEncryption> Encryption;
     std::unique_ptr<TPDFFonts> FontList;
-    std::vector<std::string> XRefList;
-    std::vector<std::string> AnnotList;
-    int NextObject = 4;
-    std::string ContentsObject;
-    std::string ProcSetObject;
-    std::string LengthObject;
+    // Link annotations of the current page.
+    std::vector<int> AnnotList;
+    int ContentsObject = 0;
+    int ProcSetObject = 0;
+    int LengthObject = 0;
     int KidsPerNode = 10;
     bool PageHasImages = false;
-    bool InStream = false;
-    bool BinaryStream = false;
-    std::vector<std::string> PageNodes;
+    // Intermediate nodes of the page tree, in creation order.
+    std::vector<TPDFPageNode> PageNodes;
     int PageCount = 0;
-    int64_t StreamBytes = 0;
     int PageHeightPt = 0;
     int PageWidthPt = 0;
-    int64_t FileOffset = 0;
-    int64_t XRefOffset = 0;
     // The object numbers of the images the current page places, one per
     // image-like item in item order.
-    std::vector<std::string> PageImages;
+    std::vector<int> PageImages;
+    // The image XObject of each entry of ImageList.
+    std::vector<int> ImageObjects;
     // Pictures rendered in this job (see ImageObjectFor).
     TPictureCache Pictures;
     // The job's clock: SOURCE_DATE_EPOCH when set, else the local time.
@@ -82,9 +84,10 @@ public:
 private:
     void WriteInfoDictionary();
     void WritePageTree();
-    void WriteXRefTable();
-    void WriteTrailer(const std::string& encryptObject);
+    void WriteTrailer(int encryptObject, uint64_t xrefOffset);
     void ReleaseJob() noexcept;
+
+    std::unique_ptr<TPDFObjectWriter> objects_;
 };
 
 // "D:" + fourteen digits of the time.

@@ -156,7 +156,7 @@ int TPDFFonts::RegisterFont(const TFont& font) {
     auto info = std::make_unique<TFontInfo>();
     info->BaseFont = name;
     info->FaceName = font.Name;
-    info->ObjectNumber = device_.NextObjectNumber();
+    info->ObjectNumber = device_.Objects().NewObject();
     info->Style = font.Style;
     info->Flags = flags;
     info->IsTrueType = trueType;
@@ -198,7 +198,7 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
         info->FaceName = font.Name;
         info->Style = font.Style;
         info->IsTrueType = true;
-        info->ObjectNumber = device_.NextObjectNumber();
+        info->ObjectNumber = device_.Objects().NewObject();
         resource = Add(key, std::move(info));
     }
     list_[resource]->Composite->Use(chars);
@@ -245,24 +245,24 @@ void TPDFFonts::WriteFonts() {
 }
 
 void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
-    device_.AddXRefEntry(info.ObjectNumber);
-    device_.WriteOutput(info.ObjectNumber + " 0 obj");
-    device_.WriteOutput("<< /Type /Font ");
-    device_.WriteOutput("/Name /F" + std::to_string(i) + " ");
-    device_.WriteOutput("/BaseFont /" + EscapePDFName(info.BaseFont) + " ");
-    std::string encoding = device_.NextObjectNumber();
-    device_.WriteOutput("/Encoding " + encoding + " 0 R");
-    std::string descriptor;
+    TPDFObjectWriter& w = device_.Objects();
+    w.BeginObject(info.ObjectNumber);
+    w.WriteLine("<< /Type /Font ");
+    w.WriteLine("/Name /F" + std::to_string(i) + " ");
+    w.WriteLine("/BaseFont /" + EscapePDFName(info.BaseFont) + " ");
+    int encoding = w.NewObject();
+    w.WriteLine("/Encoding " + std::to_string(encoding) + " 0 R");
+    int descriptor = 0;
     if (info.IsTrueType) {
-        device_.WriteOutput("/Subtype /TrueType ");
+        w.WriteLine("/Subtype /TrueType ");
         WriteWidths(info);
-        descriptor = device_.NextObjectNumber();
-        device_.WriteOutput("/FontDescriptor " + descriptor + " 0 R ");
+        descriptor = w.NewObject();
+        w.WriteLine("/FontDescriptor " + std::to_string(descriptor) + " 0 R ");
     } else {
-        device_.WriteOutput("/Subtype /Type1 ");
+        w.WriteLine("/Subtype /Type1 ");
     }
-    device_.WriteOutput(">>");
-    device_.WriteOutput("endobj");
+    w.WriteLine(">>");
+    w.EndObject();
     WriteEncoding(encoding, info);
     if (info.IsTrueType) WriteFontDescriptor(descriptor, info);
 }
@@ -272,38 +272,39 @@ void TPDFFonts::WriteWidths(const TFontInfo& info) {
     FontMetrics m = FontService::Instance().Metrics(f1000);
     int codePage = SimpleFontCodePage(info.Charset);
     if (!codePage) codePage = 1252;
-    device_.WriteOutput("/FirstChar " + std::to_string(m.FirstChar));
-    device_.WriteOutput("/LastChar " + std::to_string(m.LastChar));
-    device_.WriteOutput("/Widths [");
+    TPDFObjectWriter& w = device_.Objects();
+    w.WriteLine("/FirstChar " + std::to_string(m.FirstChar));
+    w.WriteLine("/LastChar " + std::to_string(m.LastChar));
+    w.WriteLine("/Widths [");
     std::string line;
     for (int code = m.FirstChar; code <= m.LastChar; ++code) {
         std::u32string c = Utf8ToUtf32(DecodeFromCodePage(std::string(1, char(code)), codePage));
         int width = c.empty() ? 0 : FontService::Instance().CharWidth1000(f1000, c[0]);
         line += std::to_string(width) + " ";
         if (line.size() > 80) {
-            device_.WriteOutput(line);
+            w.WriteLine(line);
             line.clear();
         }
     }
-    device_.WriteOutput(line);
-    device_.WriteOutput("]");
+    w.WriteLine(line);
+    w.WriteLine("]");
 }
 
-void TPDFFonts::WriteEncoding(const std::string& objectNumber, const TFontInfo& info) {
-    device_.AddXRefEntry(objectNumber);
-    device_.WriteOutput(objectNumber + " 0 obj");
-    device_.WriteOutput("<< /Type /Encoding ");
-    device_.WriteOutput(info.FaceName == "ZapfDingbats" ? "/BaseEncoding /StandardEncoding "
-                                                        : "/BaseEncoding /WinAnsiEncoding ");
+void TPDFFonts::WriteEncoding(int objectNumber, const TFontInfo& info) {
+    TPDFObjectWriter& w = device_.Objects();
+    w.BeginObject(objectNumber);
+    w.WriteLine("<< /Type /Encoding ");
+    w.WriteLine(info.FaceName == "ZapfDingbats" ? "/BaseEncoding /StandardEncoding "
+                                                : "/BaseEncoding /WinAnsiEncoding ");
     auto differences = DifferencesFor(info.Charset);
     if (!differences.empty()) {
-        device_.WriteOutput("/Differences [");
+        w.WriteLine("/Differences [");
         for (const TDifference& d : differences)
-            device_.WriteOutput(std::to_string(d.Code) + " /" + d.GlyphName);
-        device_.WriteOutput("]");
+            w.WriteLine(std::to_string(d.Code) + " /" + d.GlyphName);
+        w.WriteLine("]");
     }
-    device_.WriteOutput(">>");
-    device_.WriteOutput("endobj");
+    w.WriteLine(">>");
+    w.EndObject();
 }
 
 bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
@@ -319,31 +320,32 @@ bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
     return !data.starts_with("OTTO");
 }
 
-void TPDFFonts::WriteFontDescriptor(const std::string& objectNumber, const TFontInfo& info) {
-    device_.AddXRefEntry(objectNumber);
-    device_.WriteOutput(objectNumber + " 0 obj");
-    device_.WriteOutput("<< /Type /FontDescriptor ");
-    device_.WriteOutput("/FontName /" + EscapePDFName(info.DescriptorName));
-    device_.WriteOutput("/FontBBox [ 0 0 0 0 ] ");
-    device_.WriteOutput("/Flags " + std::to_string(info.Flags));
-    device_.WriteOutput("/StemV 84");
-    device_.WriteOutput("/ItalicAngle 0");
-    device_.WriteOutput("/CapHeight 1000");
-    device_.WriteOutput("/Ascent 1000");
-    device_.WriteOutput("/Descent -250");
-    device_.WriteOutput("/MaxWidth 1000");
-    std::string fontFile;
+void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info) {
+    TPDFObjectWriter& w = device_.Objects();
+    w.BeginObject(objectNumber);
+    w.WriteLine("<< /Type /FontDescriptor ");
+    w.WriteLine("/FontName /" + EscapePDFName(info.DescriptorName));
+    w.WriteLine("/FontBBox [ 0 0 0 0 ] ");
+    w.WriteLine("/Flags " + std::to_string(info.Flags));
+    w.WriteLine("/StemV 84");
+    w.WriteLine("/ItalicAngle 0");
+    w.WriteLine("/CapHeight 1000");
+    w.WriteLine("/Ascent 1000");
+    w.WriteLine("/Descent -250");
+    w.WriteLine("/MaxWidth 1000");
+    int fontFile = 0;
     if (ShouldEmbed(info)) {
-        fontFile = device_.NextObjectNumber();
-        device_.WriteOutput("/FontFile2 " + fontFile + " 0 R");
+        fontFile = w.NewObject();
+        w.WriteLine("/FontFile2 " + std::to_string(fontFile) + " 0 R");
     }
-    device_.WriteOutput(">>");
-    device_.WriteOutput("endobj");
-    if (!fontFile.empty()) WriteFontFile(fontFile, info);
+    w.WriteLine(">>");
+    w.EndObject();
+    if (fontFile) WriteFontFile(fontFile, info);
 }
 
-void TPDFFonts::WriteFontFile(const std::string& objectNumber, const TFontInfo& info) {
-    std::string length = device_.NextObjectNumber();
+void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info) {
+    TPDFObjectWriter& w = device_.Objects();
+    int length = w.NewObject();
     std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
     // A face of a collection is embedded as that face alone: a FontFile2
     // must be a single TrueType font.
@@ -351,20 +353,12 @@ void TPDFFonts::WriteFontFile(const std::string& objectNumber, const TFontInfo& 
         const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
         data = TTrueTypeFont::Parse(std::move(data), face.Index, face.File)->Standalone();
     }
-    device_.AddXRefEntry(objectNumber);
-    device_.WriteOutput(objectNumber + " 0 obj");
-    device_.WriteOutput("<< /Filter /FlateDecode ");
-    device_.WriteOutput("/Length " + length + " 0 R /Length1 " + std::to_string(data.size()));
-    device_.WriteOutput(">>");
-    device_.WriteOutput("stream");
-    device_.BeginStream();
-    device_.BinaryStream = true;
-    device_.WriteOutput(data);
-    device_.EndStream(objectNumber);
-    int64_t bytes = device_.StreamBytes;
-    device_.WriteOutput("endstream");
-    device_.WriteOutput("endobj");
-    device_.WriteLengthObject(length, bytes);
+    w.WriteStreamObject(
+        objectNumber, length,
+        {"<< /Filter /FlateDecode ",
+         "/Length " + std::to_string(length) + " 0 R /Length1 " + std::to_string(data.size()),
+         ">>"},
+        data, TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 } // namespace repex

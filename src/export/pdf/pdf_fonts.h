@@ -21,7 +21,7 @@ class TPDFDevice;
 class TCIDFont;
 
 struct TFontInfo {
-    std::string ObjectNumber;   // the font dictionary, allocated at registration
+    int ObjectNumber = 0;       // the font dictionary, allocated at registration
     std::string BaseFont;       // after "/BaseFont /"
     std::string DescriptorName; // after "/FontName /"
     std::string FaceName;       // the report font's face name
@@ -82,9 +82,9 @@ private:
     int Add(std::string key, std::unique_ptr<TFontInfo> info);
     void WriteSimpleFont(size_t i, TFontInfo& info);
     void WriteWidths(const TFontInfo& info);
-    void WriteEncoding(const std::string& objectNumber, const TFontInfo& info);
-    void WriteFontDescriptor(const std::string& objectNumber, const TFontInfo& info);
-    void WriteFontFile(const std::string& objectNumber, const TFontInfo& info);
+    void WriteEncoding(int objectNumber, const TFontInfo& info);
+    void WriteFontDescriptor(int objectNumber, const TFontInfo& info);
+    void WriteFontFile(int objectNumber, const TFontInfo& info);
     bool ShouldEmbed(const TFontInfo& info) const;
 
     TPDFDevice& device_;

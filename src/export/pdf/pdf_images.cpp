@@ -92,19 +92,18 @@ std::string PercentEncodeHigh(const std::string& s) {
 
 } // namespace
 
-static std::string RenderImageObject(TPDFDevice& device, TReportItem& item);
+static int RenderImageObject(TPDFDevice& device, TReportItem& item);
 
-const std::string* TPictureCache::Find(const Key& key) const {
+const int* TPictureCache::Find(const Key& key) const {
     auto it = objects_.find(key);
     return it == objects_.end() ? nullptr : &it->second.second;
 }
 
-void TPictureCache::Add(const Key& key, std::shared_ptr<const TPicture> picture,
-                        const std::string& object) {
+void TPictureCache::Add(const Key& key, std::shared_ptr<const TPicture> picture, int object) {
     objects_[key] = {std::move(picture), object};
 }
 
-std::string ImageObjectFor(TPDFDevice& device, TReportItem& item) {
+int ImageObjectFor(TPDFDevice& device, TReportItem& item) {
     // Scaled pictures do not move their item, so a picture drawn before at
     // the same size and settings gives the same bitmap.
     const auto* image = item.ItemType == riImage ? item.As<TppDrawImage>() : nullptr;
@@ -117,14 +116,14 @@ std::string ImageObjectFor(TPDFDevice& device, TReportItem& item) {
                                  image->Stretch,
                                  image->MaintainAspectRatio,
                                  image->Center};
-        if (const std::string* known = device.Pictures.Find(*key)) return *known;
+        if (const int* known = device.Pictures.Find(*key)) return *known;
     }
-    std::string n = RenderImageObject(device, item);
+    int n = RenderImageObject(device, item);
     if (key) device.Pictures.Add(*key, image->Picture, n);
     return n;
 }
 
-static std::string RenderImageObject(TPDFDevice& device, TReportItem& item) {
+static int RenderImageObject(TPDFDevice& device, TReportItem& item) {
     bool oneBit = device.Options->PixelFormat == TPixelFormat::pf1bit;
     Bitmap bitmap(1, 1, oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
     bool isMask = false;
@@ -142,59 +141,46 @@ static std::string RenderImageObject(TPDFDevice& device, TReportItem& item) {
     TPixelFormat wanted = (isMask || oneBit) ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
     if (bitmap.PixelFormat() != wanted) bitmap.SetPixelFormat(wanted);
     int found = device.FindImage(bitmap, "", /*asBitmap=*/true);
-    if (found >= 0) return device.ImageList[found].FileName;
-    std::string n = device.NextObjectNumber();
-    device.ImageList.back().FileName = n;
+    if (found >= 0) return device.ImageObjects.at(found);
+    int n = device.Objects().NewObject();
+    device.ImageObjects.push_back(n);
     WriteImageObject(device, n, bitmap, isMask);
     return n;
 }
 
-void WriteImageObject(TPDFDevice& device, const std::string& objectNumber, const Bitmap& bitmap,
-                      bool isMask) {
-    std::string length = device.NextObjectNumber();
+void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap, bool isMask) {
+    TPDFObjectWriter& w = device.Objects();
+    int length = w.NewObject();
     bool oneBit = bitmap.PixelFormat() == TPixelFormat::pf1bit;
-    device.AddXRefEntry(objectNumber);
-    device.WriteOutput(objectNumber + " 0 obj");
-    device.WriteOutput("<< /Type /XObject /Subtype /Image");
-    device.WriteOutput("/Name /Im" + objectNumber);
-    device.WriteOutput("/Width " + std::to_string(bitmap.Width()) + " /Height " +
-                       std::to_string(bitmap.Height()));
-    if (isMask) {
-        device.WriteOutput("/ImageMask true");
-        device.WriteOutput("/BitsPerComponent 1");
-        device.WriteOutput("/Decode [0 1]");
-        device.WriteOutput("/Interpolate true");
-    } else if (oneBit) {
-        device.WriteOutput("/BitsPerComponent 1");
-        device.WriteOutput("/ColorSpace /DeviceGray");
-    } else {
-        device.WriteOutput("/BitsPerComponent 8");
-        device.WriteOutput("/ColorSpace /DeviceRGB");
-    }
-    device.WriteOutput("/Filter /FlateDecode");
-    device.WriteOutput("/Length " + length + " 0 R >> ");
-    device.WriteOutput("stream");
-    device.BeginStream();
-    device.BinaryStream = true;
     size_t rowSize = oneBit ? (size_t(bitmap.Width()) + 7) / 8 : size_t(bitmap.Width()) * 3;
     bool invert = oneBit && ZeroIsWhite(bitmap);
-    std::string row;
+    std::string samples;
+    samples.reserve(rowSize * size_t(bitmap.Height()));
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* line = bitmap.ScanLine(y);
-        row.assign(reinterpret_cast<const char*>(line), rowSize);
+        size_t at = samples.size();
+        samples.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowSize);
+        char* row = samples.data() + at;
         if (invert)
-            for (char& c : row)
-                c = char(~uint8_t(c));
+            for (size_t k = 0; k < rowSize; ++k)
+                row[k] = char(~uint8_t(row[k]));
         if (!oneBit)
             for (size_t k = 0; k + 2 < rowSize; k += 3)
                 std::swap(row[k], row[k + 2]);
-        device.WriteOutput(row);
     }
-    device.EndStream(objectNumber);
-    int64_t bytes = device.StreamBytes;
-    device.WriteOutput("endstream");
-    device.WriteOutput("endobj");
-    device.WriteLengthObject(length, bytes);
+    std::vector<std::string> dictionary = {
+        "<< /Type /XObject /Subtype /Image", "/Name /Im" + std::to_string(objectNumber),
+        "/Width " + std::to_string(bitmap.Width()) + " /Height " + std::to_string(bitmap.Height())};
+    if (isMask)
+        dictionary.insert(dictionary.end(), {"/ImageMask true", "/BitsPerComponent 1",
+                                             "/Decode [0 1]", "/Interpolate true"});
+    else if (oneBit)
+        dictionary.insert(dictionary.end(), {"/BitsPerComponent 1", "/ColorSpace /DeviceGray"});
+    else
+        dictionary.insert(dictionary.end(), {"/BitsPerComponent 8", "/ColorSpace /DeviceRGB"});
+    dictionary.push_back("/Filter /FlateDecode");
+    dictionary.push_back("/Length " + std::to_string(length) + " 0 R >> ");
+    w.WriteStreamObject(objectNumber, length, dictionary, samples,
+                        TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 std::string LinkAddress(const std::string& text) {
@@ -209,24 +195,24 @@ void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
     if (!text || text->IsMemo) return;
     std::string address = LinkAddress(text->Text);
     if (address.empty()) return;
-    std::string a = device.NextObjectNumber();
+    TPDFObjectWriter& w = device.Objects();
+    int a = w.NewObject();
     device.AnnotList.push_back(a);
-    device.AddXRefEntry(a);
     long double top = device.PageHeightPt - MicronsToPointsReal(item.Top);
     long double x = MicronsToPointsReal(item.ContentLeft);
-    long double h = MicronsToPointsReal(item.Height), w = MicronsToPointsReal(item.Width);
-    std::string uri = device.Encryption->EncryptString(PercentEncodeHigh(address), std::stoi(a), 0);
+    long double h = MicronsToPointsReal(item.Height), width = MicronsToPointsReal(item.Width);
+    std::string uri = device.Encryption->EncryptString(PercentEncodeHigh(address), a, 0);
     uri = device.Encryption->Enabled() ? EscapeEncryptedString(uri) : EscapePDFString(uri);
-    device.WriteOutput(a + " 0 obj");
-    device.WriteOutput("<<");
-    device.WriteOutput("/Type /Annot /Subtype /Link");
-    device.WriteOutput("/Rect [" + PDFNumber(x) + " " + PDFNumber(top - h) + " " +
-                       PDFNumber(x + w) + " " + PDFNumber(top) + " ]");
-    device.WriteOutput("/C [ 0.7 0 0 ]");
-    device.WriteOutput("/Border [ 0 0 0 ]");
-    device.WriteOutput("/A << /S /URI /URI (" + uri + ") >>");
-    device.WriteOutput(">>");
-    device.WriteOutput("endobj");
+    w.BeginObject(a);
+    w.WriteLine("<<");
+    w.WriteLine("/Type /Annot /Subtype /Link");
+    w.WriteLine("/Rect [" + PDFNumber(x) + " " + PDFNumber(top - h) + " " + PDFNumber(x + width) +
+                " " + PDFNumber(top) + " ]");
+    w.WriteLine("/C [ 0.7 0 0 ]");
+    w.WriteLine("/Border [ 0 0 0 ]");
+    w.WriteLine("/A << /S /URI /URI (" + uri + ") >>");
+    w.WriteLine(">>");
+    w.EndObject();
 }
 
 } // namespace repex

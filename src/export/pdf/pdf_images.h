@@ -24,23 +24,22 @@ class TPicture;
 class TPictureCache {
 public:
     using Key = std::tuple<const TPicture*, int, int, bool, bool, bool>;
-    const std::string* Find(const Key& key) const;
-    void Add(const Key& key, std::shared_ptr<const TPicture> picture, const std::string& object);
+    const int* Find(const Key& key) const;
+    void Add(const Key& key, std::shared_ptr<const TPicture> picture, int object);
     void Clear() { objects_.clear(); }
 
 private:
-    std::map<Key, std::pair<std::shared_ptr<const TPicture>, std::string>> objects_;
+    std::map<Key, std::pair<std::shared_ptr<const TPicture>, int>> objects_;
 };
 
 // The object number of the image XObject that shows the item, writing it
 // first when the job has not written that bitmap yet. Throws PictureError
 // naming the page and the item when the item cannot be rendered.
-std::string ImageObjectFor(TPDFDevice& device, TReportItem& item);
+int ImageObjectFor(TPDFDevice& device, TReportItem& item);
 
 // Writes the bitmap as image XObject `objectNumber`: an image mask (one bit,
 // black painted with the fill colour), one-bit grey, or 8-bit RGB.
-void WriteImageObject(TPDFDevice& device, const std::string& objectNumber, const Bitmap& bitmap,
-                      bool isMask);
+void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap, bool isMask);
 
 // The web address a text holds: from "http://" (any case) to the next
 // blank; empty when there is none.

@@ -134,3 +134,47 @@ TEST(PdfStructure, SourceDateEpochMakesExportsByteIdentical) {
 
 } // namespace
 } // namespace repex
+
+namespace repex {
+namespace {
+using namespace pdftest;
+
+// A report of 165,000 pages numbers more than a million objects, so the
+// last nodes of the page tree have seven-digit numbers. The pages reach the
+// writer one at a time, as from the generator; qpdf reads the whole file.
+TEST(PdfStructure, PageTreePastAMillionObjects) {
+    REQUIRE_TOOL("qpdf");
+    OptionsGuard options;
+    options.PDF().FastCompression = true;
+    const int kPages = 165000;
+    TppPage page;
+    AddText(page, "", 20000, 20000);
+    std::string path = TempPath("million.pdf");
+    TPDFDevice device;
+    device.SetFileName(path);
+    RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
+        for (int i = 1; i <= kPages; ++i) {
+            page.AbsolutePageNo = i;
+            accept(page);
+        }
+    });
+    std::string tail;
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::streamoff size = in.tellg();
+        in.seekg(size - 120);
+        tail.resize(120);
+        in.read(tail.data(), 120);
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tail, m, std::regex(R"(/Size (\d+) >>)"))) << tail;
+    EXPECT_GT(std::stol(m[1]), 1000000);
+    ToolResult check = RunTool("qpdf --check " + test::ShellQuote(path));
+    EXPECT_EQ(check.Status, 0) << check.Output.substr(0, 2000);
+    ToolResult count = RunTool("qpdf --show-npages " + test::ShellQuote(path));
+    EXPECT_EQ(count.Output, std::to_string(kPages) + "\n");
+    std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace repex

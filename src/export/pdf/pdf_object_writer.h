@@ -1,0 +1,98 @@
+// The object layer of a PDF file: object numbers, the byte offset of every
+// object, stream objects with the length objects that follow them, and the
+// cross-reference table. Offsets are the output sink's own byte count, so
+// nothing is counted twice by hand and no object can be recorded at a wrong
+// place. The page, font and image writers write their objects through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace repex {
+
+class ByteSink;
+class TPDFEncryption;
+
+// One entry of the cross-reference table: the object's offset from the
+// start of the file. Every object of a file is generation 0.
+struct TPDFXRefEntry {
+    uint64_t Offset = 0;
+    bool Written = false;
+};
+
+class TPDFObjectWriter {
+public:
+    // The fixed objects; every other number is handed out from 4 on.
+    static constexpr int kCatalog = 1;
+    static constexpr int kInfo = 2;
+    static constexpr int kPageTree = 3;
+
+    // Writes to `sink` from its current end (`fileName` names it in
+    // errors); streams are deflated at `deflateLevel` and encrypted by
+    // `encryption`. The sink and the encryption must outlive the writer.
+    TPDFObjectWriter(ByteSink& sink, std::string fileName, const TPDFEncryption& encryption,
+                     int deflateLevel);
+    TPDFObjectWriter(const TPDFObjectWriter&) = delete;
+    TPDFObjectWriter& operator=(const TPDFObjectWriter&) = delete;
+
+    // The next free object number. Numbers are never reused or skipped, so a
+    // finished file holds objects 1 to HighestObject() without gaps.
+    int NewObject();
+    int HighestObject() const { return nextObject_ - 1; }
+
+    // Records the object's offset and writes its object line; EndObject
+    // writes "endobj". Throws PrintError when the offset is past what the
+    // table's ten digits hold.
+    void BeginObject(int object);
+    void EndObject();
+
+    // One line (CR LF added), or bytes without a line end. While a stream is
+    // open they go to its body instead.
+    void WriteLine(std::string_view s);
+    void WritePart(std::string_view s);
+
+    // Collects the lines written until CloseStream as the body of a stream
+    // (each line followed by CR LF); nothing reaches the file meanwhile.
+    void OpenStream();
+    std::string CloseStream();
+    bool StreamOpen() const { return streamOpen_; }
+
+    // How a stream's length object counts the body: the deflated size, plus
+    // what page content streams (1) and images and font files (2) add to it.
+    enum class LengthEntry { Exact = 0, PlusOne = 1, PlusTwo = 2 };
+
+    // Writes object `object` holding a stream: the dictionary lines (which
+    // refer to `lengthObject` for /Length), "stream", the body deflated and
+    // encrypted for the object, "endstream", "endobj", then the length
+    // object itself.
+    void WriteStreamObject(int object, int lengthObject, const std::vector<std::string>& dictionary,
+                           std::string_view body, LengthEntry length);
+
+    // Writes "xref" and one entry per object; returns the table's offset.
+    // Throws std::logic_error when a number was handed out but its object
+    // never written.
+    uint64_t WriteCrossReference();
+
+    // Bytes written to the file so far (the offset the next byte will have).
+    uint64_t Offset() const;
+
+private:
+    void Emit(std::string_view s);
+
+    ByteSink& sink_;
+    std::string fileName_;
+    const TPDFEncryption& encryption_;
+    int deflateLevel_;
+    uint64_t start_;
+    int nextObject_ = 4;
+    std::vector<TPDFXRefEntry> xref_; // index: object number
+    bool streamOpen_ = false;
+    std::string stream_;
+};
+
+// The deflated (zlib format) form of a buffer.
+std::string Deflate(std::string_view data, int level);
+
+} // namespace repex
