@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "support/external_tool.h"
@@ -64,6 +69,89 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     EXPECT_NE(text.find("台北電子股份有限公司"), std::string::npos);
     EXPECT_NE(text.find("S0007"), std::string::npos); // the supplier without invoices
     EXPECT_NE(text.find("Total of all bills"), std::string::npos);
+}
+
+// Amounts such as 92,778.62 in a text, with how often each occurs.
+std::multiset<std::string> Amounts(const std::string& text) {
+    static const std::regex amount(R"((^|[^0-9,.])([0-9]{1,3}(,[0-9]{3})*\.[0-9]{2})(?![0-9]))");
+    std::multiset<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), amount);
+         it != std::sregex_iterator(); ++it)
+        found.insert((*it)[2]);
+    return found;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of a file without the printer's escape sequences (ESC and one
+// byte; ESC "-" and its argument).
+std::vector<std::string> PrintedLines(std::string bytes) {
+    std::string plain;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1B') {
+            plain += bytes[i];
+            continue;
+        }
+        i += (i + 1 < bytes.size() && bytes[i + 1] == '-') ? 2 : 1;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = plain.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(plain.substr(start, at - start));
+    lines.push_back(plain.substr(start));
+    return lines;
+}
+
+// The text and printer files of the sample (code page 950) hold every amount
+// of its PDF, character for character: the text file lost the last digit of
+// 1,224 of them where two fields touched, the printer file ran amounts
+// together. In a Big5 file a column is a byte, so the columns of texts after
+// a Chinese name must stand at the same byte in every line.
+TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
+    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    if (!Have("pdftotext")) GTEST_SKIP() << "poppler is not installed";
+    const std::string devices = Shell(RepexBinary().string() + " devices --names").second;
+    for (const char* device : {"PDFFile", "ReportTextFile", "PrinterFile"})
+        if (devices.find(device) == std::string::npos) GTEST_SKIP() << "no " << device;
+    const fs::path dir =
+        fs::temp_directory_path() / ("repex-sample-amounts-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* format : {"pdf", "txt", "prn"}) {
+        auto [status, log] = Shell(RepexBinary().string() + " export -q --ini " +
+                                   (kSample / "rpttemp.ini").string() + " --format " + format +
+                                   " -o " + (dir / (std::string("bills.") + format)).string());
+        ASSERT_EQ(status, 0) << format << ": " << log;
+    }
+    auto [t, pdfText] = Shell("pdftotext -layout " + (dir / "bills.pdf").string() + " -");
+    const std::multiset<std::string> pdf = Amounts(pdfText);
+    ASSERT_GT(pdf.size(), 4000u);
+    for (const char* file : {"bills.txt", "bills.prn"}) {
+        SCOPED_TRACE(file);
+        const std::vector<std::string> lines = PrintedLines(ReadBytes(dir / file));
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += line + "\n";
+        const std::multiset<std::string> amounts = Amounts(joined);
+        EXPECT_EQ(amounts.size(), pdf.size());
+        EXPECT_TRUE(amounts == pdf);
+        // "Unpaid before:" follows each supplier's Chinese name.
+        std::map<size_t, int> columns;
+        for (const std::string& line : lines)
+            if (size_t at = line.find("Unpaid before:"); at != std::string::npos) ++columns[at];
+        EXPECT_EQ(columns.size(), 1u);
+        EXPECT_EQ(columns.begin()->second, 250);
+    }
+    // In the text file the right-aligned amounts also end in one column.
+    std::map<size_t, int> ends;
+    for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
+        if (line.find("Unpaid before:") != std::string::npos) ++ends[line.size()];
+    EXPECT_EQ(ends.size(), 1u);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "export/framework/conversions.h"
 #include "export/image/escp_encoder.h"
 #include "platform/codepage.h"
+#include "platform/display_cells.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -52,7 +53,8 @@ void TPRNDevice::WriteOutput(std::string_view s) {
 // Every text gets its first line, line count and column. Lines run from 0
 // to the lowest line any text reaches; on each line the texts that cover it
 // are written from left to right (texts of one column in band order), with
-// spaces up to each text's column unless an earlier text already passed it.
+// spaces up to each text's column; a text an earlier one already reached
+// follows it after one blank. Columns count display cells.
 void TPRNDevice::ProcessBand(TReportBand& band) {
     const TPRNLineSpacing lpi = options_->LinesPerInch;
     const TPRNCharSpacing cpi = options_->CharsPerInch;
@@ -70,24 +72,38 @@ void TPRNDevice::ProcessBand(TReportBand& band) {
         maxLine = std::max(maxLine, p.FirstLine + p.LineCount - 1);
         texts.push_back(p);
     }
+    // Columns are display cells of the printer's code page: a double-byte
+    // character takes two.
+    const TDisplayCells cells(OemCodePage());
     std::stable_sort(texts.begin(), texts.end(),
                      [](const PlacedText& a, const PlacedText& b) { return a.Column < b.Column; });
 
     for (int line = 0; line <= maxLine; ++line) {
         std::string out;
         ColNo = 0;
+        bool printed = false; // a piece with characters is on the line
         for (const PlacedText& p : texts) {
             if (line < p.FirstLine || line > p.FirstLine + p.LineCount - 1) continue;
-            if (ColNo < p.Column) out.append(static_cast<size_t>(p.Column - ColNo), ' ');
             std::string piece =
                 Wrapped(*p.Text)
                     ? ReplaceAllText(p.Text->WrappedText[line - p.FirstLine], kWrapMarker, "")
                     : p.Text->Text;
+            if (ColNo < p.Column) {
+                out.append(static_cast<size_t>(p.Column - ColNo), ' ');
+                ColNo = p.Column;
+            } else if (printed && !piece.empty()) {
+                // A text running into the next one keeps a blank between
+                // them: "259,290.24" and "12,964.51" must not read as one
+                // number.
+                out += ' ';
+                ++ColNo;
+            }
             TFontStyles style = p.Text->Font.Style;
             out += escp::StyleOn(style);
             out += piece;
             out += escp::StyleOff(style);
-            ColNo = p.Column + static_cast<int>(Utf8Length(piece));
+            ColNo += cells.Of(piece);
+            printed = printed || !piece.empty();
         }
         out += escp::kEndOfLine;
         WriteOutput(out);

@@ -44,7 +44,7 @@ std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& pag
         for (size_t k = 0; k < t->WrappedText.size(); ++k)
             texts.push_back({t->Top + static_cast<int>(k) * h, t->Left, t->Width,
                              ReplaceAllText(t->WrappedText[k], kWrapMarker, ""), t->TextAlignment,
-                             false});
+                             false, i});
     }
     SortGridTexts(texts);
     return texts;
@@ -102,8 +102,12 @@ void TppReportTextFileDevice::WritePage(const TppPage& page) {
         }
     }
     CalcCharacterGrid(page, first->Font);
+    // The lines of a memo in a font smaller than the grid's would share rows.
+    SeparateWrappedLines(texts, CellHeight);
+    SortGridTexts(texts);
     TTextGrid grid{CellWidth, CellHeight, CharsPerLine, LinesPerPage};
-    Output().Write(ToAnsi(RenderTextGrid(texts, grid, page.LastPage)));
+    const TDisplayCells cells(Settings().AnsiCodePage);
+    Output().Write(ToAnsi(RenderTextGrid(texts, grid, page.LastPage, cells)));
 }
 
 } // namespace repex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "platform/codepage.h"
 
@@ -27,48 +28,118 @@ void SortGridTexts(std::vector<TGridText>& texts) {
     texts = std::move(sorted);
 }
 
-std::u32string FitText(std::u32string_view text, int width, TTextAlignment alignment) {
-    const size_t w = static_cast<size_t>(std::max(width, 0));
-    if (text.size() >= w) return std::u32string(text.substr(0, w));
-    const size_t pad = w - text.size();
-    switch (alignment) {
-    case TTextAlignment::taRightJustified:
-        return std::u32string(pad, U' ') + std::u32string(text);
-    case TTextAlignment::taCentered:
-        return std::u32string(pad / 2, U' ') + std::u32string(text) +
-               std::u32string(pad - pad / 2, U' ');
-    default:
-        return std::u32string(text) + std::u32string(pad, U' ');
+namespace {
+
+// The 0-based row of a top edge, rounding down for negative ones too.
+int RowOf(int top, int cellHeight) {
+    return top >= 0 ? top / cellHeight : -((-top + cellHeight - 1) / cellHeight);
+}
+
+} // namespace
+
+void SeparateWrappedLines(std::vector<TGridText>& texts, int cellHeight) {
+    if (cellHeight <= 0) return;
+    std::map<int, int> lastRow; // group -> row of its previous line
+    for (TGridText& t : texts) {
+        if (t.Group < 0) continue;
+        int row = RowOf(t.Top, cellHeight);
+        auto it = lastRow.find(t.Group);
+        if (it != lastRow.end() && row <= it->second) {
+            row = it->second + 1;
+            t.Top = row * cellHeight;
+        }
+        lastRow[t.Group] = row;
     }
 }
 
 namespace {
 
-// Writes the buffer without its trailing blanks (spaces and control
-// characters), and the line break unless this is the report's very last line.
-void EmitLine(std::string& out, const std::u32string& buffer, bool lastLine) {
-    size_t end = buffer.size();
-    while (end > 0 && buffer[end - 1] <= U' ')
-        --end;
-    out += Utf32ToUtf8(std::u32string_view(buffer).substr(0, end));
-    if (!lastLine) out += "\r\n";
-}
+struct Cell {
+    char32_t Ch = U' ';
+    bool Placed = false; // a text's character (padding never is)
+    bool Tail = false;   // the second cell of a wide character
+};
 
-// The field overwrites the cells it covers from column index c; past the
-// end it lengthens the line, and a column beyond the end appends.
-void PlaceField(std::u32string& buffer, size_t c, const std::u32string& field) {
-    if (c < buffer.size()) buffer.erase(c, std::min(field.size(), buffer.size() - c));
-    buffer.insert(std::min(c, buffer.size()), field);
+class LineBuffer {
+public:
+    explicit LineBuffer(size_t width) : blank_(width) { Clear(); }
+    void Clear() { cells_.assign(blank_, Cell{}); }
+    size_t Size() const { return cells_.size(); }
+    void Reach(size_t end) {
+        if (cells_.size() < end) cells_.resize(end);
+    }
+    bool Free(size_t at, int width) const {
+        for (size_t i = at; i < at + static_cast<size_t>(width); ++i)
+            if (i < cells_.size() && cells_[i].Placed) return false;
+        return true;
+    }
+    // Writes a character of `width` cells at `at`; a wide character it
+    // breaks in half loses its other half.
+    void Put(size_t at, char32_t c, int width) {
+        const size_t end = at + static_cast<size_t>(width);
+        Reach(end);
+        if (cells_[at].Tail && at > 0) cells_[at - 1] = Cell{};
+        if (end < cells_.size() && cells_[end].Tail) cells_[end] = Cell{};
+        for (size_t i = at; i < end; ++i)
+            cells_[i] = Cell{c, true, i > at};
+    }
+    // The line without trailing blanks (spaces and control characters).
+    std::u32string Text() const {
+        std::u32string s;
+        for (const Cell& c : cells_)
+            if (!c.Tail) s.push_back(c.Ch);
+        size_t end = s.size();
+        while (end > 0 && s[end - 1] <= U' ')
+            --end;
+        s.resize(end);
+        return s;
+    }
+
+private:
+    size_t blank_;
+    std::vector<Cell> cells_;
+};
+
+// Places one text: its field of `w` cells from column c (a column beyond the
+// line's end appends), the text inside the field by alignment and overwriting
+// it, the rest of a longer text into the free cells after the field.
+void PlaceField(LineBuffer& line, size_t c, const std::u32string& text, int w,
+                TTextAlignment alignment, const TDisplayCells& cells) {
+    c = std::min(c, line.Size());
+    const size_t fieldEnd = c + static_cast<size_t>(std::max(w, 0));
+    line.Reach(fieldEnd); // the padding lengthens the line, as a field did
+    int textCells = 0;
+    for (char32_t ch : text)
+        textCells += cells.Of(ch);
+    const int pad = std::max(w - textCells, 0);
+    size_t at = c;
+    if (alignment == TTextAlignment::taRightJustified)
+        at += static_cast<size_t>(pad);
+    else if (alignment == TTextAlignment::taCentered)
+        at += static_cast<size_t>(pad / 2);
+    for (char32_t ch : text) {
+        const int cw = cells.Of(ch);
+        const size_t end = at + static_cast<size_t>(cw);
+        if (end > fieldEnd &&
+            !line.Free(std::max(at, fieldEnd), static_cast<int>(end - std::max(at, fieldEnd))))
+            break; // cut where another text begins
+        line.Put(at, ch, cw);
+        at = end;
+    }
 }
 
 } // namespace
 
 std::string RenderTextGrid(const std::vector<TGridText>& texts, const TTextGrid& grid,
-                           bool lastPage) {
+                           bool lastPage, const TDisplayCells& cells) {
     std::string out;
     const int lines = grid.LinesPerPage;
-    const std::u32string blank(static_cast<size_t>(std::max(grid.CharsPerLine, 0)), U' ');
-    std::u32string buffer = blank;
+    LineBuffer line(static_cast<size_t>(std::max(grid.CharsPerLine, 0)));
+    auto emit = [&](int n) {
+        out += Utf32ToUtf8(line.Text());
+        if (!(lastPage && n == lines)) out += "\r\n";
+        line.Clear();
+    };
     int n = 1;
     size_t i = 0;
     while (i < texts.size() && n <= lines) {
@@ -82,19 +153,17 @@ std::string RenderTextGrid(const std::vector<TGridText>& texts, const TTextGrid&
             const int c = std::max(t.Left / grid.CellWidth, 0); // 0-based column
             std::u32string text = Utf8ToUtf32(t.Text);
             int w = t.Width / grid.CellWidth + 1;
-            if (t.AutoSize && static_cast<int>(text.size()) >= w) w = static_cast<int>(text.size());
-            PlaceField(buffer, static_cast<size_t>(c), FitText(text, w, t.Alignment));
+            if (t.AutoSize) w = std::max(w, cells.Of(t.Text));
+            PlaceField(line, static_cast<size_t>(c), text, w, t.Alignment, cells);
             ++i;
         } else {
-            EmitLine(out, buffer, lastPage && n == lines);
+            emit(n);
             ++n;
-            buffer = blank;
         }
     }
     while (n <= lines) {
-        EmitLine(out, buffer, lastPage && n == lines);
+        emit(n);
         ++n;
-        buffer = blank;
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/draw_command.h"
+#include "platform/display_cells.h"
 
 namespace repex {
 
@@ -18,6 +19,7 @@ struct TGridText {
     std::string Text; // UTF-8
     TTextAlignment Alignment = TTextAlignment::taLeftJustified;
     bool AutoSize = false;
+    int Group = -1; // the lines of one wrapped text share a number; -1 for other texts
 };
 
 struct TTextGrid {
@@ -32,16 +34,23 @@ std::string TextGridKey(const TGridText& text);
 // Sorts by that key, as text (equal keys keep their order).
 void SortGridTexts(std::vector<TGridText>& texts);
 
-// The text fitted to width characters: cut, or padded with spaces after it
-// (left and full justification), before it (right) or around it (centred,
-// the smaller half before).
-std::u32string FitText(std::u32string_view text, int width, TTextAlignment alignment);
+// Lines of one wrapped text closer than a cell would share a row and
+// overwrite each other: each such line moves down to the row below the
+// line before it. Lines already a row apart keep their place.
+void SeparateWrappedLines(std::vector<TGridText>& texts, int cellHeight);
 
 // The page's lines, LinesPerPage of them, each ending with CR LF except the
 // last line of the report's last page; trailing blanks are trimmed. Texts
 // must be sorted. Texts whose row lies outside the page are not written.
-// The result is UTF-8.
+//
+// Columns are display cells (two for a wide character, as `cells` counts
+// them). Each text gets a field of Width div CellWidth + 1 cells at its
+// column, its text placed in the field by its alignment; the text overwrites
+// what the field covers, but its blank padding never erases a character
+// another text has placed. A text longer than its field goes on into the
+// cells after it while they are free and is cut only at the first one
+// another text holds. The result is UTF-8.
 std::string RenderTextGrid(const std::vector<TGridText>& sortedTexts, const TTextGrid& grid,
-                           bool lastPage);
+                           bool lastPage, const TDisplayCells& cells = TDisplayCells(65001));
 
 } // namespace repex

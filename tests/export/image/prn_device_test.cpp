@@ -177,8 +177,24 @@ TEST_F(PrnDeviceTest, TextsOfOneLineGoLeftToRightAndOverlapsFollowOn) {
     TppPage page;
     AddText(page, 0, 25400, "right", 1000);     // column 10
     AddText(page, 500, 0, "a long text", 1000); // column 0, runs past column 10
-    AddText(page, 1000, 50800, "far", 1000);    // column 20; "right" ended at 15
-    EXPECT_EQ(Run({&page}), kStart + "a long textright     far\r\n\f");
+    AddText(page, 1000, 50800, "far", 1000);    // column 20; "right" ended at 17
+    // A text that an earlier one ran into follows it after one blank, so
+    // two amounts never read as one number ("259,290.2412,964.51").
+    EXPECT_EQ(Run({&page}), kStart + "a long text right   far\r\n\f");
+}
+
+// Under 950 a Chinese character takes two bytes and two columns: the text
+// after a Chinese name keeps its column (it moved right by the name's
+// length before).
+TEST_F(PrnDeviceTest, ColumnsCountDisplayCells) {
+    const PlatformSettings saved = Settings();
+    Settings().AnsiCodePage = 950;
+    Settings().OemCodePage = 0;
+    TppPage page;
+    AddText(page, 0, 0, "\xE5\x8F\xB0\xE5\x8C\x97", 1000); // 台北: 4 bytes, 4 columns
+    AddText(page, 0, 25400, "10", 1000);                   // column 10
+    EXPECT_EQ(Run({&page}), kStart + "\xA5\x78\xA5\x5F      10\r\n\f");
+    Settings() = saved;
 }
 
 TEST_F(PrnDeviceTest, TextGoesOutInTheOemCodePage) {

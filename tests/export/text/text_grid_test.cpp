@@ -11,7 +11,7 @@ const TTextGrid kA4Courier10{2117, 4233, 99, 70};
 
 TGridText Text(int top, int left, int width, std::string s,
                TTextAlignment a = TTextAlignment::taLeftJustified) {
-    return {top, left, width, std::move(s), a, false};
+    return {top, left, width, std::move(s), a, false, -1};
 }
 
 // The page's lines without their breaks.
@@ -24,26 +24,31 @@ std::vector<std::string> Lines(const std::string& page) {
     return lines;
 }
 
-TEST(TextGrid, FitText) {
+// One text alone on a line of 20 cells 1000 micrometres wide: its field
+// and alignment.
+TEST(TextGrid, FieldsAlignTheirText) {
     struct Case {
-        const char32_t* In;
-        int Width;
+        const char* In;
+        int Width; // micrometres: Width div 1000 + 1 cells
         TTextAlignment Alignment;
-        const char32_t* Out;
+        const char* Out;
     };
     using enum TTextAlignment;
     const Case cases[] = {
-        {U"Total", 10, taLeftJustified, U"Total     "},
-        {U"Total", 10, taFullJustified, U"Total     "},
-        {U"42", 5, taRightJustified, U"   42"},
-        {U"42", 5, taCentered, U" 42  "},
-        {U"exact", 5, taCentered, U"exact"},
-        {U"too long", 3, taRightJustified, U"too"},
-        {U"x", 0, taLeftJustified, U""},
+        {"Total", 9000, taLeftJustified, "Total"},
+        {"Total", 9000, taFullJustified, "Total"},
+        {"42", 4000, taRightJustified, "   42"},
+        {"42", 4000, taCentered, " 42"},
+        {"exact", 4000, taCentered, "exact"},
+        // Longer than the field: on into the free cells, not cut.
+        {"too long", 2000, taRightJustified, "too long"},
+        // Wide characters take two cells: 4 cells hold two of them.
+        {"\xE5\x8F\xB0\xE5\x8C\x97", 6000, taRightJustified, "   \xE5\x8F\xB0\xE5\x8C\x97"},
     };
+    const TTextGrid grid{1000, 1000, 20, 1};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.In, c.In + std::char_traits<char32_t>::length(c.In)).size());
-        EXPECT_EQ(FitText(c.In, c.Width, c.Alignment), c.Out);
+        SCOPED_TRACE(c.In);
+        EXPECT_EQ(RenderTextGrid({Text(0, 0, c.Width, c.In, c.Alignment)}, grid, true), c.Out);
     }
 }
 
@@ -76,7 +81,7 @@ TEST(TextGrid, PageHasEveryLine) {
 TEST(TextGrid, TextsShareLinesAndOverwrite) {
     const TTextGrid grid{1000, 1000, 20, 3};
     std::vector<TGridText> texts = {
-        Text(0, 0, 5000, "abcdefgh"), // cut to six cells
+        Text(0, 0, 5000, "abcdefgh"), // six cells, and on while free
         Text(100, 4000, 1000, "XY"),  // columns 5-6 over "ef"
         Text(1000, 2000, 4000, "42", TTextAlignment::taRightJustified),
         Text(1500, 18000, 5000, "past the end"), // lengthens the line
@@ -84,8 +89,44 @@ TEST(TextGrid, TextsShareLinesAndOverwrite) {
     };
     SortGridTexts(texts);
     EXPECT_EQ(Lines(RenderTextGrid(texts, grid, true)),
-              (std::vector<std::string>{"abcdXY", "     42           past t",
-                                        std::string(20, ' ') + "beyo"}));
+              (std::vector<std::string>{"abcdXYgh", "     42           past the end",
+                                        std::string(20, ' ') + "beyond"}));
+}
+
+// Two right-aligned amounts whose boxes touch: the first one's field (Width
+// div CellWidth + 1) reaches one cell into the second's, whose padding cut
+// "92,778.62" to "92,778.6". Padding never erases a placed character.
+TEST(TextGrid, PaddingNeverErasesAnotherTextsCharacter) {
+    const TTextGrid grid{1000, 1000, 40, 1};
+    using enum TTextAlignment;
+    std::vector<TGridText> texts = {
+        Text(0, 0, 9000, "92,778.62", taRightJustified),   // cells 1-9 of 0-9
+        Text(0, 9000, 9000, "4,638.93", taRightJustified), // field 9-18
+        Text(0, 18000, 9000, "Paid", taCentered),          // field 18-27
+        Text(0, 27000, 4000, "ok", taLeftJustified),       // over the centred padding
+    };
+    SortGridTexts(texts);
+    EXPECT_EQ(RenderTextGrid(texts, grid, true), " 92,778.62 4,638.93  Paid  ok");
+    // Text overwrites inside its own field; past the field it stops at the
+    // first cell another text holds, whichever came first.
+    std::vector<TGridText> cut = {Text(0, 0, 2000, "abcdef"), Text(0, 4000, 2000, "XYZ")};
+    SortGridTexts(cut);
+    EXPECT_EQ(RenderTextGrid(cut, grid, true), "abcdXYZ");
+    std::vector<TGridText> later = {Text(0, 4000, 2000, "XYZ"), Text(0, 0, 2000, "abcdef")};
+    EXPECT_EQ(RenderTextGrid(later, grid, true), "abcdXYZ");
+}
+
+// Columns count display cells: a Chinese name takes two cells a character,
+// so the texts after it keep their columns; a wide character a later text
+// cuts in half goes whole.
+TEST(TextGrid, WideCharactersTakeTwoCells) {
+    const TTextGrid grid{1000, 1000, 20, 2};
+    const std::string name = "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB"; // 台北電: 6 cells
+    std::vector<TGridText> texts = {Text(0, 0, 7000, name), Text(0, 8000, 3000, "9.5"),
+                                    Text(1000, 0, 7000, name), Text(1000, 3000, 1000, "x")};
+    SortGridTexts(texts);
+    EXPECT_EQ(Lines(RenderTextGrid(texts, grid, true)),
+              (std::vector<std::string>{name + "  9.5", "\xE5\x8F\xB0 x\xE9\x9B\xBB"}));
 }
 
 TEST(TextGrid, MemoLinesFillFollowingRows) {
@@ -98,6 +139,25 @@ TEST(TextGrid, MemoLinesFillFollowingRows) {
     EXPECT_EQ(lines[3], "two");
     EXPECT_EQ(lines[4], "three");
     EXPECT_EQ(lines[5], "");
+}
+
+// Lines of a memo in a small font lie closer than a cell: each takes the
+// row below the one before, so none overwrites another.
+TEST(TextGrid, WrappedLinesKeepRowsOfTheirOwn) {
+    std::vector<TGridText> texts = {Text(10000, 0, 9000, "one"), Text(13000, 0, 9000, "two"),
+                                    Text(16000, 0, 9000, "three"), Text(13000, 30000, 9000, "x")};
+    for (int k = 0; k < 3; ++k)
+        texts[k].Group = 7;
+    SeparateWrappedLines(texts, 4233);
+    EXPECT_EQ(texts[0].Top, 10000);    // row 2
+    EXPECT_EQ(texts[1].Top, 13000);    // row 3 already
+    EXPECT_EQ(texts[2].Top, 4 * 4233); // was row 3 too: row 4
+    EXPECT_EQ(texts[3].Top, 13000);    // not a wrapped line
+    SortGridTexts(texts);
+    auto lines = Lines(RenderTextGrid(texts, kA4Courier10, false));
+    EXPECT_EQ(lines[2], "one");
+    EXPECT_EQ(lines[3], "two" + std::string(11, ' ') + "x");
+    EXPECT_EQ(lines[4], "three");
 }
 
 TEST(TextGrid, TextsOffThePageAreLeftOut) {
@@ -115,8 +175,9 @@ TEST(TextGrid, AutoSizeKeepsTheWholeText) {
     TGridText t = Text(0, 0, 1000, "whole text");
     t.AutoSize = true;
     EXPECT_EQ(RenderTextGrid({t}, grid, true), "whole text");
-    t.AutoSize = false;
-    EXPECT_EQ(RenderTextGrid({t}, grid, true), "wh");
+    t.AutoSize = false; // cut at the line's end only when another text follows
+    EXPECT_EQ(RenderTextGrid({t}, grid, true), "whole text");
+    EXPECT_EQ(RenderTextGrid({t, Text(0, 5000, 1000, "XY")}, grid, true), "wholeXYext");
 }
 
 } // namespace
