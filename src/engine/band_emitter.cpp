@@ -28,13 +28,18 @@ void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {
     t.IsMemo = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo;
     t.WordWrap = c.Style.WordWrap;
     t.Leading = c.Style.Leading;
-    if (p.Wrapped) {
-        t.WrappedText = p.Lines;
+    if (p.Wrapped) t.WrappedText = p.Lines;
+    if (p.Wrapped && (t.IsMemo || p.Cut)) {
+        // A memo's text, and the piece of a text cut at a page break, is
+        // its own lines.
         std::string joined;
         for (size_t i = 0; i < p.Lines.size(); ++i)
             joined += (i ? "\r\n" : "") + p.Lines[i];
         t.Text = joined;
     } else {
+        // A word-wrapped text keeps its text whole: worksheets take it as
+        // one cell ("1234567890123" stays a number), a link its whole
+        // address; the writers that draw lines take WrappedText.
         t.Text = p.Text;
     }
 }

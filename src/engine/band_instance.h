@@ -24,8 +24,10 @@ struct PlacedComponent {
     std::vector<std::string> Lines;
     bool Wrapped = false;
     int LineHeight = 0;
-    // A stretching memo or rich text may be cut at a page break.
+    // A stretching memo or rich text may be cut at a page break; Cut marks
+    // a piece that holds only some of the text's lines.
     bool Splittable = false;
+    bool Cut = false;
     // Rich text: the range of characters this piece shows.
     std::string Rtf;
     std::shared_ptr<const RichTextMetrics> RichText;

@@ -105,6 +105,7 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
                 continue;
             }
             p.Lines.resize(fit);
+            p.Cut = tail.Cut = true;
             p.Height = fit * p.LineHeight;
             tail.Lines.erase(tail.Lines.begin(), tail.Lines.begin() + fit);
             tail.Height = static_cast<int>(tail.Lines.size()) * p.LineHeight;

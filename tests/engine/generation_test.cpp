@@ -270,6 +270,32 @@ TEST(Generation, StretchedMemoFlowsAcrossThePageBreak) {
     EXPECT_EQ(pages[0].AllText().find("AFTER"), std::string::npos);
 }
 
+// A word-wrapped text that is no memo keeps its own text in the draw
+// command; its lines travel in WrappedText. Joined with CR LF, a number
+// became the worksheet label "1234 5678 9012 3" and a wrapped link was cut.
+TEST(Generation, WordWrappedTextKeepsItsTextWhole) {
+    Fixture f;
+    f.Load(Report("<detail height=\"20\"><label text=\"1234567890123\" width=\"8\" height=\"5\" "
+                  "wordWrap=\"true\"/>"
+                  "<label text=\"see http://example.com/a/b\" left=\"40\" width=\"20\" "
+                  "height=\"5\" wordWrap=\"true\"/></detail>\n"),
+           Masters(1));
+    f.Run();
+    auto pages = f.device.FinalPages();
+    ASSERT_EQ(pages.size(), 1u);
+    const test::RecordedText *number = nullptr, *link = nullptr;
+    for (const auto& t : pages[0].Texts) {
+        if (t.Text.rfind("1234", 0) == 0) number = &t;
+        if (t.Text.rfind("see", 0) == 0) link = &t;
+    }
+    ASSERT_TRUE(number && link) << pages[0].AllText();
+    EXPECT_EQ(number->Text, "1234567890123");
+    EXPECT_GT(number->Lines.size(), 1u); // 2 mm characters in an 8 mm box
+    EXPECT_FALSE(number->IsMemo);
+    EXPECT_EQ(link->Text, "see http://example.com/a/b");
+    EXPECT_GT(link->Lines.size(), 1u);
+}
+
 TEST(Generation, StretchedRichTextFlowsAcrossThePageBreakByCharacters) {
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
     for (int i = 1; i <= 40; ++i)

@@ -128,7 +128,9 @@ void MeasureItem(TReportItem& item) {
 
     int w = item.Width;
     int h = item.Height;
-    if (!text->IsMemo) {
+    // A word-wrapped text fills its box line by line, as a memo does: its
+    // whole text measured as one line would reach far beyond the box.
+    if (!text->IsMemo && !text->WordWrap) {
         TFont font = text->Font;
         font.PixelsPerInch = ScreenPixelsPerInch();
         FontService& fonts = FontService::Instance();
