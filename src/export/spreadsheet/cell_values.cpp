@@ -141,6 +141,62 @@ double TNumberSyntax::ToNumber(std::string_view text) const {
     return value;
 }
 
+std::optional<double> TNumberSyntax::Value(std::string_view text) const {
+    const std::u32string t = Decode(TrimText(text));
+    size_t b = 0, e = t.size();
+    bool negative = false, percent = false;
+    if (e >= 2 && t[0] == U'(' && t[e - 1] == U')') {
+        negative = true;
+        ++b;
+        --e;
+    }
+    std::string kept; // ASCII: sign, digits, '.', 'E'
+    bool sign = false, digits = false, point = false, exponent = false;
+    size_t groupDigits = 0; // digits since the last thousands separator
+    bool grouped = false;
+    auto groupOk = [&] { return !grouped || groupDigits == 3; };
+    for (size_t i = b; i < e; ++i) {
+        const char32_t c = t[i];
+        if (IsDigit(c)) {
+            kept.push_back(static_cast<char>(c));
+            digits = true;
+            ++groupDigits;
+        } else if (c == thousand_ && digits && !point && !exponent && groupOk() && i + 1 < e &&
+                   IsDigit(t[i + 1])) {
+            grouped = true;
+            groupDigits = 0;
+        } else if (c == decimal_ && !point && !exponent && groupOk()) {
+            kept.push_back('.');
+            point = true;
+            grouped = false;
+        } else if ((c == U'E' || c == U'e') && digits && !exponent && groupOk() && i + 1 < e) {
+            kept.push_back('E');
+            exponent = true;
+            grouped = false;
+            if (t[i + 1] == U'-' || t[i + 1] == U'+') kept.push_back(static_cast<char>(t[++i]));
+        } else if ((c == U'-' || c == U'+') && !digits && !point && !sign) {
+            sign = true;
+            if (c == U'-') negative = !negative;
+        } else if (c == U'%' && !percent) {
+            percent = true;
+        } else if (IsFormatChar(c) ||
+                   (c == U' ' && !(i > b && i + 1 < e && IsDigit(t[i - 1]) && IsDigit(t[i + 1])))) {
+            // format characters, and blanks that do not split digits
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || !groupOk() || kept.empty() || kept.back() == 'E' || kept.back() == '-' ||
+        kept.back() == '+')
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(kept.data(), kept.data() + kept.size(), value);
+    if (ec != std::errc() || end != kept.data() + kept.size() || !std::isfinite(value))
+        return std::nullopt;
+    if (percent) value /= 100;
+    return negative ? -value : value;
+}
+
 bool IsNumericText(std::string_view text, std::string_view formatChars) {
     return TNumberSyntax(formatChars).IsNumeric(text);
 }

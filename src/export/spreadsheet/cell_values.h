@@ -5,6 +5,7 @@
 // Texts are UTF-8; the rules work on characters, not bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ public:
     // other character dropped); 0 when they do not form a number; negated
     // when the text is enclosed in parentheses.
     double ToNumber(std::string_view text) const;
+    // The number a text shows, when the whole text reads as one: blanks
+    // around it, a sign or parentheses, format characters, digits with
+    // thousands separators in groups of three, one decimal separator and an
+    // exponent. A per-cent sign divides by 100 ("12%" is 0.12). Nothing for
+    // a text with any other character ("EUR 1,234.50", "3 invoices", "-",
+    // "1,23"), so that no such text becomes a wrong number or loses words.
+    std::optional<double> Value(std::string_view text) const;
 
     char32_t Decimal() const { return decimal_; }
     char32_t Thousand() const { return thousand_; }

@@ -79,10 +79,13 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
 
 void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int column) const {
     const auto& text = *item.As<TppDrawText>();
-    // The data type alone decides: a numeric field with an empty text is 0.
+    // The data type decides, and the text must read whole as one number:
+    // "EUR 1,234.50" or an empty text stays a label, never the number 0.
     if (uint8_t format = NumberFormatOf(text.DataType)) {
-        AppendLotusNumber(out, format, column, RowNo, syntax_.ToNumber(text.Text));
-        return;
+        if (std::optional<double> value = syntax_.Value(text.Text)) {
+            AppendLotusNumber(out, format, column, RowNo, *value);
+            return;
+        }
     }
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
                                     : PlainLabelText(text.Text);

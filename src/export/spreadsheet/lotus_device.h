@@ -37,7 +37,7 @@ private:
     void Used(int column);
 
     bool rangeWarned_ = false;
-    int lastColumn_ = -1;  // no cell yet
+    int lastColumn_ = -1; // no cell yet
     int lastRow_ = -1;
     TNumberSyntax syntax_; // the separators of the job
     int codePage_ = 1252;  // the job's ANSI code page, for the labels

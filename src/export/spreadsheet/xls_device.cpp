@@ -109,12 +109,16 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
     if (number) {
         // A blank number is no cell at all; its column stays used.
         if (TrimText(text.Text).empty()) return;
-        uint8_t font = tables_->FontIndex(text.Font);
-        uint8_t format = tables_->FormatIndex(NumberFormatOf(Syntax(), text.Text));
-        int xf =
-            tables_->CellXFIndex(BiffCellXFBody(font, format, AlignmentOf(text.TextAlignment)));
-        AppendBiffNumber(Buffer, RowNo, column, xf, Syntax().ToNumber(text.Text));
-        return;
+        // A text that does not read whole as one number stays a label:
+        // never a wrong number, never words lost.
+        if (std::optional<double> value = Syntax().Value(text.Text)) {
+            uint8_t font = tables_->FontIndex(text.Font);
+            uint8_t format = tables_->FormatIndex(NumberFormatOf(Syntax(), text.Text));
+            int xf =
+                tables_->CellXFIndex(BiffCellXFBody(font, format, AlignmentOf(text.TextAlignment)));
+            AppendBiffNumber(Buffer, RowNo, column, xf, *value);
+            return;
+        }
     }
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel)
                                     : PlainLabelText(text.Text);

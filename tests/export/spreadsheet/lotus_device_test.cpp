@@ -81,17 +81,21 @@ TEST_P(LotusDeviceTest, DataTypeAloneDecidesNumberOrLabel) {
     r3.Text(20000, "123", TppDataType::dtString);
     r3.Text(40000, "", TppDataType::dtDouble);
     r3.Text(60000, "2.5", TppDataType::dtCurrency);
+    r3.Text(80000, "EUR 9.50", TppDataType::dtCurrency); // not 0: a label
     auto records = test::ReadRecords(Run({&r0, &r1, &r2, &r3}));
     auto numbers = RecordsOf(records, kNumber);
-    ASSERT_EQ(numbers.size(), 3u);
+    ASSERT_EQ(numbers.size(), 2u);
     EXPECT_EQ(ToHex(numbers[0].Body), "80 00 00 03 00 " + ToHex(DoubleBytes(1234.0)));
-    EXPECT_EQ(ToHex(numbers[1].Body), "82 02 00 03 00 " + ToHex(DoubleBytes(0.0)));
-    EXPECT_EQ(ToHex(numbers[2].Body), "82 03 00 03 00 " + ToHex(DoubleBytes(2.5)));
+    EXPECT_EQ(ToHex(numbers[1].Body), "82 03 00 03 00 " + ToHex(DoubleBytes(2.5)));
     auto labels = RecordsOf(records, kLabel);
-    ASSERT_EQ(labels.size(), 4u);
+    ASSERT_EQ(labels.size(), 6u);
     EXPECT_EQ(LabelText(labels[3]), "123");
     EXPECT_EQ(labels[3].Word(1), 1); // column
     EXPECT_EQ(labels[3].Word(3), 3); // row
+    // An empty numeric text was the number 0; it is an empty label.
+    EXPECT_EQ(LabelText(labels[4]), "");
+    EXPECT_EQ(labels[4].Word(1), 2);
+    EXPECT_EQ(LabelText(labels[5]), "EUR 9.50");
 }
 
 TEST_P(LotusDeviceTest, CheckBoxesTakeNoCellAndNoColumn) {

@@ -111,12 +111,12 @@ TEST_F(SampleReportTest, ExcelFile) {
     // refuse the file.
     if (test::HaveTool("/usr/bin/python3") &&
         repex::test::RunTool("/usr/bin/python3 -c 'import xlrd'").Status == 0) {
-        auto r = repex::test::RunTool(
-            "/usr/bin/python3 -c 'import sys, xlrd\n"
-            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-            "print(s.nrows, any(s.cell_value(r, c) == sys.argv[2] "
-            "for r in range(s.nrows) for c in range(s.ncols)))' " +
-            repex::test::ShellQuote(file) + " " + repex::test::ShellQuote(kFirstSupplier));
+        auto r = repex::test::RunTool("/usr/bin/python3 -c 'import sys, xlrd\n"
+                                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                      "print(s.nrows, any(s.cell_value(r, c) == sys.argv[2] "
+                                      "for r in range(s.nrows) for c in range(s.ncols)))' " +
+                                      repex::test::ShellQuote(file) + " " +
+                                      repex::test::ShellQuote(kFirstSupplier));
         EXPECT_EQ(r.Status, 0) << r.Output;
         EXPECT_EQ(r.Output, "2354 True\n");
     }
@@ -163,9 +163,11 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     // Range, cells, cells outside it, numbers, the first bill's row: its
     // number a label, amount, tax and total numbers (the Excel row also
     // holds the check box, a blank label under 950).
-    EXPECT_EQ(r.Output, "A1:K2354 11040 0 4987 ----s-n-nn-\n"
-                        "A1:K2354 11040 0 4987 ----s-n-nn-\n"
-                        "A1:K2354 11290 0 4987 ----s-snnn-\n");
+    // "3 invoices" and "Page total 97,417.55" are labels, not the numbers
+    // 3 and 97417.55 without their words.
+    EXPECT_EQ(r.Output, "A1:K2354 11040 0 4672 ----s-n-nn-\n"
+                        "A1:K2354 11040 0 4672 ----s-n-nn-\n"
+                        "A1:K2354 11290 0 4672 ----s-snnn-\n");
 }
 
 TEST_F(SampleReportTest, QuattroFile) {

@@ -2,6 +2,8 @@
 // header tables they add to, and the mended limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "device_fixture.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/xls_device.h"
@@ -74,18 +76,60 @@ TEST_F(XLSDeviceTest, NumberByTextTestOrLabel) {
     EXPECT_EQ(ToHex(CellXF(records, 20)), "00 00 00 00 01 00 00 00 00 00 00 00");
 }
 
-TEST_F(XLSDeviceTest, NumericDataTypesAreNumbersWhateverTheText) {
+TEST_F(XLSDeviceTest, NumericDataTypesAreNumbersWhenTheTextIsOne) {
     BandBuilder b;
-    b.Text(0, "1-2", TppDataType::dtInteger);
+    b.Text(0, "1-2", TppDataType::dtInteger); // no number: a label, not 0
     b.Text(20000, "(1,234.50)", TppDataType::dtCurrency);
     b.Memo(40000, {"7"}).DataType = TppDataType::dtDouble;
     b.Text(60000, "7", TppDataType::dtLargeInt); // not one of the numeric types, but numeric text
-    auto numbers = RecordsOf(Run({&b}), kNumber);
-    ASSERT_EQ(numbers.size(), 4u);
-    EXPECT_EQ(numbers[0].Double(6), 0.0);
-    EXPECT_EQ(numbers[1].Double(6), -1234.5);
-    EXPECT_EQ(numbers[2].Double(6), 7.0);
-    EXPECT_EQ(numbers[3].Word(2), 3);
+    auto records = Run({&b});
+    auto numbers = RecordsOf(records, kNumber);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[0].Double(6), -1234.5);
+    EXPECT_EQ(numbers[1].Double(6), 7.0);
+    EXPECT_EQ(numbers[2].Word(2), 3);
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "1-2");
+}
+
+// Texts that are not one whole number stay labels, so no number is wrong
+// and no word is lost: "EUR 1,234.50" was the number 0, "3 invoices" the
+// number 3; "12%" (with "%" a format character) was 12 shown as 1200%.
+TEST_F(XLSDeviceTest, OnlyWholeNumbersBecomeNumbers) {
+    Options().FormatChars = "$%";
+    struct Case {
+        const char* Text;
+        TppDataType Type;
+        double Number; // NAN: a label holding the text
+    };
+    const double kLabel_ = std::nan("");
+    const Case cases[] = {
+        {"EUR 1,234.50", TppDataType::dtCurrency, kLabel_},
+        {"3 invoices", TppDataType::dtInteger, kLabel_},
+        {"largest 94,425.02", TppDataType::dtDouble, kLabel_},
+        {"-", TppDataType::dtString, kLabel_},
+        {"1,23", TppDataType::dtDouble, kLabel_}, // no group of three
+        {"12%", TppDataType::dtString, 0.12},
+        {"$1,234.50", TppDataType::dtString, 1234.5},
+        {" -2.5E3 ", TppDataType::dtDouble, -2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        BandBuilder b;
+        b.Text(0, c.Text, c.Type);
+        auto records = Run({&b});
+        auto numbers = RecordsOf(records, kNumber);
+        auto labels = RecordsOf(records, kLabel);
+        if (std::isnan(c.Number)) {
+            EXPECT_TRUE(numbers.empty());
+            ASSERT_EQ(labels.size(), 1u);
+            EXPECT_EQ(LabelText(labels[0]), c.Text);
+        } else {
+            ASSERT_EQ(numbers.size(), 1u);
+            EXPECT_DOUBLE_EQ(numbers[0].Double(6), c.Number);
+        }
+    }
 }
 
 TEST_F(XLSDeviceTest, MemoTextIsNeverTestedAsANumber) {
