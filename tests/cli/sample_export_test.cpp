@@ -114,13 +114,11 @@ std::vector<std::string> PrintedLines(std::string bytes) {
 // a Chinese name must stand at the same byte in every line.
 TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
-    if (!Have("pdftotext")) GTEST_SKIP() << "poppler is not installed";
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler is not installed";
     const std::string devices = Shell(RepexBinary().string() + " devices --names").second;
     for (const char* device : {"PDFFile", "ReportTextFile", "PrinterFile"})
         if (devices.find(device) == std::string::npos) GTEST_SKIP() << "no " << device;
-    const fs::path dir =
-        fs::temp_directory_path() / ("repex-sample-amounts-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    test::TempDir dir;
     for (const char* format : {"pdf", "txt", "prn"}) {
         auto [status, log] = Shell(RepexBinary().string() + " export -q --ini " +
                                    (kSample / "rpttemp.ini").string() + " --format " + format +
@@ -151,7 +149,6 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
         if (line.find("Unpaid before:") != std::string::npos) ++ends[line.size()];
     EXPECT_EQ(ends.size(), 1u);
-    fs::remove_all(dir);
 }
 
 } // namespace
