@@ -14,6 +14,7 @@
 #include "engine/rpttemp_config.h"
 #include "export/framework/option_presets.h"
 #include "export_formats.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/whole_file.h"
@@ -85,14 +86,6 @@ void ApplyOptions(const ExportArgs& a) {
                              ") is not set");
         SetOption(key, value);
     }
-}
-
-bool EndsWithIgnoringCase(const std::string& s, const std::string& suffix) {
-    if (s.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - suffix.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
 }
 
 // The device and the output file of the request.

@@ -1,4 +1,5 @@
 #include "export_formats.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,9 +21,7 @@ const std::vector<ExportFormat>& ExportFormats() {
 }
 
 const ExportFormat* FindExportFormat(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    std::string lower = ToLowerAscii(name);
     if (lower == "jpeg") lower = "jpg";
     if (lower == "tiff") lower = "tif";
     for (const ExportFormat& f : ExportFormats())

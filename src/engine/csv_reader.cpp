@@ -11,6 +11,7 @@
 
 #include "engine/data_set.h"
 #include "engine/field_value_parser.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -212,9 +213,7 @@ bool LooksReal(std::string_view s) {
     return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
 }
 bool LooksBoolean(std::string_view s) {
-    std::string l(s);
-    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return std::tolower(c); });
-    return l == "true" || l == "false";
+    return EqualsIgnoringCase(s, "true") || EqualsIgnoringCase(s, "false");
 }
 
 void InferType(FieldDef& def, const std::vector<Record>& rows, size_t col) {

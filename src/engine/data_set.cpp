@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/whole_file.h"
 
 namespace repex {
 
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
-} // namespace
+namespace {} // namespace
 
 TppDataType DataTypeOf(FieldType type) {
     switch (type) {
@@ -110,7 +102,7 @@ DataSet::DataSet(std::string source, std::vector<FieldDef> fields)
 
 int DataSet::FieldIndex(const std::string& name) const {
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (SameName(fields_[i].Name, name)) return static_cast<int>(i);
+        if (EqualsIgnoringCase(fields_[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 
@@ -18,15 +19,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
         s.remove_suffix(1);
     return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string Quoted(std::string_view s) {
@@ -165,8 +157,8 @@ FieldValue ParseReal(std::string_view s) {
 }
 
 FieldValue ParseBoolean(std::string_view s) {
-    if (EqualsNoCase(s, "true") || s == "1") return true;
-    if (EqualsNoCase(s, "false") || s == "0") return false;
+    if (EqualsIgnoringCase(s, "true") || s == "1") return true;
+    if (EqualsIgnoringCase(s, "false") || s == "0") return false;
     throw ValueError(Quoted(s) + " is not a boolean (TRUE or FALSE)");
 }
 

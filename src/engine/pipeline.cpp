@@ -5,18 +5,12 @@
 #include <charconv>
 #include <numeric>
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace repex {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 const FieldValue kNull;
 const std::vector<int> kNoRows;
@@ -56,7 +50,7 @@ const std::string& DataPipeline::Source() const {
 bool DataPipeline::OffersField(const std::string& name) const {
     if (!declared_.empty())
         return std::any_of(declared_.begin(), declared_.end(),
-                           [&](const std::string& d) { return SameName(d, name); });
+                           [&](const std::string& d) { return EqualsIgnoringCase(d, name); });
     return !data_ || data_->FieldIndex(name) >= 0;
 }
 
@@ -102,7 +96,7 @@ DataPipeline& PipelineSet::Add(std::unique_ptr<DataPipeline> pipeline) {
 
 DataPipeline* PipelineSet::Find(const std::string& userName) const {
     for (const auto& p : pipelines_)
-        if (SameName(p->UserName(), userName)) return p.get();
+        if (EqualsIgnoringCase(p->UserName(), userName)) return p.get();
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/field_value_parser.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -81,8 +82,7 @@ std::string DeclaredEncoding(std::string_view text) {
 } // namespace
 
 int CodePageOfEncoding(std::string_view name) {
-    std::string n(name);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string n = ToLowerAscii(name);
     if (n == "utf-8" || n == "utf8" || n == "us-ascii" || n == "ascii") return 0;
     if (n == "iso-8859-1" || n == "latin1" || n == "iso8859-1") return -1;
     for (const char* prefix : {"windows-", "cp", "ibm"}) {

@@ -10,15 +10,6 @@
 
 namespace repex {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 TemplateElement::TemplateElement(pugi::xml_node node, const std::string& file,
                                  const std::string& text)
     : node_(node), file_(file), line_(LineOfOffset(text, node.offset_debug())) {}

@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/ascii.h"
 #include "platform/color.h"
 
 namespace repex {
@@ -54,8 +55,6 @@ private:
     int line_;
     std::set<std::string> read_;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 template <class E>
 E TemplateElement::Choice(const char* name, E fallback,

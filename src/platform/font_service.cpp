@@ -14,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/covering_face.h"
 #include "platform/errors.h"
@@ -65,7 +66,7 @@ Match ReadMatch(FcPattern* p) {
 
 bool HasFamily(const Match& m, const std::string& folded) {
     return std::any_of(m.Families.begin(), m.Families.end(),
-                       [&](const std::string& f) { return FoldCase(f) == folded; });
+                       [&](const std::string& f) { return ToLowerAscii(f) == folded; });
 }
 
 // A glyph as measured: which face, which glyph, its advance in that face's
@@ -136,7 +137,7 @@ struct FontService::Impl {
 
     ResolvedFont& Resolve(const std::string& name, TFontStyles style) {
         std::string requested = Trim(name);
-        std::string folded = FoldCase(requested);
+        std::string folded = ToLowerAscii(requested);
         std::string key = folded;
         key += '\0';
         key += char('0' + (style & (fsBold | fsItalic)));

@@ -6,13 +6,6 @@
 
 namespace repex {
 
-std::string FoldCase(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return out;
-}
-
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '@'))
         s.remove_prefix(1);

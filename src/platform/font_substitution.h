@@ -8,8 +8,6 @@
 
 namespace repex {
 
-// ASCII letters lowered; other bytes (UTF-8 names) unchanged.
-std::string FoldCase(std::string_view s);
 // Blanks around a face name, and the "@" of the system's vertical faces, go.
 std::string Trim(std::string_view s);
 

@@ -50,13 +50,6 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
     return path.substr(0, path.size() - ext0.size()) + ext;
 }
 
-std::string UpperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string NumberedFileName(const std::string& fileName, int number, bool withPath) {
     std::string ext = ExtractFileExt(fileName);
     std::string name = ExtractFileName(fileName);

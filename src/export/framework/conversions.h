@@ -49,6 +49,5 @@ std::string ExtractFileDir(const std::string& path);  // with trailing '/', or "
 std::string ExtractFileName(const std::string& path); // without directory
 std::string ExtractFileExt(const std::string& path);  // from the last '.' of the name, with it
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-std::string UpperCase(std::string_view s); // ASCII letters only
 
 } // namespace repex

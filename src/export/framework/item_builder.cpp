@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
@@ -86,7 +87,7 @@ std::unique_ptr<TReportItem> MakeItem(TppDrawCommand& command, int index,
 } // namespace
 
 bool IsCheckMarkText(const TppDrawText& text) {
-    if (UpperCase(text.Font.Name).rfind("WINGDINGS", 0) != 0) return false;
+    if (!StartsWithIgnoringCase(text.Font.Name, "WINGDINGS")) return false;
     std::u32string chars = Utf8ToUtf32(text.Text);
     if (chars.size() != 1) return false;
     // Symbol fonts may also reach us through the private-use area

@@ -6,6 +6,7 @@
 
 #include "export/framework/conversions.h"
 #include "export/framework/options_component.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -71,20 +72,13 @@ void ApplyDefaultPreset() {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
-
 [[noreturn]] void BadValue(const std::string& key, const std::string& value,
                            const std::string& expected) {
     throw Error("option " + key + ": invalid value \"" + value + "\" (expected " + expected + ")");
 }
 
 bool ParseBool(const std::string& key, const std::string& v) {
-    std::string l = Lower(v);
+    std::string l = ToLowerAscii(v);
     if (l == "true" || l == "1" || l == "yes" || l == "on") return true;
     if (l == "false" || l == "0" || l == "no" || l == "off") return false;
     BadValue(key, v, "true or false");
@@ -104,7 +98,7 @@ const char* const kPixelFormats[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",
 template <class E, size_t N>
 E ParseEnum(const std::string& key, const std::string& v, const char* const (&names)[N]) {
     for (size_t i = 0; i < N; ++i)
-        if (Lower(names[i]) == Lower(v)) return static_cast<E>(i);
+        if (ToLowerAscii(names[i]) == ToLowerAscii(v)) return static_cast<E>(i);
     std::string all;
     for (size_t i = 0; i < N; ++i)
         all += (i ? ", " : "") + std::string(names[i]);
@@ -118,7 +112,7 @@ const char* const kLineSpacings[] = {"ls6LPI", "ls8LPI"};
 
 template <size_t N>
 uint8_t ParseSet(const std::string& key, const std::string& v, const char* const (&names)[N]) {
-    std::string l = Lower(v);
+    std::string l = ToLowerAscii(v);
     if (l == "all") return static_cast<uint8_t>((1u << N) - 1);
     if (l == "none" || l.empty()) return 0;
     uint8_t bits = 0;
@@ -255,9 +249,9 @@ const Table& Properties() {
 }
 
 const Property& Find(const std::string& key) {
-    std::string l = Lower(key);
+    std::string l = ToLowerAscii(key);
     for (const Property& property : Properties())
-        if (Lower(property.Key) == l) return property;
+        if (ToLowerAscii(property.Key) == l) return property;
     throw Error("unknown export option \"" + key +
                 "\" (see the list of options in docs/options.md)");
 }
@@ -280,9 +274,9 @@ std::vector<std::string> ExportOptionKeys() {
 }
 
 bool IsSecretExportOption(const std::string& key) {
-    std::string l = Lower(key);
+    std::string l = ToLowerAscii(key);
     for (const Property& property : Properties())
-        if (Lower(property.Key) == l) return property.Flags & kSecret;
+        if (ToLowerAscii(property.Key) == l) return property.Flags & kSecret;
     return false;
 }
 

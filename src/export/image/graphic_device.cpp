@@ -5,6 +5,7 @@
 
 #include "export/framework/conversions.h"
 #include "export/framework/page_painter.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/settings.h"
@@ -41,7 +42,7 @@ TGraphicDevice::TGraphicDevice() = default;
 TGraphicDevice::~TGraphicDevice() = default;
 
 uint8_t TGraphicDevice::FormatOfExtension(const std::string& extension) {
-    std::string e = UpperCase(extension);
+    std::string e = ToUpperAscii(extension);
     if (e == ".TIF" || e == ".TIFF") return kTIFF;
     if (e == ".JPG" || e == ".JPEG") return kJPEG;
     if (e == ".EMF" || e == ".WMF") return kMetafile;
@@ -52,12 +53,12 @@ std::string TGraphicDevice::PageFileName(const std::string& outputName, int page
                                          bool useTextFileName) {
     if (useTextFileName) return NumberedFileName(outputName, pageNo, /*withPath=*/true);
     return NumberedFileName(ExtractFileDir(outputName) + "IMG" +
-                                UpperCase(ExtractFileExt(outputName)),
+                                ToUpperAscii(ExtractFileExt(outputName)),
                             pageNo, /*withPath=*/true);
 }
 
 void TGraphicDevice::BeginJob() {
-    extension_ = UpperCase(ExtractFileExt(FileName()));
+    extension_ = ToUpperAscii(ExtractFileExt(FileName()));
     const uint8_t format = FormatOfExtension(extension_);
     // Only the TIFF goes into the output file; the other formats write page
     // files alone, so no empty output file is made (and none removed).

@@ -9,6 +9,7 @@
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_encodings.h"
 #include "export/pdf/pdf_truetype_subset.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
@@ -59,7 +60,7 @@ std::string BaseFontName(const TFont& font, bool isTrueType) {
     auto pick = [&](const char* plain, const char* b, const char* i, const char* bi) {
         return std::string(bold && italic ? bi : bold ? b : italic ? i : plain);
     };
-    std::string upper = UpperCase(font.Name);
+    std::string upper = ToUpperAscii(font.Name);
     std::string result = "Times-Roman";
     if (ContainsUpper(upper, "COURIER"))
         result = pick("Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique");
@@ -140,7 +141,7 @@ TPDFFonts::~TPDFFonts() = default;
 
 int TPDFFonts::Add(std::string key, std::unique_ptr<TFontInfo> info) {
     int position = static_cast<int>(list_.size());
-    index_.emplace(UpperCase(key), position);
+    index_.emplace(ToUpperAscii(key), position);
     list_.push_back(std::move(info));
     return position;
 }
@@ -151,7 +152,7 @@ int TPDFFonts::RegisterFont(const TFont& font) {
     std::string name = BaseFontName(font, trueType);
     int charset = FontCharset(font);
     std::string key = name + " " + std::to_string(charset);
-    auto it = index_.find(UpperCase(key));
+    auto it = index_.find(ToUpperAscii(key));
     if (it != index_.end()) return it->second;
     auto info = std::make_unique<TFontInfo>();
     info->BaseFont = name;
@@ -176,7 +177,7 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     // characters serves again; otherwise the matcher picks a face, and one
     // face makes one composite font whichever report fonts it serves.
     std::vector<int>& known =
-        compositeFor_[UpperCase(font.Name) + "/" + std::to_string(font.Style)];
+        compositeFor_[ToUpperAscii(font.Name) + "/" + std::to_string(font.Style)];
     for (int resource : known) {
         TCIDFont& cid = *list_[resource]->Composite;
         if (cid.Covers(chars)) {
@@ -190,7 +191,7 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     const FaceRef& face = covering->Face;
     std::string key = "\x01" + face.File + "#" + std::to_string(face.Index);
     int resource;
-    if (auto it = index_.find(UpperCase(key)); it != index_.end()) {
+    if (auto it = index_.find(ToUpperAscii(key)); it != index_.end()) {
         resource = it->second;
     } else {
         auto info = std::make_unique<TFontInfo>();
@@ -310,9 +311,9 @@ void TPDFFonts::WriteEncoding(int objectNumber, const TFontInfo& info) {
 bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
     if (!info.IsTrueType || !info.Embeddable) return false;
     bool wanted = device_.Options->AutoEmbedFonts && info.Charset != 0;
-    std::string face = UpperCase(info.FaceName);
+    std::string face = ToUpperAscii(info.FaceName);
     for (const std::string& listed : device_.Options->FontsToEmbed)
-        if (UpperCase(listed) == face) wanted = true;
+        if (ToUpperAscii(listed) == face) wanted = true;
     if (!wanted) return false;
     // A FontFile2 holds TrueType outlines only; an OpenType face with
     // PostScript outlines stays unembedded rather than make the file invalid.

@@ -8,6 +8,7 @@
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
+#include "platform/ascii.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/picture_limits.h"
@@ -184,7 +185,7 @@ void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap
 }
 
 std::string LinkAddress(const std::string& text) {
-    size_t at = UpperCase(text).find("HTTP://");
+    size_t at = ToUpperAscii(text).find("HTTP://");
     if (at == std::string::npos) return {};
     size_t end = text.find_first_of(" \t\r\n", at);
     return text.substr(at, end == std::string::npos ? std::string::npos : end - at);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "export/framework/conversions.h"
+#include "platform/ascii.h"
 
 namespace repex::host {
 
@@ -36,10 +37,7 @@ const std::vector<FileFilter>& SaveDialogFilters() {
 }
 
 std::string ExportFileName(const std::string& chosen, const std::string& extension) {
-    if (chosen.size() >= extension.size() &&
-        UpperCase(std::string_view(chosen).substr(chosen.size() - extension.size())) ==
-            UpperCase(extension))
-        return chosen;
+    if (EndsWithIgnoringCase(chosen, extension)) return chosen;
     return chosen + extension;
 }
 

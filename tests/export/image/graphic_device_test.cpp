@@ -12,6 +12,7 @@
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
+#include "platform/ascii.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
@@ -216,7 +217,7 @@ TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {
                 auto page = SamplePage(1, true);
                 accept(*page);
             });
-            const std::string page = dir / (std::string("IMG0001") + UpperCase(ext));
+            const std::string page = dir / (std::string("IMG0001") + ToUpperAscii(ext));
             std::string info = Identify(page, "%m %wx%h");
             EXPECT_EQ(info, std::string(ext[1] == 'b' ? "BMP3 " : "JPEG ") + A4Size(ppi));
             // Something was painted: the page is not plain white.
