@@ -4,6 +4,7 @@
 
 #include "platform/font_service.h"
 #include "platform/settings.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -96,14 +97,14 @@ int FontTextMeasurer::TextWidth(const TFont& font, std::string_view utf8) {
     TFont f = font;
     f.PixelsPerInch = kMeasureDpi;
     int px = FontService::Instance().TextWidth(f, utf8);
-    return static_cast<int>(std::lround(px * 25400.0 / kMeasureDpi));
+    return PixelsToMicrons(px, kMeasureDpi);
 }
 
 int FontTextMeasurer::LineHeight(const TFont& font) {
     TFont f = font;
     f.PixelsPerInch = ScreenPixelsPerInch();
     int px = FontService::Instance().Metrics(f).Height;
-    return static_cast<int>(std::nearbyint(px * 25400.0 / f.PixelsPerInch));
+    return PixelsToMicrons(px, f.PixelsPerInch);
 }
 
 std::vector<std::string> WrapText(TextMeasurer& measurer, const TFont& font, std::string_view text,

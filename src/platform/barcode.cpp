@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -70,10 +71,6 @@ const Symbology& SymbologyOf(TBarCodeType type) {
 }
 
 constexpr int kMaxBarCodePixels = 32767;
-
-int MicronsToPixels(double microns, int dpi) {
-    return std::max(1, int(std::nearbyint(microns * dpi / 25400.0)));
-}
 
 // The symbol in pixels, laid out for the left-to-right orientation.
 struct Layout {
@@ -278,10 +275,11 @@ Layout LayOut(const BarCodeSpec& spec, int dpi) {
     if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
     const Symbology& sym = SymbologyOf(spec.Type);
     SymbolPtr s = Encode(spec);
-    int module = MicronsToPixels(std::max(1, spec.ModuleWidth), dpi);
-    double perRow = sym.twoDimensional
-                        ? double(module)
-                        : double(MicronsToPixels(std::max(1, spec.BarHeight), dpi)) / s->height;
+    int module = std::max(1, MicronsToPixelsH(std::max(1, spec.ModuleWidth), dpi));
+    double perRow =
+        sym.twoDimensional
+            ? double(module)
+            : double(std::max(1, MicronsToPixelsV(std::max(1, spec.BarHeight), dpi))) / s->height;
     return LayOutSymbol(spec, *s, module, perRow, dpi);
 }
 

@@ -59,40 +59,6 @@ std::string NumberedFileName(const std::string& fileName, int number, bool withP
     return (withPath ? ExtractFileDir(fileName) : std::string()) + name + digits + ext;
 }
 
-int MicronsToTwips(int value) {
-    return static_cast<int>(static_cast<long double>(value) / 1000 * 0.0393701L * 1440);
-}
-
-// The engine's conversion works in single precision with 0.03937 inches per
-// millimetre; keeping the float constant reproduces its results exactly
-// (one screen pixel at 96 per inch is 265 micrometres).
-namespace {
-constexpr float kInchesPerMm = 0.03937f;
-
-int PixelsToMicrons(int value) {
-    long double inches = static_cast<long double>(value) / ScreenPixelsPerInch();
-    return static_cast<int>(RoundHalfEven(inches / kInchesPerMm * 1000));
-}
-
-int MicronsToPixels(int value, int dpi) {
-    long double c = std::trunc(static_cast<long double>(dpi) / ScreenPixelsPerInch() * value);
-    return static_cast<int>(RoundHalfEven(c / 1000 * kInchesPerMm * ScreenPixelsPerInch()));
-}
-} // namespace
-
-int ScreenPixelsToMicronsV(int value) {
-    return PixelsToMicrons(value);
-}
-int ScreenPixelsToMicronsH(int value) {
-    return PixelsToMicrons(value);
-}
-int MicronsToPixelsH(int value, int dpi) {
-    return MicronsToPixels(value, dpi);
-}
-int MicronsToPixelsV(int value, int dpi) {
-    return MicronsToPixels(value, dpi);
-}
-
 void ClearBitmap(Bitmap& bitmap) {
     if (bitmap.Empty()) return;
     RasterCanvas canvas(bitmap);

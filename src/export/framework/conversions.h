@@ -1,6 +1,6 @@
 // Small shared routines of the writers: text replacement, list lookup,
-// numbered file names, unit conversions, clearing a bitmap and the drawing
-// order of a band.
+// numbered file names, clearing a bitmap and the drawing order of a band
+// (the unit conversions are platform/units.h).
 #pragma once
 
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
+#include "platform/units.h" // the unit conversions the writers share
 
 namespace repex {
 
@@ -25,12 +26,6 @@ int IndexOfString(const std::vector<std::string>& list, std::string_view s);
 // with the directory first when withPath.
 std::string NumberedFileName(const std::string& fileName, int number, bool withPath);
 
-int MicronsToTwips(int value);
-int ScreenPixelsToMicronsV(int value);
-int ScreenPixelsToMicronsH(int value);
-int MicronsToPixelsH(int value, int dpi);
-int MicronsToPixelsV(int value, int dpi);
-
 // Fills the whole bitmap white.
 void ClearBitmap(Bitmap& bitmap);
 
@@ -38,11 +33,6 @@ void ClearBitmap(Bitmap& bitmap);
 int CompareDrawIndex(const TReportItem& item1, const TReportItem& item2);
 // Sorts a band into drawing order.
 void SortByDrawIndex(TReportBand& band);
-
-// Round to nearest with halves to even (the default rounding mode).
-inline long long RoundHalfEven(long double v) {
-    return std::llrint(v);
-}
 
 // Path helpers used by the file-name rules.
 std::string ExtractFileDir(const std::string& path);  // with trailing '/', or ""

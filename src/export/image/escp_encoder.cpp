@@ -1,18 +1,19 @@
 #include "export/image/escp_encoder.h"
 
+#include "platform/units.h"
+
 namespace repex::escp {
 
 namespace {
 
 constexpr char kEsc = '\x1B';
-constexpr double kInchesPerMillimetre = 0.0393701;
 
 std::string Esc(char c) {
     return std::string{kEsc, c};
 }
 
 double Inches(int micrometres) {
-    return micrometres / 1000.0 * kInchesPerMillimetre;
+    return static_cast<double>(MicronsToInches(micrometres));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ int MicronsToPoints(long double v) {
 }
 
 long double MicronsToPointsReal(long double v) {
-    return v / 1000.0L * 0.0393701L * 72.0L;
+    return MicronsToInches(v) * 72.0L;
 }
 
 long double ScreenPixelsToPoints(long double v) {

@@ -25,20 +25,6 @@ TEST(Conversions, NumberedFileName) {
     }
 }
 
-TEST(Conversions, UnitConversionsAt96PixelsPerInch) {
-    EXPECT_EQ(MicronsToTwips(25400), 1440); // 1440.0008 before the fraction goes
-    EXPECT_EQ(MicronsToTwips(12700), 720);
-    EXPECT_EQ(MicronsToTwips(0), 0);
-    EXPECT_EQ(ScreenPixelsToMicronsH(1), 265);
-    EXPECT_EQ(ScreenPixelsToMicronsV(1), 265);
-    EXPECT_EQ(ScreenPixelsToMicronsH(96), 25400);
-    EXPECT_EQ(MicronsToPixelsH(25400, 96), 96);
-    EXPECT_EQ(MicronsToPixelsV(25400, 300), 300);
-    // A4 at 96 pixels per inch.
-    EXPECT_EQ(MicronsToPixelsH(210079, 96), 794);
-    EXPECT_EQ(MicronsToPixelsV(297127, 96), 1123);
-}
-
 TEST(Conversions, ReplaceAllText) {
     struct Case {
         const char* source;
