@@ -1,7 +1,6 @@
 #include "engine/report_generator.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,6 +9,7 @@
 #include "engine/page_layout.h"
 #include "engine/template_element.h"
 #include "platform/errors.h"
+#include "platform/job_clock.h"
 
 namespace repex {
 
@@ -33,18 +33,8 @@ bool HoldsText(FieldType t) {
 } // namespace
 
 DateTimeValue CurrentPrintTime() {
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        char* end = nullptr;
-        errno = 0;
-        long long seconds = std::strtoll(epoch, &end, 10);
-        if (errno == 0 && end && *end == 0 && *epoch)
-            return {MakeDateTime(1970, 1, 1).Milliseconds + seconds * 1000};
-    }
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+    std::tm t = JobClock();
+    return MakeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipelines,

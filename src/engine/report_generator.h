@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "device/page.h"
 #include "engine/data_set.h"
 #include "engine/generation_state.h"
-#include "device/page.h"
 #include "engine/pipeline.h"
 #include "engine/report_template.h"
 #include "engine/text_measurer.h"
@@ -80,7 +80,7 @@ private:
     int pageCount_ = 0;
 };
 
-// SOURCE_DATE_EPOCH (UTC) when set, else the local time now.
+// The job clock (platform/job_clock.h) as a date-time value.
 DateTimeValue CurrentPrintTime();
 
 } // namespace repex

@@ -10,6 +10,7 @@
 #include "export/pdf/pdf_images.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/job_clock.h"
 
 namespace repex {
 
@@ -46,22 +47,6 @@ std::string PDFDateText(const std::tm& t) {
     return s;
 }
 
-std::tm PDFJobClock() {
-    std::tm t{};
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-        char* end = nullptr;
-        long long v = std::strtoll(epoch, &end, 10);
-        if (end && *end == '\0' && v >= 0) {
-            std::time_t fixed = static_cast<std::time_t>(v);
-            gmtime_r(&fixed, &t);
-            return t;
-        }
-    }
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &t);
-    return t;
-}
-
 TPDFDevice::TPDFDevice() = default;
 TPDFDevice::~TPDFDevice() = default;
 
@@ -92,7 +77,7 @@ void TPDFDevice::BeginJob() {
     PageImages.clear();
     ImageObjects.clear();
     Pictures.Clear();
-    JobTime = PDFJobClock();
+    JobTime = JobClock();
     Encryption = std::make_unique<TPDFEncryption>();
     Encryption->OwnerPassword = Options->OwnerPassword;
     Encryption->UserPassword = Options->UserPassword;

@@ -78,7 +78,7 @@ public:
     std::vector<int> ImageObjects;
     // Pictures rendered in this job (see ImageObjectFor).
     TPictureCache Pictures;
-    // The job's clock: SOURCE_DATE_EPOCH when set, else the local time.
+    // The job's time (JobClock: SOURCE_DATE_EPOCH when set, else the local time).
     std::tm JobTime{};
 
 private:
@@ -92,7 +92,5 @@ private:
 
 // "D:" + fourteen digits of the time.
 std::string PDFDateText(const std::tm& t);
-// The job's time: SOURCE_DATE_EPOCH (as UTC) when set, else now, local.
-std::tm PDFJobClock();
 
 } // namespace repex
