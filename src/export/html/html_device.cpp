@@ -27,7 +27,7 @@ int Pixels(int microns) {
 // Micrometres that may pass the 32-bit range (the height of all earlier
 // pages of a long report), converted as the engine converts.
 long long Pixels(long long microns) {
-    return RoundHalfEven(static_cast<long double>(microns) / 1000 * 0.03937f *
+    return RoundHalfEven(static_cast<long double>(microns) / 1000 * kPixelInchesPerMillimetre *
                          ScreenPixelsPerInch());
 }
 
