@@ -16,7 +16,7 @@
 #include "device/byte_sink.h"
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
+#include "export/framework/export_warning.h"
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
@@ -140,7 +140,7 @@ REPEX_SPREADSHEET_BENCH(WQ1, TWQ1Device, "rows.wq1")
 
 int main(int argc, char** argv) {
     int warnings = 0;
-    repex::SetSpreadsheetWarningHandler([&](std::string_view) { ++warnings; });
+    repex::SetExportWarningHandler([&](std::string_view) { ++warnings; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

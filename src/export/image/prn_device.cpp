@@ -36,6 +36,8 @@ void TPRNDevice::BeginJob() {
     BandByRow = false;
     options_ = &GlobalExportOptions().DotMatrix;
     ItemsToExport = options_->ItemsToExport;
+    loss_ = TCodePageLoss(OemCodePage(), "Set the printer's code page with --oem-codepage "
+                                         "(or rpttemp.ini OemCodePage); 65001 writes UTF-8");
     if (NoFile) port_.Open(options_->Port);
     WriteOutput(escp::Reset() + escp::CharSpacing(options_->CharsPerInch) +
                 escp::LineSpacing(options_->LinesPerInch));
@@ -98,6 +100,7 @@ void TPRNDevice::ProcessBand(TReportBand& band) {
                 out += ' ';
                 ++ColNo;
             }
+            loss_.Check(piece);
             TFontStyles style = p.Text->Font.Style;
             out += escp::StyleOn(style);
             out += piece;
@@ -116,6 +119,7 @@ void TPRNDevice::FinishPage() {
 }
 
 void TPRNDevice::FinishJob() {
+    loss_.Report(NoFile ? options_->Port : FileName());
     if (NoFile) port_.Close();
     TExportDevice::FinishJob();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/framework/code_page_loss.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/image/printer_port.h"
@@ -31,6 +32,7 @@ public:
 private:
     TPRNDeviceOptions* options_ = nullptr; // the global holder's, for the job
     PrinterPort port_;
+    TCodePageLoss loss_;
 };
 
 } // namespace repex

@@ -2,6 +2,7 @@
 
 #include "export/framework/conversions.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/font.h"
 #include "platform/settings.h"
 
@@ -62,6 +63,23 @@ std::string RichLabelText(std::string_view plainText) {
 
 std::string EncodeLabel(std::string_view utf8) {
     return EncodeLabel(utf8, Settings().AnsiCodePage);
+}
+
+void RequireEightBitCodePage(int codePage, const std::string& format) {
+    if (codePage != 65001) return;
+    throw PrintError(format + " holds no UTF-8 text: choose the worksheet's code page with "
+                              "--codepage (1252, 1250, 950 ...), or export to PDF, RTF or HTML");
+}
+
+std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss) {
+    if (codePage != CharsetToCodePage(SYMBOL_CHARSET)) loss.Check(utf8);
+    return EncodeLabel(utf8, codePage);
+}
+
+TCodePageLoss WorksheetCodePageLoss(int codePage) {
+    return TCodePageLoss(codePage, "Choose the code page of the report's language with "
+                                   "--codepage (1250, 1251, 1252, 950 ...); worksheets hold "
+                                   "no UTF-8, PDF, RTF and HTML hold every character");
 }
 
 int LabelCodePage(int fontCharset, bool checkBox, int ansiCodePage) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/framework/code_page_loss.h"
+
 namespace repex {
 
 // Excel joins the lines of a memo with blanks; Lotus and Quattro keep the
@@ -37,6 +39,9 @@ std::string RichLabelText(std::string_view plainText);
 std::string EncodeLabel(std::string_view utf8);
 // The same in the given code page.
 std::string EncodeLabel(std::string_view utf8, int codePage);
+// The same, noting in `loss` a text the page cannot hold (a symbol font's
+// glyph codes are always held).
+std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss);
 
 // A check box's label: the WingDings glyph byte of the mark when the
 // worksheet's code page reads that byte as a character of its own (1252 and
@@ -50,6 +55,13 @@ struct TCheckBoxLabel {
     bool Plain = false;
 };
 TCheckBoxLabel CheckBoxLabel(std::string_view glyph, int codePage);
+
+// Excel 4, Lotus 1-2-3 and Quattro Pro worksheets hold 8-bit text only:
+// throws PrintError naming the format when the job's code page is UTF-8
+// (65001), rather than writing bytes no reader decodes.
+void RequireEightBitCodePage(int codePage, const std::string& format);
+// The loss report of a worksheet in the code page, with its way out.
+TCodePageLoss WorksheetCodePageLoss(int codePage);
 
 // The code page a text's label is written in: a symbol font's codes (a
 // check mark, any text in a symbol character set) are its glyph codes and

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "export/framework/export_warning.h"
 #include "export/spreadsheet/cell_grid.h"
 #include "export/spreadsheet/label_text.h"
 #include "export/spreadsheet/lotus_records.h"
 #include "export/spreadsheet/rich_text_label.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -37,6 +37,8 @@ void TLotusDevice::BeginJob() {
     rangeWarned_ = false;
     syntax_ = TNumberSyntax();
     codePage_ = Settings().AnsiCodePage;
+    loss_ = WorksheetCodePageLoss(codePage_);
+    RequireEightBitCodePage(codePage_, "A Lotus 1-2-3 or Quattro Pro worksheet");
     lastColumn_ = lastRow_ = -1;
     WriteOutput(LotusBofRecord(Version()));
     // Readers (SheetJS among them) read only the cells inside the active
@@ -52,8 +54,8 @@ void TLotusDevice::Used(int column) {
 bool TLotusDevice::Addressable(int column) {
     if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
     if (!rangeWarned_)
-        SpreadsheetWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
-                                        "worksheet and are left out");
+        ExportWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
+                                   "worksheet and are left out");
     rangeWarned_ = true;
     return false;
 }
@@ -69,7 +71,8 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
         if (!Addressable(column)) continue;
         Used(column);
         if (item->ItemType == riRichText)
-            AppendLabel(records_, column, RowNo, EncodeLabel(RichTextLabel(*item), codePage_));
+            AppendLabel(records_, column, RowNo,
+                        EncodeLabel(RichTextLabel(*item), codePage_, loss_));
         else
             TextCell(records_, *item, column);
     }
@@ -77,7 +80,7 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
     if (grid.RowHasCell()) ++RowNo;
 }
 
-void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int column) const {
+void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int column) {
     const auto& text = *item.As<TppDrawText>();
     // The data type decides, and the text must read whole as one number:
     // "EUR 1,234.50" or an empty text stays a label, never the number 0.
@@ -90,7 +93,7 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
     std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
                                     : PlainLabelText(text.Text);
     AppendLabel(out, column, RowNo,
-                EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_)));
+                EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_), loss_));
 }
 
 void TLotusDevice::FinishJob() {
@@ -99,6 +102,7 @@ void TLotusDevice::FinishJob() {
         Output().Overwrite(LotusBofRecord(Version()).size(),
                            LotusRangeRecord(0, 0, lastColumn_, lastRow_));
     WriteOutput(LotusEofRecord());
+    loss_.Report(FileName());
     TExportDevice::FinishJob();
 }
 

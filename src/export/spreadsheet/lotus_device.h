@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/framework/code_page_loss.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/spreadsheet/cell_values.h"
@@ -30,7 +31,7 @@ protected:
     virtual TReportExportItems OptionItems() const = 0;
 
 private:
-    void TextCell(std::string& out, const TReportItem& item, int column) const;
+    void TextCell(std::string& out, const TReportItem& item, int column);
     bool Addressable(int column);
 
     // The cell written, for the active range: the last column and row.
@@ -41,6 +42,7 @@ private:
     int lastRow_ = -1;
     TNumberSyntax syntax_; // the separators of the job
     int codePage_ = 1252;  // the job's ANSI code page, for the labels
+    TCodePageLoss loss_;   // noted as labels are encoded
     std::string records_;  // the records of one band, written together
 };
 

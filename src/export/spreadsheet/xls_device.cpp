@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "export/framework/conversions.h"
+#include "export/framework/export_warning.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/cell_grid.h"
 #include "export/spreadsheet/label_text.h"
 #include "export/spreadsheet/number_formats.h"
 #include "export/spreadsheet/record_bytes.h"
 #include "export/spreadsheet/rich_text_label.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -53,6 +53,8 @@ void TXLSDevice::BeginJob() {
     tables_.emplace(FileName());
     syntax_.reset();
     codePage_ = Settings().AnsiCodePage;
+    loss_ = WorksheetCodePageLoss(codePage_);
+    RequireEightBitCodePage(codePage_, "An Excel 4 worksheet");
     rangeWarned_ = false;
 }
 
@@ -68,8 +70,8 @@ const TNumberSyntax& TXLSDevice::Syntax() {
 bool TXLSDevice::Addressable(int column) {
     if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
     if (!rangeWarned_)
-        SpreadsheetWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
-                                        "worksheet and are left out");
+        ExportWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
+                                   "worksheet and are left out");
     rangeWarned_ = true;
     return false;
 }
@@ -95,7 +97,7 @@ void TXLSDevice::ProcessBand(TReportBand& band) {
         if (!Addressable(column)) continue;
         if (item->ItemType == riRichText)
             AppendBiffLabel(Buffer, RowNo, column, TXLSTables::kDefaultXF,
-                            EncodeLabel(RichTextLabel(*item), codePage_));
+                            EncodeLabel(RichTextLabel(*item), codePage_, loss_));
         else
             TextCell(*item, column);
     }
@@ -137,7 +139,7 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
             cellFont.Charset = DEFAULT_CHARSET;
         }
     } else {
-        bytes = EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_));
+        bytes = EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_), loss_);
     }
     uint8_t font = tables_->FontIndex(cellFont);
     int xf = tables_->CellXFIndex(
@@ -154,6 +156,7 @@ void TXLSDevice::FinishJob() {
     WriteOutput(tables_->HeaderRecords());
     SaveToOutput(Buffer);
     WriteOutput(BiffEofRecord());
+    loss_.Report(FileName());
     tables_.reset();
     syntax_.reset();
     TExportDevice::FinishJob();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "export/framework/code_page_loss.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/spreadsheet/cell_values.h"
@@ -40,6 +41,7 @@ private:
     std::optional<TNumberSyntax> syntax_;
     std::string syntaxChars_;
     int codePage_ = 1252; // the job's ANSI code page: labels and CODEPAGE agree
+    TCodePageLoss loss_;
     bool rangeWarned_ = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "export/framework/export_warning.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/label_text.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
 
 namespace repex {
 
@@ -65,8 +65,8 @@ int TXLSTables::ColorIndex(TColor color) {
     if (position >= 0) return position + kFirstColorIndex;
     if (palette_.Count() < kMaxColors) return palette_.Add(entry) + kFirstColorIndex;
     if (!colorsFull_)
-        SpreadsheetWarning(fileName_ + ": more than 56 distinct font colours; the others are "
-                                       "shown in the nearest colour of the palette");
+        ExportWarning(fileName_ + ": more than 56 distinct font colours; the others are "
+                                  "shown in the nearest colour of the palette");
     colorsFull_ = true;
     return NearestColor(entry) + kFirstColorIndex;
 }
@@ -102,8 +102,8 @@ uint8_t TXLSTables::FontIndex(const TFont& font) {
     if (position < 0) {
         if (fonts_.Count() >= kMaxFonts) {
             if (!fontsFull_)
-                SpreadsheetWarning(fileName_ + ": more than 256 distinct fonts; the cells of "
-                                               "the others use the default font (Arial 10)");
+                ExportWarning(fileName_ + ": more than 256 distinct fonts; the cells of "
+                                          "the others use the default font (Arial 10)");
             fontsFull_ = true;
             return kDefaultFont;
         }
@@ -120,8 +120,8 @@ uint8_t TXLSTables::FormatIndex(std::string_view formatText) {
     if (position < 0) {
         if (formats_.Count() >= kMaxFormats) {
             if (!formatsFull_)
-                SpreadsheetWarning(fileName_ + ": more than 256 distinct number formats; the "
-                                               "cells of the others use \"General\"");
+                ExportWarning(fileName_ + ": more than 256 distinct number formats; the "
+                                          "cells of the others use \"General\"");
             formatsFull_ = true;
             return kDefaultFormat;
         }
@@ -135,8 +135,8 @@ int TXLSTables::CellXFIndex(std::string_view body) {
     if (position < 0) {
         if (cellXFs_.Count() >= kMaxCellXFs) {
             if (!xfsFull_)
-                SpreadsheetWarning(fileName_ + ": more than 65516 distinct cell formats; the "
-                                               "cells of the others use the default format");
+                ExportWarning(fileName_ + ": more than 65516 distinct cell formats; the "
+                                          "cells of the others use the default format");
             xfsFull_ = true;
             return kDefaultXF;
         }

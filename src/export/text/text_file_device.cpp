@@ -81,6 +81,17 @@ void TppReportTextFileDevice::CalcCharacterGrid(const TppPage& page, const TFont
     }
 }
 
+void TppReportTextFileDevice::BeginJob() {
+    TppFileDevice::BeginJob();
+    loss_ = TCodePageLoss(Settings().AnsiCodePage,
+                          "Export with --codepage 65001 for a UTF-8 text file");
+}
+
+void TppReportTextFileDevice::FinishJob() {
+    loss_.Report(FileName());
+    TppFileDevice::FinishJob();
+}
+
 void TppReportTextFileDevice::AcceptPage(TppPage& page) {
     TppFileDevice::AcceptPage(page);
     if (PageRequested() && !IsMessagePage()) WritePage(page);
@@ -105,6 +116,8 @@ void TppReportTextFileDevice::WritePage(const TppPage& page) {
     // The lines of a memo in a font smaller than the grid's would share rows.
     SeparateWrappedLines(texts, CellHeight);
     SortGridTexts(texts);
+    for (const TGridText& t : texts)
+        loss_.Check(t.Text);
     TTextGrid grid{CellWidth, CellHeight, CharsPerLine, LinesPerPage};
     const TDisplayCells cells(Settings().AnsiCodePage);
     Output().Write(ToAnsi(RenderTextGrid(texts, grid, page.LastPage, cells)));

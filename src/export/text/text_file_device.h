@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/file_device.h"
+#include "export/framework/code_page_loss.h"
 #include "export/text/text_grid.h"
 #include "platform/font.h"
 
@@ -20,7 +21,9 @@ public:
     std::string FileFilter() const { return "Text files|*.TXT|All files|*.*"; }
     std::string FileDescription(int) const { return "Report Emulation Text File"; }
 
+    void BeginJob() override;
     void AcceptPage(TppPage& page) override;
+    void FinishJob() override; // warns of characters the code page lacked
 
     // Settings, kept from page to page.
     bool GridFromFont = true; // cells from a Courier New "0"; else the two counts below
@@ -41,6 +44,8 @@ public:
 
 private:
     void WritePage(const TppPage& page);
+
+    TCodePageLoss loss_;
 };
 
 } // namespace repex

@@ -11,6 +11,7 @@
 
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
+#include "export/framework/export_warning.h"
 #include "export/image/escp_encoder.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -183,6 +184,25 @@ TEST_F(PrnDeviceTest, TextsOfOneLineGoLeftToRightAndOverlapsFollowOn) {
     EXPECT_EQ(Run({&page}), kStart + "a long text right   far\r\n\f");
 }
 
+TEST_F(PrnDeviceTest, CharactersTheOemPageLacksAreReportedOnce) {
+    const PlatformSettings saved = Settings();
+    std::vector<std::string> warnings;
+    auto previous = SetExportWarningHandler([&](std::string_view m) { warnings.emplace_back(m); });
+    Settings().AnsiCodePage = 1252;
+    Settings().OemCodePage = 0; // 850
+    TppPage page;
+    AddText(page, 0, 0, "\xE4\xB8\xAD");
+    AddText(page, 10000, 0, "\xE2\x82\xAC 5"); // the euro sign: not in 850
+    EXPECT_EQ(Run({&page}), kStart + "?\r\n\r\n? 5\r\n\r\n\f");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("out.prn: 2 texts have characters that code page 850"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("--oem-codepage"), std::string::npos);
+    SetExportWarningHandler(previous);
+    Settings() = saved;
+}
+
 // Under 950 a Chinese character takes two bytes and two columns: the text
 // after a Chinese name keeps its column (it moved right by the name's
 // length before).
@@ -237,7 +257,7 @@ TEST_F(PrnDeviceTest, OemCodePageIsThePairOfTheAnsiOne) {
         std::ofstream(dir_ / "text.bin", std::ios::binary)
             << bytes.substr(kStart.size(), bytes.size() - kStart.size() - 3);
         auto decoded = test::RunTool(std::string("iconv -f ") + c.Oem + " -t UTF-8 " +
-                                        test::ShellQuote(dir_ / "text.bin"));
+                                     test::ShellQuote(dir_ / "text.bin"));
         EXPECT_EQ(decoded.Status, 0) << decoded.Output;
         EXPECT_EQ(decoded.Output, c.Text);
     }

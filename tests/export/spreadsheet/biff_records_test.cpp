@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/framework/export_warning.h"
 #include "export/spreadsheet/biff_records.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
 #include "export/spreadsheet/xls_tables.h"
 #include "spreadsheet_test_util.h"
 
@@ -110,13 +110,13 @@ class WarningSink {
 public:
     WarningSink() {
         previous_ =
-            SetSpreadsheetWarningHandler([this](std::string_view m) { messages.emplace_back(m); });
+            SetExportWarningHandler([this](std::string_view m) { messages.emplace_back(m); });
     }
-    ~WarningSink() { SetSpreadsheetWarningHandler(previous_); }
+    ~WarningSink() { SetExportWarningHandler(previous_); }
     std::vector<std::string> messages;
 
 private:
-    SpreadsheetWarningHandler previous_;
+    ExportWarningHandler previous_;
 };
 
 TEST(XLSTables, FullFontTableFallsBackToTheDefaultWithOneWarning) {

@@ -10,7 +10,7 @@
 
 #include "biff_file.h"
 #include "export/framework/device_options.h"
-#include "export/spreadsheet/spreadsheet_warning.h"
+#include "export/framework/export_warning.h"
 #include "platform/whole_file.h"
 #include "spreadsheet_test_util.h"
 #include "support/temp_dir.h"
@@ -43,17 +43,17 @@ protected:
     void SetUp() override {
         FreeGlobalExportOptions();
         previous_ =
-            SetSpreadsheetWarningHandler([this](std::string_view m) { warnings.emplace_back(m); });
+            SetExportWarningHandler([this](std::string_view m) { warnings.emplace_back(m); });
     }
     void TearDown() override {
-        SetSpreadsheetWarningHandler(previous_);
+        SetExportWarningHandler(previous_);
         FreeGlobalExportOptions();
     }
     std::vector<std::string> warnings;
     SettingsGuard settings;
 
 private:
-    SpreadsheetWarningHandler previous_;
+    ExportWarningHandler previous_;
 };
 
 } // namespace repex::test

@@ -40,6 +40,32 @@ TEST_F(JobFailureTest, UnwritableFileIsAPrintErrorNamingIt) {
     }
 }
 
+// These formats have no UTF-8: code page 65001 is refused with an error,
+// not written as bytes no reader decodes, and no file is left.
+TEST_F(JobFailureTest, Utf8IsRefused) {
+    test::TempDir temp;
+    std::string dir = temp.Path().string();
+    Settings().AnsiCodePage = 65001;
+    TXLSDevice xls;
+    TWK1Device wk1;
+    TWQ1Device wq1;
+    TExportDevice* devices[] = {&xls, &wk1, &wq1};
+    for (TExportDevice* device : devices) {
+        SCOPED_TRACE(device->DeviceTypeName());
+        std::vector<std::unique_ptr<TppPage>> pages;
+        pages.push_back(std::make_unique<TppPage>());
+        pages[0]->Add<TppDrawText>().Text = "\xE4\xB8\xAD";
+        std::string path = dir + "/r." + device->FileExtension();
+        try {
+            test::RunPages(*device, path, pages);
+            ADD_FAILURE() << "no error";
+        } catch (const PrintError& e) {
+            EXPECT_NE(std::string(e.what()).find("UTF-8"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
 TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
     // A page producer that fails half-way: the writer's partial file goes.
     test::TempDir temp;

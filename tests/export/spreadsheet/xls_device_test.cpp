@@ -132,6 +132,23 @@ TEST_F(XLSDeviceTest, OnlyWholeNumbersBecomeNumbers) {
     }
 }
 
+// Labels the code page cannot hold lost their characters to "?" without a
+// word: one warning per job now, with the count and the first texts.
+TEST_F(XLSDeviceTest, LabelsTheCodePageLacksAreReported) {
+    Settings().AnsiCodePage = 1252;
+    BandBuilder a, b;
+    a.Text(0, "\xE4\xB8\xAD\xE6\x96\x87"); // 中文
+    a.CheckBox(20000);                     // glyph codes are never lost
+    b.Text(0, "\xCE\xB1");                 // α
+    b.Text(20000, "plain");
+    auto labels = RecordsOf(Run({&a, &b}), kLabel);
+    EXPECT_EQ(LabelText(labels[0]), "??");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cells.xls: 2 texts"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"\xE4\xB8\xAD\xE6\x96\x87\", \"\xCE\xB1\""), std::string::npos)
+        << warnings[0];
+}
+
 TEST_F(XLSDeviceTest, MemoTextIsNeverTestedAsANumber) {
     BandBuilder b;
     b.Memo(0, {"12", "34"});

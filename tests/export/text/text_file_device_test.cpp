@@ -9,7 +9,9 @@
 
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
+#include "export/framework/export_warning.h"
 #include "platform/font_service.h"
+#include "platform/settings.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -150,6 +152,44 @@ TEST_F(TextFileDeviceTest, MemoIsSplitIntoLines) {
     TppReportTextFileDevice device;
     std::string out = Run(device, {&page});
     EXPECT_EQ(out.substr(0, 21), "\r\n\r\none\r\ntwo\r\nthree\r\n");
+}
+
+// Characters the code page lacks became "?" without a word; now one
+// warning for the job names the file, the count and the texts, and the way
+// out. Under 65001 the file is UTF-8 and nothing is lost.
+TEST_F(TextFileDeviceTest, CharactersTheCodePageLacksAreReportedOnce) {
+    const PlatformSettings saved = Settings();
+    std::vector<std::string> warnings;
+    auto previous = SetExportWarningHandler([&](std::string_view m) { warnings.emplace_back(m); });
+    Settings().AnsiCodePage = 1252;
+    TppPage one, two;
+    one.LastPage = false;
+    AddText(one, 0, 0, 30000, "\xD0\x9C\xD0\xB8\xD1\x80"); // Мир
+    AddText(one, 5000, 0, 30000, "M\xC3\xBCller");         // held by 1252
+    AddText(two, 0, 0, 30000, "\xE4\xB8\xAD");             // 中
+    two.LastPage = true;
+    {
+        TppReportTextFileDevice device;
+        std::string text = Run(device, {&one, &two});
+        EXPECT_EQ(text.substr(0, 3), "???");
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("out.txt: 2 texts have characters that code page 1252 cannot hold"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("\"\xD0\x9C\xD0\xB8\xD1\x80\", \"\xE4\xB8\xAD\""), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("--codepage 65001"), std::string::npos);
+    warnings.clear();
+    Settings().AnsiCodePage = 65001;
+    {
+        TppReportTextFileDevice device;
+        std::string text = Run(device, {&one, &two});
+        EXPECT_EQ(text.substr(0, 6), "\xD0\x9C\xD0\xB8\xD1\x80");
+    }
+    EXPECT_TRUE(warnings.empty());
+    SetExportWarningHandler(previous);
+    Settings() = saved;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "export/spreadsheet/spreadsheet_warning.h"
+#include "export/framework/export_warning.h"
 
 #include <cstdio>
 #include <utility>
@@ -7,18 +7,18 @@ namespace repex {
 
 namespace {
 
-SpreadsheetWarningHandler& CurrentHandler() {
-    static SpreadsheetWarningHandler handler;
+ExportWarningHandler& CurrentHandler() {
+    static ExportWarningHandler handler;
     return handler;
 }
 
 } // namespace
 
-SpreadsheetWarningHandler SetSpreadsheetWarningHandler(SpreadsheetWarningHandler handler) {
+ExportWarningHandler SetExportWarningHandler(ExportWarningHandler handler) {
     return std::exchange(CurrentHandler(), std::move(handler));
 }
 
-void SpreadsheetWarning(std::string_view message) {
+void ExportWarning(std::string_view message) {
     if (const auto& handler = CurrentHandler()) {
         handler(message);
         return;
