@@ -16,6 +16,9 @@ check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
   opentype-sanitizer locales python3-xlrd nodejs chromium
+  # The preview window under Xvfb: driven from outside, printing to a CUPS
+  # server of its own.
+  xdotool cups-daemon cups-client cups-filters adwaita-icon-theme
 )
 
 want=("${build_pkgs[@]}")

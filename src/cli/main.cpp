@@ -1,6 +1,7 @@
 // The repex command: runs report jobs without a window.
 //   repex export ...   generate and export a report
 //   repex devices      list the registered devices
+//   repex preview ...  show a report in the preview window
 // Exit status: 0 done, 1 the job failed, 2 wrong usage.
 #include <cstdio>
 
@@ -10,20 +11,7 @@
 #include "devices_command.h"
 #include "export_command.h"
 #include "platform/errors.h"
-
-namespace {
-
-void AddPreviewCommand(CLI::App& app) {
-    CLI::App* cmd =
-        app.add_subcommand("preview", "Show a report in the preview window (not in this build)");
-    cmd->allow_extras();
-    cmd->callback([] {
-        throw repex::cli::UsageError(
-            "preview is not available in this build: it has no window; use repex export");
-    });
-}
-
-} // namespace
+#include "preview_command.h"
 
 int main(int argc, char** argv) {
     using namespace repex::cli;

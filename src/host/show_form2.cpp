@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "host/window/preview_window.h"
 
@@ -27,10 +28,10 @@ bool InitialiseToolkit() {
     return true;
 }
 
-// Creates the window, shows it modally and destroys it; the Boolean result:
-// all bits set for mrOk, otherwise 0.
-int32_t RunPreview(repex::host::PreviewInputs inputs) {
-    if (!InitialiseToolkit()) return 0;
+// Creates the window, shows it modally and destroys it: whether the modal
+// result was mrOk; nothing when no window could be shown.
+std::optional<bool> RunPreview(repex::host::PreviewInputs inputs) {
+    if (!InitialiseToolkit()) return std::nullopt;
     try {
         auto window = std::make_unique<repex::host::PreviewWindow>(std::move(inputs));
         auto loop = Glib::MainLoop::create();
@@ -40,11 +41,11 @@ int32_t RunPreview(repex::host::PreviewInputs inputs) {
         loop->run();
         const bool ok = window->Result() == repex::host::PreviewWindow::mrOk;
         window.reset();
-        return ok ? -1 : 0;
+        return ok;
     } catch (const std::exception& e) {
         // An exception cannot cross the C entry point: it is reported here.
         std::fprintf(stderr, "repex: the preview window failed: %s\n", e.what());
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -53,11 +54,13 @@ int32_t RunPreview(repex::host::PreviewInputs inputs) {
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm2(void) {
     repex::host::PreviewInputs inputs;
     inputs.IniFile = repex::host::ExecutableDirectory() + "/rpttemp.ini";
-    return RunPreview(std::move(inputs));
+    // All bits set for mrOk, otherwise 0.
+    return RunPreview(std::move(inputs)).value_or(false) ? -1 : 0;
 }
 
 // Files given directly; null or empty strings are left out. Either iniFile
-// or templateFile with dataFile.
+// or templateFile with dataFile. 0 after an ordinary close, 1 for mrOk, 2
+// when the window could not be shown (no display).
 extern "C" __attribute__((visibility("default"))) int32_t
 RepexPreview(const char* iniFile, const char* templateFile, const char* dataFile,
              const char* detailFile, const char* auxFile) {
@@ -68,5 +71,6 @@ RepexPreview(const char* iniFile, const char* templateFile, const char* dataFile
     inputs.MasterFile = text(dataFile);
     inputs.DetailFile = text(detailFile);
     inputs.AuxFile = text(auxFile);
-    return RunPreview(std::move(inputs));
+    std::optional<bool> ok = RunPreview(std::move(inputs));
+    return ok ? (*ok ? 1 : 0) : 2;
 }

@@ -75,7 +75,7 @@ TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
          "holds a password"},
         {"export --ini x.ini --format pdf --option pdf.NoSuchOption=1 -o o", "NoSuchOption"},
         {"export --ini x.ini --format pdf --preset mine -o o", "--preset"},
-        {"preview", "not available in this build"},
+        {"preview", "give --ini FILE, or --template FILE with --data FILE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);

@@ -23,7 +23,7 @@ PageViewer::PageViewer() {
         // Not from inside the allocation: the new size request would be lost.
         Glib::signal_idle().connect_once([this] { UpdateZoomFromSize(); });
     });
-    g_object_set_data(G_OBJECT(area_.gobj()), "repex-pending-tiles", GINT_TO_POINTER(0));
+    PublishState();
     show_all_children();
 }
 
@@ -48,6 +48,7 @@ int PageViewer::PageCount() const {
 }
 
 void PageViewer::OnSourceChanged() {
+    PublishState();
     if (pageNo_ == 0 && PageCount() > 0) {
         pageNo_ = 1;
         UpdateZoomFromSize();
@@ -126,6 +127,18 @@ void PageViewer::Relayout() {
     }
     area_.set_size_request(width, height);
     area_.queue_draw();
+    PublishState();
+}
+
+// The viewer's state on its drawing surface, for accessibility tools and
+// tests that drive the window from outside its code.
+void PageViewer::PublishState() {
+    GObject* area = G_OBJECT(area_.gobj());
+    g_object_set_data(area, "repex-pending-tiles", GINT_TO_POINTER(pending_));
+    g_object_set_data(area, "repex-zoom", GINT_TO_POINTER(percentage_));
+    g_object_set_data(area, "repex-page", GINT_TO_POINTER(pageNo_));
+    g_object_set_data(area, "repex-page-count", GINT_TO_POINTER(PageCount()));
+    g_object_set_data(area, "repex-finished", GINT_TO_POINTER(source_ && source_->Finished()));
 }
 
 bool PageViewer::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -135,7 +148,7 @@ bool PageViewer::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->paint();
     pending_ = 0;
     if (pageNo_ <= 0) {
-        g_object_set_data(G_OBJECT(area_.gobj()), "repex-pending-tiles", GINT_TO_POINTER(0));
+        PublishState();
         return true;
     }
     const int ppi = PixelsPerInch();
@@ -170,7 +183,7 @@ bool PageViewer::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
             }
         }
     pending_ = int(wanted.size());
-    g_object_set_data(G_OBJECT(area_.gobj()), "repex-pending-tiles", GINT_TO_POINTER(pending_));
+    PublishState();
     if (!wanted.empty()) renderer_.Want(std::move(wanted));
     return true;
 }

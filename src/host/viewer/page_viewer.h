@@ -62,6 +62,7 @@ private:
     void OnSourceChanged();
     bool OnDraw(const Cairo::RefPtr<Cairo::Context>& cr);
     void UpdateZoomFromSize();
+    void PublishState();
 
     Gtk::DrawingArea area_;
     PageRenderer renderer_;

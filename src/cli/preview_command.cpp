@@ -1,0 +1,78 @@
+// The window lives in librepexhost.so, which carries its own copy of the
+// engine and the writers; the command loads it only when asked to preview,
+// so the command works on machines without a display or GTK.
+#include "preview_command.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "cli_error.h"
+#include "platform/errors.h"
+
+namespace repex::cli {
+
+namespace {
+
+struct PreviewArgs {
+    std::string Ini, Template, Data, Detail, Aux;
+};
+
+using RepexPreviewFunction = int32_t (*)(const char*, const char*, const char*, const char*,
+                                         const char*);
+
+// The library: $REPEX_HOST_LIBRARY, the one of this build, else the
+// library search path.
+void* LoadHostLibrary(std::string& error) {
+    std::vector<std::string> candidates;
+    if (const char* env = std::getenv("REPEX_HOST_LIBRARY")) candidates.push_back(env);
+#ifdef REPEX_HOST_LIBRARY_PATH
+    candidates.push_back(REPEX_HOST_LIBRARY_PATH);
+#endif
+    candidates.push_back("librepexhost.so");
+    for (const std::string& c : candidates) {
+        if (void* handle = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        error = dlerror();
+    }
+    return nullptr;
+}
+
+void RunPreview(const PreviewArgs& a) {
+    if (!a.Ini.empty() &&
+        (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
+        throw UsageError("--ini names the template and data itself; leave out --template, --data, "
+                         "--detail and --aux");
+    if (a.Ini.empty() && (a.Template.empty() || a.Data.empty()))
+        throw UsageError("give --ini FILE, or --template FILE with --data FILE");
+    std::string error;
+    void* handle = LoadHostLibrary(error);
+    if (!handle)
+        throw UsageError("preview is not available in this build: the window library "
+                         "librepexhost.so cannot be loaded (" +
+                         error + ")");
+    auto preview = reinterpret_cast<RepexPreviewFunction>(dlsym(handle, "RepexPreview"));
+    if (!preview) throw UsageError("librepexhost.so has no RepexPreview entry");
+    if (preview(a.Ini.c_str(), a.Template.c_str(), a.Data.c_str(), a.Detail.c_str(),
+                a.Aux.c_str()) == 2)
+        throw Error("the preview window could not be shown");
+    // The library stays loaded: its threads and GTK live to the end.
+}
+
+} // namespace
+
+void AddPreviewCommand(CLI::App& app) {
+    auto args = std::make_shared<PreviewArgs>();
+    CLI::App* cmd = app.add_subcommand("preview", "Show a report in the preview window");
+    cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
+    cmd->add_option("--template", args->Template, "The report template (XML)");
+    cmd->add_option("--data", args->Data, "The master data file (DBPipeline1)");
+    cmd->add_option("--detail", args->Detail,
+                    "The detail data file (DBPipeline3), linked by PROVIDER_ID");
+    cmd->add_option("--aux", args->Aux, "The auxiliary data file (DBPipeline2)");
+    cmd->callback([args] { RunPreview(*args); });
+}
+
+} // namespace repex::cli

@@ -1,0 +1,231 @@
+// The preview window as a person uses it: repex-host, copied beside an
+// rpttemp.ini, shows the sample report on an X server of the test's own,
+// and a GTK module drives its real widgets (tests/host_driver). The test
+// checks what the driver recorded, the screenshots of the viewer (kept in
+// build/test-artefacts/) and the exported files, opened by qpdf and
+// ssconvert.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "device/page.h"
+#include "engine/report_data_sources.h"
+#include "engine/report_generator.h"
+#include "engine/rpttemp_config.h"
+#include "export/framework/conversions.h"
+#include "host/x_display.h"
+#include "platform/picture.h"
+
+namespace repex::test {
+namespace {
+
+const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
+
+// rpttemp.ini naming the sample's files by absolute paths.
+void WriteSampleIni(const fs::path& file, const std::string& templateFile = "") {
+    std::ofstream ini(file);
+    ini << "[rpttemp]\n"
+        << "path=" << (templateFile.empty() ? (kSample / "bills.xml").string() : templateFile)
+        << "\ntempfile=" << (kSample / "data/bills.xml").string()
+        << "\ntempfile2=" << (kSample / "data/company.csv").string()
+        << "\ntempfile1=" << (kSample / "data/invoices.xml").string() << "\nCodePage=950\n";
+}
+
+// repex-host copied into the folder, so its rpttemp.ini is the folder's.
+fs::path InstallHost(const fs::path& folder) {
+    fs::copy_file(REPEX_HOST_PROGRAM, folder / "repex-host");
+    return folder / "repex-host";
+}
+
+struct HostRun {
+    ToolResult Result;
+    std::map<std::string, std::string> Records;
+};
+
+HostRun RunDriven(const XServer& x, const fs::path& folder, const std::string& scenario,
+                  const std::string& extraEnv = "") {
+    const fs::path out = folder / "driver.txt";
+    const std::string command =
+        WindowEnvironment(x, folder) + extraEnv + " GTK_MODULES=" + REPEX_WINDOW_DRIVER +
+        " REPEX_DRIVER_SCENARIO=" + scenario + " REPEX_DRIVER_OUT=" + ShellQuote(out.string()) +
+        " REPEX_DRIVER_DIR=" + ShellQuote(folder.string()) + " timeout -k 5 150 " +
+        ShellQuote((folder / "repex-host").string()) + " " + REPEX_HOST_LIBRARY;
+    HostRun run;
+    run.Result = RunTool(command);
+    run.Records = ReadRecords(out);
+    return run;
+}
+
+void KeepArtefact(const fs::path& file, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(REPEX_ARTEFACTS, ec);
+    fs::copy_file(file, fs::path(REPEX_ARTEFACTS) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// The first text of the sample's first page, as the engine places it.
+TppDrawText FirstTextOfFirstPage() {
+    RptTempConfig config;
+    const fs::path ini = fs::temp_directory_path() / "repex-window-first-text.ini";
+    WriteSampleIni(ini);
+    config = ReadRptTempConfig(ini.string());
+    fs::remove(ini);
+    auto pipelines = LoadDataSources(DataSourcesOf(config));
+    ReportTemplate report = LoadReportTemplate(config.TemplateFile);
+    ReportGenerator generator(report, *pipelines);
+    TppDrawText first;
+    bool found = false;
+    generator.Generate([&](TppPage& page) {
+        if (found || !page.Final) return;
+        for (int i = 0; i < page.DrawCommandCount() && !found; ++i)
+            if (auto* t = dynamic_cast<TppDrawText*>(&page.DrawCommand(i)); t && !t->Text.empty()) {
+                first = *t;
+                found = true;
+            }
+    });
+    return first;
+}
+
+bool Dark(TColor c) {
+    return RedOf(c) + GreenOf(c) + BlueOf(c) < 3 * 110;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (display_.Display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    }
+    XServer display_;
+    TempFolder folder_;
+};
+
+TEST_F(WindowTest, DrivenThroughItsWidgets) {
+    const fs::path dir = folder_.Path();
+    WriteSampleIni(dir / "rpttemp.ini");
+    InstallHost(dir);
+    HostRun run = RunDriven(display_, dir, "window");
+    auto& r = run.Records;
+    std::string all;
+    for (const auto& [k, v] : r)
+        all += k + "=" + v + "\n";
+    ASSERT_EQ(r.count("timeout"), 0u) << "the driver waited in vain at: " << r["timeout"] << "\n"
+                                      << run.Result.Output << all;
+    ASSERT_EQ(r["done"], "1") << run.Result.Output;
+    // ShowForm2 returned 0 after the ordinary close.
+    EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
+    EXPECT_NE(run.Result.Output.find("ShowForm2 returned 0"), std::string::npos);
+
+    EXPECT_EQ(r["title"], "表報預覽");
+    EXPECT_EQ(r["tooltip.SpeedButton2"], "放大");
+    EXPECT_EQ(r["tooltip.SpeedButton11"], "離開");
+    EXPECT_EQ(r["tooltip.bsSkinMenuSpeedButton1"], "另存檔案");
+    EXPECT_EQ(r["first.page"], "1");
+    EXPECT_EQ(r["first.box"], "1");
+
+    // Zoom: the setting buttons show their percentage, zoom in and out do not.
+    const int whole = std::stoi(r["wholepage.zoom"]);
+    EXPECT_LT(whole, 100); // a 1280 x 900 screen cannot show A4 at 100 per cent
+    EXPECT_EQ(r["wholepage.box"], std::to_string(whole) + " %");
+    EXPECT_EQ(r["wholepage_zoomin.zoom"], std::to_string(whole + 1));
+    EXPECT_EQ(r["wholepage_zoomin.box"], std::to_string(whole) + " %");
+    EXPECT_EQ(r["actual.zoom"], "100");
+    EXPECT_EQ(r["actual.box"], "100 %");
+    EXPECT_EQ(r["actual_zoomin.zoom"], "101");
+    EXPECT_EQ(r["actual_zoomin.box"], "100 %");
+    EXPECT_EQ(r["from101_out8.zoom"], "21");
+    EXPECT_EQ(r["from21_out.zoom"], "11");
+    EXPECT_EQ(r["from11_out.zoom"], "11");
+    EXPECT_EQ(r["from100_out7.zoom"], "30");
+    EXPECT_EQ(r["from30_out.zoom"], "20");
+    EXPECT_EQ(r["from20_out.zoom"], "20");
+    const int width = std::stoi(r["pagewidth.zoom"]);
+    EXPECT_GT(width, whole);
+    EXPECT_EQ(r["pagewidth.box"], std::to_string(width) + " %");
+
+    // Paging by the buttons and by Enter in the page box.
+    EXPECT_EQ(r["next.page"], "2");
+    EXPECT_EQ(r["next.box"], "2");
+    EXPECT_EQ(r["last.page"], "64");
+    EXPECT_EQ(r["last.box"], "64");
+    EXPECT_EQ(r["prior.page"], "63");
+    EXPECT_EQ(r["first.page"], "1");
+    EXPECT_EQ(r["priorfirst.page"], "1");
+    EXPECT_EQ(r["typed3.page"], "1"); // typing alone does nothing
+    EXPECT_EQ(r["typed3.box"], "3");
+    EXPECT_EQ(r["enter3.page"], "3");
+
+    // The export menu: the save dialog on the entry's filter; cancelling
+    // changes nothing; "report.pdf" is not given a second extension.
+    EXPECT_EQ(r["cancelled.filter"], "PDF");
+    EXPECT_EQ(r["cancelled.status"], "");
+    EXPECT_EQ(r["pdf.filter"], "PDF");
+    EXPECT_EQ(r["xls.filter"], "EXCEL");
+    EXPECT_EQ(r["pdf.status"], "Wrote " + (dir / "bills.pdf").string() + ".");
+    EXPECT_EQ(r["xls.status"], "Wrote " + (dir / "bills.xls").string() + ".");
+    EXPECT_TRUE(fs::exists(dir / "report.pdf"));
+    EXPECT_FALSE(fs::exists(dir / "report.pdf.pdf"));
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote((dir / "bills.pdf").string())).Status, 0);
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote((dir / "report.pdf").string())).Status, 0);
+    }
+    if (HaveTool("ssconvert")) {
+        const fs::path csv = dir / "bills.csv";
+        ToolResult c = RunTool("ssconvert " + ShellQuote((dir / "bills.xls").string()) + " " +
+                               ShellQuote(csv.string()));
+        EXPECT_EQ(c.Status, 0) << c.Output;
+        EXPECT_NE(ReadFile(csv.string()).find("B2026000001"), std::string::npos);
+    }
+    // Stopped from the cancel dialog: no file under the name.
+    EXPECT_EQ(r["stopped.status"],
+              "Stopped: nothing was written to " + (dir / "stopped.pdf").string() + ".");
+    EXPECT_FALSE(fs::exists(dir / "stopped.pdf"));
+    // Closing during the export was refused with the message; the export ended.
+    EXPECT_EQ(r["close.refused"], "Unable to close form - ReportBuilder is currently printing.");
+    EXPECT_TRUE(fs::exists(dir / "closing.pdf"));
+
+    // The screenshots: the first page drawn, with dark pixels where its first
+    // text is.
+    for (const char* shot : {"first-page.png", "whole-page.png", "page-width.png", "window.png"})
+        KeepArtefact(dir / shot, shot);
+    auto picture = TPicture::Load((dir / "first-page.png").string());
+    const Bitmap& b = picture->Pixels();
+    int left = b.Width(), top = b.Height();
+    long dark = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const TColor c = b.Pixel(x, y);
+            if (c == RGB(255, 255, 255)) left = std::min(left, x), top = std::min(top, y);
+            if (Dark(c)) ++dark;
+        }
+    ASSERT_LT(left, b.Width()) << "no page in the first screenshot";
+    const int ppi = std::max(1, int(std::nearbyint(96 * std::stoi(r["first.zoom"]) / 100.0)));
+    const TppDrawText text = FirstTextOfFirstPage();
+    const int x0 = left + MicronsToPixelsH(text.Left, ppi),
+              y0 = top + MicronsToPixelsV(text.Top, ppi);
+    const int x1 = x0 + MicronsToPixelsH(text.Width, ppi),
+              y1 = y0 + MicronsToPixelsV(text.Height, ppi);
+    int darkInText = 0;
+    for (int y = y0; y <= y1 && y < b.Height(); ++y)
+        for (int x = x0; x <= x1 && x < b.Width(); ++x)
+            if (Dark(b.Pixel(x, y))) ++darkInText;
+    EXPECT_GT(darkInText, 3) << "no text drawn where \"" << text.Text << "\" is";
+}
+
+// Bad input: a template that does not load gives a message naming the file,
+// and the window still opens and closes normally.
+TEST_F(WindowTest, BadTemplateIsReportedAndTheWindowStaysUsable) {
+    const fs::path dir = folder_.Path();
+    const fs::path bad = dir / "broken.xml";
+    std::ofstream(bad) << "<report><band";
+    WriteSampleIni(dir / "rpttemp.ini", bad.string());
+    InstallHost(dir);
+    HostRun run = RunDriven(display_, dir, "error");
+    auto& r = run.Records;
+    ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+    EXPECT_NE(r["error.message"].find(bad.string()), std::string::npos) << r["error.message"];
+    EXPECT_EQ(r["error.title"], "表報預覽");
+    EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
+}
+
+} // namespace
+} // namespace repex::test

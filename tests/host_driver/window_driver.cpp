@@ -1,0 +1,434 @@
+// A GTK module that drives the preview window from inside the process that
+// shows it, as a person would: it finds the real widgets by name, clicks
+// buttons, types into the page box and presses Enter, opens the export menu,
+// answers the save dialog and the message boxes, and records what the window
+// shows (title, zoom box, page box, status line, screenshots of the viewer)
+// as key=value lines. Loaded by GTK itself through GTK_MODULES, so the
+// window under test is exactly what repex-host shows.
+//   REPEX_DRIVER_SCENARIO  window | print | error
+//   REPEX_DRIVER_OUT       the file the lines go to
+//   REPEX_DRIVER_DIR       where exports are written and screenshots kept
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Record(const std::string& key, const std::string& value) {
+    if (FILE* f = std::fopen(Env("REPEX_DRIVER_OUT").c_str(), "a")) {
+        std::fprintf(f, "%s=%s\n", key.c_str(), value.c_str());
+        std::fclose(f);
+    }
+}
+
+GtkWidget* FindIn(GtkWidget* w, const std::string& name) {
+    if (!w) return nullptr;
+    if (name == gtk_widget_get_name(w)) return w;
+    if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        GtkWidget* found = nullptr;
+        for (GList* l = children; l && !found; l = l->next)
+            found = FindIn(GTK_WIDGET(l->data), name);
+        g_list_free(children);
+        if (found) return found;
+    }
+    if (GTK_IS_MENU_BUTTON(w)) {
+        GtkMenu* popup = gtk_menu_button_get_popup(GTK_MENU_BUTTON(w));
+        if (popup) return FindIn(GTK_WIDGET(popup), name);
+    }
+    return nullptr;
+}
+
+// A widget by name in any visible toplevel (or any, with visible false).
+GtkWidget* Find(const std::string& name, bool visibleOnly = true) {
+    GList* tops = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* l = tops; l && !found; l = l->next) {
+        GtkWidget* top = GTK_WIDGET(l->data);
+        if (visibleOnly && !gtk_widget_get_visible(top)) continue;
+        found = FindIn(top, name);
+    }
+    g_list_free(tops);
+    return found;
+}
+
+GtkWidget* MainWindow() {
+    return Find("FormPrnPreview");
+}
+
+int Data(GtkWidget* w, const char* key) {
+    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), key));
+}
+
+std::string Text(const char* name) {
+    GtkWidget* w = Find(name);
+    if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
+    if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
+    return "";
+}
+
+void Click(const char* name) {
+    if (GtkWidget* w = Find(name))
+        gtk_button_clicked(GTK_BUTTON(w));
+    else
+        Record("missing", name);
+}
+
+// A key press and release sent to the widget, as the keyboard sends them.
+void PressKey(GtkWidget* w, guint keyval) {
+    gtk_widget_grab_focus(w);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* e = gdk_event_new(type);
+        e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+        e->key.send_event = TRUE;
+        e->key.time = GDK_CURRENT_TIME;
+        e->key.keyval = keyval;
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                              keyval, &keys, &n) &&
+            n > 0) {
+            e->key.hardware_keycode = keys[0].keycode;
+            g_free(keys);
+        }
+        gdk_event_set_device(
+            e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(w, e);
+        gdk_event_free(e);
+    }
+}
+
+// The viewer's drawing surface as a PNG in the driver's folder.
+void Screenshot(const std::string& file) {
+    GtkWidget* viewer = Find("ppViewer1");
+    GtkWidget* top = MainWindow();
+    if (!viewer || !top) return;
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(viewer, top, 0, 0, &x, &y);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), x, y,
+                                                 gtk_widget_get_allocated_width(viewer),
+                                                 gtk_widget_get_allocated_height(viewer));
+    if (!shot) return;
+    const std::string path = Env("REPEX_DRIVER_DIR") + "/" + file;
+    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    Record("screenshot", path);
+}
+
+// The whole window as a PNG.
+void WindowShot(const std::string& file) {
+    GtkWidget* w = MainWindow();
+    if (!w) return;
+    GdkWindow* window = gtk_widget_get_window(w);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                 gdk_window_get_height(window));
+    if (!shot) return;
+    const std::string path = Env("REPEX_DRIVER_DIR") + "/" + file;
+    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    Record("windowshot", path);
+}
+
+bool ViewerSettled() {
+    GtkWidget* area = Find("ppViewer1Page");
+    return area && Data(area, "repex-page") > 0 && Data(area, "repex-pending-tiles") == 0;
+}
+
+int Zoom() {
+    GtkWidget* area = Find("ppViewer1Page");
+    return area ? Data(area, "repex-zoom") : -1;
+}
+
+int Page() {
+    GtkWidget* area = Find("ppViewer1Page");
+    return area ? Data(area, "repex-page") : -1;
+}
+
+// Answers the first visible message box of that name, recording its text.
+bool AnswerMessage(const char* name, const std::string& key) {
+    GtkWidget* dialog = Find(name);
+    if (!dialog || !GTK_IS_MESSAGE_DIALOG(dialog)) return false;
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    Record(key, text ? text : "");
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return true;
+}
+
+// The steps of a scenario; each returns true when done and is retried on
+// every tick until then.
+struct Step {
+    std::string Name;
+    std::function<bool()> Run;
+};
+std::vector<Step> steps;
+std::string statusBefore; // the status line when the last export started
+size_t current = 0;
+Clock::time_point stepStart;
+
+void Then(std::string name, std::function<bool()> run) {
+    steps.push_back({std::move(name), std::move(run)});
+}
+void Do(std::string name, std::function<void()> run) {
+    Then(std::move(name), [run] {
+        run();
+        return true;
+    });
+}
+
+// Opens the export menu entry and answers the save dialog with a name in the
+// driver's folder (cancelling it when name is empty).
+void Export(const std::string& caption, const std::string& name, const std::string& key) {
+    Then("menu " + caption, [caption] {
+        // The last dialog and job are gone first.
+        if (Find("SaveDialog1") || Find("CancelDialog")) return false;
+        statusBefore = Text("StatusBar");
+        GtkWidget* item = Find("Export" + caption, /*visibleOnly=*/false);
+        if (item)
+            gtk_menu_item_activate(GTK_MENU_ITEM(item));
+        else
+            Record("missing", "Export" + caption);
+        return true;
+    });
+    Then("save dialog " + caption, [name, key] {
+        GtkWidget* dialog = Find("SaveDialog1");
+        // Not the last one, which may still be closing.
+        if (!dialog || g_object_get_data(G_OBJECT(dialog), "repex-answered")) return false;
+        g_object_set_data(G_OBJECT(dialog), "repex-answered", GINT_TO_POINTER(1));
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+        Record(key + ".filter", filter ? gtk_file_filter_get_name(filter) : "");
+        if (name.empty()) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return true;
+        }
+        const std::string folder = Env("REPEX_DRIVER_DIR");
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+        return true;
+    });
+    // The chooser takes the folder in the background: answer once it has.
+    Then("save as " + name, [name] {
+        if (name.empty()) return true;
+        GtkWidget* dialog = Find("SaveDialog1");
+        if (!dialog) return false;
+        const std::string path = Env("REPEX_DRIVER_DIR") + "/" + name;
+        gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        const bool ready = chosen && path == chosen;
+        g_free(chosen);
+        if (!ready) {
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+            return false;
+        }
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        return true;
+    });
+}
+
+void WaitForJob(const std::string& key) {
+    Then("job " + key, [key] {
+        if (Find("CancelDialog")) return false;
+        if (AnswerMessage("ErrorMessage", key + ".error")) return true;
+        const std::string status = Text("StatusBar");
+        if (status == statusBefore) return false;
+        if (status.rfind("Wrote", 0) != 0 && status.rfind("Stopped", 0) != 0 &&
+            status.rfind("Printed", 0) != 0)
+            return false;
+        Record(key + ".status", status);
+        return true;
+    });
+}
+
+void Zooms() {
+    auto record = [](const std::string& key) {
+        Do(key, [key] {
+            Record(key + ".zoom", std::to_string(Zoom()));
+            Record(key + ".box", Text("mskPreviewPercentage"));
+        });
+    };
+    Do("whole page", [] { Click("SpeedButton4"); });
+    record("wholepage");
+    Then("settled whole page", ViewerSettled);
+    Do("shot whole page", [] { Screenshot("whole-page.png"); });
+    Do("zoom in after whole page", [] { Click("SpeedButton2"); });
+    record("wholepage_zoomin");
+    Do("100%", [] { Click("SpeedButton6"); });
+    record("actual");
+    Do("zoom in from 100", [] { Click("SpeedButton2"); });
+    record("actual_zoomin");
+    for (int i = 0; i < 8; ++i)
+        Do("zoom out", [] { Click("SpeedButton3"); });
+    record("from101_out8"); // 21
+    Do("zoom out from 21", [] { Click("SpeedButton3"); });
+    record("from21_out"); // 11
+    Do("zoom out from 11", [] { Click("SpeedButton3"); });
+    record("from11_out"); // stays
+    Do("100% again", [] { Click("SpeedButton6"); });
+    for (int i = 0; i < 7; ++i)
+        Do("zoom out", [] { Click("SpeedButton3"); });
+    record("from100_out7"); // 30
+    Do("zoom out from 30", [] { Click("SpeedButton3"); });
+    record("from30_out"); // 20
+    Do("zoom out from 20", [] { Click("SpeedButton3"); });
+    record("from20_out"); // stays
+    Do("page width", [] { Click("SpeedButton5"); });
+    record("pagewidth");
+    Then("settled page width", ViewerSettled);
+    Do("shot page width", [] { Screenshot("page-width.png"); });
+    Do("whole page again", [] { Click("SpeedButton4"); });
+}
+
+void Paging() {
+    auto record = [](const std::string& key) {
+        Do(key, [key] {
+            Record(key + ".page", std::to_string(Page()));
+            Record(key + ".box", Text("mskPreviewPage"));
+        });
+    };
+    Do("next", [] { Click("SpeedButton9"); });
+    record("next");
+    Then("all pages", [] { return Data(Find("ppViewer1Page"), "repex-finished") != 0; });
+    Do("last", [] { Click("SpeedButton10"); });
+    record("last");
+    Do("prior", [] { Click("SpeedButton8"); });
+    record("prior");
+    Do("first", [] { Click("SpeedButton7"); });
+    record("first");
+    Do("prior at first", [] { Click("SpeedButton8"); });
+    record("priorfirst");
+    Do("type 3", [] {
+        GtkWidget* box = Find("mskPreviewPage");
+        gtk_entry_set_text(GTK_ENTRY(box), "");
+        for (guint key : {guint(GDK_KEY_3)})
+            PressKey(box, key);
+    });
+    record("typed3");
+    Do("enter", [] { PressKey(Find("mskPreviewPage"), GDK_KEY_Return); });
+    record("enter3");
+}
+
+void WindowScenario() {
+    Then("window", [] {
+        GtkWidget* w = MainWindow();
+        if (!w || !gtk_widget_get_mapped(w)) return false;
+        Record("title", gtk_window_get_title(GTK_WINDOW(w)));
+        return true;
+    });
+    Then("first page", ViewerSettled);
+    Do("first page shot", [] {
+        Record("first.page", std::to_string(Page()));
+        Record("first.box", Text("mskPreviewPage"));
+        Record("first.zoom", std::to_string(Zoom()));
+        Screenshot("first-page.png");
+        WindowShot("window.png");
+        GtkAllocation a;
+        gtk_widget_get_allocation(Find("ppViewer1"), &a);
+        Record("viewer.allocation", std::to_string(a.x) + "," + std::to_string(a.y) + "," +
+                                        std::to_string(a.width) + "," + std::to_string(a.height));
+    });
+    Do("tooltips", [] {
+        for (const char* name : {"SpeedButton2", "SpeedButton11", "bsSkinMenuSpeedButton1"}) {
+            gchar* tip = gtk_widget_get_tooltip_text(Find(name));
+            Record(std::string("tooltip.") + name, tip ? tip : "");
+            g_free(tip);
+        }
+    });
+    Zooms();
+    Paging();
+    Export("PDF", "", "cancelled");
+    Do("after cancel", [] { Record("cancelled.status", Text("StatusBar")); });
+    Export("PDF", "bills", "pdf");
+    WaitForJob("pdf");
+    Export("EXCEL", "bills", "xls");
+    WaitForJob("xls");
+    Export("PDF", "report.pdf", "reportpdf");
+    WaitForJob("reportpdf");
+    // Stopped from the cancel dialog: nothing under the name.
+    Export("PDF", "stopped", "stopped");
+    Then("cancel button", [] {
+        GtkWidget* b = Find("CancelButton");
+        if (!b) return false;
+        gtk_button_clicked(GTK_BUTTON(b));
+        return true;
+    });
+    WaitForJob("stopped");
+    // Closing while an export runs is refused; afterwards it closes.
+    Export("PDF", "closing", "closing");
+    Then("close during job", [] {
+        if (!Find("CancelDialog")) return false;
+        gtk_window_close(GTK_WINDOW(MainWindow()));
+        return true;
+    });
+    Then("refused", [] { return AnswerMessage("Information", "close.refused"); });
+    WaitForJob("closing");
+    Do("close", [] {
+        Record("done", "1");
+        gtk_window_close(GTK_WINDOW(MainWindow()));
+    });
+}
+
+// Export first (the print dialog goes off), then print.
+void PrintScenario() {
+    Then("first page", ViewerSettled);
+    Export("TXT", "bills", "txt");
+    Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
+    WaitForJob("txt");
+    Do("print", [] { Click("SpeedButton1"); });
+    WaitForJob("print");
+    Do("close", [] {
+        Record("done", "1");
+        gtk_window_close(GTK_WINDOW(MainWindow()));
+    });
+}
+
+// A message box reports the bad input; the window stays usable.
+void ErrorScenario() {
+    Then("error message", [] { return AnswerMessage("ErrorMessage", "error.message"); });
+    Do("still open", [] {
+        Record("error.title", gtk_window_get_title(GTK_WINDOW(MainWindow())));
+        Click("SpeedButton9");
+        Click("SpeedButton5");
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+gboolean Tick(gpointer) {
+    if (current >= steps.size()) return G_SOURCE_REMOVE;
+    if (current == 0 && stepStart == Clock::time_point{}) stepStart = Clock::now();
+    if (steps[current].Run()) {
+        ++current;
+        stepStart = Clock::now();
+    } else if (Clock::now() - stepStart > std::chrono::seconds(20)) {
+        Record("timeout", steps[current].Name);
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
+    const std::string scenario = Env("REPEX_DRIVER_SCENARIO");
+    if (scenario == "window")
+        WindowScenario();
+    else if (scenario == "print")
+        PrintScenario();
+    else if (scenario == "error")
+        ErrorScenario();
+    g_timeout_add(50, Tick, nullptr);
+}
