@@ -96,7 +96,7 @@ protected:
         if (display_.Display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     }
     XServer display_;
-    TempFolder folder_;
+    TempDir folder_;
 };
 
 TEST_F(WindowTest, DrivenThroughItsWidgets) {
@@ -173,7 +173,7 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
         ToolResult c = RunTool("ssconvert " + ShellQuote((dir / "bills.xls").string()) + " " +
                                ShellQuote(csv.string()));
         EXPECT_EQ(c.Status, 0) << c.Output;
-        EXPECT_NE(ReadFile(csv.string()).find("B2026000001"), std::string::npos);
+        EXPECT_NE(ReadWholeFile(csv.string()).find("B2026000001"), std::string::npos);
     }
     // Stopped from the cancel dialog: no file under the name.
     EXPECT_EQ(r["stopped.status"],

@@ -1,7 +1,6 @@
 // What the window tests share: an X server of their own (Xvfb on a display
-// it picks itself, stopped with the test), a temporary folder, and running
-// a program there with a time limit and an environment that keeps GTK away
-// from the user's home and session.
+// it picks itself, stopped with the test), an environment that keeps GTK
+// away from the user's home and session, and the driver's records.
 #pragma once
 
 #include <fcntl.h>
@@ -17,27 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex::test {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "repex-window-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Xvfb on a free display; Display() is empty when it could not start.
 class XServer {
@@ -95,7 +80,13 @@ inline std::string WindowEnvironment(const XServer& x, const fs::path& folder) {
 // key=value lines of a file; a repeated key keeps its last value.
 inline std::map<std::string, std::string> ReadRecords(const fs::path& file) {
     std::map<std::string, std::string> records;
-    std::istringstream in(ReadFile(file.string()));
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(file.string());
+    } catch (const std::exception&) {
+        return records; // the program ended before recording anything
+    }
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
