@@ -578,10 +578,13 @@ Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int heigh
     Bitmap symbol = Paint(layout, spec, dpi);
 
     Bitmap box(boxLength, boxHeight, TPixelFormat::pf24bit);
-    TColor background = ResolveColor(spec.Color == clNone ? clWhite : spec.Color);
-    for (int y = 0; y < boxHeight; ++y)
+    const TColor background = ResolveColor(spec.Color == clNone ? clWhite : spec.Color);
+    const uint8_t bgr[3] = {BlueOf(background), GreenOf(background), RedOf(background)};
+    for (int y = 0; y < boxHeight; ++y) {
+        uint8_t* row = box.ScanLine(y);
         for (int x = 0; x < boxLength; ++x)
-            box.SetPixel(x, y, background);
+            std::memcpy(row + size_t(x) * 3, bgr, 3);
+    }
     // Centred: a box too small for one pixel a module loses quiet zone first.
     Place(symbol, box, (boxLength - symbol.Width()) / 2,
           sym.twoDimensional ? (boxHeight - symbol.Height()) / 2 : 0);

@@ -35,6 +35,10 @@ std::string Str(long long n) {
     return std::to_string(n);
 }
 
+std::string PenKey(const TPen& pen) {
+    return Str(pen.Color) + "," + Str(pen.Width) + "," + Str(int(pen.Style));
+}
+
 } // namespace
 
 THTMLDevice::~THTMLDevice() = default;
@@ -58,6 +62,7 @@ void THTMLDevice::BeginJob() {
     FontClasses.Clear();
     BandByRow = false;
     title_.clear();
+    drawn_.clear();
     finishing_ = false;
     pageFile_.reset();
     spool_.reset();
@@ -231,22 +236,39 @@ std::string THTMLDevice::PicturePart(TReportItem& item, int w, int h) {
     const int bw = std::max(1, w), bh = std::max(1, h);
     switch (item.ItemType) {
     case riLine: {
-        Bitmap bitmap(bw, std::max(bh, 2), format);
+        const auto& line = *item.As<TppDrawLine>();
+        const std::string key = "L" + Str(w) + "," + Str(h) + "," + PenKey(line.Pen) + "," +
+                                Str(int(line.LinePosition)) + "," + Str(int(line.LineStyle));
+        if (auto known = drawn_.find(key); known != drawn_.end())
+            return "\">" + ImageTag(known->second, w + 1, h + 1);
+        // Painted in true colour and mapped to the pixel format once: the
+        // same pixels as painting into the palette, without a palette
+        // search for every pixel drawn.
+        Bitmap bitmap(bw, std::max(bh, 2), TPixelFormat::pf24bit);
         ClearBitmap(bitmap);
         {
             RasterCanvas canvas(bitmap);
-            DrawLineItem(canvas, *item.As<TppDrawLine>(), {0, 0, w, h});
+            DrawLineItem(canvas, line, {0, 0, w, h});
         }
-        return "\">" + ImageTag(SaveJPEGImage(bitmap, named), w + 1, h + 1);
+        bitmap.SetPixelFormat(format);
+        return "\">" + ImageTag(drawn_[key] = SaveJPEGImage(bitmap, named), w + 1, h + 1);
     }
     case riShape: {
-        Bitmap bitmap(bw, bh, format);
+        const auto& shape = *item.As<TppDrawShape>();
+        const std::string key = "S" + Str(w) + "," + Str(h) + "," + PenKey(shape.Pen) + "," +
+                                Str(shape.Brush.Color) + "," + Str(int(shape.Brush.Style)) + "," +
+                                Str(int(shape.ShapeType)) + "," + Str(shape.XCornerRound) + "," +
+                                Str(shape.YCornerRound);
+        if (auto known = drawn_.find(key); known != drawn_.end())
+            return "\">" + ImageTag(known->second, w, h);
+        Bitmap bitmap(bw, bh, TPixelFormat::pf24bit);
         ClearBitmap(bitmap);
         {
             RasterCanvas canvas(bitmap);
-            DrawShapeItem(canvas, *item.As<TppDrawShape>(), {0, 0, w, h});
+            DrawShapeItem(canvas, shape, {0, 0, w, h});
         }
-        return "\">" + ImageTag(SaveJPEGImage(bitmap, named), w, h);
+        bitmap.SetPixelFormat(format);
+        return "\">" + ImageTag(drawn_[key] = SaveJPEGImage(bitmap, named), w, h);
     }
     case riBarCode: {
         // Lossless and at whole-pixel modules, shown at its own size, so
@@ -330,6 +352,7 @@ void THTMLDevice::FinishJob() {
         ClosePageFile(/*nextPageFollows=*/false);
     }
     FontClasses.Clear();
+    drawn_.clear();
     TExportDevice::FinishJob();
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "device/output_file.h"
 #include "export/framework/device_options.h"
@@ -70,6 +71,10 @@ private:
     std::unique_ptr<SpoolFile> spool_;     // the single file's pages, until FinishJob
     std::unique_ptr<OutputFile> pageFile_; // the current page's own file
     bool finishing_ = false;               // FinishJob writes into the output itself
+    // Lines and shapes already stored in this job, by what they are drawn
+    // from: a ruling that recurs on every page is painted and encoded once
+    // (the image cache would give the same file after encoding it again).
+    std::unordered_map<std::string, std::string> drawn_;
 };
 
 class TXHTMLDevice : public THTMLDevice {
