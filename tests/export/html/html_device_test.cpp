@@ -11,6 +11,7 @@
 #include "export/html/html_device.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/picture.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
@@ -257,6 +258,31 @@ TEST_F(HTMLDeviceTest, PicturesAreFilesBesideTheOutput) {
     REQUIRE_TOOL("zbarimg");
     EXPECT_EQ(test::RunTool("zbarimg -q " + (dir_ / "rep0001.PNG").string(), false).Output,
               "CODE-128:B-42\n");
+}
+
+TEST_F(HTMLDeviceTest, ZoomablePicturesLinkToACopyAtTheirOwnSize) {
+    Html().SingleFileOutput = true;
+    Html().ZoomableImages = true;
+    Html().BaseURL = "img/";
+    std::vector<std::unique_ptr<TppPage>> pages;
+    pages.push_back(Page(true));
+    auto& image = pages[0]->Add<TppDrawImage>();
+    Bitmap picture(40, 20, TPixelFormat::pf24bit);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y)
+            picture.SetPixel(x, y, clNavy);
+    image.Picture = TPicture::FromBitmap(picture);
+    image.Stretch = true;
+    image.Left = image.Top = Microns(10);
+    image.Width = Microns(80), image.Height = Microns(40);
+    Run(pages);
+    EXPECT_NE(Read("out.htm").find("z-index: 0;\"><a href=\"img/IMG0001.JPG\"><img "
+                                   "src=\"img/IMG0000.JPG\" width=\"80\" height=\"40\" "
+                                   "border=\"0\"></a></div>"),
+              std::string::npos)
+        << Read("out.htm");
+    EXPECT_EQ(DecodeJpeg(Read("IMG0000.JPG"), "item").Width(), 80);
+    EXPECT_EQ(DecodeJpeg(Read("IMG0001.JPG"), "zoom").Width(), 40);
 }
 
 TEST_F(HTMLDeviceTest, XHTMLFormsAndBytes) {
