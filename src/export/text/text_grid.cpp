@@ -100,31 +100,85 @@ private:
     std::vector<Cell> cells_;
 };
 
-// Places one text: its field of `w` cells from column c (a column beyond the
-// line's end appends), the text inside the field by alignment and overwriting
-// it, the rest of a longer text into the free cells after the field.
-void PlaceField(LineBuffer& line, size_t c, const std::u32string& text, int w,
-                TTextAlignment alignment, const TDisplayCells& cells) {
-    c = std::min(c, line.Size());
-    const size_t fieldEnd = c + static_cast<size_t>(std::max(w, 0));
-    line.Reach(fieldEnd); // the padding lengthens the line, as a field did
-    int textCells = 0;
-    for (char32_t ch : text)
-        textCells += cells.Of(ch);
-    const int pad = std::max(w - textCells, 0);
-    size_t at = c;
-    if (alignment == TTextAlignment::taRightJustified)
-        at += static_cast<size_t>(pad);
-    else if (alignment == TTextAlignment::taCentered)
-        at += static_cast<size_t>(pad / 2);
-    for (char32_t ch : text) {
-        const int cw = cells.Of(ch);
-        const size_t end = at + static_cast<size_t>(cw);
-        if (end > fieldEnd &&
-            !line.Free(std::max(at, fieldEnd), static_cast<int>(end - std::max(at, fieldEnd))))
-            break; // cut where another text begins
-        line.Put(at, ch, cw);
-        at = end;
+// One text of a row: its field of cells [Column, FieldEnd) and where its
+// text starts inside it.
+struct Field {
+    size_t Column = 0, FieldEnd = 0, At = 0;
+    std::u32string Text;
+};
+
+// Where each text of a row goes: its column (a column beyond the line's end
+// appends; fields lengthen the line), its field of Width div CellWidth + 1
+// cells, and its text aligned in the field.
+std::vector<Field> PlanRow(const TGridText* texts, size_t count, const TTextGrid& grid,
+                           size_t lineSize, const TDisplayCells& cells) {
+    std::vector<Field> plan;
+    plan.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const TGridText& t = texts[k];
+        Field f;
+        f.Text = Utf8ToUtf32(t.Text);
+        int textCells = 0;
+        for (char32_t ch : f.Text)
+            textCells += cells.Of(ch);
+        int w = t.Width / grid.CellWidth + 1;
+        if (t.AutoSize) w = std::max(w, textCells);
+        w = std::max(w, 0);
+        f.Column = std::min(static_cast<size_t>(std::max(t.Left / grid.CellWidth, 0)), lineSize);
+        f.FieldEnd = f.Column + static_cast<size_t>(w);
+        lineSize = std::max(lineSize, f.FieldEnd);
+        const size_t pad = static_cast<size_t>(std::max(w - textCells, 0));
+        f.At = f.Column;
+        if (t.Alignment == TTextAlignment::taRightJustified)
+            f.At += pad;
+        else if (t.Alignment == TTextAlignment::taCentered)
+            f.At += pad / 2;
+        plan.push_back(std::move(f));
+    }
+    return plan;
+}
+
+// Writes the texts of a row into the line in their order. Inside its field a
+// text overwrites what is there (its padding erases nothing); beyond the
+// field it goes on only while the cells, and one blank after them, are free
+// of every other text's characters, those placed and those still to come.
+void PlaceRow(LineBuffer& line, const std::vector<Field>& plan, const TDisplayCells& cells) {
+    std::vector<int> owner; // the text whose field characters will cover a cell
+    auto own = [&](size_t at) { return at < owner.size() ? owner[at] : -1; };
+    for (size_t k = 0; k < plan.size(); ++k) {
+        size_t at = plan[k].At;
+        for (char32_t ch : plan[k].Text) {
+            const size_t end = at + static_cast<size_t>(cells.Of(ch));
+            if (end > plan[k].FieldEnd) break;
+            if (owner.size() < end) owner.resize(end, -1);
+            for (size_t i = at; i < end; ++i)
+                owner[i] = static_cast<int>(k);
+            at = end;
+        }
+    }
+    for (size_t k = 0; k < plan.size(); ++k) {
+        const Field& f = plan[k];
+        line.Reach(f.FieldEnd); // the padding lengthens the line
+        std::vector<bool> mine(line.Size(), false);
+        size_t at = f.At;
+        for (char32_t ch : f.Text) {
+            const int cw = cells.Of(ch);
+            const size_t end = at + static_cast<size_t>(cw);
+            if (end > f.FieldEnd) {
+                bool free = true;
+                for (size_t i = std::max(at, f.FieldEnd); i <= end && free; ++i) {
+                    const int o = own(i);
+                    free = (o < 0 || o == static_cast<int>(k)) &&
+                           (i >= mine.size() || mine[i] || line.Free(i, 1));
+                }
+                if (!free) break; // another text's characters follow
+            }
+            line.Put(at, ch, cw);
+            if (mine.size() < end) mine.resize(end, false);
+            for (size_t i = at; i < end; ++i)
+                mine[i] = true;
+            at = end;
+        }
     }
 }
 
@@ -150,12 +204,13 @@ std::string RenderTextGrid(const std::vector<TGridText>& texts, const TTextGrid&
             // a text below the last line; it must not hold up the texts after it.
             ++i;
         } else if (r == n) {
-            const int c = std::max(t.Left / grid.CellWidth, 0); // 0-based column
-            std::u32string text = Utf8ToUtf32(t.Text);
-            int w = t.Width / grid.CellWidth + 1;
-            if (t.AutoSize) w = std::max(w, cells.Of(t.Text));
-            PlaceField(line, static_cast<size_t>(c), text, w, t.Alignment, cells);
-            ++i;
+            // The texts of this row, placed together so that a long text
+            // knows where the ones after it begin.
+            size_t end = i + 1;
+            while (end < texts.size() && texts[end].Top / grid.CellHeight + 1 == n)
+                ++end;
+            PlaceRow(line, PlanRow(&texts[i], end - i, grid, line.Size(), cells), cells);
+            i = end;
         } else {
             emit(n);
             ++n;

@@ -149,6 +149,26 @@ TEST_F(XLSDeviceTest, LabelsTheCodePageLacksAreReported) {
         << warnings[0];
 }
 
+// A word-wrapped text is one cell of its whole text: its lines joined by
+// blanks made "1234567890123" the label "1234 5678 9012 3".
+TEST_F(XLSDeviceTest, WordWrappedTextIsItsWholeText) {
+    BandBuilder b;
+    TppDrawText& t = b.Text(0, "1234567890123");
+    t.WordWrap = true;
+    t.WrappedText = {"1234", "5678", "9012", "3"};
+    TppDrawText& name = b.Text(20000, "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB");
+    name.WordWrap = true;
+    name.WrappedText = {"\xE5\x8F\xB0\xE5\x8C\x97", "\xE9\x9B\xBB"};
+    Settings().AnsiCodePage = 950;
+    auto records = Run({&b});
+    auto numbers = RecordsOf(records, kNumber);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0].Double(6), 1234567890123.0);
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(LabelText(labels[0]), "\xA5\x78\xA5\x5F\xB9\x71"); // no blank inside
+}
+
 TEST_F(XLSDeviceTest, MemoTextIsNeverTestedAsANumber) {
     BandBuilder b;
     b.Memo(0, {"12", "34"});

@@ -107,13 +107,13 @@ TEST(TextGrid, PaddingNeverErasesAnotherTextsCharacter) {
     };
     SortGridTexts(texts);
     EXPECT_EQ(RenderTextGrid(texts, grid, true), " 92,778.62 4,638.93  Paid  ok");
-    // Text overwrites inside its own field; past the field it stops at the
-    // first cell another text holds, whichever came first.
+    // Past its field a text stops one blank before another text of its row,
+    // whichever comes first: "at the" and "82,926.35" ran together.
     std::vector<TGridText> cut = {Text(0, 0, 2000, "abcdef"), Text(0, 4000, 2000, "XYZ")};
     SortGridTexts(cut);
-    EXPECT_EQ(RenderTextGrid(cut, grid, true), "abcdXYZ");
+    EXPECT_EQ(RenderTextGrid(cut, grid, true), "abc XYZ");
     std::vector<TGridText> later = {Text(0, 4000, 2000, "XYZ"), Text(0, 0, 2000, "abcdef")};
-    EXPECT_EQ(RenderTextGrid(later, grid, true), "abcdXYZ");
+    EXPECT_EQ(RenderTextGrid(later, grid, true), "abc XYZ");
 }
 
 // Columns count display cells: a Chinese name takes two cells a character,
@@ -177,7 +177,7 @@ TEST(TextGrid, AutoSizeKeepsTheWholeText) {
     EXPECT_EQ(RenderTextGrid({t}, grid, true), "whole text");
     t.AutoSize = false; // cut at the line's end only when another text follows
     EXPECT_EQ(RenderTextGrid({t}, grid, true), "whole text");
-    EXPECT_EQ(RenderTextGrid({t, Text(0, 5000, 1000, "XY")}, grid, true), "wholeXYext");
+    EXPECT_EQ(RenderTextGrid({t, Text(0, 5000, 1000, "XY")}, grid, true), "whol XY");
 }
 
 } // namespace
