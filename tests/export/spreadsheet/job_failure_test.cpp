@@ -14,61 +14,50 @@
 namespace repex {
 namespace {
 
-class JobFailureTest : public test::SpreadsheetTest {};
+class JobFailureTest : public test::SpreadsheetTest {
+protected:
+    // A one-text job of each writer into `base` + its extension fails with
+    // a print error holding `expected` (the path when empty) and leaves no
+    // file.
+    void ExpectEveryWriterFails(const std::string& base, const std::string& text,
+                                const std::string& expected) {
+        TXLSDevice xls;
+        TWK1Device wk1;
+        TWQ1Device wq1;
+        TExportDevice* devices[] = {&xls, &wk1, &wq1};
+        for (TExportDevice* device : devices) {
+            SCOPED_TRACE(device->DeviceTypeName());
+            std::vector<std::unique_ptr<TppPage>> pages;
+            pages.push_back(std::make_unique<TppPage>());
+            pages[0]->Add<TppDrawText>().Text = text;
+            std::string path = base + "." + device->FileExtension();
+            try {
+                test::RunPages(*device, path, pages);
+                ADD_FAILURE() << "no error";
+            } catch (const PrintError& e) {
+                EXPECT_NE(std::string(e.what()).find(expected.empty() ? path : expected),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+    test::TempDir temp;
+};
 
 TEST_F(JobFailureTest, UnwritableFileIsAPrintErrorNamingIt) {
-    test::TempDir temp;
-    std::string dir = temp.Path().string();
-    std::string missing = dir + "/no such folder/report";
-    TXLSDevice xls;
-    TWK1Device wk1;
-    TWQ1Device wq1;
-    TExportDevice* devices[] = {&xls, &wk1, &wq1};
-    for (TExportDevice* device : devices) {
-        SCOPED_TRACE(device->DeviceTypeName());
-        std::vector<std::unique_ptr<TppPage>> pages;
-        pages.push_back(std::make_unique<TppPage>());
-        pages[0]->Add<TppDrawText>().Text = "x";
-        std::string path = missing + "." + device->FileExtension();
-        try {
-            test::RunPages(*device, path, pages);
-            ADD_FAILURE() << "no error";
-        } catch (const PrintError& e) {
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-        }
-        EXPECT_FALSE(std::filesystem::exists(path));
-    }
+    ExpectEveryWriterFails(temp.Path().string() + "/no such folder/report", "x", "");
 }
 
 // These formats have no UTF-8: code page 65001 is refused with an error,
 // not written as bytes no reader decodes, and no file is left.
 TEST_F(JobFailureTest, Utf8IsRefused) {
-    test::TempDir temp;
-    std::string dir = temp.Path().string();
     Settings().AnsiCodePage = 65001;
-    TXLSDevice xls;
-    TWK1Device wk1;
-    TWQ1Device wq1;
-    TExportDevice* devices[] = {&xls, &wk1, &wq1};
-    for (TExportDevice* device : devices) {
-        SCOPED_TRACE(device->DeviceTypeName());
-        std::vector<std::unique_ptr<TppPage>> pages;
-        pages.push_back(std::make_unique<TppPage>());
-        pages[0]->Add<TppDrawText>().Text = "\xE4\xB8\xAD";
-        std::string path = dir + "/r." + device->FileExtension();
-        try {
-            test::RunPages(*device, path, pages);
-            ADD_FAILURE() << "no error";
-        } catch (const PrintError& e) {
-            EXPECT_NE(std::string(e.what()).find("UTF-8"), std::string::npos) << e.what();
-        }
-        EXPECT_FALSE(std::filesystem::exists(path));
-    }
+    ExpectEveryWriterFails(temp.Path().string() + "/r", "\xE4\xB8\xAD", "UTF-8");
 }
 
 TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
     // A page producer that fails half-way: the writer's partial file goes.
-    test::TempDir temp;
     std::string dir = temp.Path().string();
     TXLSDevice xls;
     TWK1Device wk1;
