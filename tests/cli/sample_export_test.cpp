@@ -69,6 +69,39 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     EXPECT_NE(text.find("台北電子股份有限公司"), std::string::npos);
     EXPECT_NE(text.find("S0007"), std::string::npos); // the supplier without invoices
     EXPECT_NE(text.find("Total of all bills"), std::string::npos);
+
+    // Compact: embedded fonts are subsets (the window preset lists a CJK
+    // face of 20 MB), and the pages look the same as with whole font files.
+    EXPECT_LT(fs::file_size(out), 1000000u);
+    if (HaveTool("pdffonts")) {
+        auto [f, fonts] = Shell("pdffonts " + out.string());
+        // No font embedded whole (emb yes, sub no).
+        EXPECT_FALSE(std::regex_search(fonts, std::regex(" yes no +(yes|no) +[0-9]+ +0"))) << fonts;
+        EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << fonts;
+    }
+    if (HaveTool("pdftoppm")) {
+        fs::path whole = dir / "whole.pdf";
+        auto [w, wlog] = Shell(RepexBinary().string() + " export -q --ini " +
+                               (kSample / "rpttemp.ini").string() +
+                               " --format pdf --option pdf.SubsetFonts=false"
+                               " --option pdf.FastCompression=true -o " +
+                               whole.string());
+        ASSERT_EQ(w, 0) << wlog;
+        EXPECT_GT(fs::file_size(whole), 5000000u);
+        for (const fs::path& pdf : {out, whole})
+            ASSERT_EQ(Shell("pdftoppm -r 60 -f 1 -l 3 " + pdf.string() + " " + pdf.string()).first,
+                      0);
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE(page);
+            // pdftoppm pads the page numbers to the digits of the count.
+            std::string number = std::to_string(page);
+            number.insert(0, std::to_string(count).size() - number.size(), '0');
+            std::string suffix = "-" + number + ".ppm";
+            auto [same, diff] =
+                Shell("cmp " + out.string() + suffix + " " + whole.string() + suffix);
+            EXPECT_EQ(same, 0) << diff;
+        }
+    }
 }
 
 // Amounts such as 92,778.62 in a text, with how often each occurs.

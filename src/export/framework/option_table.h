@@ -15,6 +15,9 @@
 //
 // The html and xhtml groups share THTMLDeviceOptions; their rows carry the
 // window's value for each (html first).
+//
+// Options past the stored settings of the preview window (BaseURL,
+// SubsetFonts) have no component or window value: their initial one holds.
 #pragma once
 
 #include <string>
@@ -97,7 +100,8 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TPDFDeviceOptions, std::string,              UserPassword,    "",                      "",                      kKeep,                                           kSecret) \
   X(TPDFDeviceOptions, TPDFPermissions,          Permissions,     TPDFPermissions::All(),  TPDFPermissions::All(),  TPDFPermissions::All(),                          kPlain) \
   X(TPDFDeviceOptions, bool,                     AutoEmbedFonts,  true,                    true,                    true,                                            kPlain) \
-  X(TPDFDeviceOptions, std::vector<std::string>, FontsToEmbed,    FontNames(),             kKeep,                   FontNames("AR MingtiM BIG-5", "MS Sans Serif"),  kPlain)
+  X(TPDFDeviceOptions, std::vector<std::string>, FontsToEmbed,    FontNames(),             kKeep,                   FontNames("AR MingtiM BIG-5", "MS Sans Serif"),  kPlain) \
+  X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain)
 
 //  class              type             name            initial                   component                 window                    flags
 #define REPEX_PRN_OPTIONS(X) \

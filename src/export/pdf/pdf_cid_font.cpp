@@ -70,16 +70,10 @@ long double TCIDFont::Width1000(std::u32string_view chars) const {
 }
 
 std::string TCIDFont::SubsetTag() const {
-    // Six capitals derived from the glyph set: the same subset gets the
-    // same name, so two exports of one report stay identical.
     std::string ids;
     for (uint16_t g : used_)
         AppendBE16(ids, g);
-    std::string digest = TMD5::Digest(face_.File + "#" + std::to_string(face_.Index) + ids);
-    std::string tag;
-    for (int i = 0; i < 6; ++i)
-        tag += char('A' + uint8_t(digest[i]) % 26);
-    return tag;
+    return repex::SubsetTag(face_.File + "#" + std::to_string(face_.Index) + ids);
 }
 
 std::string TCIDFont::WidthsArray() const {
@@ -162,7 +156,10 @@ void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {
     w.WriteLine("/FontFile2 " + ref(fontFile) + " >>");
     w.EndObject();
 
-    std::string subset = font_->Subset(used_);
+    std::set<char32_t> chars;
+    for (const auto& [glyph, c] : unicode_)
+        chars.insert(c);
+    std::string subset = font_->Subset(used_, chars);
     int fileLength = w.NewObject();
     w.WriteStreamObject(fontFile, fileLength,
                         {"<< /Filter /FlateDecode /Length " + ref(fileLength) + " /Length1 " +

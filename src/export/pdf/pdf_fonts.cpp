@@ -8,6 +8,7 @@
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_encodings.h"
+#include "export/pdf/pdf_md5.h"
 #include "export/pdf/pdf_truetype_subset.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -70,6 +71,14 @@ std::string BaseFontName(const TFont& font, bool isTrueType) {
     if (ContainsUpper(upper, "TIMES") || result == "Times-Roman")
         result = pick("Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic");
     return result;
+}
+
+std::string SubsetTag(std::string_view seed) {
+    std::string digest = TMD5::Digest(seed);
+    std::string tag;
+    for (int i = 0; i < 6; ++i)
+        tag += char('A' + uint8_t(digest[i]) % 26);
+    return tag;
 }
 
 int FontCharset(const TFont& font) {
@@ -171,8 +180,12 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     int codePage = SimpleFontCodePage(FontCharset(font));
     // ASCII is the same bytes in WinAnsi whatever the character set, so it
     // keeps the simple font even for a double-byte set.
-    if (IsAscii(utf8) || (codePage && CanEncode(utf8, codePage))) return RegisterFont(font);
     std::u32string chars = Utf8ToUtf32(utf8);
+    if (IsAscii(utf8) || (codePage && CanEncode(utf8, codePage))) {
+        int resource = RegisterFont(font);
+        list_[resource]->UsedChars.insert(chars.begin(), chars.end());
+        return resource;
+    }
     // A composite font already used for this report font that holds the
     // characters serves again; otherwise the matcher picks a face, and one
     // face makes one composite font whichever report fonts it serves.
@@ -247,10 +260,19 @@ void TPDFFonts::WriteFonts() {
 
 void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
     TPDFObjectWriter& w = device_.Objects();
+    // A subset's names carry its tag, so readers see it is one.
+    bool embed = ShouldEmbed(info);
+    std::string tag;
+    if (embed && device_.Options->SubsetFonts) {
+        std::string seed = info.FaceName + "/" + std::to_string(info.Style);
+        for (char32_t c : info.UsedChars)
+            seed += std::to_string(uint32_t(c)) + ",";
+        tag = SubsetTag(seed) + "+";
+    }
     w.BeginObject(info.ObjectNumber);
     w.WriteLine("<< /Type /Font ");
     w.WriteLine("/Name /F" + std::to_string(i) + " ");
-    w.WriteLine("/BaseFont /" + EscapePDFName(info.BaseFont) + " ");
+    w.WriteLine("/BaseFont /" + tag + EscapePDFName(info.BaseFont) + " ");
     int encoding = w.NewObject();
     w.WriteLine("/Encoding " + std::to_string(encoding) + " 0 R");
     int descriptor = 0;
@@ -265,7 +287,7 @@ void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
     w.WriteLine(">>");
     w.EndObject();
     WriteEncoding(encoding, info);
-    if (info.IsTrueType) WriteFontDescriptor(descriptor, info);
+    if (info.IsTrueType) WriteFontDescriptor(descriptor, info, embed, tag);
 }
 
 void TPDFFonts::WriteWidths(const TFontInfo& info) {
@@ -314,18 +336,20 @@ bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
     std::string face = ToUpperAscii(info.FaceName);
     for (const std::string& listed : device_.Options->FontsToEmbed)
         if (ToUpperAscii(listed) == face) wanted = true;
-    if (!wanted) return false;
+    // A font that shows no character (only empty strings) needs no file.
+    if (!wanted || info.UsedChars.empty()) return false;
     // A FontFile2 holds TrueType outlines only; an OpenType face with
     // PostScript outlines stays unembedded rather than make the file invalid.
     const std::string& data = FontService::Instance().FontFileData(info.FaceName, info.Style);
     return !data.starts_with("OTTO");
 }
 
-void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info) {
+void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info, bool embed,
+                                    const std::string& tag) {
     TPDFObjectWriter& w = device_.Objects();
     w.BeginObject(objectNumber);
     w.WriteLine("<< /Type /FontDescriptor ");
-    w.WriteLine("/FontName /" + EscapePDFName(info.DescriptorName));
+    w.WriteLine("/FontName /" + tag + EscapePDFName(info.DescriptorName));
     w.WriteLine("/FontBBox [ 0 0 0 0 ] ");
     w.WriteLine("/Flags " + std::to_string(info.Flags));
     w.WriteLine("/StemV 84");
@@ -335,24 +359,37 @@ void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info) {
     w.WriteLine("/Descent -250");
     w.WriteLine("/MaxWidth 1000");
     int fontFile = 0;
-    if (ShouldEmbed(info)) {
+    if (embed) {
         fontFile = w.NewObject();
         w.WriteLine("/FontFile2 " + std::to_string(fontFile) + " 0 R");
     }
     w.WriteLine(">>");
     w.EndObject();
-    if (fontFile) WriteFontFile(fontFile, info);
+    if (fontFile) WriteFontFile(fontFile, info, !tag.empty());
 }
 
-void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info) {
+void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subset) {
     TPDFObjectWriter& w = device_.Objects();
     int length = w.NewObject();
     std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
-    // A face of a collection is embedded as that face alone: a FontFile2
-    // must be a single TrueType font.
-    if (data.starts_with("ttcf")) {
-        const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
-        data = TTrueTypeFont::Parse(std::move(data), face.Index, face.File)->Standalone();
+    const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
+    int index = data.starts_with("ttcf") ? face.Index : 0;
+    if (subset) {
+        // The glyphs of the characters shown, found through the subset's
+        // cmap as the codes' glyph names lead a reader to them; a symbol
+        // face maps its codes at U+F000 on.
+        std::set<char32_t> chars = info.UsedChars;
+        int codePage = SimpleFontCodePage(info.Charset);
+        for (char32_t c : info.UsedChars) {
+            std::string code = EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)),
+                                                codePage ? codePage : 1252);
+            if (code.size() == 1) chars.insert(0xF000 + uint8_t(code[0]));
+        }
+        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Subset({}, chars);
+    } else if (data.starts_with("ttcf")) {
+        // A face of a collection is embedded as that face alone: a FontFile2
+        // must be a single TrueType font.
+        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Standalone();
     }
     w.WriteStreamObject(
         objectNumber, length,

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ struct TFontInfo {
     bool Embeddable = false;
     TFontStyles Style = 0;
     int Flags = 32;
+    // The characters the job's texts show in this simple font.
+    std::set<char32_t> UsedChars;
     // Set for the composite font that holds text no code page can; it
     // owns the face and the glyphs used so far.
     std::unique_ptr<TCIDFont> Composite;
@@ -47,6 +50,9 @@ int FontCharset(const TFont& font);
 // Descriptor flags from the face's pitch and family; returns IsTrueType.
 bool GetFontFlags(const TFont& font, int& flags);
 bool FontEmbeddable(const TFont& font);
+// Six capitals derived from `seed`, the tag of a subset's font name: the same
+// subset gets the same name, so two exports of one report stay identical.
+std::string SubsetTag(std::string_view seed);
 // The single-byte code page whose bytes a simple font of this character
 // set shows correctly (WinAnsi plus the set's differences), or 0 when no
 // simple font can show text of that set.
@@ -83,8 +89,9 @@ private:
     void WriteSimpleFont(size_t i, TFontInfo& info);
     void WriteWidths(const TFontInfo& info);
     void WriteEncoding(int objectNumber, const TFontInfo& info);
-    void WriteFontDescriptor(int objectNumber, const TFontInfo& info);
-    void WriteFontFile(int objectNumber, const TFontInfo& info);
+    void WriteFontDescriptor(int objectNumber, const TFontInfo& info, bool embed,
+                             const std::string& tag);
+    void WriteFontFile(int objectNumber, const TFontInfo& info, bool subset);
     bool ShouldEmbed(const TFontInfo& info) const;
 
     TPDFDevice& device_;

@@ -1,6 +1,9 @@
 #include "export/pdf/pdf_truetype_subset.h"
 
+#include <hb-subset.h>
+
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <vector>
 
@@ -16,10 +19,6 @@ int16_t S16(std::string_view d, size_t o) {
     return static_cast<int16_t>(ReadBE16(d, o));
 }
 
-// Glyph flags of composite glyphs.
-constexpr uint16_t kArgsAreWords = 0x0001, kHaveScale = 0x0008, kMoreComponents = 0x0020,
-                   kHaveXYScale = 0x0040, kHaveTwoByTwo = 0x0080;
-
 } // namespace
 
 std::unique_ptr<TTrueTypeFont> TTrueTypeFont::Parse(std::string data, int faceIndex,
@@ -27,6 +26,7 @@ std::unique_ptr<TTrueTypeFont> TTrueTypeFont::Parse(std::string data, int faceIn
     auto font = std::unique_ptr<TTrueTypeFont>(new TTrueTypeFont());
     font->data_ = std::move(data);
     font->what_ = what;
+    font->faceIndex_ = faceIndex;
     std::string_view d = font->data_;
     auto fail = [&](const std::string& why) {
         throw InputError(what, "not a usable TrueType font: " + why);
@@ -192,11 +192,6 @@ TTrueTypeFont::Metrics TTrueTypeFont::DescriptorMetrics() const {
     return m;
 }
 
-uint32_t TTrueTypeFont::GlyphOffset(uint32_t glyph) const {
-    std::string_view loca = TableData("loca");
-    return longLoca_ ? ReadBE32(loca, glyph * 4) : uint32_t(ReadBE16(loca, glyph * 2)) * 2;
-}
-
 std::string
 TTrueTypeFont::Assemble(const std::unordered_map<std::string, std::string>& tables) const {
     std::vector<std::string> tags;
@@ -241,63 +236,46 @@ std::string TTrueTypeFont::Standalone() const {
     return Assemble(tables);
 }
 
-std::string TTrueTypeFont::Subset(const std::set<uint16_t>& used) const {
+// Subsetting is HarfBuzz's (hb-subset): it keeps the outlines of the glyphs
+// asked for and of the components they are built from, and with retained
+// glyph ids every other glyph stays as an empty slot, so the document's
+// codes (glyph ids of a composite font) still name the right glyphs. It
+// also cuts cmap, hmtx, name and post down to what the glyphs need; the cmap
+// of the characters is what a simple TrueType font's codes are looked up
+// in. Layout, bitmap and vertical tables are left out: a PDF reader draws
+// the outlines at the positions the content stream gives.
+std::string TTrueTypeFont::Subset(const std::set<uint16_t>& glyphs,
+                                  const std::set<char32_t>& chars) const {
     if (!HasGlyphOutlines()) throw InputError(what_, "the face has no TrueType outlines to embed");
-    std::string_view glyf = TableData("glyf");
-    // The glyphs to keep: .notdef, the used ones and, transitively, the
-    // components of composite glyphs.
-    std::vector<bool> keep(numGlyphs_, false);
-    std::vector<uint16_t> pending(used.begin(), used.end());
-    pending.push_back(0);
-    while (!pending.empty()) {
-        uint16_t g = pending.back();
-        pending.pop_back();
-        if (g >= numGlyphs_ || keep[g]) continue;
-        keep[g] = true;
-        uint32_t start = GlyphOffset(g), end = GlyphOffset(g + 1);
-        if (end <= start || end > glyf.size() || end - start < 10) continue;
-        std::string_view body = glyf.substr(start, end - start);
-        if (S16(body, 0) >= 0) continue;
-        size_t o = 10;
-        while (o + 4 <= body.size()) {
-            uint16_t flags = ReadBE16(body, o);
-            pending.push_back(ReadBE16(body, o + 2));
-            o += 4 + ((flags & kArgsAreWords) ? 4 : 2);
-            if (flags & kHaveScale)
-                o += 2;
-            else if (flags & kHaveXYScale)
-                o += 4;
-            else if (flags & kHaveTwoByTwo)
-                o += 8;
-            if (!(flags & kMoreComponents)) break;
-        }
-    }
-    std::string newGlyf, newLoca;
-    for (int g = 0; g < numGlyphs_; ++g) {
-        AppendBE32(newLoca, uint32_t(newGlyf.size()));
-        if (!keep[g]) continue;
-        uint32_t start = GlyphOffset(g), end = GlyphOffset(g + 1);
-        if (end > start && end <= glyf.size()) {
-            newGlyf.append(glyf.substr(start, end - start));
-            newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
-        }
-    }
-    AppendBE32(newLoca, uint32_t(newGlyf.size()));
-
-    std::unordered_map<std::string, std::string> tables;
-    for (const char* tag : {"head", "hhea", "maxp", "hmtx", "cvt ", "fpgm", "prep", "OS/2", "name"})
-        if (tables_.count(tag)) tables[tag] = std::string(TableData(tag));
-    tables["glyf"] = newGlyf;
-    tables["loca"] = newLoca;
-    StoreBE16(tables["head"], 50, 1); // long loca offsets
-    std::string_view post = TableData("post");
-    if (post.size() >= 32) {
-        // Version 3: the metrics without the glyph names.
-        std::string p(post.substr(0, 32));
-        StoreBE32(p, 0, 0x00030000);
-        tables["post"] = p;
-    }
-    return Assemble(tables);
+    struct Deleter {
+        void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+        void operator()(hb_face_t* f) const { hb_face_destroy(f); }
+        void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
+    };
+    std::unique_ptr<hb_blob_t, Deleter> blob(hb_blob_create(
+        data_.data(), unsigned(data_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    std::unique_ptr<hb_face_t, Deleter> face(hb_face_create(blob.get(), unsigned(faceIndex_)));
+    std::unique_ptr<hb_subset_input_t, Deleter> input(hb_subset_input_create_or_fail());
+    if (!input) throw std::bad_alloc();
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+    for (char32_t c : chars)
+        hb_set_add(unicodes, hb_codepoint_t(c));
+    hb_set_t* ids = hb_subset_input_glyph_set(input.get());
+    for (uint16_t g : glyphs)
+        if (g < numGlyphs_) hb_set_add(ids, g);
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "EBDT",
+                            "EBLC", "EBSC", "CBDT", "CBLC", "sbix", "BDF ", "vhea", "vmtx", "VORG",
+                            "FFTM", "DSIG", "PCLT", "LTSH", "hdmx", "VDMX"})
+        hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    std::unique_ptr<hb_face_t, Deleter> subset(hb_subset_or_fail(face.get(), input.get()));
+    if (!subset) throw InputError(what_, "the face cannot be subset");
+    std::unique_ptr<hb_blob_t, Deleter> out(hb_face_reference_blob(subset.get()));
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(out.get(), &length);
+    if (!bytes || !length) throw InputError(what_, "the face cannot be subset");
+    return std::string(bytes, length);
 }
 
 } // namespace repex

@@ -2,7 +2,8 @@
 // and the subsetter that embeds a face in a PDF: it keeps the outlines of
 // the glyphs a document uses (and the components they are built from),
 // empties every other glyph and keeps glyph ids unchanged, so the
-// document's codes can name glyph ids directly.
+// document's codes can name glyph ids directly (composite fonts) or be
+// looked up in the subset's cmap (simple fonts).
 #pragma once
 
 #include <cstdint>
@@ -48,9 +49,10 @@ public:
 
     // The face as a standalone font file.
     std::string Standalone() const;
-    // A standalone font holding only the outlines of `used` (plus glyph 0
-    // and composite components); every glyph id keeps its number.
-    std::string Subset(const std::set<uint16_t>& used) const;
+    // A standalone font holding only the outlines of `glyphs` and of the
+    // glyphs of `chars` (plus glyph 0 and composite components), with a cmap
+    // of `chars`; every glyph id keeps its number.
+    std::string Subset(const std::set<uint16_t>& glyphs, const std::set<char32_t>& chars) const;
 
 private:
     struct Table {
@@ -58,12 +60,12 @@ private:
         size_t Length = 0;
     };
     std::string_view TableData(const std::string& tag) const;
-    uint32_t GlyphOffset(uint32_t glyph) const;
     void ParseCmap();
     std::string Assemble(const std::unordered_map<std::string, std::string>& tables) const;
 
     std::string data_;
     std::string what_;
+    int faceIndex_ = 0;
     std::unordered_map<std::string, Table> tables_;
     int unitsPerEm_ = 1000;
     int numGlyphs_ = 0;

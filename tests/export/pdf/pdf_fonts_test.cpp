@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "export/pdf/pdf_encodings.h"
 #include "export/pdf/pdf_truetype_subset.h"
 #include "pdf_test_support.h"
@@ -121,7 +123,8 @@ TEST(PdfFontObjects, WesternFontsShareOneResourceAndEmbedOnlyWhenListed) {
     EXPECT_NE(pdf.find("/BaseFont /Arial,BoldItalic \r\n"), std::string::npos);
     EXPECT_NE(pdf.find("/Subtype /TrueType \r\n/FirstChar "), std::string::npos);
     EXPECT_NE(pdf.find("/FontName /Arial,BoldItalic\r\n"), std::string::npos);
-    EXPECT_NE(pdf.find("/FontName /Arial,BoldItalic-161\r\n"), std::string::npos);
+    // The embedded one is a subset: its names carry a six-letter tag.
+    EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+Arial,BoldItalic-161\r\n")));
     EXPECT_NE(pdf.find("/Differences [\r\n161 /dieresistonos\r\n"), std::string::npos);
     // Only the Greek one is embedded (automatically, for its character set).
     size_t embedded = 0;
@@ -129,7 +132,7 @@ TEST(PdfFontObjects, WesternFontsShareOneResourceAndEmbedOnlyWhenListed) {
         ++embedded;
     EXPECT_EQ(embedded, 1u);
     ToolResult fonts = RunTool("pdffonts '" + path + "'");
-    EXPECT_NE(fonts.Output.find("yes no  no"), std::string::npos) << fonts.Output;
+    EXPECT_NE(fonts.Output.find("yes yes no"), std::string::npos) << fonts.Output;
     ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.Status, 0) << check.Output;
     EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
@@ -177,11 +180,19 @@ TEST(PdfTrueType, CollectionFaceBecomesAStandaloneFontAndSubsetsKeepGlyphIds) {
     EXPECT_EQ(standalone->GlyphFor(U'\u9673'), chen);
     EXPECT_FALSE(standalone->Standalone().starts_with("ttcf"));
 
-    std::string subset = face->Subset({chen});
-    EXPECT_LT(subset.size(), data.size() / 10);
-    auto small = TTrueTypeFont::Parse(subset, 0, "subset");
-    EXPECT_EQ(small->NumGlyphs(), face->NumGlyphs());
-    EXPECT_EQ(small->AdvanceWidth(chen), face->AdvanceWidth(chen));
+    // By glyph (composite fonts) and by character (simple fonts, whose
+    // codes a reader looks up in the subset's cmap).
+    for (bool byChar : {false, true}) {
+        SCOPED_TRACE(byChar ? "by character" : "by glyph");
+        std::string subset = byChar ? face->Subset({}, {U'\u9673'}) : face->Subset({chen}, {});
+        EXPECT_LT(subset.size(), data.size() / 100);
+        auto small = TTrueTypeFont::Parse(subset, 0, "subset");
+        EXPECT_GT(small->NumGlyphs(), chen);
+        EXPECT_EQ(small->AdvanceWidth(chen), face->AdvanceWidth(chen));
+        if (byChar) {
+            EXPECT_EQ(small->GlyphFor(U'\u9673'), chen);
+        }
+    }
     EXPECT_THROW(TTrueTypeFont::Parse("not a font at all", 0, "junk.ttf"), InputError);
 }
 
@@ -210,7 +221,7 @@ TEST(PdfFontObjects, CollectionFacesAreEmbeddedAsOneFace) {
     EXPECT_EQ(check.Status, 0) << check.Output;
     if (HaveTool("pdffonts")) {
         ToolResult fonts = RunTool("pdffonts '" + path + "'");
-        EXPECT_NE(fonts.Output.find("yes no  no"), std::string::npos) << fonts.Output;
+        EXPECT_NE(fonts.Output.find("yes yes no"), std::string::npos) << fonts.Output;
     }
 }
 
@@ -243,7 +254,7 @@ TEST(PdfTrueType, DamagedFontFilesAreReadWithinTheirBounds) {
             (void)font->AdvanceWidth(g);
             (void)font->PostScriptName();
             (void)font->DescriptorMetrics();
-            if (font->HasGlyphOutlines()) (void)font->Subset({g, uint16_t(next() % 4000)});
+            if (font->HasGlyphOutlines()) (void)font->Subset({g, uint16_t(next() % 4000)}, {U'A'});
         } catch (const InputError&) {
         }
     }
