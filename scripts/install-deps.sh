@@ -15,7 +15,7 @@ build_pkgs=(
 check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
-  opentype-sanitizer locales python3-xlrd nodejs chromium
+  opentype-sanitizer locales python3-xlrd nodejs chromium libwmf-bin pandoc
   # The preview window under Xvfb: driven from outside, printing to a CUPS
   # server of its own.
   xdotool cups-daemon cups-client cups-filters adwaita-icon-theme

@@ -1,5 +1,6 @@
 #include "device/output_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -8,7 +9,7 @@
 namespace repex {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), tempPath_(path_ + ".part") {
-    file_ = std::fopen(tempPath_.c_str(), "wb");
+    file_ = std::fopen(tempPath_.c_str(), "w+b");
     if (!file_) throw PrintError("Unable to open file: " + path_ + ".");
 }
 
@@ -30,6 +31,21 @@ void OutputFile::Overwrite(uint64_t offset, std::string_view bytes) {
               std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
     ok = std::fseek(file_, 0, SEEK_END) == 0 && ok;
     if (!ok) throw PrintError("File Error: " + path_);
+}
+
+void OutputFile::CopyTo(ByteSink& sink) {
+    if (!file_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+        throw PrintError("File Error: " + path_);
+    std::string chunk(1 << 16, '\0');
+    uint64_t left = written_;
+    while (left > 0) {
+        size_t n =
+            std::fread(chunk.data(), 1, size_t(std::min<uint64_t>(left, chunk.size())), file_);
+        if (n == 0) break;
+        sink.Write(std::string_view(chunk.data(), n));
+        left -= n;
+    }
+    if (std::fseek(file_, 0, SEEK_END) != 0 || left != 0) throw PrintError("File Error: " + path_);
 }
 
 void OutputFile::Commit() {

@@ -36,6 +36,11 @@ public:
     // Closes and removes the temporary file (and leaves any earlier file
     // under the target name as it was).
     void Discard() noexcept;
+    // Writes every byte written so far into `sink`, in order; writing may go
+    // on afterwards. A writer that keeps part of its output in a scratch file
+    // beside the output (never committed, so removed with the object) reads
+    // it back this way. Throws PrintError "File Error: <path>".
+    void CopyTo(ByteSink& sink);
 
 private:
     std::string path_;

@@ -7,6 +7,7 @@
 #include "export/image/graphic_device.h"
 #include "export/image/prn_device.h"
 #include "export/pdf/pdf_device.h"
+#include "export/rtf/rtf_device.h"
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
@@ -36,7 +37,7 @@ void RegisterBuiltinDevices() {
     Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
     Register(options.HTML, MakeDeviceClass<THTMLDevice>());
     Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());
-    // Register(options.RTF, MakeDeviceClass<TRTFDevice>());
+    Register(options.RTF, MakeDeviceClass<TRTFDevice>());
     Register(options.PDF, MakeDeviceClass<TPDFDevice>());
     Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
     // The plain-text device has no option object: always registered.

@@ -1,0 +1,145 @@
+#include "export/rtf/rtf_text.h"
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace repex {
+
+namespace {
+
+// "$" and the pilcrow mark places in the engine's wrapped text.
+constexpr std::string_view kMarker = "$\xC2\xB6";
+
+void AppendHex(std::string& out, uint8_t b) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\'";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+}
+
+bool AppendAscii(std::string& out, char32_t c) {
+    if (c >= 0x80) return false;
+    if (c == '\\' || c == '{' || c == '}') out += '\\';
+    out += char(c);
+    return true;
+}
+
+// "\uN" for a character, as signed 16-bit units (two for characters past
+// the Basic Multilingual Plane), each followed by `fallback`.
+void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
+    auto unit = [&](unsigned u) {
+        out += "\\u" + std::to_string(u > 32767 ? int(u) - 65536 : int(u));
+        out += fallback;
+    };
+    if (c >= 0x10000) {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        unit(unsigned(c));
+    }
+}
+
+std::string WithoutMarkers(std::string_view utf8) {
+    std::string s(utf8);
+    for (size_t at = s.find(kMarker); at != std::string::npos; at = s.find(kMarker, at))
+        s.erase(at, kMarker.size());
+    return s;
+}
+
+} // namespace
+
+std::string RTFColorDigits(TColor color) {
+    TColor c = ResolveColor(color);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                  unsigned((c >> 16) & 0xFF));
+    return buf;
+}
+
+int PixelsToTwips(double value) {
+    return int(value * 1440 / 96);
+}
+
+RTFTextEncoder::RTFTextEncoder(int codePage)
+    : codePage_(codePage), doubleByte_(IsDoubleByteCodePage(codePage)) {}
+
+std::string RTFTextEncoder::CharsetWord(bool symbolFont) const {
+    if (codePage_ == 1252) return "";
+    return "\\fcharset" + std::to_string(symbolFont ? 2 : CodePageToCharset(codePage_));
+}
+
+std::string RTFTextEncoder::Text(std::string_view utf8) const {
+    std::string out;
+    bool wide = false;
+    for (char32_t c : Utf8ToUtf32(WithoutMarkers(utf8))) {
+        if (AppendAscii(out, c)) continue;
+        std::string one;
+        AppendUtf8(one, c);
+        std::string bytes = CanEncode(one, codePage_) ? EncodeToCodePage(one, codePage_) : "";
+        // Only bytes that read back as the same character will do.
+        if (!bytes.empty() && DecodeFromCodePage(bytes, codePage_) != one) bytes.clear();
+        if (!doubleByte_) {
+            if (bytes.size() == 1)
+                out += bytes;
+            else
+                AppendUnicode(out, c, "?");
+            continue;
+        }
+        wide = true;
+        std::string fallback;
+        for (size_t i = 0; i < 2; ++i)
+            if (i < bytes.size())
+                AppendHex(fallback, uint8_t(bytes[i]));
+            else
+                fallback += '?';
+        AppendUnicode(out, c, c >= 0x10000 ? "??" : fallback);
+    }
+    return wide ? "{\\uc2 " + out + "}" : out;
+}
+
+std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {
+    std::string out;
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (AppendAscii(out, c)) continue;
+        uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
+        if (doubleByte_)
+            AppendHex(out, b);
+        else
+            out += char(b);
+    }
+    return out;
+}
+
+std::string RTFTextEncoder::FontName(std::string_view utf8) const {
+    std::string out;
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (c == ';') continue; // ends the name
+        if (AppendAscii(out, c)) continue;
+        std::string one;
+        AppendUtf8(one, c);
+        std::string bytes = EncodeToCodePage(one, codePage_);
+        for (char b : bytes)
+            if (doubleByte_)
+                AppendHex(out, uint8_t(b));
+            else
+                out += b;
+    }
+    return out;
+}
+
+std::string RTFTextEncoder::Bytes(std::string_view bytes) const {
+    std::string out;
+    for (char b : bytes) {
+        uint8_t u = uint8_t(b);
+        if (u < 0x80)
+            AppendAscii(out, u);
+        else if (doubleByte_)
+            AppendHex(out, u);
+        else
+            out += b;
+    }
+    return out;
+}
+
+} // namespace repex

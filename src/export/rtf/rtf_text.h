@@ -1,0 +1,54 @@
+// Text as RTF writes it: the escapes of "\", "{" and "}", the wrapped-text
+// marker pair removed, every character in the document's ANSI code page and
+// what that page cannot hold as "\uN" with a fallback; colours as the
+// three-digit decimal triples of the tables and drawing objects.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/color.h"
+
+namespace repex {
+
+// Red, green and blue of the resolved colour, three digits each: "000128255".
+std::string RTFColorDigits(TColor color);
+
+// Screen pixels (or a line weight) in twips: value x 15, truncated.
+int PixelsToTwips(double value);
+
+class RTFTextEncoder {
+public:
+    // The document's code page: the ANSI code page setting.
+    explicit RTFTextEncoder(int codePage);
+
+    int CodePage() const { return codePage_; }
+    bool DoubleByte() const { return doubleByte_; }
+    // The "\fcharsetN" word the fonts of the table get: none for 1252,
+    // whose output stays as readers have always had it.
+    std::string CharsetWord(bool symbolFont) const;
+
+    // A text run. With a single-byte code page every character it holds is
+    // one byte as it stands and every other one "\uN?". With a double-byte
+    // page the run, when it holds more than ASCII, goes into a group with
+    // "\uc2": each character as "\uN" followed by its two bytes in the code
+    // page as "\'hh" escapes (raw bytes could read as "\", "{" or "}"), or
+    // "??" when the page has none.
+    std::string Text(std::string_view utf8) const;
+    // The one character of a symbol font (a Wingdings check mark): its code
+    // as one byte (U+F0xx and U+00xx alike).
+    std::string SymbolText(std::string_view utf8) const;
+    // A font name in the font table: as Text, without "\u" (readers take a
+    // name's bytes in the font's character set).
+    std::string FontName(std::string_view utf8) const;
+    // Bytes of a rich text's text token, in the code page the rich text was
+    // written in (the same setting): escaped as Text escapes ASCII; other
+    // bytes as they stand, or as "\'hh" with a double-byte page.
+    std::string Bytes(std::string_view bytes) const;
+
+private:
+    int codePage_;
+    bool doubleByte_;
+};
+
+} // namespace repex

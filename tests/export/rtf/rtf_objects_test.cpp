@@ -1,0 +1,283 @@
+// What the RTF writer puts into drawing objects and groups: rich text carried
+// over as RTF, pictures and bar codes as Windows metafiles that a second,
+// independent reader (libwmf's wmf2svg) draws, and a body that moves to a
+// scratch file beside the output once it grows large.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "export/rtf/rtf_rich_text.h"
+#include "export/rtf/rtf_test_support.h"
+#include "export/rtf/windows_metafile.h"
+#include "platform/byte_order.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/picture.h"
+#include "support/external_tool.h"
+
+namespace repex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rtftest;
+
+TEST(RtfRichText, ConvertRichTextRenumbersFontsAndColours) {
+    RTFTables tables("Times New Roman");
+    RTFTextEncoder encoder(1252);
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;}"
+                            "\\pard\\cf1\\f0\\fs20 Total\\par}";
+    EXPECT_EQ(ConvertRichText(rtf, tables, encoder), "{{}{}\\pard \\cf2 \\f1 \\fs20 Total\\par }");
+    EXPECT_EQ(tables.Fonts(), (std::vector<std::string>{"Times New Roman", "Arial"}));
+    EXPECT_EQ(tables.Colors(), (std::vector<std::string>{"000000000", "255000000"}));
+
+    // Escapes come back, "{\*...}" groups go, Unicode keeps its fallback,
+    // a font already in the table keeps its number.
+    const std::string more = "{\\rtf1{\\fonttbl{\\f0 times new roman;}}{\\*\\generator x;}"
+                             "\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par}";
+    EXPECT_EQ(ConvertRichText(more, tables, encoder), "{{}{}\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par }");
+
+    // A colour its own table does not hold.
+    EXPECT_THROW(ConvertRichText("{\\rtf1{\\colortbl;}\\cf5 x}", tables, encoder), InputError);
+}
+
+TEST(RtfRichText, InATextBoxOrInTheFlow) {
+    OptionsGuard guard;
+    guard.RTF().RichTextAsImage = false;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    auto& rich = page.Add<TppDrawRichText>();
+    rich.RichTextStream = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 Note\\par}";
+    rich.StartCharPos = 0;
+    rich.EndCharPos = 4;
+    rich.Left = rich.Top = 25400;
+    rich.Width = 50800;
+    rich.Height = 12700;
+    std::string body = Body(Export(pages));
+    // The group of the rich text (as the rich-text model writes the range).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(body, m, std::regex(R"(\{\{\}\{\}.*Note.*\})")));
+    EXPECT_NE(body.find("{\\*\\do\\dobxpage\\dobypage\\dodhgt8192\\dptxbx{\\dptxbxtext\\pard"
+                        "\\plain {{}{}"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("\\dpx1440\\dpy1440\\dpxsize2952\\dpysize720\\dplinehollow"),
+              std::string::npos)
+        << body; // 72 twips wider than the item
+    EXPECT_NE(body.find("{\\shptxt \\pard\\plain {{}{}"), std::string::npos);
+
+    guard.RTF().UseTextBox = false;
+    body = Body(Export(pages));
+    EXPECT_EQ(body.find("\\do"), std::string::npos);
+    EXPECT_EQ(body.rfind("\\sectd \\sectdefaultcl \\marglsxn1440\\margrsxn360\\margtsxn1440"
+                         "\\margbsxn360{ {{}{}",
+                         0),
+              0u)
+        << body;
+}
+
+// A folder removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "repex-rtf-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(File(name), std::ios::binary) << bytes;
+        return File(name);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The bytes after the first "\bin N " of a document.
+std::string FirstBinary(const std::string& rtf) {
+    size_t at = rtf.find("\\bin");
+    if (at == std::string::npos) return {};
+    size_t space = rtf.find(' ', at);
+    size_t n = std::stoul(rtf.substr(at + 4, space - at - 4));
+    return rtf.substr(space + 1, n);
+}
+
+TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
+    OptionsGuard guard;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    Bitmap picture(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.SetPixel(x, y, x < 2 ? clRed : clBlue);
+    auto& image = page.Add<TppDrawImage>();
+    image.Picture = TPicture::FromBitmap(picture);
+    image.Stretch = true;
+    image.MaintainAspectRatio = false;
+    image.Left = image.Top = 25400;
+    image.Width = 10583; // 40 pixels
+    image.Height = 7937; // 30 pixels
+    std::string rtf = Export(pages);
+    EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1058\\pich793\\picwgoal599\\pichgoal449\r\n"
+                       "\\bin"),
+              std::string::npos);
+    std::string wmf = FirstBinary(rtf);
+    ASSERT_GT(wmf.size(), 40u * 30 * 3);
+    // Header: memory metafile, nine words, version 3.0, size in words.
+    EXPECT_EQ(ReadLE16(wmf, 0), 1);
+    EXPECT_EQ(ReadLE16(wmf, 2), 9);
+    EXPECT_EQ(ReadLE16(wmf, 4), 0x0300);
+    EXPECT_EQ(ReadLE32(wmf, 6) * 2, wmf.size());
+    EXPECT_EQ(wmf.substr(wmf.size() - 6), std::string("\x03\0\0\0\0\0", 6));
+
+    if (!test::HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg (libwmf-bin) not installed";
+    ScratchDir dir;
+    std::string path = dir.Write("picture.wmf", PlaceableHeader(40, 30, 96) + wmf);
+    auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
+                             test::ShellQuote(dir.File("picture.svg")));
+    ASSERT_EQ(svg.Status, 0) << svg.Output;
+    std::string text = test::ReadFile(dir.File("picture.svg"));
+    // The picture fills the 40 x 30 frame, as one image.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(<image[^>]*>)"))) << text.substr(0, 600);
+    std::string tag = m.str();
+    std::regex attr(R"re(\b(x|y|width|height)="([0-9.]+)")re");
+    std::map<std::string, double> a;
+    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr); it != std::sregex_iterator();
+         ++it)
+        a[(*it)[1]] = std::stod((*it)[2]);
+    ASSERT_EQ(a.size(), 4u) << tag;
+    double scale = a["width"] / 40; // wmf2svg's own unit
+    EXPECT_NEAR(a["x"], 0, 0.01);
+    EXPECT_NEAR(a["y"], 0, 0.01);
+    EXPECT_NEAR(a["height"], 30 * scale, 0.01) << tag;
+    // The bitmap wmf2svg took out of the metafile: 40 x 30, its left half
+    // red, its right half blue.
+    const std::string png = dir.File("picture-1.png");
+    ASSERT_TRUE(fs::exists(png)) << text;
+    EXPECT_NE(tag.find("picture-1.png"), std::string::npos) << tag;
+    if (!test::HaveTool("identify")) return;
+    auto pixels = test::RunTool("identify -format '%wx%h %[pixel:p{5,5}] %[pixel:p{35,25}]' " +
+                                test::ShellQuote(png));
+    EXPECT_EQ(pixels.Output, "40x30 srgba(255,0,0,1) srgba(0,0,255,1)") << pixels.Output;
+}
+
+// A bar code is vector bars in the metafile; wmf2svg draws them as
+// rectangles, and the drawing scans.
+TEST(RtfPicture, BarCodeMetafileScansAfterASecondReader) {
+    BarCodeSpec spec;
+    spec.Type = TBarCodeType::bcCode128;
+    spec.Data = "B2026000001";
+    spec.Font.Size = 7;
+    WindowsMetafile wmf = BarCodeMetafile(spec, 55000, 10000);
+    EXPECT_EQ(wmf.Width(), 30000); // 30000 units over 55 mm
+    EXPECT_EQ(wmf.Height(), 5455);
+    if (!test::HaveTool("wmf2svg") || !test::HaveTool("zbarimg"))
+        GTEST_SKIP() << "wmf2svg or zbarimg missing";
+    ScratchDir dir;
+    // 30000 units in 55 mm: 13854 units per inch.
+    std::string path =
+        dir.Write("code.wmf", PlaceableHeader(wmf.Width(), wmf.Height(), 13854) + wmf.Bytes());
+    auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
+                             test::ShellQuote(dir.File("code.svg")));
+    ASSERT_EQ(svg.Status, 0) << svg.Output;
+    std::string text = test::ReadFile(dir.File("code.svg"));
+    // The rectangles libwmf read from the metafile, painted as they stand.
+    std::regex rect(
+        R"re(<rect x="([0-9.]+)" y="([0-9.]+)" width="([0-9.]+)" height="([0-9.]+)"\s*style="[^"]*fill:(\w+))re");
+    const double scale = 3;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 768 * 3, 200 * 3);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    int bars = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), rect);
+         it != std::sregex_iterator(); ++it) {
+        bool black = (*it)[5] == "black";
+        bars += black;
+        cairo_set_source_rgb(cr, black ? 0 : 1, black ? 0 : 1, black ? 0 : 1);
+        cairo_rectangle(cr, std::stod((*it)[1]) * scale, std::stod((*it)[2]) * scale,
+                        std::stod((*it)[3]) * scale, std::stod((*it)[4]) * scale);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, dir.File("code.png").c_str());
+    cairo_surface_destroy(surface);
+    EXPECT_GT(bars, 25);
+    EXPECT_EQ(test::RunTool("zbarimg -q " + test::ShellQuote(dir.File("code.png")), false).Output,
+              "CODE-128:B2026000001\n");
+    // And the human-readable text, in the bar code's font.
+    EXPECT_NE(text.find(">B2026000001</text>"), std::string::npos);
+}
+
+// Pages whose body passes the in-memory limit: the first part waits in a
+// scratch file beside the output; the document is the same as from memory,
+// and no scratch file is left, whether the job completes or fails.
+TEST(RtfBody, LargeBodiesWaitBesideTheOutput) {
+    OptionsGuard guard;
+    PageList pages;
+    Bitmap big(700, 700);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 700; ++x)
+            big.SetPixel(x, y, RGB(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
+    auto picture = TPicture::FromBitmap(big);
+    for (int i = 0; i < 6; ++i) { // about 1.5 MB a page
+        TppPage& page = AddPage(pages);
+        AddText(page, "Page " + std::to_string(i + 1), 25400, 30000);
+        auto& image = page.Add<TppDrawImage>();
+        image.Picture = picture;
+        image.Left = 25400;
+        image.Top = 40000;
+        image.Width = image.Height = 185208; // 700 pixels
+    }
+    pages.back()->LastPage = true;
+    const std::string inMemory = Export(pages);
+    ASSERT_GT(inMemory.size(), TRTFDevice::kBodyInMemory * 2);
+
+    ScratchDir dir;
+    const std::string out = dir.File("big.rtf");
+    {
+        TRTFDevice device;
+        device.SetFileName(out);
+        bool seen = false;
+        RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
+            for (auto& p : pages) {
+                accept(*p);
+                seen = seen || fs::exists(out + ".body.part");
+            }
+        });
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(test::ReadFile(out), inMemory);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    fs::remove(out);
+    {
+        TRTFDevice device;
+        device.SetFileName(out);
+        EXPECT_THROW(RunJob(device,
+                            [&](const std::function<void(TppPage&)>& accept) {
+                                for (auto& p : pages)
+                                    accept(*p);
+                                throw PrintError("generation failed");
+                            }),
+                     PrintError);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+} // namespace
+} // namespace repex
