@@ -20,7 +20,9 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -83,28 +85,9 @@ TEST(RtfRichText, InATextBoxOrInTheFlow) {
         << body;
 }
 
-// A folder removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "repex-rtf-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(File(name), std::ios::binary) << bytes;
-        return File(name);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+std::string FileIn(const test::TempDir& dir, const std::string& name) {
+    return (dir / name).string();
+}
 
 // The bytes after the first "\bin N " of a document.
 std::string FirstBinary(const std::string& rtf) {
@@ -144,12 +127,12 @@ TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
     EXPECT_EQ(wmf.substr(wmf.size() - 6), std::string("\x03\0\0\0\0\0", 6));
 
     if (!test::HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg (libwmf-bin) not installed";
-    ScratchDir dir;
+    test::TempDir dir;
     std::string path = dir.Write("picture.wmf", PlaceableHeader(40, 30, 96) + wmf);
     auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
-                             test::ShellQuote(dir.File("picture.svg")));
+                             test::ShellQuote(FileIn(dir, "picture.svg")));
     ASSERT_EQ(svg.Status, 0) << svg.Output;
-    std::string text = test::ReadFile(dir.File("picture.svg"));
+    std::string text = ReadWholeFile(FileIn(dir, "picture.svg"));
     // The picture fills the 40 x 30 frame, as one image.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(<image[^>]*>)"))) << text.substr(0, 600);
@@ -166,7 +149,7 @@ TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
     EXPECT_NEAR(a["height"], 30 * scale, 0.01) << tag;
     // The bitmap wmf2svg took out of the metafile: 40 x 30, its left half
     // red, its right half blue.
-    const std::string png = dir.File("picture-1.png");
+    const std::string png = FileIn(dir, "picture-1.png");
     ASSERT_TRUE(fs::exists(png)) << text;
     EXPECT_NE(tag.find("picture-1.png"), std::string::npos) << tag;
     if (!test::HaveTool("identify")) return;
@@ -187,14 +170,14 @@ TEST(RtfPicture, BarCodeMetafileScansAfterASecondReader) {
     EXPECT_EQ(wmf.Height(), 5455);
     if (!test::HaveTool("wmf2svg") || !test::HaveTool("zbarimg"))
         GTEST_SKIP() << "wmf2svg or zbarimg missing";
-    ScratchDir dir;
+    test::TempDir dir;
     // 30000 units in 55 mm: 13854 units per inch.
     std::string path =
         dir.Write("code.wmf", PlaceableHeader(wmf.Width(), wmf.Height(), 13854) + wmf.Bytes());
     auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
-                             test::ShellQuote(dir.File("code.svg")));
+                             test::ShellQuote(FileIn(dir, "code.svg")));
     ASSERT_EQ(svg.Status, 0) << svg.Output;
-    std::string text = test::ReadFile(dir.File("code.svg"));
+    std::string text = ReadWholeFile(FileIn(dir, "code.svg"));
     // The rectangles libwmf read from the metafile, painted as they stand.
     std::regex rect(
         R"re(<rect x="([0-9.]+)" y="([0-9.]+)" width="([0-9.]+)" height="([0-9.]+)"\s*style="[^"]*fill:(\w+))re");
@@ -214,11 +197,12 @@ TEST(RtfPicture, BarCodeMetafileScansAfterASecondReader) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_write_to_png(surface, dir.File("code.png").c_str());
+    cairo_surface_write_to_png(surface, FileIn(dir, "code.png").c_str());
     cairo_surface_destroy(surface);
     EXPECT_GT(bars, 25);
-    EXPECT_EQ(test::RunTool("zbarimg -q " + test::ShellQuote(dir.File("code.png")), false).Output,
-              "CODE-128:B2026000001\n");
+    EXPECT_EQ(
+        test::RunTool("zbarimg -q " + test::ShellQuote(FileIn(dir, "code.png")), false).Output,
+        "CODE-128:B2026000001\n");
     // And the human-readable text, in the bar code's font.
     EXPECT_NE(text.find(">B2026000001</text>"), std::string::npos);
 }
@@ -247,8 +231,8 @@ TEST(RtfBody, LargeBodiesWaitBesideTheOutput) {
     const std::string inMemory = Export(pages);
     ASSERT_GT(inMemory.size(), TRTFDevice::kBodyInMemory * 2);
 
-    ScratchDir dir;
-    const std::string out = dir.File("big.rtf");
+    test::TempDir dir;
+    const std::string out = FileIn(dir, "big.rtf");
     {
         TRTFDevice device;
         device.SetFileName(out);
@@ -261,7 +245,7 @@ TEST(RtfBody, LargeBodiesWaitBesideTheOutput) {
         });
         EXPECT_TRUE(seen);
     }
-    EXPECT_EQ(test::ReadFile(out), inMemory);
+    EXPECT_EQ(ReadWholeFile(out), inMemory);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
     fs::remove(out);

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
 
 namespace repex {
@@ -15,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::HaveTool;
-using test::ReadFile;
 using test::RunTool;
 using test::ShellQuote;
 
@@ -72,7 +72,7 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& word
 }
 
 void WriterText(const fs::path& dir) {
-    std::string text = ReadFile((dir / "bills.txt").string());
+    std::string text = ReadWholeFile((dir / "bills.txt").string());
     ExpectInOrder(text, {"Supplier\tBill / date\tAmount\tTax\tTotal",
                          "應付帳款對帳單 Supplier bills",
                          "Printed ",
@@ -106,8 +106,8 @@ void WriterText(const fs::path& dir) {
 }
 
 void ChineseNames(const fs::path& dir) {
-    std::string text = ReadFile((dir / "bills.txt").string());
-    std::string data = ReadFile((kSample / "data/bills.xml").string());
+    std::string text = ReadWholeFile((dir / "bills.txt").string());
+    std::string data = ReadWholeFile((kSample / "data/bills.xml").string());
     std::set<std::string> names;
     std::regex name("PROVIDER_NAME=\"([^\"]+)\"");
     for (auto it = std::sregex_iterator(data.begin(), data.end(), name);
@@ -151,7 +151,7 @@ void PandocText(const fs::path& dir) {
                          ShellQuote((dir / "pandoc.txt").string()),
                      true);
     ASSERT_EQ(r.Status, 0) << r.Output;
-    std::string text = ReadFile((dir / "pandoc.txt").string());
+    std::string text = ReadWholeFile((dir / "pandoc.txt").string());
     ExpectInOrder(text,
                   {"Supplier", "應付帳款對帳單 Supplier bills", "S0001", "台北電子股份有限公司",
                    "B2026000001", "97,417.55", "Total of all bills", "34,656,527.30"});
