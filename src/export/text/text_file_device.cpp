@@ -1,9 +1,11 @@
 #include "export/text/text_file_device.h"
 
 #include "export/framework/conversions.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
+#include "platform/font_substitution.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -27,6 +29,21 @@ TFont CourierNew(int size) {
     return font;
 }
 
+// A Wingdings text (a check box) holds glyph codes, not characters: each
+// box code becomes the box character where the file's code page holds it
+// (UTF-8 does), else "X" for a marked box and a blank for an empty one.
+std::string WingdingsText(const std::string& text, int codePage) {
+    std::string out;
+    for (char32_t c : Utf8ToUtf32(text)) {
+        const char32_t box = WingdingsStandIn(c);
+        std::string shown;
+        AppendUtf8(shown, box);
+        if (box != c && !CanEncode(shown, codePage)) shown = box == U'\u2610' ? " " : "X";
+        out += shown;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& page) {
@@ -37,7 +54,10 @@ std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& pag
         const auto* t = dynamic_cast<const TppDrawText*>(&page.DrawCommand(i));
         if (!t) continue;
         if (t->WrappedText.empty()) {
-            texts.push_back({t->Top, t->Left, t->Width, t->Text, t->TextAlignment, t->AutoSize});
+            const bool symbols = IsWingdings(ToLowerAscii(Trim(t->Font.Name)));
+            texts.push_back({t->Top, t->Left, t->Width,
+                             symbols ? WingdingsText(t->Text, Settings().AnsiCodePage) : t->Text,
+                             t->TextAlignment, t->AutoSize});
             continue;
         }
         const int h = ScreenPixelsToMicronsV(ZeroExtent(t->Font).Height);

@@ -192,5 +192,28 @@ TEST_F(TextFileDeviceTest, CharactersTheCodePageLacksAreReportedOnce) {
     Settings() = saved;
 }
 
+// A check box is a Wingdings glyph code: "\xC2\xA8" came out as the letter
+// "¨" (or "?" under 950). It is the box itself where the code page holds
+// one, else "X" for a ticked box and a blank for an empty one.
+TEST_F(TextFileDeviceTest, CheckBoxesAreBoxesOrXAndBlank) {
+    const PlatformSettings saved = Settings();
+    for (int codePage : {1252, 950, 65001}) {
+        SCOPED_TRACE(codePage);
+        Settings().AnsiCodePage = codePage;
+        TppPage page;
+        page.LastPage = true;
+        AddText(page, 0, 0, 20000, "[");
+        AddText(page, 0, 2117, 2000, "\xC3\xBE").Font.Name = "Wingdings"; // ticked
+        AddText(page, 0, 4234, 20000, "][");
+        AddText(page, 0, 8468, 2000, "\xC2\xA8").Font.Name = "Wingdings"; // empty
+        AddText(page, 0, 10585, 20000, "]");
+        TppReportTextFileDevice device;
+        std::string first = Run(device, {&page});
+        first = first.substr(0, first.find("\r\n"));
+        EXPECT_EQ(first, codePage == 65001 ? "[\xE2\x98\x91][\xE2\x98\x90]" : "[X][ ]");
+    }
+    Settings() = saved;
+}
+
 } // namespace
 } // namespace repex
