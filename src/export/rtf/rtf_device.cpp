@@ -55,8 +55,8 @@ std::string ShapeGroup(int left, int top, int width, int height, int z,
     return "{\\shp{\\*\\shpinst\\shpleft" + Num(left) + "\\shptop" + Num(top) + "\\shpright" +
            Num(left + width) + "\\shpbottom" + Num(top + height) +
            "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz" +
-           Num(z) + Property("fBehindDocument", 1) + properties + "}{\\shprslt " + legacy +
-           "}}\r\n";
+           Num(z) + Property("fBehindDocument", 1) + properties + "}" +
+           (legacy.empty() ? "" : "{\\shprslt " + legacy + "}") + "}\r\n";
 }
 
 // Colours of the shape properties: red in the low byte, as TColor.
@@ -325,9 +325,9 @@ void TRTFDevice::WriteMetafile(const std::string& metafile, const TReportItem& i
                           Num(item.Height / 10) + "\\picwgoal" + Num(w) + "\\pichgoal" + Num(h) +
                           "\r\n\\bin" + Num(static_cast<long long>(metafile.size())) + " " +
                           metafile + "}\r\n";
-    std::string legacy = kTextBox + picture + " \\par }\r\n\\dpx" + Num(x) + "\\dpy" + Num(y) +
-                         "\\dpxsize" + Num(w) + "\\dpysize" + Num(h) + kFrame + "}";
-    WriteToBuffer(ShapeGroup(x, y, w, h, item.DrawIndex, TextBoxProperties(picture), legacy));
+    // The picture once, in the "\\shp" form only: a second copy in a "\\do"
+    // text box for readers older than Word 97 would double the file.
+    WriteToBuffer(ShapeGroup(x, y, w, h, item.DrawIndex, TextBoxProperties(picture), ""));
 }
 
 void TRTFDevice::WriteShape(const TReportItem& item) {

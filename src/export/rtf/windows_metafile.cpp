@@ -131,7 +131,8 @@ void WindowsMetafile::StretchBitmap(const Bitmap& bitmap, int left, int top, int
     Record(META_STRETCHDIB, p);
 }
 
-void WindowsMetafile::FillRect(int left, int top, int right, int bottom, TColor color) {
+void WindowsMetafile::FillRects(const std::vector<Box>& boxes, TColor color) {
+    if (boxes.empty()) return;
     std::string pen;
     AppendLE16(pen, 5); // PS_NULL
     AppendS16(pen, 0);
@@ -143,14 +144,16 @@ void WindowsMetafile::FillRect(int left, int top, int right, int bottom, TColor 
     AppendLE32(brush, ColorRef(color));
     AppendLE16(brush, 0);
     uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
-    // Without a pen a rectangle leaves out its right and bottom edge: one
-    // unit more keeps the filled area the given one.
-    std::string p;
-    AppendS16(p, bottom + 1);
-    AppendS16(p, right + 1);
-    AppendS16(p, top);
-    AppendS16(p, left);
-    Record(META_RECTANGLE, p);
+    for (const Box& b : boxes) {
+        // Without a pen a rectangle leaves out its right and bottom edge: one
+        // unit more keeps the filled area the given one.
+        std::string p;
+        AppendS16(p, b.Bottom + 1);
+        AppendS16(p, b.Right + 1);
+        AppendS16(p, b.Top);
+        AppendS16(p, b.Left);
+        Record(META_RECTANGLE, p);
+    }
     DeleteObject(brushIndex);
     DeleteObject(penIndex);
 }
@@ -237,9 +240,11 @@ WindowsMetafile BarCodeMetafile(const BarCodeSpec& spec, int width, int height) 
     double s = std::min(1.0, 30000.0 / std::max({width, height, 1}));
     auto u = [s](double microns) { return int(std::lround(microns * s)); };
     WindowsMetafile wmf(std::max(1, u(width)), std::max(1, u(height)));
-    if (g.Background != clNone) wmf.FillRect(0, 0, wmf.Width(), wmf.Height(), g.Background);
+    if (g.Background != clNone) wmf.FillRects({{0, 0, wmf.Width(), wmf.Height()}}, g.Background);
+    std::vector<WindowsMetafile::Box> bars;
     for (const BarCodeRect& r : g.Bars)
-        wmf.FillRect(u(r.Left), u(r.Top), u(r.Left + r.Width), u(r.Top + r.Height), g.BarColor);
+        bars.push_back({u(r.Left), u(r.Top), u(r.Left + r.Width), u(r.Top + r.Height)});
+    wmf.FillRects(bars, g.BarColor);
     for (const BarCodeText& t : g.Texts) {
         // Placed from its anchor with the reader's own metrics: centred, at
         // the start or at the end, on the baseline.

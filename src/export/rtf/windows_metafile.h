@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/barcode.h"
 #include "platform/bitmap.h"
@@ -22,8 +23,12 @@ public:
     // The bitmap stretched over the rectangle, as a device-independent
     // bitmap of 24 bits per pixel (META_STRETCHDIB, source copy).
     void StretchBitmap(const Bitmap& bitmap, int left, int top, int width, int height);
-    // A filled rectangle without outline; right and bottom are exclusive.
-    void FillRect(int left, int top, int right, int bottom, TColor color);
+    // Filled rectangles without outline, all in one colour; right and bottom
+    // are exclusive.
+    struct Box {
+        int Left, Top, Right, Bottom;
+    };
+    void FillRects(const std::vector<Box>& boxes, TColor color);
     // Text from (x, y) with the given alignment (TA_* flags), font height in
     // logical units (the em, written negative) and escapement in tenths of a
     // degree anticlockwise; the text is in the 8-bit code page of `charset`.
