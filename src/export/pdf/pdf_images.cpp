@@ -1,5 +1,6 @@
 #include "export/pdf/pdf_images.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -188,7 +189,18 @@ std::string LinkAddress(const std::string& text) {
     size_t at = ToUpperAscii(text).find("HTTP://");
     if (at == std::string::npos) return {};
     size_t end = text.find_first_of(" \t\r\n", at);
-    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::string address = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    // Punctuation that ends the sentence is not part of the address, as
+    // browsers and mail readers read it: a full stop, comma, semicolon or
+    // colon at the end, and a ")" that closes no "(" of the address.
+    while (address.size() > 7) {
+        char last = address.back();
+        bool unmatched = last == ')' && std::count(address.begin(), address.end(), '(') <
+                                            std::count(address.begin(), address.end(), ')');
+        if (last != '.' && last != ',' && last != ';' && last != ':' && !unmatched) break;
+        address.pop_back();
+    }
+    return address;
 }
 
 void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {

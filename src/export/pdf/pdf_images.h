@@ -42,7 +42,8 @@ int ImageObjectFor(TPDFDevice& device, TReportItem& item);
 void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap, bool isMask);
 
 // The web address a text holds: from "http://" (any case) to the next
-// blank; empty when there is none.
+// blank, without the sentence's punctuation after it; empty when there is
+// none.
 std::string LinkAddress(const std::string& text);
 
 // Writes a link annotation for a non-memo text holding a web address.

@@ -132,6 +132,32 @@ TEST(PdfLinks, TheAddressWithinTheTextBecomesTheUri) {
     }
 }
 
+TEST(PdfLinks, TheSentencesPunctuationEndsTheAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"See http://example.com.", "http://example.com"},
+        {"http://example.com/a, then", "http://example.com/a"},
+        {"(see http://example.com/x)", "http://example.com/x"},
+        {"http://example.com/wiki/A_(b)", "http://example.com/wiki/A_(b)"},
+        {"(http://example.com/wiki/A_(b)).", "http://example.com/wiki/A_(b)"},
+        {"http://example.com:8080/x;", "http://example.com:8080/x"},
+        {"http://example.com/?q=1:.;,", "http://example.com/?q=1"},
+        {"http://", "http://"}};
+    for (const auto& [text, address] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(LinkAddress(text), address);
+    }
+    // The reader's view: poppler lists the link's address without the
+    // full stop of the sentence.
+    REQUIRE_TOOL("pdfinfo");
+    OptionsGuard options;
+    PageList pages;
+    AddText(AddPage(pages), "Orders: http://example.com/orders.", 20000, 20000);
+    std::string path = TempPath("link_stop.pdf");
+    Export(pages, path);
+    ToolResult urls = RunTool("pdfinfo -url '" + path + "'");
+    EXPECT_NE(urls.Output.find("http://example.com/orders\n"), std::string::npos) << urls.Output;
+}
+
 // Reads pixel (x, y) of a binary PPM that poppler wrote.
 struct Ppm {
     int Width = 0, Height = 0;
