@@ -15,8 +15,9 @@ std::string EncodeBmp(const Bitmap& bitmap);
 // The same with the resolution recorded in the header (pixels per metre).
 std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch);
 // A JPEG file with libjpeg's default settings (quality 75); `grayscale`
-// writes one luminance component.
-std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale = false);
+// writes one luminance component; `pixelsPerInch` (when above 0) is the
+// JFIF density the file records.
+std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale = false, int pixelsPerInch = 0);
 // A PNG file, 8-bit RGB (lossless: bar codes keep their edges).
 std::string EncodePng(const Bitmap& bitmap);
 

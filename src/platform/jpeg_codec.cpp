@@ -137,6 +137,7 @@ struct EncodeJob {
     bool created = false;
     const Bitmap* bitmap = nullptr;
     bool grayscale = false;
+    int pixelsPerInch = 0;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     ~EncodeJob() {
@@ -160,6 +161,11 @@ bool RunEncode(EncodeJob& job) {
     jpeg_set_defaults(&cinfo);
     // Grayscale: libjpeg turns the colour rows into one luminance component.
     if (job.grayscale) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    // The JFIF density, so viewers and word processors size the picture.
+    if (job.pixelsPerInch > 0 && job.pixelsPerInch <= 65535) {
+        cinfo.density_unit = 1; // dots per inch
+        cinfo.X_density = cinfo.Y_density = UINT16(job.pixelsPerInch);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         auto row = const_cast<JSAMPROW>(job.bitmap->ScanLine(int(cinfo.next_scanline)));
@@ -171,7 +177,7 @@ bool RunEncode(EncodeJob& job) {
 
 } // namespace
 
-std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale) {
+std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale, int pixelsPerInch) {
     if (bitmap.Empty()) throw std::invalid_argument("EncodeJpeg: empty bitmap");
     Bitmap converted;
     const Bitmap* rows = &bitmap;
@@ -183,6 +189,7 @@ std::string EncodeJpeg(const Bitmap& bitmap, bool grayscale) {
     auto job = std::make_unique<EncodeJob>();
     job->bitmap = rows;
     job->grayscale = grayscale;
+    job->pixelsPerInch = pixelsPerInch;
     if (!RunEncode(*job)) throw Error(std::string("JPEG encoding failed: ") + job->err.message);
     return std::string(reinterpret_cast<const char*>(job->buffer), job->size);
 }

@@ -1,10 +1,10 @@
 #include "export/framework/export_device.h"
 
-
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -107,7 +107,9 @@ int TExportDevice::FindImage(const Bitmap& graphic, const std::string& fileName,
 }
 
 std::string TExportDevice::SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport) {
-    return StoreImage(EncodeJpeg(bitmap), ".JPG", nameFromReport);
+    // Images of a page are drawn at screen resolution.
+    return StoreImage(EncodeJpeg(bitmap, /*grayscale=*/false, ScreenPixelsPerInch()), ".JPG",
+                      nameFromReport);
 }
 
 std::string TExportDevice::SavePNGImage(const Bitmap& bitmap, bool nameFromReport) {
@@ -116,9 +118,9 @@ std::string TExportDevice::SavePNGImage(const Bitmap& bitmap, bool nameFromRepor
 
 std::string TExportDevice::StoreImage(const std::string& encoded, const std::string& extension,
                                       bool nameFromReport) {
-    std::string name = NumberedFileName(nameFromReport ? ChangeFileExt(FileName(), extension)
-                                                       : "IMG" + extension,
-                                        ImageNo, /*withPath=*/false);
+    std::string name =
+        NumberedFileName(nameFromReport ? ChangeFileExt(FileName(), extension) : "IMG" + extension,
+                         ImageNo, /*withPath=*/false);
     int index = FindImage(encoded, name);
     if (index >= 0) return ImageList[index].FileName;
     ++ImageNo;

@@ -131,7 +131,7 @@ void TGraphicDevice::FinishPage() {
         break;
     }
     case kJPEG:
-        SavePageFile(name, EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale));
+        SavePageFile(name, EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale, pixelsPerInch_));
         break;
     case kTIFF:
         tiff_->AddPage(*bitmap_);

@@ -220,6 +220,12 @@ TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {
             const std::string page = dir / (std::string("IMG0001") + ToUpperAscii(ext));
             std::string info = Identify(page, "%m %wx%h");
             EXPECT_EQ(info, std::string(ext[1] == 'b' ? "BMP3 " : "JPEG ") + A4Size(ppi));
+            // JPEG pages record their resolution (the JFIF density), so
+            // viewers and word processors size them right.
+            if (ext[1] == 'j') {
+                EXPECT_EQ(Identify(page, "%x %y %U"),
+                          std::to_string(ppi) + " " + std::to_string(ppi) + " PixelsPerInch");
+            }
             // Something was painted: the page is not plain white.
             std::string min = Identify(page, "%[fx:minima]");
             EXPECT_LT(std::stod(min.empty() ? "1" : min), 0.5) << min;
