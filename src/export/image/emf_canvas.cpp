@@ -109,7 +109,11 @@ void TEmfCanvas::UseFont(const TFont& font) {
     lf.Italic = font.Style & fsItalic;
     lf.Underline = font.Style & fsUnderline;
     lf.StrikeOut = font.Style & fsStrikeOut;
-    lf.CharSet = static_cast<uint8_t>(font.Charset);
+    // A symbol face (Wingdings' check boxes) carries the symbol character
+    // set: readers then look its codes up in a symbol font, not as text.
+    lf.CharSet = FontService::Instance().Face(font.Name, font.Style).Symbol
+                     ? uint8_t(SYMBOL_CHARSET)
+                     : static_cast<uint8_t>(font.Charset);
     lf.FaceName = ToUtf16(Utf8ToUtf32(font.Name));
     Add(emf::ExtCreateFontIndirectW(kFontSlot, lf));
     Add(emf::SelectObject(kFontSlot));
@@ -185,6 +189,12 @@ void TEmfCanvas::TextOut(int x, int y, std::string_view utf8) {
     }
     UseFont(font);
     UseTextColor(font.Color);
+    // A symbol face's codes go at U+F000 on, where its symbol cmap holds
+    // them: GDI and LibreOffice then draw the face's glyph (a check box),
+    // not the Western character of the same code ("¨").
+    if (FontService::Instance().Face(font.Name, font.Style).Symbol)
+        for (char16_t& u : units)
+            if (u >= 0x20 && u < 0x100) u = char16_t(0xF000 + u);
     Add(emf::ExtTextOutW({cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1}, x, y, units, dx));
 }
 

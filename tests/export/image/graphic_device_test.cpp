@@ -364,6 +364,38 @@ TEST_F(GraphicDeviceTest, LibreOfficeDrawsTheMetafile) {
     EXPECT_LT(std::stod(mean.Output), 0.999) << mean.Output;
 }
 
+// A Wingdings check box: the font record carries the symbol character set
+// and the text the symbol codes (U+F0A8), so LibreOffice draws the box glyph
+// of a symbol font rather than the "¨" of the Western code page.
+TEST_F(GraphicDeviceTest, MetafileCheckBoxIsASymbol) {
+    if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice missing";
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "box.emf");
+    RunJob(device, [&](const auto& accept) {
+        TppPage page;
+        auto& t = page.Add<TppDrawText>();
+        t.Left = 25400, t.Top = 25400, t.Width = 8000, t.Height = 8000;
+        t.Font.Name = "Wingdings";
+        t.Font.Size = 14;
+        t.DataType = TppDataType::dtBoolean;
+        t.Text = "\xC2\xA8"; // the empty box
+        accept(page);
+    });
+    std::string emf = ReadWholeFile(dir_ / "IMG0001.EMF");
+    // LOGFONTW.lfCharSet of the one font record (record header, handle,
+    // then height, width, escapement, orientation, weight, three flags).
+    size_t font = emf.find(std::string("\x52\x00\x00\x00", 4));
+    ASSERT_NE(font, std::string::npos);
+    EXPECT_EQ(uint8_t(emf[font + 12 + 20 + 3]), SYMBOL_CHARSET);
+    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" +
+                        (dir_ / "lo-profile").string() + " --headless --convert-to svg --outdir " +
+                        ShellQuote(dir_ / "svg") + " " + ShellQuote(dir_ / "IMG0001.EMF"));
+    std::string svg = ReadWholeFile(dir_ / "svg/IMG0001.svg");
+    ASSERT_FALSE(svg.empty()) << conv.Output;
+    EXPECT_EQ(svg.find("\xC2\xA8"), std::string::npos) << svg.substr(0, 3000);
+    EXPECT_NE(svg.find("\xEF\x82\xA8"), std::string::npos) << svg.substr(0, 3000); // U+F0A8
+}
+
 // An auto-sized right-aligned text is drawn from its item's left edge,
 // which the item model moved to the right edge minus the text's width.
 TEST_F(GraphicDeviceTest, AutoSizedRightAlignedTextStartsAtItsLeft) {
