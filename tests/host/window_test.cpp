@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <thread>
 
 #include "device/page.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/rpttemp_config.h"
 #include "export/framework/conversions.h"
+#include "host/cups_server.h"
 #include "host/x_display.h"
 #include "platform/picture.h"
 
@@ -209,6 +212,42 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
         for (int x = x0; x <= x1 && x < b.Width(); ++x)
             if (Dark(b.Pixel(x, y))) ++darkInText;
     EXPECT_GT(darkInText, 3) << "no text drawn where \"" << text.Text << "\" is";
+}
+
+// Printing after an export goes straight to the printer without a dialog:
+// the report names "Epson LQ-680C", which no queue is, so the default queue
+// of a CUPS server the test runs itself takes the job.
+TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
+    const fs::path dir = folder_.Path();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    InstallHost(dir);
+    CupsServer cups(dir / "cups");
+    fs::path printed;
+    std::string env;
+    if (cups.Started()) {
+        WriteSampleIni(dir / "rpttemp.ini");
+        env = "CUPS_SERVER=" + ShellQuote(cups.Socket());
+        printed = cups.Printed();
+    } else {
+        // GTK's print-to-file printer was tried as the stand-in: its print
+        // operation does not return under Xvfb without a session bus.
+        GTEST_SKIP() << "CUPS cannot start here (cupsd needs root); printing is not tested";
+    }
+    HostRun run = RunDriven(display_, dir, "print", env);
+    auto& r = run.Records;
+    ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+    EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
+    EXPECT_EQ(r["print.status"], "Printed on repex-test.");
+    for (int i = 0; i < 100 && !fs::exists(printed); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(printed)) << run.Result.Output;
+    if (HaveTool("pdftotext")) {
+        ToolResult text = RunTool("pdftotext " + ShellQuote(printed.string()) + " -");
+        EXPECT_EQ(text.Status, 0);
+        EXPECT_NE(text.Output.find("B2026000001"), std::string::npos);
+        EXPECT_NE(text.Output.find("Supplier bills"), std::string::npos);
+    }
 }
 
 // Bad input: a template that does not load gives a message naming the file,

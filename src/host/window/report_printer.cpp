@@ -4,6 +4,9 @@
 #include <gtkmm/printoperation.h>
 #include <strings.h>
 
+#include <chrono>
+#include <thread>
+
 #include "export/framework/page_painter.h"
 #include "host/viewer/engine_lock.h"
 #include "host/window/print_canvas.h"
@@ -17,15 +20,26 @@ constexpr int kPrintPixelsPerInch = 600;
 
 struct PrinterSearch {
     std::string wanted, match, fallback;
+    bool done = false;      // every print backend has listed its printers
+    bool abandoned = false; // the caller stopped waiting; the search frees itself
 };
+
+// Called by GTK when the enumeration has ended.
+void SearchDone(gpointer data) {
+    auto* s = static_cast<PrinterSearch*>(data);
+    if (s->abandoned)
+        delete s;
+    else
+        s->done = true;
+}
 
 gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
     auto* s = static_cast<PrinterSearch*>(data);
     const char* name = gtk_printer_get_name(printer);
     const char* description = gtk_printer_get_description(printer);
-    // GTK's own print-to-file and print-to-LPR entries are not printers.
-    if (gtk_printer_is_virtual(printer)) return FALSE;
     if (name && strcasecmp(name, s->wanted.c_str()) == 0) s->match = name;
+    // GTK's own print-to-file entry is used when named, never by default.
+    if (gtk_printer_is_virtual(printer)) return FALSE;
     if (description && s->match.empty() && strcasecmp(description, s->wanted.c_str()) == 0)
         s->match = name ? name : "";
     if (gtk_printer_is_default(printer) && name)
@@ -37,10 +51,23 @@ gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
 
 } // namespace
 
+// A print backend that cannot reach its server (no CUPS running) may never
+// finish listing; the search waits a few seconds at most, then takes what it
+// has. The search belongs to GTK until its destroy notification.
 std::string ChoosePrinter(const std::string& printerName) {
-    PrinterSearch search{printerName, {}, {}};
-    gtk_enumerate_printers(VisitPrinter, &search, nullptr, /*wait=*/TRUE);
-    return search.match.empty() ? search.fallback : search.match;
+    auto* search = new PrinterSearch{printerName, {}, {}};
+    gtk_enumerate_printers(VisitPrinter, search, SearchDone, /*wait=*/FALSE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!search->done && search->match.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string chosen = search->match.empty() ? search->fallback : search->match;
+    if (search->done)
+        delete search;
+    else
+        search->abandoned = true;
+    return chosen;
 }
 
 PrintOutcome PrintPages(Gtk::Window& parent, const PageSpool& pages, const std::string& jobName,
