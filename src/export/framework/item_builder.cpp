@@ -43,7 +43,20 @@ void MakeLineBox(TReportItem& item, const TppDrawLine& line) {
     }
 }
 
-std::unique_ptr<TReportItem> MakeItem(TppDrawCommand& command, int index,
+// A text as the writers draw it: a positive font size, and the face name
+// "WingDings" for a check mark. The page's own command stays as the engine
+// made it; the item gets a changed copy only when one is needed.
+void NormalizeText(TReportItem& item, const TppDrawText& text, bool checkMark) {
+    bool rename = checkMark && text.Font.Name != "WingDings";
+    if (!rename && text.Font.Size >= 0) return;
+    auto copy = std::make_shared<TppDrawText>(text);
+    if (rename) copy->Font.Name = "WingDings";
+    copy->Font.Size = std::abs(copy->Font.Size);
+    item.DrawCommand = copy.get();
+    item.Normalized = std::move(copy);
+}
+
+std::unique_ptr<TReportItem> MakeItem(const TppDrawCommand& command, int index,
                                       TReportExportItems itemsToExport) {
     auto item = std::make_unique<TReportItem>();
     item->DrawCommand = &command;
@@ -53,26 +66,23 @@ std::unique_ptr<TReportItem> MakeItem(TppDrawCommand& command, int index,
     item->Height = command.Height;
     item->DrawIndex = index;
 
-    if (auto* line = dynamic_cast<TppDrawLine*>(&command)) {
+    if (auto* line = dynamic_cast<const TppDrawLine*>(&command)) {
         if (line->Pen.Style != TPenStyle::psClear) {
             item->ItemType = riLine;
             MakeLineBox(*item, *line);
         }
-    } else if (auto* text = dynamic_cast<TppDrawText*>(&command)) {
-        item->ItemType = riText;
-        if (IsCheckMarkText(*text)) {
-            item->ItemType = riCheckBox;
-            text->Font.Name = "WingDings";
-        }
-        text->Font.Size = std::abs(text->Font.Size);
-    } else if (auto* rich = dynamic_cast<TppDrawRichText*>(&command)) {
+    } else if (auto* text = dynamic_cast<const TppDrawText*>(&command)) {
+        bool checkMark = IsCheckMarkText(*text);
+        item->ItemType = checkMark ? riCheckBox : riText;
+        NormalizeText(*item, *text, checkMark);
+    } else if (auto* rich = dynamic_cast<const TppDrawRichText*>(&command)) {
         if (rich->Height != 0) item->ItemType = riRichText;
-    } else if (auto* image = dynamic_cast<TppDrawImage*>(&command)) {
+    } else if (auto* image = dynamic_cast<const TppDrawImage*>(&command)) {
         if (image->PictureWidth() != 0) item->ItemType = riImage;
-    } else if (auto* shape = dynamic_cast<TppDrawShape*>(&command)) {
+    } else if (auto* shape = dynamic_cast<const TppDrawShape*>(&command)) {
         if (shape->Pen.Style != TPenStyle::psClear || shape->Brush.Style != TBrushStyle::bsClear)
             item->ItemType = riShape;
-    } else if (auto* barCode = dynamic_cast<TppDrawBarCode*>(&command)) {
+    } else if (auto* barCode = dynamic_cast<const TppDrawBarCode*>(&command)) {
         if (!barCode->Data.empty()) {
             MeasureBarCode(*item);
             item->ItemType = riBarCode;
@@ -96,7 +106,8 @@ bool IsCheckMarkText(const TppDrawText& text) {
     return c == 168 || (c >= 251 && c <= 254);
 }
 
-void BuildItemList(TppPage& page, TReportItemList& list, TReportExportItems itemsToExport) {
+void BuildItemList(const TppPage& page, TReportItemList& list,
+                   TReportExportItems itemsToExport) {
     list.clear();
     list.reserve(page.DrawCommandCount());
     for (int i = 0; i < page.DrawCommandCount(); ++i)

@@ -10,9 +10,9 @@ namespace repex {
 // itemsToExport (filtered items stay as riNone), measured, and sorted into
 // rows: a row takes every item whose Top lies less than 2000 micrometres
 // below the row's first item; within a row items go by Left.
-// Normalises text fonts on the page (positive size; "WingDings" for check
-// marks).
-void BuildItemList(TppPage& page, TReportItemList& list, TReportExportItems itemsToExport);
+// The page is only read: an item whose text the writers draw in another
+// font (a positive size; "WingDings" for check marks) shows a copy of it.
+void BuildItemList(const TppPage& page, TReportItemList& list, TReportExportItems itemsToExport);
 
 // Sets the content box (and, for auto-sized text, the item box).
 void MeasureItem(TReportItem& item);

@@ -59,11 +59,18 @@ struct TReportItem {
     int ContentLeft = 0;
     int ContentHeight = 0;
     int ContentWidth = 0;
-    TppDrawCommand* DrawCommand = nullptr; // not owned; lives with the page
+    // The draw command the item shows: the page's own (not owned; it lives
+    // with the page and is never changed), or Normalized when the writers
+    // need it changed.
+    const TppDrawCommand* DrawCommand = nullptr;
     int DrawIndex = 0;
+    // A text's copy with the font the writers draw it in (a positive size,
+    // "WingDings" for a check mark), made only when that differs from the
+    // page's; shared by copies of the item, never changed.
+    std::shared_ptr<const TppDrawCommand> Normalized;
 
     // The draw command as its class, or null.
-    template <class T> T* As() const { return dynamic_cast<T*>(DrawCommand); }
+    template <class T> const T* As() const { return dynamic_cast<const T*>(DrawCommand); }
 };
 
 // A row of items. Refers to items owned by the page's item list.

@@ -84,11 +84,33 @@ TEST(BuildItemList, WingDingsCheckMarks) {
         TReportItemList list;
         BuildItemList(page, list, TReportExportItems::All());
         EXPECT_EQ(list[0]->ItemType, c.type);
-        EXPECT_EQ(t.Font.Size, 12); // every text's size is made positive
-        if (c.type == riCheckBox) {
-            EXPECT_EQ(t.Font.Name, "WingDings");
-        }
+        // The writers see a positive size, and check marks in "WingDings";
+        // the page keeps the engine's font.
+        const TppDrawText* shown = list[0]->As<TppDrawText>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Font.Size, 12);
+        EXPECT_EQ(shown->Font.Name, c.type == riCheckBox ? "WingDings" : c.font);
+        EXPECT_EQ(shown->Text, c.text);
+        EXPECT_EQ(t.Font.Size, -12);
+        EXPECT_EQ(t.Font.Name, c.font);
     }
+}
+
+TEST(BuildItemList, ShowsThePagesOwnCommandWhenNothingChanges) {
+    TppPage page;
+    auto& t = AddText(page, 0, 0, "\xC2\xA8");
+    t.Font.Name = "WingDings";
+    t.Font.Size = 10;
+    TReportItemList list;
+    BuildItemList(page, list, TReportExportItems::All());
+    EXPECT_EQ(list[0]->DrawCommand, &t);
+    EXPECT_EQ(list[0]->Normalized, nullptr);
+    // A copy of the item (the window paints copies) shows the same text.
+    t.Font.Size = -10;
+    BuildItemList(page, list, TReportExportItems::All());
+    TReportItem copy = *list[0];
+    EXPECT_EQ(copy.DrawCommand, list[0]->DrawCommand);
+    EXPECT_NE(copy.DrawCommand, &t);
 }
 
 TEST(BuildItemList, LinesBecomeThinBoxesAlongTheirEdge) {

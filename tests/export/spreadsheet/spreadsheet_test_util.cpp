@@ -53,7 +53,9 @@ TppDrawText& BandBuilder::Text(int left, std::string text, TppDataType type) {
     auto command = std::make_unique<TppDrawText>();
     command->Text = std::move(text);
     command->DataType = type;
-    return static_cast<TppDrawText&>(*Add(std::move(command), riText, left).DrawCommand);
+    auto& made = *command;
+    Add(std::move(command), riText, left);
+    return made;
 }
 
 TppDrawText& BandBuilder::Memo(int left, std::vector<std::string> lines) {
@@ -63,7 +65,9 @@ TppDrawText& BandBuilder::Memo(int left, std::vector<std::string> lines) {
         command->Text += (i ? "\r\n" : "") + lines[i];
     command->WrappedText = std::move(lines);
     command->DataType = TppDataType::dtMemo;
-    return static_cast<TppDrawText&>(*Add(std::move(command), riText, left).DrawCommand);
+    auto& made = *command;
+    Add(std::move(command), riText, left);
+    return made;
 }
 
 TppDrawText& BandBuilder::CheckBox(int left) {
@@ -71,12 +75,16 @@ TppDrawText& BandBuilder::CheckBox(int left) {
     command->Text = "\xC2\xA8"; // WingDings 168, a check mark
     command->Font.Name = "WingDings";
     command->DataType = TppDataType::dtBoolean;
-    return static_cast<TppDrawText&>(*Add(std::move(command), riCheckBox, left).DrawCommand);
+    auto& made = *command;
+    Add(std::move(command), riCheckBox, left);
+    return made;
 }
 
 TppDrawRichText& BandBuilder::RichText(int left) {
     auto command = std::make_unique<TppDrawRichText>();
-    return static_cast<TppDrawRichText&>(*Add(std::move(command), riRichText, left).DrawCommand);
+    auto& made = *command;
+    Add(std::move(command), riRichText, left);
+    return made;
 }
 
 void BandBuilder::Other(int left, TReportItemType type) {
