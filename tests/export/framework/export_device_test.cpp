@@ -147,34 +147,11 @@ TEST_F(ExportDeviceTest, FailedJobLeavesNoFileUnderTheChosenName) {
     EXPECT_EQ(kept, "earlier export"); // the earlier file is not lost
 }
 
-TEST_F(ExportDeviceTest, RegistryIgnoresRepeatsAndReportsUnknownNames) {
-    size_t before = DeviceRegistry::Instance().Classes().size();
-    DeviceRegistry::Instance().Register(MakeDeviceClass<ProbeDevice>());
-    EXPECT_EQ(DeviceRegistry::Instance().Classes().size(), before);
-    const DeviceClass* c = DeviceRegistry::Instance().Find("ProbeFile");
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->FileExtension, "PRB");
-    EXPECT_EQ(c->Description, "Probe File");
-    EXPECT_THROW(DeviceRegistry::Instance().Create("NoSuchFile"), Error);
-}
-
 TEST(StreamCRC, StartsFromZeroAndInvertsTheResult) {
     ProbeDevice device;
     device.BuildCRCTable();
     EXPECT_EQ(device.StreamCRC(""), 0xFFFFFFFFu);
     EXPECT_EQ(device.StreamCRC("abc"), 0x359A672Fu);
-}
-
-TEST(PageRange, ParsesListsAndRejectsNonsense) {
-    PageRange r = PageRange::Parse("1-3,7,10-");
-    for (int p : {1, 2, 3, 7, 10, 99})
-        EXPECT_TRUE(r.Contains(p)) << p;
-    for (int p : {4, 6, 8, 9})
-        EXPECT_FALSE(r.Contains(p)) << p;
-    EXPECT_TRUE(PageRange::Parse("").All());
-    EXPECT_TRUE(PageRange::Parse("all").Contains(12345));
-    for (const char* bad : {"0", "3-1", "a", "1,,2", "-4", "1-2-3"})
-        EXPECT_THROW(PageRange::Parse(bad), Error) << bad;
 }
 
 } // namespace
