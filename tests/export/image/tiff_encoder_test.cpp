@@ -191,7 +191,17 @@ TEST(TiffEncoder, PackBits) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(TTIFImage::EncodePackBits(c.In), c.Out);
     }
-    // Long literal stretches are cut at 128 bytes and still decode.
+    // A literal stretch longer than 128 bytes goes out in pieces of 128 (the
+    // most one count byte holds); the row's last byte, still pending as a
+    // run of one when the row ends, goes out on its own.
+    std::string literal;
+    for (int i = 0; i < 300; ++i)
+        literal.push_back(char(i * 7)); // no two neighbours alike
+    EXPECT_EQ(TTIFImage::EncodePackBits(literal),
+              char(127) + literal.substr(0, 128) + char(127) + literal.substr(128, 128) + char(42) +
+                  literal.substr(256, 43) + '\0' + literal.substr(299));
+    EXPECT_EQ(UnpackBits(TTIFImage::EncodePackBits(literal)), literal);
+    // Long literal stretches broken by short runs still decode.
     std::string distinct;
     for (int i = 0; i < 300; ++i)
         distinct.push_back(char(i % 2 ? i : 255 - i));

@@ -176,6 +176,20 @@ TEST_P(LotusDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
     EXPECT_EQ(warnings.size(), 1u);
 }
 
+TEST_P(LotusDeviceTest, ColumnsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+    ColSpacing() = 100;
+    BandBuilder b;
+    b.Text(0, "first");
+    b.Text(65535 * 100, "edge");
+    b.Text(65536 * 100, "past");
+    auto labels = RecordsOf(test::ReadRecords(Run({&b})), kLabel);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(LabelText(labels[0]), "first");
+    EXPECT_EQ(labels[1].Word(1), 65535); // column
+    EXPECT_EQ(LabelText(labels[1]), "edge");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, LotusDeviceTest, ::testing::Values(Format::WK1, Format::WQ1),
                          [](const auto& info) {
                              return info.param == Format::WK1 ? "WK1" : "WQ1";

@@ -362,6 +362,23 @@ TEST_F(XLSDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
     EXPECT_NE(warnings[0].find("long.xls"), std::string::npos);
 }
 
+// The same for columns: a cell right of column 65535 is left out, never
+// written into a column its 16-bit field would wrap to.
+TEST_F(XLSDeviceTest, ColumnsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+    Options().ColSpacing = 100;
+    BandBuilder b;
+    b.Text(0, "first");
+    b.Text(65535 * 100, "edge");
+    b.Text(65536 * 100, "past");
+    b.Text(70000 * 100, "far");
+    auto labels = RecordsOf(Run({&b}), kLabel);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(LabelText(labels[0]), "first");
+    EXPECT_EQ(labels[1].Word(2), 65535);
+    EXPECT_EQ(LabelText(labels[1]), "edge");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(XLSDeviceTest, ManyFontsStayWithinTheOneByteIndex) {
     test::DeviceRun<TXLSDevice> run("fonts.xls");
     run.Begin();
