@@ -9,11 +9,10 @@
 #include "cli_error.h"
 #include "device/device_registry.h"
 #include "device/print_job.h"
-#include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
-#include "engine/rpttemp_config.h"
 #include "export/framework/option_presets.h"
 #include "export_formats.h"
+#include "job_inputs.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -24,13 +23,10 @@ namespace repex::cli {
 
 namespace {
 
-struct ExportArgs {
-    std::string Ini, Template, Data, Detail, Aux, Key;
+struct ExportArgs : InputArgs {
     std::string Device, Format, Output, Pages;
     std::string Preset = "window";
     std::vector<std::string> Options, OptionFiles, OptionEnvs;
-    int CodePage = 0;
-    int OemCodePage = 0;
     bool Quiet = false;
 };
 
@@ -113,52 +109,7 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     }
 }
 
-struct JobInputs {
-    ReportTemplate Template;
-    std::unique_ptr<PipelineSet> Pipelines;
-};
-
-JobInputs LoadInputs(const ExportArgs& a) {
-    JobInputs in;
-    DataSourceFiles files;
-    std::string templateFile;
-    int codePage = 1252;
-    int oemCodePage = 0;
-    if (!a.Ini.empty()) {
-        RptTempConfig config = ReadRptTempConfig(a.Ini);
-        if (config.TemplateFile.empty())
-            throw InputError(a.Ini, "\"path\" names no template: Report File not setting, yet");
-        if (config.MasterFile.empty())
-            throw InputError(a.Ini, "\"tempfile\" names no master data file");
-        files = DataSourcesOf(config);
-        templateFile = config.TemplateFile;
-        codePage = config.CodePage;
-        oemCodePage = config.OemCodePage;
-    } else {
-        files.Master = a.Data;
-        files.Detail = a.Detail;
-        files.Aux = a.Aux;
-        if (!a.Key.empty()) files.Key = a.Key;
-        templateFile = a.Template;
-    }
-    // The code page decides how undeclared 8-bit text in the data reads.
-    Settings().AnsiCodePage = a.CodePage > 0 ? a.CodePage : codePage;
-    // The printer file's code page; 0 pairs it with the ANSI one.
-    Settings().OemCodePage = a.OemCodePage > 0 ? a.OemCodePage : oemCodePage;
-    in.Pipelines = LoadDataSources(files);
-    in.Template = LoadReportTemplate(templateFile);
-    return in;
-}
-
 void RunExport(const ExportArgs& a) {
-    if (!a.Ini.empty() &&
-        (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
-        throw UsageError("--ini names the template and data itself; leave out --template, --data, "
-                         "--detail and --aux");
-    if (a.Ini.empty() && (a.Template.empty() || a.Data.empty()))
-        throw UsageError("give --ini FILE, or --template FILE with --data FILE");
-    if (!a.Ini.empty() && !a.Key.empty())
-        throw UsageError("--key is for --data; with --ini the key is the file's \"Key\"");
     PrintRequest request;
     ChooseDevice(a, request);
     ApplyOptions(a);

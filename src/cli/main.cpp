@@ -2,12 +2,14 @@
 //   repex export ...   generate and export a report
 //   repex devices      list the registered devices
 //   repex preview ...  show a report in the preview window
+//   repex design ...   open the report designer on a template
 // Exit status: 0 done, 1 the job failed, 2 wrong usage.
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
 
 #include "cli_error.h"
+#include "design_command.h"
 #include "devices_command.h"
 #include "export_command.h"
 #include "platform/errors.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     AddExportCommand(app);
     AddDevicesCommand(app);
     AddPreviewCommand(app);
+    AddDesignCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

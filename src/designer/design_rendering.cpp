@@ -1,0 +1,200 @@
+#include "designer/design_rendering.h"
+
+#include <algorithm>
+
+#include "engine/band_emitter.h"
+#include "engine/rich_text_metrics.h"
+#include "engine/template_vocabulary.h"
+#include "engine/text_measurer.h"
+#include "export/framework/conversions.h"
+#include "export/framework/item_builder.h"
+#include "export/framework/page_painter.h"
+#include "platform/errors.h"
+
+namespace repex::designer {
+
+namespace {
+
+// Data a bar-code type accepts, for DB bar codes whose field name it does not.
+std::string SampleBarCodeData(TBarCodeType type) {
+    switch (type) {
+    case TBarCodeType::bcEAN13:
+        return "123456789012";
+    case TBarCodeType::bcEAN8:
+        return "1234567";
+    case TBarCodeType::bcUPCA:
+        return "12345678901";
+    case TBarCodeType::bcUPCE:
+        return "123456";
+    case TBarCodeType::bcInt2of5:
+        return "1234567890";
+    case TBarCodeType::bcCodabar:
+        return "A123456B";
+    case TBarCodeType::bcPostNet:
+        return "12345";
+    case TBarCodeType::bcCode39:
+        return "CODE39";
+    default:
+        return "";
+    }
+}
+
+// A frame and a caption for what has nothing to show without data (a DB
+// image, a sub-report).
+void Placeholder(const ComponentTemplate& c, std::vector<ComponentTemplate>& own,
+                 const std::string& caption) {
+    ComponentTemplate frame = NewComponent(ComponentKind::Shape);
+    frame.Left = c.Left;
+    frame.Top = c.Top;
+    frame.Width = c.Width;
+    frame.Height = c.Height;
+    frame.Brush.Style = TBrushStyle::bsClear;
+    frame.Pen.Color = clGray;
+    frame.Pen.Style = TPenStyle::psDot;
+    own.push_back(frame);
+    ComponentTemplate text = NewComponent(ComponentKind::Label);
+    text.Left = c.Left + 500;
+    text.Top = c.Top + 500;
+    text.Width = std::max(0, c.Width - 1000);
+    text.Height = std::min(c.Height, 5000);
+    text.Style.Font.Size = 8;
+    text.Style.Font.Color = clGray;
+    text.Text = caption;
+    own.push_back(text);
+}
+
+} // namespace
+
+std::string DesignText(const ComponentTemplate& c) {
+    switch (c.Kind) {
+    case ComponentKind::Label:
+    case ComponentKind::Memo:
+        return c.Text;
+    case ComponentKind::SystemVariable:
+        return c.Variable == SystemVariableKind::PageNoDesc
+                   ? c.Text
+                   : NameOf(SystemVariableNames(), c.Variable);
+    case ComponentKind::DBCalc: {
+        std::string f = NameOf(CalcFunctionNames(), c.Function);
+        return c.Function == CalcFunction::Count ? f + "()" : f + "(" + c.Field + ")";
+    }
+    case ComponentKind::SubReport:
+        return c.SubReport ? c.SubReport->Pipeline : "";
+    default:
+        return c.Field;
+    }
+}
+
+void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage& page) {
+    FontTextMeasurer measurer;
+    for (const DesignBand& d : bands) {
+        BandTemplate* b = ResolveBand(t, d.Path);
+        if (!b) continue;
+        BandInstance band;
+        band.Height = d.Height;
+        // Frames and captions drawn for components without content; the
+        // band refers to them only after the last is added.
+        std::vector<ComponentTemplate> own;
+        for (const ComponentTemplate& c : b->Components) {
+            PlacedComponent p;
+            p.Template = &c;
+            p.Left = c.Left;
+            p.Top = c.Top;
+            p.Width = c.Width;
+            p.Height = c.Height;
+            switch (c.Kind) {
+            case ComponentKind::Label:
+            case ComponentKind::DBText:
+            case ComponentKind::Memo:
+            case ComponentKind::DBMemo:
+            case ComponentKind::SystemVariable:
+            case ComponentKind::DBCalc:
+                p.Text = DesignText(c);
+                p.Wrapped = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo ||
+                            c.Style.WordWrap;
+                if (p.Wrapped)
+                    p.Lines = WrapText(measurer, c.Style.Font, p.Text, c.Width, c.Style.WordWrap);
+                break;
+            case ComponentKind::RichText:
+                try {
+                    p.Rtf = c.Text;
+                    p.EndChar = LoadRichTextMetrics(c.Text, c.Name)->CharCount();
+                } catch (const Error&) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
+                break;
+            case ComponentKind::DBRichText:
+            case ComponentKind::DBImage:
+                Placeholder(c, own, c.Field);
+                continue;
+            case ComponentKind::Image:
+                if (!c.Picture) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
+                p.Picture = c.Picture;
+                break;
+            case ComponentKind::BarCode:
+                p.Text = c.Text;
+                break;
+            case ComponentKind::DBBarCode: {
+                std::string sample = SampleBarCodeData(c.BarCodeType);
+                p.Text = sample.empty() ? c.Field : sample;
+                break;
+            }
+            case ComponentKind::CheckBox:
+                p.Checked = c.Checked;
+                break;
+            case ComponentKind::SubReport:
+                Placeholder(c, own, "Sub-report: " + DesignText(c));
+                continue;
+            default:
+                break;
+            }
+            band.Items.push_back(std::move(p));
+        }
+        for (const ComponentTemplate& c : own) {
+            PlacedComponent p;
+            p.Template = &c;
+            p.Left = c.Left;
+            p.Top = c.Top;
+            p.Width = c.Width;
+            p.Height = c.Height;
+            p.Text = c.Text;
+            band.Items.push_back(std::move(p));
+        }
+        EmitBand(page, band, d.Left, d.Top);
+    }
+}
+
+Bitmap RenderDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, int widthMicrons,
+                    int pixelsPerInch) {
+    TppPage page;
+    page.PageDef.mmWidth = widthMicrons;
+    page.PageDef.mmHeight = std::max(1, DesignHeight(bands));
+    EmitDesign(t, bands, page);
+    Bitmap bitmap(std::max(1, MicronsToPixelsH(widthMicrons, pixelsPerInch)),
+                  std::max(1, MicronsToPixelsV(page.PageDef.mmHeight, pixelsPerInch)),
+                  TPixelFormat::pf24bit);
+    ClearBitmap(bitmap);
+    TReportItemList items;
+    BuildItemList(page, items, TReportExportItems::All());
+    std::vector<TReportItem*> order;
+    for (auto& item : items) order.push_back(item.get());
+    // In drawing order (the item list goes by rows).
+    SortByDrawIndex(order);
+    RasterCanvas canvas(bitmap);
+    const PaintSettings settings{pixelsPerInch, TPixelFormat::pf24bit};
+    for (TReportItem* item : order) {
+        try {
+            PaintItem(bitmap, canvas, settings, *item);
+        } catch (const Error&) {
+            // Data the bar-code type refuses: the box stays empty.
+        }
+    }
+    canvas.Flush();
+    return bitmap;
+}
+
+} // namespace repex::designer

@@ -1,0 +1,379 @@
+#include "designer/designer_window.h"
+
+#include <glibmm/main.h>
+
+#include "designer/design_edits.h"
+#include "engine/template_writer.h"
+#include "platform/errors.h"
+
+namespace repex::designer {
+
+namespace {
+
+struct PaletteEntry {
+    ComponentKind Kind;
+    const char* Caption; // with its mnemonic, for the Insert menu
+    const char* Tip;
+};
+
+constexpr PaletteEntry kPalette[] = {
+    {ComponentKind::Label, "_Label", "A fixed text"},
+    {ComponentKind::DBText, "_DB text", "A field's value"},
+    {ComponentKind::Memo, "_Memo", "Fixed text on several lines"},
+    {ComponentKind::DBMemo, "DB m_emo", "A text field on several lines"},
+    {ComponentKind::RichText, "_Rich text", "Formatted text"},
+    {ComponentKind::DBRichText, "DB rich te_xt", "Formatted text from a field"},
+    {ComponentKind::Image, "_Image", "A picture file"},
+    {ComponentKind::DBImage, "DB ima_ge", "A picture from a field"},
+    {ComponentKind::Line, "Li_ne", "A line along one edge"},
+    {ComponentKind::Shape, "_Shape", "A rectangle, ellipse or circle"},
+    {ComponentKind::BarCode, "_Bar code", "A bar code of fixed data"},
+    {ComponentKind::DBBarCode, "DB bar c_ode", "A bar code of a field"},
+    {ComponentKind::CheckBox, "_Check box", "A ticked or empty box"},
+    {ComponentKind::DBCheckBox, "DB check bo_x", "A box ticked by a field"},
+    {ComponentKind::SystemVariable, "S_ystem variable", "Page number, page count, print date"},
+    {ComponentKind::DBCalc, "DB c_alculation", "A sum, count, average, minimum or maximum"},
+    {ComponentKind::SubReport, "S_ub-report", "The records of a detail pipeline"},
+};
+
+std::string WithoutMnemonic(const char* caption) {
+    std::string s;
+    for (const char* p = caption; *p; ++p)
+        if (*p != '_') s += *p;
+    return s;
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(ReportTemplate& report, const PipelineSet* pipelines,
+                               std::string templatePath)
+    : settings_(DesignSettings::Load(DesignSettings::FilePath())),
+      report_(report),
+      pipelines_(pipelines),
+      path_(std::move(templatePath)),
+      doc_(report),
+      canvas_(doc_, settings_),
+      panel_(doc_, pipelines) {
+    set_title("ReportBuilder");
+    set_default_size(600, 400);
+    move(100, 50);
+    set_position(Gtk::WIN_POS_CENTER);
+    accel_ = Gtk::AccelGroup::create();
+    add_accel_group(accel_);
+    add(box_);
+    BuildMenu();
+    box_.pack_start(menuBar_, Gtk::PACK_SHRINK);
+    BuildPalette();
+    box_.pack_start(palette_, Gtk::PACK_SHRINK);
+
+    canvasScroll_.add(canvas_);
+    canvasScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    paned_.pack1(canvasScroll_, true, false);
+    paned_.pack2(panel_, false, false);
+    notebook_.append_page(paned_, "Design");
+    notebook_.append_page(previewBox_, "Preview");
+    notebook_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+        if (page == 1) ShowPreview();
+    });
+    box_.pack_start(notebook_, Gtk::PACK_EXPAND_WIDGET);
+    statusBar_.set_xalign(0);
+    statusBar_.set_name("Status");
+    box_.pack_start(statusBar_, Gtk::PACK_SHRINK);
+
+    doc_.OnChanged = [this] { OnChanged(); };
+    canvas_.SignalSelectionChanged().connect([this] { OnSelectionChanged(); });
+    show_all_children();
+    panel_.Refresh();
+    SetStatus(path_.empty() ? "New template" : path_);
+}
+
+DesignerWindow::~DesignerWindow() { doc_.OnChanged = nullptr; }
+
+void DesignerWindow::AddMenuItem(Gtk::Menu& menu, const std::string& label,
+                                 const std::string& accel, std::function<void()> action) {
+    auto* item = Gtk::manage(new Gtk::MenuItem(label, true));
+    if (!accel.empty()) {
+        guint key = 0;
+        Gdk::ModifierType mods;
+        Gtk::AccelGroup::parse(accel, key, mods);
+        item->add_accelerator("activate", accel_, key, mods, Gtk::ACCEL_VISIBLE);
+    }
+    item->signal_activate().connect(std::move(action));
+    menu.append(*item);
+}
+
+void DesignerWindow::BuildMenu() {
+    auto submenu = [this](const std::string& label) -> Gtk::Menu& {
+        auto* top = Gtk::manage(new Gtk::MenuItem(label, true));
+        auto* menu = Gtk::manage(new Gtk::Menu());
+        menu->set_accel_group(accel_);
+        top->set_submenu(*menu);
+        menuBar_.append(*top);
+        return *menu;
+    };
+    Gtk::Menu& file = submenu("_File");
+    AddMenuItem(file, "_Save", "<Control>s", [this] { Save(); });
+    AddMenuItem(file, "Save _As...", "<Control><Shift>s", [this] { SaveAsDialog(); });
+    AddMenuItem(file, "_Close", "<Control>w", [this] {
+        if (ConfirmClose()) hide();
+    });
+    Gtk::Menu& edit = submenu("_Edit");
+    AddMenuItem(edit, "_Undo", "<Control>z", [this] { Undo(); });
+    AddMenuItem(edit, "_Redo", "<Control>y", [this] { Redo(); });
+    AddMenuItem(edit, "Cu_t", "<Control>x", [this] { Cut(); });
+    AddMenuItem(edit, "_Copy", "<Control>c", [this] { Copy(); });
+    AddMenuItem(edit, "_Paste", "<Control>v", [this] { Paste(); });
+    AddMenuItem(edit, "_Delete", "Delete", [this] { Delete(); });
+    AddMenuItem(edit, "Select _all", "<Control>a", [this] { SelectAll(); });
+    Gtk::Menu& insert = submenu("_Insert");
+    for (const PaletteEntry& p : kPalette) {
+        const ComponentKind kind = p.Kind;
+        AddMenuItem(insert, p.Caption, "", [this, kind] {
+            canvas_.ArmComponent(kind);
+            SetStatus("Click in a band to place the new component");
+        });
+    }
+    Gtk::Menu& arrange = submenu("_Arrange");
+    const std::pair<const char*, Alignment> aligns[] = {
+        {"Align _lefts", Alignment::Lefts},
+        {"Align _rights", Alignment::Rights},
+        {"Align _tops", Alignment::Tops},
+        {"Align _bottoms", Alignment::Bottoms},
+        {"Align _horizontal centres", Alignment::HorizontalCentres},
+        {"Align _vertical centres", Alignment::VerticalCentres}};
+    for (const auto& [label, how] : aligns) {
+        const int h = static_cast<int>(how);
+        AddMenuItem(arrange, label, "", [this, h] { Align(h); });
+    }
+    AddMenuItem(arrange, "Same _width", "", [this] { SameWidth(); });
+    AddMenuItem(arrange, "Same hei_ght", "", [this] { SameHeight(); });
+    AddMenuItem(arrange, "Bring to _front", "<Control>bracketright", [this] { BringToFront(); });
+    AddMenuItem(arrange, "Send to bac_k", "<Control>bracketleft", [this] { SendToBack(); });
+    Gtk::Menu& view = submenu("_View");
+    AddMenuItem(view, "Zoom _in", "<Control>plus", [this] { canvas_.SetZoom(canvas_.Zoom() + 25); });
+    AddMenuItem(view, "Zoom _out", "<Control>minus",
+                [this] { canvas_.SetZoom(canvas_.Zoom() - 25); });
+    AddMenuItem(view, "_100 per cent", "<Control>0", [this] { canvas_.SetZoom(100); });
+    AddMenuItem(view, "Show _grid", "", [this] {
+        settings_.ShowGrid = !settings_.ShowGrid;
+        canvas_.queue_draw();
+    });
+    AddMenuItem(view, "_Snap to grid", "", [this] {
+        settings_.SnapToGrid = !settings_.SnapToGrid;
+        SetStatus(settings_.SnapToGrid ? "Snapping to the grid" : "Not snapping");
+    });
+    for (int mm : {1, 2, 5}) {
+        AddMenuItem(view, "Grid " + std::to_string(mm) + " mm", "", [this, mm] {
+            settings_.GridMicrons = mm * 1000;
+            canvas_.queue_draw();
+        });
+    }
+}
+
+void DesignerWindow::BuildPalette() {
+    palette_.set_toolbar_style(Gtk::TOOLBAR_TEXT);
+    for (const PaletteEntry& p : kPalette) {
+        auto* button = Gtk::manage(new Gtk::ToolButton(WithoutMnemonic(p.Caption)));
+        button->set_tooltip_text(p.Tip);
+        button->set_name("Palette" + std::string(ComponentElementName(p.Kind)));
+        const ComponentKind kind = p.Kind;
+        button->signal_clicked().connect([this, kind] {
+            canvas_.ArmComponent(kind);
+            SetStatus("Click in a band to place the new component");
+        });
+        paletteButtons_.emplace_back(kind, button);
+        palette_.append(*button);
+    }
+}
+
+Gtk::ToolButton* DesignerWindow::PaletteButton(ComponentKind kind) {
+    for (auto& [k, b] : paletteButtons_)
+        if (k == kind) return b;
+    return nullptr;
+}
+
+void DesignerWindow::OnChanged() {
+    canvas_.Refresh();
+    panel_.Refresh();
+    set_title(std::string(doc_.Modified() ? "* " : "") + "ReportBuilder");
+}
+
+void DesignerWindow::OnSelectionChanged() { panel_.Refresh(); }
+
+void DesignerWindow::SetStatus(const std::string& s) {
+    status_ = s;
+    statusBar_.set_text(s);
+}
+
+bool DesignerWindow::Save() {
+    if (path_.empty()) {
+        SaveAsDialog();
+        return !path_.empty() && !doc_.Modified();
+    }
+    return SaveAs(path_);
+}
+
+bool DesignerWindow::SaveAs(const std::string& path) {
+    try {
+        SaveReportTemplate(report_, path);
+    } catch (const Error& e) {
+        SetStatus(e.what());
+        Gtk::MessageDialog dialog(*this, e.what(), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
+                                  true);
+        if (askToSave_) dialog.run(); // a test drives the window without dialogs
+        return false;
+    }
+    path_ = path;
+    doc_.MarkSaved();
+    set_title("ReportBuilder");
+    SetStatus("Saved " + path);
+    return true;
+}
+
+void DesignerWindow::SaveAsDialog() {
+    Gtk::FileChooserDialog dialog(*this, "Save the template as", Gtk::FILE_CHOOSER_ACTION_SAVE);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Save", Gtk::RESPONSE_OK);
+    dialog.set_do_overwrite_confirmation(true);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Report templates (*.xml)");
+    filter->add_pattern("*.xml");
+    dialog.add_filter(filter);
+    if (!path_.empty()) dialog.set_filename(path_);
+    if (dialog.run() == Gtk::RESPONSE_OK) SaveAs(dialog.get_filename());
+}
+
+void DesignerWindow::Copy() {
+    clipboard_ = CopyComponents(report_, doc_.Selection);
+    if (!clipboard_.empty())
+        SetStatus(std::to_string(clipboard_.size()) + " component(s) copied");
+}
+
+void DesignerWindow::Cut() {
+    Copy();
+    Delete();
+}
+
+void DesignerWindow::Paste() {
+    // Into the band of the selection, else the band clicked last.
+    std::optional<BandPath> band = canvas_.CurrentBand();
+    if (!doc_.Selection.empty()) band = doc_.Selection.front().Band;
+    if (!band) {
+        std::vector<DesignBand> bands = LayOutBands(report_);
+        if (bands.empty()) return;
+        band = bands.front().Path;
+    }
+    if (clipboard_.empty()) return;
+    std::vector<ComponentRef> pasted;
+    const std::vector<ComponentTemplate> clip = clipboard_;
+    const BandPath target = *band;
+    doc_.Change("Paste", [&](ReportTemplate& t) {
+        pasted = PasteComponents(t, target, clip, settings_.GridMicrons);
+    });
+    doc_.Selection = pasted;
+    OnChanged();
+}
+
+void DesignerWindow::Delete() {
+    if (doc_.Selection.empty()) return;
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    doc_.Selection.clear();
+    doc_.Change("Delete", [&](ReportTemplate& t) { DeleteComponents(t, sel); });
+}
+
+void DesignerWindow::SelectAll() {
+    std::optional<BandPath> band = canvas_.CurrentBand();
+    if (!band) return;
+    const BandTemplate* b = ResolveBand(report_, *band);
+    if (!b) return;
+    doc_.Selection.clear();
+    for (int i = 0; i < static_cast<int>(b->Components.size()); ++i)
+        doc_.Selection.push_back({*band, i});
+    OnChanged();
+}
+
+void DesignerWindow::Align(int how) {
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    if (sel.size() < 2) return;
+    doc_.Change("Align", [&](ReportTemplate& t) {
+        AlignComponents(t, sel, static_cast<Alignment>(how));
+    });
+}
+
+void DesignerWindow::SameWidth() {
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    if (sel.size() < 2) return;
+    doc_.Change("Same width", [&](ReportTemplate& t) { designer::SameWidth(t, sel); });
+}
+
+void DesignerWindow::SameHeight() {
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    if (sel.size() < 2) return;
+    doc_.Change("Same height", [&](ReportTemplate& t) { designer::SameHeight(t, sel); });
+}
+
+void DesignerWindow::BringToFront() {
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    if (sel.empty()) return;
+    std::vector<ComponentRef> moved;
+    doc_.Change("Bring to front", [&](ReportTemplate& t) { moved = designer::BringToFront(t, sel); });
+    doc_.Selection = moved;
+    OnChanged();
+}
+
+void DesignerWindow::SendToBack() {
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    if (sel.empty()) return;
+    std::vector<ComponentRef> moved;
+    doc_.Change("Send to back", [&](ReportTemplate& t) { moved = designer::SendToBack(t, sel); });
+    doc_.Selection = moved;
+    OnChanged();
+}
+
+void DesignerWindow::ShowPreview() {
+    // Filled in by the page viewer.
+}
+
+bool DesignerWindow::ConfirmClose() {
+    settings_.Save(DesignSettings::FilePath());
+    if (!askToSave_ || !doc_.Modified()) return true;
+    Gtk::MessageDialog dialog(*this, "Save the changes to " +
+                                         (path_.empty() ? std::string("the template") : path_) +
+                                         "?",
+                              false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    dialog.add_button("Close _without saving", Gtk::RESPONSE_NO);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Save", Gtk::RESPONSE_YES);
+    switch (dialog.run()) {
+    case Gtk::RESPONSE_YES:
+        return Save();
+    case Gtk::RESPONSE_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DesignerWindow::on_delete_event(GdkEventAny*) {
+    return !ConfirmClose(); // true keeps the window open
+}
+
+bool InitToolkit() {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    Gtk::Main::init_gtkmm_internals();
+    return true;
+}
+
+void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const PipelineSet* pipelines,
+                 const std::string& templatePath, bool askToSave) {
+    DesignerWindow window(report, pipelines, templatePath);
+    window.SetAskToSave(askToSave);
+    if (parent) window.set_transient_for(*parent);
+    window.set_modal(true);
+    auto loop = Glib::MainLoop::create();
+    window.signal_hide().connect([loop] { loop->quit(); });
+    window.show();
+    loop->run();
+}
+
+} // namespace repex::designer

@@ -1,0 +1,107 @@
+// The report designer's window, "ReportBuilder": a menu bar and a palette
+// of component kinds above a notebook with the Design tab (the design
+// surface beside the property panel) and the Preview tab (the edited report
+// generated into pages). It edits the template it is given in place, so
+// what it changes stays on the report when it closes; Save and Save As write
+// the template file.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtkmm.h>
+
+#include "designer/design_canvas.h"
+#include "designer/design_document.h"
+#include "designer/design_settings.h"
+#include "designer/property_panel.h"
+#include "engine/pipeline.h"
+
+namespace repex::designer {
+
+class DesignerWindow : public Gtk::Window {
+public:
+    // report and pipelines (null: no data) must outlive the window.
+    // templatePath: where Save writes (empty: Save asks, as Save As).
+    DesignerWindow(ReportTemplate& report, const PipelineSet* pipelines, std::string templatePath);
+    ~DesignerWindow() override;
+
+    DesignDocument& Document() { return doc_; }
+    DesignCanvas& Canvas() { return canvas_; }
+    PropertyPanel& Properties() { return panel_; }
+    Gtk::Notebook& Notebook() { return notebook_; }
+    // The palette's button for a kind.
+    Gtk::ToolButton* PaletteButton(ComponentKind kind);
+    const std::string& TemplatePath() const { return path_; }
+    const std::string& Status() const { return status_; }
+
+    // The menu commands, callable directly.
+    bool Save();                          // false when it failed (the status says why)
+    bool SaveAs(const std::string& path); // no dialog
+    void Undo() { doc_.Undo(); }
+    void Redo() { doc_.Redo(); }
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void SelectAll();
+    void Align(int how);
+    void SameWidth();
+    void SameHeight();
+    void BringToFront();
+    void SendToBack();
+
+    // Saves the settings; asks about unsaved changes only when asked to
+    // (the designer of a standalone template). False: the user cancelled.
+    bool ConfirmClose();
+    void SetAskToSave(bool ask) { askToSave_ = ask; }
+
+protected:
+    bool on_delete_event(GdkEventAny* event) override;
+
+private:
+    void BuildMenu();
+    void BuildPalette();
+    void OnChanged();
+    void OnSelectionChanged();
+    void SaveAsDialog();
+    void ShowPreview();
+    void SetStatus(const std::string& s);
+    void AddMenuItem(Gtk::Menu& menu, const std::string& label, const std::string& accel,
+                     std::function<void()> action);
+
+    DesignSettings settings_;
+    ReportTemplate& report_;
+    const PipelineSet* pipelines_;
+    std::string path_;
+    DesignDocument doc_;
+    std::vector<ComponentTemplate> clipboard_;
+    bool askToSave_ = false;
+    std::string status_;
+
+    Gtk::Box box_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::MenuBar menuBar_;
+    Glib::RefPtr<Gtk::AccelGroup> accel_;
+    Gtk::Toolbar palette_;
+    std::vector<std::pair<ComponentKind, Gtk::ToolButton*>> paletteButtons_;
+    Gtk::Notebook notebook_;
+    Gtk::Paned paned_{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::ScrolledWindow canvasScroll_;
+    DesignCanvas canvas_;
+    PropertyPanel panel_;
+    Gtk::Box previewBox_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Label statusBar_;
+};
+
+// Starts GTK and gtkmm when no one has yet (the repex command, tests);
+// false when there is no display.
+bool InitToolkit();
+
+// Opens the designer modally over parent (null: a window of its own) and
+// returns when it closes. Caption "ReportBuilder", 600 by 400, centred.
+void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const PipelineSet* pipelines,
+                 const std::string& templatePath, bool askToSave);
+
+} // namespace repex::designer

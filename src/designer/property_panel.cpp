@@ -1,0 +1,467 @@
+#include "designer/property_panel.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "designer/design_layout.h"
+#include "engine/template_vocabulary.h"
+#include "platform/font_substitution.h"
+#include "platform/picture.h"
+#include "platform/errors.h"
+
+namespace repex::designer {
+
+namespace {
+
+Gdk::RGBA ToRgba(TColor c) {
+    Gdk::RGBA rgba;
+    rgba.set_rgba((c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    return rgba;
+}
+
+TColor FromRgba(const Gdk::RGBA& rgba) {
+    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return RGB(byte(rgba.get_red()), byte(rgba.get_green()), byte(rgba.get_blue()));
+}
+
+// The installed family that shows a template's face name (Arial: Liberation
+// Sans), so the font chooser finds it.
+std::string ShownFamily(const std::string& name) {
+    const char* standIn = SubstituteFamily(FoldCase(Trim(name)));
+    return standIn ? standIn : name;
+}
+
+bool HasText(ComponentKind k) {
+    return k == ComponentKind::Label || k == ComponentKind::Memo ||
+           k == ComponentKind::BarCode || k == ComponentKind::SystemVariable;
+}
+
+bool HasField(const ComponentTemplate& c) {
+    return c.IsDataAware() || c.Kind == ComponentKind::DBCalc;
+}
+
+bool HasFont(ComponentKind k) {
+    switch (k) {
+    case ComponentKind::Label:
+    case ComponentKind::DBText:
+    case ComponentKind::Memo:
+    case ComponentKind::DBMemo:
+    case ComponentKind::SystemVariable:
+    case ComponentKind::DBCalc:
+    case ComponentKind::BarCode:
+    case ComponentKind::DBBarCode:
+    case ComponentKind::CheckBox:
+    case ComponentKind::DBCheckBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class E> void FillChoice(Gtk::ComboBoxText& combo, NameTable<E> table) {
+    for (const auto& [n, v] : table) combo.append(n);
+}
+
+template <class E> std::optional<E> ChoiceOf(Gtk::ComboBoxText& combo, NameTable<E> table) {
+    const std::string text = combo.get_active_text();
+    for (const auto& [n, v] : table)
+        if (text == n) return v;
+    return std::nullopt;
+}
+
+} // namespace
+
+PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipelines)
+    : doc_(document), pipelines_(pipelines) {
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_size_request(230, -1);
+    grid_.set_row_spacing(2);
+    grid_.set_column_spacing(6);
+    grid_.set_border_width(4);
+    add(grid_);
+
+    AddEntry("Name", "Name").signal_activate().connect([this] {
+        auto* e = static_cast<Gtk::Entry*>(Editor("Name"));
+        std::string name = e->get_text();
+        if (name.empty()) return void(Refuse("Name: a component needs a name"));
+        Apply("Name", [name](ComponentTemplate& c) { c.Name = name; });
+    });
+    for (auto [name, member, negative] :
+         {std::tuple{"Left", &ComponentTemplate::Left, true},
+          std::tuple{"Top", &ComponentTemplate::Top, false},
+          std::tuple{"Width", &ComponentTemplate::Width, false},
+          std::tuple{"Height", &ComponentTemplate::Height, false}}) {
+        std::string n = name;
+        auto m = member;
+        bool neg = negative;
+        AddEntry(n, n + " (mm)").signal_activate().connect([this, n, m, neg] {
+            ApplyLength(n, m, neg);
+        });
+    }
+    AddEntry("Text", "Text").signal_activate().connect([this] { ApplyText(); });
+    auto& pipeline = AddCombo("Pipeline", "Pipeline");
+    pipeline.append("");
+    if (pipelines_)
+        for (const auto& p : pipelines_->All()) pipeline.append(p->UserName());
+    pipeline.signal_changed().connect([this] { ApplyPipeline(); });
+    auto& field = AddCombo("Field", "Field", true);
+    field.signal_changed().connect([this] {
+        // A choice from the list applies at once; typed text on Enter.
+        auto* combo = static_cast<Gtk::ComboBoxText*>(Editor("Field"));
+        if (combo->get_active_row_number() >= 0) ApplyField();
+    });
+    field.get_entry()->signal_activate().connect([this] { ApplyField(); });
+
+    auto font = std::make_unique<Gtk::FontButton>();
+    font->set_use_font(false);
+    font->set_show_size(true);
+    AddRow("Font", "Font", std::move(font)).signal_font_set().connect([this] { ApplyFont(); });
+    auto fontColor = std::make_unique<Gtk::ColorButton>();
+    AddRow("FontColor", "Font colour", std::move(fontColor)).signal_color_set().connect([this] {
+        TColor c = FromRgba(static_cast<Gtk::ColorButton*>(Editor("FontColor"))->get_rgba());
+        Apply("Font colour", [c](ComponentTemplate& t) { t.Style.Font.Color = c; });
+    });
+    auto color = std::make_unique<Gtk::ColorButton>();
+    AddRow("Color", "Background", std::move(color)).signal_color_set().connect([this] {
+        TColor c = FromRgba(static_cast<Gtk::ColorButton*>(Editor("Color"))->get_rgba());
+        Apply("Background", [c](ComponentTemplate& t) {
+            t.Style.Color = c;
+            t.Style.Transparent = false;
+            if (t.Kind == ComponentKind::Shape) t.Brush.Color = c;
+        });
+    });
+    auto check = [this](const std::string& name, const std::string& caption,
+                        std::function<bool&(ComponentTemplate&)> member) {
+        AddCheck(name, caption).signal_toggled().connect([this, name, member] {
+            bool on = static_cast<Gtk::CheckButton*>(Editor(name))->get_active();
+            Apply(name, [member, on](ComponentTemplate& c) { member(c) = on; });
+        });
+    };
+    check("Transparent", "Transparent", [](ComponentTemplate& c) -> bool& { return c.Style.Transparent; });
+    check("AutoSize", "Auto-size", [](ComponentTemplate& c) -> bool& { return c.Style.AutoSize; });
+    check("WordWrap", "Word wrap", [](ComponentTemplate& c) -> bool& { return c.Style.WordWrap; });
+    check("Stretch", "Stretch", [](ComponentTemplate& c) -> bool& {
+        return c.Kind == ComponentKind::Image || c.Kind == ComponentKind::DBImage ? c.StretchImage
+                                                                                  : c.Stretch;
+    });
+    check("Visible", "Visible", [](ComponentTemplate& c) -> bool& { return c.Visible; });
+    check("Checked", "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
+
+    auto choice = [this](const std::string& name, const std::string& caption, auto table,
+                         auto set) {
+        auto& combo = AddCombo(name, caption);
+        FillChoice(combo, table);
+        combo.signal_changed().connect([this, name, table, set] {
+            auto v = ChoiceOf(*static_cast<Gtk::ComboBoxText*>(Editor(name)), table);
+            if (v) Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
+        });
+    };
+    choice("Alignment", "Alignment", AlignmentNames(),
+           [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; });
+    AddEntry("DisplayFormat", "Display format").signal_activate().connect([this] {
+        std::string f = static_cast<Gtk::Entry*>(Editor("DisplayFormat"))->get_text();
+        Apply("Display format", [f](ComponentTemplate& c) { c.DisplayFormat = f; });
+    });
+    choice("BarCodeType", "Bar-code type", BarCodeTypeNames(),
+           [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; });
+    auto picture = std::make_unique<Gtk::FileChooserButton>("Picture file",
+                                                            Gtk::FILE_CHOOSER_ACTION_OPEN);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Pictures (PNG, JPEG, BMP)");
+    for (const char* p : {"*.png", "*.PNG", "*.jpg", "*.JPG", "*.jpeg", "*.bmp", "*.BMP"})
+        filter->add_pattern(p);
+    picture->add_filter(filter);
+    AddRow("Picture", "Picture file", std::move(picture)).signal_file_set().connect([this] {
+        ApplyPicture();
+    });
+    choice("Function", "Calculation", CalcFunctionNames(),
+           [](ComponentTemplate& c, CalcFunction f) { c.Function = f; });
+    choice("Reset", "Reset", CalcResetNames(),
+           [](ComponentTemplate& c, CalcReset r) { c.Reset = r; });
+    AddEntry("ResetGroup", "Reset group field").signal_activate().connect([this] {
+        std::string g = static_cast<Gtk::Entry*>(Editor("ResetGroup"))->get_text();
+        Apply("Reset group", [g](ComponentTemplate& c) { c.ResetGroup = g; });
+    });
+    choice("Variable", "Variable", SystemVariableNames(),
+           [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; });
+    choice("Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; });
+
+    messageLabel_.set_line_wrap(true);
+    messageLabel_.set_xalign(0);
+    messageLabel_.set_name("PropertyMessage");
+    grid_.attach(messageLabel_, 0, row_++, 2, 1);
+    Refresh();
+}
+
+template <class W>
+W& PropertyPanel::AddRow(const std::string& name, const std::string& caption,
+                         std::unique_ptr<W> widget) {
+    auto label = std::make_unique<Gtk::Label>(caption);
+    label->set_xalign(0);
+    label->set_mnemonic_widget(*widget);
+    widget->set_name(name);
+    widget->set_hexpand(true);
+    grid_.attach(*label, 0, row_);
+    grid_.attach(*widget, 1, row_);
+    ++row_;
+    W& ref = *widget;
+    captions_[name] = std::move(label);
+    editors_[name] = std::move(widget);
+    return ref;
+}
+
+Gtk::Entry& PropertyPanel::AddEntry(const std::string& name, const std::string& caption) {
+    auto& e = AddRow(name, caption, std::make_unique<Gtk::Entry>());
+    e.set_width_chars(6);
+    // Leaving the field applies it too, as the object inspector does.
+    e.signal_focus_out_event().connect([&e](GdkEventFocus*) {
+        if (e.get_visible()) e.activate();
+        return false;
+    });
+    return e;
+}
+
+Gtk::CheckButton& PropertyPanel::AddCheck(const std::string& name, const std::string& caption) {
+    return AddRow(name, caption, std::make_unique<Gtk::CheckButton>());
+}
+
+Gtk::ComboBoxText& PropertyPanel::AddCombo(const std::string& name, const std::string& caption,
+                                           bool withEntry) {
+    return AddRow(name, caption, std::make_unique<Gtk::ComboBoxText>(withEntry));
+}
+
+Gtk::Widget* PropertyPanel::Editor(const std::string& name) {
+    auto it = editors_.find(name);
+    return it == editors_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> PropertyPanel::FieldsOf(const DataPipeline& pipeline) {
+    if (!pipeline.DeclaredFields().empty()) return pipeline.DeclaredFields();
+    std::vector<std::string> names;
+    if (pipeline.Data())
+        for (const FieldDef& f : pipeline.Data()->Fields()) names.push_back(f.Name);
+    return names;
+}
+
+void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
+    if (filling_ || doc_.Selection.empty()) return;
+    const std::vector<ComponentRef> sel = doc_.Selection;
+    Accept();
+    doc_.Change(what, [&](ReportTemplate& t) {
+        for (const ComponentRef& r : sel)
+            if (ComponentTemplate* c = ResolveComponent(t, r)) edit(*c);
+    });
+}
+
+bool PropertyPanel::Refuse(const std::string& message) {
+    message_ = message;
+    messageLabel_.set_markup("<span foreground=\"#b00000\">" +
+                             Glib::Markup::escape_text(message) + "</span>");
+    // The editor shows the model's value again.
+    Refresh();
+    messageLabel_.set_markup("<span foreground=\"#b00000\">" +
+                             Glib::Markup::escape_text(message) + "</span>");
+    return false;
+}
+
+void PropertyPanel::Accept() {
+    message_.clear();
+    messageLabel_.set_text("");
+}
+
+void PropertyPanel::ApplyLength(const std::string& name, int ComponentTemplate::*member,
+                                bool allowNegative) {
+    if (filling_ || doc_.Selection.empty()) return;
+    const std::string text = static_cast<Gtk::Entry*>(Editor(name))->get_text();
+    double mm = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mm);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(mm))
+        return void(Refuse(name + ": \"" + text + "\" is not a number of millimetres"));
+    if (!allowNegative && mm < 0)
+        return void(Refuse(name + ": " + text + " mm is below 0"));
+    if (std::abs(mm) > 100000)
+        return void(Refuse(name + ": " + text + " mm is out of range (up to 100000)"));
+    const int microns = static_cast<int>(std::nearbyint(mm * 1000));
+    const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+    if (first && first->*member == microns) return;
+    Apply(name, [member, microns](ComponentTemplate& c) { c.*member = microns; });
+}
+
+void PropertyPanel::ApplyText() {
+    if (filling_ || doc_.Selection.empty()) return;
+    const std::string text = static_cast<Gtk::Entry*>(Editor("Text"))->get_text();
+    const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+    if (!first || first->Text == text) return;
+    if (first->Kind == ComponentKind::BarCode && text.empty())
+        return void(Refuse("Text: a bar code needs data"));
+    Apply("Text", [text](ComponentTemplate& c) {
+        if (HasText(c.Kind)) c.Text = text;
+    });
+}
+
+std::string PropertyPanel::PipelineOf(const ComponentTemplate& c) {
+    if (!c.Pipeline.empty()) return c.Pipeline;
+    if (doc_.Selection.empty()) return {};
+    const ReportSection* s = SectionOf(doc_.Report(), doc_.Selection[0].Band);
+    return s ? s->Pipeline : std::string();
+}
+
+void PropertyPanel::ApplyPipeline() {
+    if (filling_ || doc_.Selection.empty()) return;
+    std::string p = static_cast<Gtk::ComboBoxText*>(Editor("Pipeline"))->get_active_text();
+    if (pipelines_ && !p.empty() && !pipelines_->Find(p))
+        return void(Refuse("Pipeline: " + p + " is not loaded"));
+    Apply("Pipeline", [p](ComponentTemplate& c) { c.Pipeline = p; });
+    Refresh();
+}
+
+void PropertyPanel::ApplyField() {
+    if (filling_ || doc_.Selection.empty()) return;
+    auto* combo = static_cast<Gtk::ComboBoxText*>(Editor("Field"));
+    const std::string field = combo->get_entry()->get_text();
+    const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+    if (!first || first->Field == field) return;
+    if (field.empty() && !(first->Kind == ComponentKind::DBCalc &&
+                           first->Function == CalcFunction::Count))
+        return void(Refuse("Field: a data component needs a field"));
+    const std::string pipeline = PipelineOf(*first);
+    if (pipelines_ && !field.empty()) {
+        const DataPipeline* p = pipelines_->Find(pipeline);
+        if (!p) return void(Refuse("Field: the pipeline " + pipeline + " is not loaded"));
+        if (!p->OffersField(field))
+            return void(Refuse("Field: " + field + " is not a field of " + pipeline));
+    }
+    Apply("Field", [field](ComponentTemplate& c) {
+        if (HasField(c)) c.Field = field;
+    });
+}
+
+void PropertyPanel::ApplyFont() {
+    if (filling_ || doc_.Selection.empty()) return;
+    Pango::FontDescription desc(static_cast<Gtk::FontButton*>(Editor("Font"))->get_font_name());
+    const std::string family = desc.get_family();
+    const int size = std::max(1, static_cast<int>(std::lround(desc.get_size() / double(PANGO_SCALE))));
+    const bool bold = desc.get_weight() >= Pango::WEIGHT_BOLD;
+    const bool italic = desc.get_style() != Pango::STYLE_NORMAL;
+    if (family.empty()) return void(Refuse("Font: no face chosen"));
+    Apply("Font", [=](ComponentTemplate& c) {
+        // A face the template names through its stand-in keeps its name.
+        if (ShownFamily(c.Style.Font.Name) != family) c.Style.Font.Name = family;
+        c.Style.Font.Size = size;
+        c.Style.Font.Style = (c.Style.Font.Style & ~(fsBold | fsItalic)) | (bold ? fsBold : 0) |
+                             (italic ? fsItalic : 0);
+    });
+}
+
+void PropertyPanel::ApplyPicture() {
+    if (filling_ || doc_.Selection.empty()) return;
+    const std::string file = static_cast<Gtk::FileChooserButton*>(Editor("Picture"))->get_filename();
+    std::shared_ptr<const TPicture> picture;
+    try {
+        picture = TPicture::Load(file);
+    } catch (const Error& e) {
+        return void(Refuse(std::string("Picture: ") + e.what()));
+    }
+    Apply("Picture", [file, picture](ComponentTemplate& c) {
+        if (c.Kind != ComponentKind::Image) return;
+        c.SourceFile = file;
+        c.Picture = picture;
+    });
+}
+
+void PropertyPanel::FillFields(const std::string& pipeline) {
+    auto* combo = static_cast<Gtk::ComboBoxText*>(Editor("Field"));
+    combo->remove_all();
+    if (!pipelines_) return;
+    if (const DataPipeline* p = pipelines_->Find(pipeline))
+        for (const std::string& f : FieldsOf(*p)) combo->append(f);
+}
+
+void PropertyPanel::Refresh() {
+    filling_ = true;
+    const ComponentTemplate* c =
+        doc_.Selection.empty() ? nullptr : ResolveComponent(doc_.Report(), doc_.Selection[0]);
+    auto show = [this](const std::string& name, bool on) {
+        editors_[name]->set_visible(on);
+        captions_[name]->set_visible(on);
+    };
+    for (auto& [name, w] : editors_) show(name, c != nullptr);
+    if (!c) {
+        if (message_.empty())
+            messageLabel_.set_text(doc_.Selection.empty()
+                                       ? "Select a component to see its properties."
+                                       : "");
+        filling_ = false;
+        return;
+    }
+    if (message_.empty()) messageLabel_.set_text("");
+    auto entry = [this](const std::string& n) { return static_cast<Gtk::Entry*>(Editor(n)); };
+    auto combo = [this](const std::string& n) { return static_cast<Gtk::ComboBoxText*>(Editor(n)); };
+    auto checkbox = [this](const std::string& n) { return static_cast<Gtk::CheckButton*>(Editor(n)); };
+    entry("Name")->set_text(c->Name);
+    entry("Left")->set_text(MillimetreText(c->Left));
+    entry("Top")->set_text(MillimetreText(c->Top));
+    entry("Width")->set_text(MillimetreText(c->Width));
+    entry("Height")->set_text(MillimetreText(c->Height));
+    const ComponentKind k = c->Kind;
+    show("Text", HasText(k));
+    entry("Text")->set_text(c->Text);
+    const bool field = HasField(*c) || c->IsDataAware();
+    show("Pipeline", field);
+    show("Field", field);
+    if (field) {
+        combo("Pipeline")->set_active_text(c->Pipeline);
+        FillFields(PipelineOf(*c));
+        combo("Field")->get_entry()->set_text(c->Field);
+    }
+    const bool font = HasFont(k);
+    show("Font", font);
+    show("FontColor", font);
+    if (font) {
+        Pango::FontDescription desc;
+        desc.set_family(ShownFamily(c->Style.Font.Name));
+        desc.set_size(std::abs(c->Style.Font.Size) * PANGO_SCALE);
+        desc.set_weight(c->Style.Font.Bold() ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+        desc.set_style(c->Style.Font.Italic() ? Pango::STYLE_ITALIC : Pango::STYLE_NORMAL);
+        static_cast<Gtk::FontButton*>(Editor("Font"))->set_font_name(desc.to_string());
+        static_cast<Gtk::ColorButton*>(Editor("FontColor"))->set_rgba(ToRgba(c->Style.Font.Color));
+    }
+    const bool text = c->PrintsText();
+    static_cast<Gtk::ColorButton*>(Editor("Color"))
+        ->set_rgba(ToRgba(k == ComponentKind::Shape ? c->Brush.Color : c->Style.Color));
+    show("Transparent", text || k == ComponentKind::RichText || k == ComponentKind::DBRichText);
+    checkbox("Transparent")->set_active(c->Style.Transparent);
+    show("Alignment", text);
+    combo("Alignment")->set_active_text(NameOf(AlignmentNames(), c->Style.Alignment));
+    show("AutoSize", text || k == ComponentKind::BarCode || k == ComponentKind::DBBarCode);
+    checkbox("AutoSize")->set_active(c->Style.AutoSize);
+    show("WordWrap", text);
+    checkbox("WordWrap")->set_active(c->Style.WordWrap);
+    const bool picture = k == ComponentKind::Image || k == ComponentKind::DBImage;
+    checkbox("Stretch")->set_active(picture ? c->StretchImage : c->Stretch);
+    checkbox("Visible")->set_active(c->Visible);
+    show("Checked", k == ComponentKind::CheckBox);
+    checkbox("Checked")->set_active(c->Checked);
+    show("DisplayFormat", text);
+    entry("DisplayFormat")->set_text(c->DisplayFormat);
+    const bool barCode = k == ComponentKind::BarCode || k == ComponentKind::DBBarCode;
+    show("BarCodeType", barCode);
+    combo("BarCodeType")->set_active_text(NameOf(BarCodeTypeNames(), c->BarCodeType));
+    show("Picture", k == ComponentKind::Image);
+    if (k == ComponentKind::Image && !c->SourceFile.empty())
+        static_cast<Gtk::FileChooserButton*>(Editor("Picture"))->set_filename(c->SourceFile);
+    const bool calc = k == ComponentKind::DBCalc;
+    show("Function", calc);
+    show("Reset", calc);
+    show("ResetGroup", calc);
+    combo("Function")->set_active_text(NameOf(CalcFunctionNames(), c->Function));
+    combo("Reset")->set_active_text(NameOf(CalcResetNames(), c->Reset));
+    entry("ResetGroup")->set_text(c->ResetGroup);
+    show("Variable", k == ComponentKind::SystemVariable);
+    combo("Variable")->set_active_text(NameOf(SystemVariableNames(), c->Variable));
+    show("Shape", k == ComponentKind::Shape);
+    combo("Shape")->set_active_text(NameOf(ShapeNames(), c->Shape));
+    filling_ = false;
+}
+
+} // namespace repex::designer

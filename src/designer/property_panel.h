@@ -1,0 +1,75 @@
+// The property panel: the selected components' position, size, font,
+// colours, alignment, auto-size, word wrap, stretch, text or field (the
+// pipeline and field lists come from the loaded data sets), display format,
+// bar-code type and data, picture file, calculation function and reset. A
+// value is checked before it is written: one out of range (a negative
+// width) or unknown (a field the pipeline does not have) is refused with a
+// message and the model keeps its value. Each accepted value is one undo
+// step, applied to every selected component.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtkmm.h>
+
+#include "designer/design_document.h"
+#include "engine/pipeline.h"
+
+namespace repex::designer {
+
+class PropertyPanel : public Gtk::ScrolledWindow {
+public:
+    // pipelines may be null (no data loaded: any field name is taken).
+    PropertyPanel(DesignDocument& document, const PipelineSet* pipelines);
+
+    // Shows the first selected component's values.
+    void Refresh();
+
+    // The message of the last refused value (empty after an accepted one).
+    const std::string& Message() const { return message_; }
+
+    // The editors by property name ("Left", "Font", "Field" ...), for tests
+    // and for keyboard users who reach them by mnemonic.
+    Gtk::Widget* Editor(const std::string& name);
+
+    // Field names a pipeline offers (declared fields, else the data's).
+    static std::vector<std::string> FieldsOf(const DataPipeline& pipeline);
+
+private:
+    using Edit = std::function<void(ComponentTemplate&)>;
+
+    Gtk::Entry& AddEntry(const std::string& name, const std::string& caption);
+    Gtk::CheckButton& AddCheck(const std::string& name, const std::string& caption);
+    Gtk::ComboBoxText& AddCombo(const std::string& name, const std::string& caption,
+                                bool withEntry = false);
+    template <class W> W& AddRow(const std::string& name, const std::string& caption,
+                                 std::unique_ptr<W> widget);
+
+    // Applies edit to every selected component as one undo step.
+    void Apply(const std::string& what, const Edit& edit);
+    bool Refuse(const std::string& message);
+    void Accept();
+
+    void ApplyLength(const std::string& name, int ComponentTemplate::*member, bool allowNegative);
+    void ApplyText();
+    void ApplyPipeline();
+    void ApplyField();
+    void ApplyFont();
+    void ApplyPicture();
+    void FillFields(const std::string& pipeline);
+    std::string PipelineOf(const ComponentTemplate& c);
+
+    DesignDocument& doc_;
+    const PipelineSet* pipelines_;
+    Gtk::Grid grid_;
+    Gtk::Label messageLabel_;
+    std::string message_;
+    int row_ = 0;
+    bool filling_ = false; // Refresh is setting the editors: no edits
+    std::map<std::string, std::unique_ptr<Gtk::Widget>> editors_;
+    std::map<std::string, std::unique_ptr<Gtk::Label>> captions_;
+};
+
+} // namespace repex::designer

@@ -1,0 +1,45 @@
+// Driving the designer's real widgets in a test: one display and GTK for
+// the whole program, events delivered to a widget's window as the X server
+// would deliver them, and the main loop run until the widgets settle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtkmm.h>
+
+#include "designer/designer_window.h"
+#include "xvfb_display.h"
+
+namespace repex::test {
+
+class DesignerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    static bool Ready() { return ready_; }
+    static std::string ConfigHome() { return config_; }
+
+private:
+    std::unique_ptr<XvfbDisplay> display_;
+    static inline bool ready_ = false;
+    static inline std::string config_;
+};
+
+// Runs the main loop until nothing is pending.
+void Pump();
+
+// A button press, motion and release of the first button at widget
+// coordinates, with the modifier state.
+void Press(Gtk::Widget& w, double x, double y, guint state = 0);
+void Motion(Gtk::Widget& w, double x, double y, guint state = 0);
+void Release(Gtk::Widget& w, double x, double y, guint state = 0);
+void Drag(Gtk::Widget& w, double x0, double y0, double x1, double y1, guint state = 0);
+void Key(Gtk::Widget& w, guint keyval, guint state = 0);
+
+// The build folder (where test-artefacts/ goes) and the repex command.
+std::filesystem::path BuildDir();
+
+} // namespace repex::test

@@ -1,0 +1,346 @@
+// The designer as a report author uses it, through its real widgets under a
+// display of the test's own: components added from the palette and placed
+// with the mouse, moved and resized by dragging, a font and a field chosen
+// in the property panel, undo and redo, a band made taller by dragging its
+// edge, and Save; the saved template then generates a PDF that holds the new
+// label where it was put and the field's data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "designer/design_edits.h"
+#include "designer_test_support.h"
+#include "engine/report_data_sources.h"
+#include "engine/report_template.h"
+#include "support/external_tool.h"
+
+namespace repex {
+namespace {
+
+namespace fs = std::filesystem;
+using designer::ComponentRef;
+using designer::DesignBand;
+using designer::DesignerWindow;
+
+const std::string kSource = REPEX_SOURCE_DIR;
+
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
+        dir_ = fs::temp_directory_path() /
+               ("repex-designer-" + std::to_string(::getpid()) + "-" + std::to_string(count_++));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        window_.reset();
+        test::Pump();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return (dir_ / name).string();
+    }
+
+    void Open(const std::string& templateFile, bool withData = true) {
+        report_ = LoadReportTemplate(templateFile);
+        if (withData) {
+            DataSourceFiles files;
+            files.Master = kSource + "/samples/bills/data/bills.xml";
+            files.Detail = kSource + "/samples/bills/data/invoices.xml";
+            pipelines_ = LoadDataSources(files);
+        }
+        window_ = std::make_unique<DesignerWindow>(report_, pipelines_.get(), templateFile);
+        window_->set_default_size(1000, 800);
+        window_->show();
+        test::Pump();
+    }
+
+    DesignBand Band(const std::string& caption) {
+        for (const DesignBand& b : window_->Canvas().Bands())
+            if (b.Caption == caption) return b;
+        throw std::runtime_error("no band " + caption);
+    }
+    // Widget pixels of a point in a band (micrometres from its top-left).
+    double X(const DesignBand& b, int x) { return window_->Canvas().ToPixelX(b.Left + x); }
+    double Y(const DesignBand& b, int y) { return window_->Canvas().ToPixelY(b.Top + y); }
+
+    // Adds a component from the palette with a click in the band.
+    ComponentTemplate& AddFromPalette(ComponentKind kind, const std::string& band, int x, int y) {
+        // The tool button's own button, as a click on it delivers.
+        auto* button = dynamic_cast<Gtk::Button*>(window_->PaletteButton(kind)->get_child());
+        if (!button) throw std::runtime_error("the palette button has no button");
+        button->clicked();
+        const DesignBand b = Band(band);
+        test::Press(window_->Canvas(), X(b, x), Y(b, y));
+        test::Release(window_->Canvas(), X(b, x), Y(b, y));
+        EXPECT_EQ(window_->Document().Selection.size(), 1u);
+        return *designer::ResolveComponent(report_, window_->Document().Selection.at(0));
+    }
+
+    template <class W> W& Editor(const std::string& name) {
+        auto* w = dynamic_cast<W*>(window_->Properties().Editor(name));
+        if (!w) throw std::runtime_error("no editor " + name);
+        return *w;
+    }
+    // Types into an entry (or a combo box's entry) and presses Enter.
+    void Type(const std::string& editor, const std::string& text) {
+        Gtk::Widget* w = window_->Properties().Editor(editor);
+        auto* e = dynamic_cast<Gtk::Entry*>(w);
+        if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(w)) e = combo->get_entry();
+        if (!e) throw std::runtime_error("no entry " + editor);
+        e->set_text(text);
+        e->activate();
+        test::Pump();
+    }
+
+    fs::path dir_;
+    ReportTemplate report_;
+    std::unique_ptr<PipelineSet> pipelines_;
+    std::unique_ptr<DesignerWindow> window_;
+    static inline int count_ = 0;
+};
+
+constexpr const char* kEmptyReport = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report documentName="Designed" passSetting="onePass">
+  <page marginLeft="10" marginRight="10" marginTop="10" marginBottom="10"/>
+  <title height="15"/>
+  <detail height="10"/>
+</report>
+)";
+
+TEST_F(DesignerWindowTest, AuthorBuildsAReportThatGeneratesAsDesigned) {
+    const std::string file = Write("designed.xml", kEmptyReport);
+    Open(file);
+    DesignerWindow& w = *window_;
+    auto& canvas = w.Canvas();
+
+    // A label in the title, its text typed into the panel.
+    ComponentTemplate* label = &AddFromPalette(ComponentKind::Label, "Title", 20000, 4000);
+    EXPECT_EQ(label->Left, 20000);
+    Type("Text", "Statement of bills");
+    Type("Width", "60");
+    label = designer::ResolveComponent(report_, w.Document().Selection[0]);
+    EXPECT_EQ(label->Text, "Statement of bills");
+    EXPECT_EQ(label->Width, 60000);
+
+    // Moved 10 mm right and 2 mm down by dragging it.
+    {
+        const DesignBand b = Band("Title");
+        const double x = X(b, label->Left + 5000), y = Y(b, label->Top + 2000);
+        test::Drag(canvas, x, y, x + canvas.ToPixelX(10000) - canvas.ToPixelX(0),
+                   y + canvas.ToPixelY(2000) - canvas.ToPixelY(0));
+    }
+    label = designer::ResolveComponent(report_, w.Document().Selection[0]);
+    EXPECT_EQ(label->Left, 30000);
+    EXPECT_EQ(label->Top, 6000);
+
+    // A font from the font chooser.
+    auto& font = Editor<Gtk::FontButton>("Font");
+    font.set_font_name("Liberation Serif Bold 14");
+    g_signal_emit_by_name(font.gobj(), "font-set");
+    test::Pump();
+    label = designer::ResolveComponent(report_, w.Document().Selection[0]);
+    EXPECT_EQ(label->Style.Font.Name, "Liberation Serif");
+    EXPECT_EQ(label->Style.Font.Size, 14);
+    EXPECT_TRUE(label->Style.Font.Bold());
+
+    // A DB text in the detail band on a field chosen from the data set,
+    // widened by its right-hand handle.
+    ComponentTemplate* dbText = &AddFromPalette(ComponentKind::DBText, "Detail", 0, 2000);
+    auto& field = Editor<Gtk::ComboBoxText>("Field");
+    bool listed = false;
+    for (int i = 0; i < 100 && !listed; ++i) {
+        field.set_active(i);
+        listed = field.get_active_text() == "MASTERBILLID";
+    }
+    ASSERT_TRUE(listed) << "the field list does not offer MASTERBILLID";
+    test::Pump();
+    const ComponentRef dbRef = w.Document().Selection[0];
+    dbText = designer::ResolveComponent(report_, dbRef);
+    EXPECT_EQ(dbText->Field, "MASTERBILLID");
+    {
+        const DesignBand b = Band("Detail");
+        const double x = X(b, dbText->Left + dbText->Width),
+                     y = Y(b, dbText->Top + dbText->Height / 2);
+        test::Drag(canvas, x, y, x + canvas.ToPixelX(15000) - canvas.ToPixelX(0), y);
+    }
+    dbText = designer::ResolveComponent(report_, dbRef);
+    EXPECT_EQ(dbText->Width, 40000);
+
+    // Another field, undone and redone.
+    Type("Field", "TOTAL_MONEY");
+    EXPECT_EQ(designer::ResolveComponent(report_, dbRef)->Field, "TOTAL_MONEY");
+    w.Undo();
+    test::Pump();
+    EXPECT_EQ(designer::ResolveComponent(report_, dbRef)->Field, "MASTERBILLID");
+    w.Redo();
+    test::Pump();
+    EXPECT_EQ(designer::ResolveComponent(report_, dbRef)->Field, "TOTAL_MONEY");
+
+    // The detail band 6 mm taller by dragging its lower edge.
+    {
+        const DesignBand b = Band("Detail");
+        const double y = Y(b, b.Height);
+        test::Drag(canvas, X(b, 100000), y, X(b, 100000),
+                   y + canvas.ToPixelY(6000) - canvas.ToPixelY(0));
+    }
+    EXPECT_EQ(report_.Main.Detail.Height, 16000);
+
+    ASSERT_TRUE(w.Save()) << w.Status();
+    EXPECT_FALSE(w.Document().Modified());
+
+    // The saved template is the report as designed.
+    ReportTemplate saved = LoadReportTemplate(file);
+    ASSERT_EQ(saved.Main.Title.Components.size(), 1u);
+    const ComponentTemplate& l = saved.Main.Title.Components[0];
+    EXPECT_EQ(l.Text, "Statement of bills");
+    EXPECT_EQ(l.Left, 30000);
+    EXPECT_EQ(l.Style.Font.Name, "Liberation Serif");
+    EXPECT_EQ(saved.Main.Detail.Height, 16000);
+    ASSERT_EQ(saved.Main.Detail.Components.size(), 1u);
+    EXPECT_EQ(saved.Main.Detail.Components[0].Field, "TOTAL_MONEY");
+
+    // And it generates: the label at its place, the field's data below.
+    if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const std::string pdf = (dir_ / "designed.pdf").string();
+    const std::string repex = (test::BuildDir() / "src/cli/repex").string();
+    test::ToolResult r = test::RunTool(
+        test::ShellQuote(repex) + " export -q --template " + test::ShellQuote(file) + " --data " +
+        test::ShellQuote(kSource + "/samples/bills/data/bills.xml") + " --format pdf -o " +
+        test::ShellQuote(pdf));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    r = test::RunTool("pdftotext -bbox -f 1 -l 1 " + test::ShellQuote(pdf) + " -");
+    ASSERT_EQ(r.Status, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Output, m,
+                                  std::regex(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>Statement</word>)re")))
+        << r.Output.substr(0, 2000);
+    // 10 mm margin + 30 mm, and 10 mm + 6 mm from the top, in points.
+    EXPECT_NEAR(std::stod(m[1]), 40 / 25.4 * 72, 2.0);
+    EXPECT_NEAR(std::stod(m[2]), 16 / 25.4 * 72, 3.0);
+    r = test::RunTool("pdftotext " + test::ShellQuote(pdf) + " -");
+    EXPECT_NE(r.Output.find("Statement of bills"), std::string::npos);
+    // The first bill's total from the data, in the detail band.
+    EXPECT_TRUE(std::regex_search(r.Output, std::regex(R"(\d+\.\d+)"))) << r.Output;
+}
+
+TEST_F(DesignerWindowTest, SelectionByRubberBandAndClicksAlignsAndReorders) {
+    const std::string file = Write("arrange.xml", kEmptyReport);
+    Open(file, /*withData=*/false);
+    DesignerWindow& w = *window_;
+    auto& canvas = w.Canvas();
+    AddFromPalette(ComponentKind::Label, "Detail", 10000, 0);
+    AddFromPalette(ComponentKind::Shape, "Detail", 50000, 2000);
+    AddFromPalette(ComponentKind::Label, "Title", 0, 0);
+    // A rubber band around the detail band's two components.
+    const DesignBand d = Band("Detail");
+    test::Drag(canvas, X(d, 5000), Y(d, -1000) + 2, X(d, 120000), Y(d, 9000));
+    ASSERT_EQ(w.Document().Selection.size(), 2u);
+    // Shift-click adds the title's label; a plain click selects it alone.
+    const DesignBand t = Band("Title");
+    test::Press(canvas, X(t, 2000), Y(t, 2000), GDK_SHIFT_MASK);
+    test::Release(canvas, X(t, 2000), Y(t, 2000), GDK_SHIFT_MASK);
+    EXPECT_EQ(w.Document().Selection.size(), 3u);
+    test::Press(canvas, X(t, 2000), Y(t, 2000));
+    test::Release(canvas, X(t, 2000), Y(t, 2000));
+    EXPECT_EQ(w.Document().Selection.size(), 1u);
+
+    // Align the detail band's two on their tops, then the same width.
+    w.Document().Selection = {{d.Path, 0}, {d.Path, 1}};
+    w.Align(static_cast<int>(designer::Alignment::Tops));
+    w.SameWidth();
+    EXPECT_EQ(report_.Main.Detail.Components[1].Top, report_.Main.Detail.Components[0].Top);
+    EXPECT_EQ(report_.Main.Detail.Components[1].Width, report_.Main.Detail.Components[0].Width);
+    // The shape to the back: drawn first.
+    w.Document().Selection = {{d.Path, 1}};
+    w.SendToBack();
+    EXPECT_EQ(report_.Main.Detail.Components[0].Kind, ComponentKind::Shape);
+    // Arrow keys move by the grid; copy, paste and delete.
+    const int left = report_.Main.Detail.Components[0].Left;
+    test::Key(canvas, GDK_KEY_Right);
+    EXPECT_EQ(report_.Main.Detail.Components[0].Left, left + 2000);
+    w.Copy();
+    w.Paste();
+    EXPECT_EQ(report_.Main.Detail.Components.size(), 3u);
+    w.Delete();
+    EXPECT_EQ(report_.Main.Detail.Components.size(), 2u);
+    // Every step undoes, back to the empty report.
+    while (w.Document().CanUndo()) w.Undo();
+    EXPECT_TRUE(report_.Main.Detail.Components.empty());
+    EXPECT_TRUE(report_.Main.Title.Components.empty());
+    EXPECT_FALSE(w.Document().Modified());
+}
+
+TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
+    const std::string file = Write("refuse.xml", kEmptyReport);
+    Open(file);
+    ComponentTemplate& c = AddFromPalette(ComponentKind::DBText, "Detail", 0, 0);
+    const int width = c.Width;
+    const struct {
+        const char* Editor;
+        const char* Value;
+        const char* Message;
+    } cases[] = {
+        {"Width", "-3", "Width: -3 mm is below 0"},
+        {"Height", "tall", "Height: \"tall\" is not a number of millimetres"},
+        {"Field", "NO_SUCH_FIELD", "Field: NO_SUCH_FIELD is not a field of DBPipeline1"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Editor);
+        Type(k.Editor, k.Value);
+        EXPECT_EQ(window_->Properties().Message(), k.Message);
+    }
+    const ComponentTemplate* now =
+        designer::ResolveComponent(report_, window_->Document().Selection[0]);
+    EXPECT_EQ(now->Width, width);
+    EXPECT_TRUE(now->Field.empty());
+    // Nothing refused reached the model: the only step is the addition.
+    window_->Undo();
+    EXPECT_FALSE(window_->Document().CanUndo());
+}
+
+TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
+    const std::string file = Write("keep.xml", kEmptyReport);
+    Open(file, false);
+    AddFromPalette(ComponentKind::Label, "Detail", 0, 0);
+    fs::create_directories(file + ".part"); // the temporary file cannot be made
+    EXPECT_FALSE(window_->Save());
+    EXPECT_NE(window_->Status().find(file), std::string::npos) << window_->Status();
+    EXPECT_TRUE(window_->Document().Modified());
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kEmptyReport);
+    // Save As elsewhere works and becomes the file Save writes.
+    const std::string other = (dir_ / "other.xml").string();
+    EXPECT_TRUE(window_->SaveAs(other));
+    EXPECT_EQ(LoadReportTemplate(other).Main.Detail.Components.size(), 1u);
+}
+
+TEST_F(DesignerWindowTest, ScreenshotOfTheSampleIsKept) {
+    Open(kSource + "/samples/bills/bills.xml");
+    window_->resize(1000, 800);
+    // Select something, so the picture shows the panel and the handles.
+    const DesignBand d = Band("Detail");
+    test::Press(window_->Canvas(), X(d, 61000), Y(d, 2000));
+    test::Release(window_->Canvas(), X(d, 61000), Y(d, 2000));
+    // Long enough for the frame clock to paint the panel too.
+    for (int i = 0; i < 30; ++i) {
+        test::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto pixbuf = Gdk::Pixbuf::create(window_->get_window(), 0, 0, window_->get_allocated_width(),
+                                      window_->get_allocated_height());
+    ASSERT_TRUE(pixbuf);
+    const fs::path out = test::BuildDir() / "test-artefacts";
+    fs::create_directories(out);
+    pixbuf->save((out / "designer-sample.png").string(), "png");
+    EXPECT_GT(fs::file_size(out / "designer-sample.png"), 10000u);
+}
+
+} // namespace
+} // namespace repex
