@@ -1,6 +1,8 @@
 #include "designer/property_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <type_traits>
 #include <cmath>
 
 #include "designer/design_layout.h"
@@ -147,23 +149,32 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     check("Visible", "Visible", [](ComponentTemplate& c) -> bool& { return c.Visible; });
     check("Checked", "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
 
+    // A list of names; check (may be null) refuses a value with a message.
     auto choice = [this](const std::string& name, const std::string& caption, auto table,
-                         auto set) {
+                         auto set, auto check) {
         auto& combo = AddCombo(name, caption);
         FillChoice(combo, table);
-        combo.signal_changed().connect([this, name, table, set] {
+        combo.signal_changed().connect([this, name, table, set, check] {
+            if (filling_ || doc_.Selection.empty()) return;
             auto v = ChoiceOf(*static_cast<Gtk::ComboBoxText*>(Editor(name)), table);
-            if (v) Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
+            if (!v) return;
+            const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+            if constexpr (!std::is_same_v<decltype(check), std::nullptr_t>) {
+                if (std::string why = first ? check(*first, *v) : ""; !why.empty())
+                    return void(Refuse(name + ": " + why));
+            }
+            Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
         });
     };
+    const auto none = nullptr;
     choice("Alignment", "Alignment", AlignmentNames(),
-           [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; });
+           [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
     AddEntry("DisplayFormat", "Display format").signal_activate().connect([this] {
         std::string f = static_cast<Gtk::Entry*>(Editor("DisplayFormat"))->get_text();
         Apply("Display format", [f](ComponentTemplate& c) { c.DisplayFormat = f; });
     });
     choice("BarCodeType", "Bar-code type", BarCodeTypeNames(),
-           [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; });
+           [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; }, none);
     auto picture = std::make_unique<Gtk::FileChooserButton>("Picture file",
                                                             Gtk::FILE_CHOOSER_ACTION_OPEN);
     auto filter = Gtk::FileFilter::create();
@@ -174,17 +185,44 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     AddRow("Picture", "Picture file", std::move(picture)).signal_file_set().connect([this] {
         ApplyPicture();
     });
-    choice("Function", "Calculation", CalcFunctionNames(),
-           [](ComponentTemplate& c, CalcFunction f) { c.Function = f; });
-    choice("Reset", "Reset", CalcResetNames(),
-           [](ComponentTemplate& c, CalcReset r) { c.Reset = r; });
+    choice(
+        "Function", "Calculation", CalcFunctionNames(),
+        [](ComponentTemplate& c, CalcFunction f) { c.Function = f; },
+        [](const ComponentTemplate& c, CalcFunction f) -> std::string {
+            return f != CalcFunction::Count && c.Field.empty()
+                       ? NameOf(CalcFunctionNames(), f) + " needs a field: choose the field first"
+                       : "";
+        });
+    // Reset by group takes the innermost group's field; the field can then
+    // be changed to an outer group's.
+    choice(
+        "Reset", "Reset", CalcResetNames(),
+        [this](ComponentTemplate& c, CalcReset r) {
+            c.Reset = r;
+            if (r != CalcReset::Group)
+                c.ResetGroup.clear();
+            else if (c.ResetGroup.empty())
+                c.ResetGroup = GroupFields().back();
+        },
+        [this](const ComponentTemplate&, CalcReset r) -> std::string {
+            return r == CalcReset::Group && GroupFields().empty() ? "the report has no group" : "";
+        });
     AddEntry("ResetGroup", "Reset group field").signal_activate().connect([this] {
+        if (filling_ || doc_.Selection.empty()) return;
         std::string g = static_cast<Gtk::Entry*>(Editor("ResetGroup"))->get_text();
+        const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+        if (!first || first->ResetGroup == g) return;
+        if (first->Reset != CalcReset::Group)
+            return void(Refuse("Reset group field: only for reset by group"));
+        std::vector<std::string> fields = GroupFields();
+        if (std::find(fields.begin(), fields.end(), g) == fields.end())
+            return void(Refuse("Reset group field: " + g + " is not the field of a group"));
         Apply("Reset group", [g](ComponentTemplate& c) { c.ResetGroup = g; });
     });
     choice("Variable", "Variable", SystemVariableNames(),
-           [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; });
-    choice("Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; });
+           [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; }, none);
+    choice("Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; },
+           none);
 
     messageLabel_.set_line_wrap(true);
     messageLabel_.set_xalign(0);
@@ -297,6 +335,20 @@ void PropertyPanel::ApplyText() {
     Apply("Text", [text](ComponentTemplate& c) {
         if (HasText(c.Kind)) c.Text = text;
     });
+}
+
+std::vector<std::string> PropertyPanel::GroupFields() {
+    std::vector<std::string> fields;
+    auto add = [&](const ReportSection* s) {
+        if (s)
+            for (const GroupTemplate& g : s->Groups) fields.push_back(g.Field);
+    };
+    add(&doc_.Report().Main);
+    if (!doc_.Selection.empty()) {
+        const ReportSection* s = SectionOf(doc_.Report(), doc_.Selection[0].Band);
+        if (s != &doc_.Report().Main) add(s);
+    }
+    return fields;
 }
 
 std::string PropertyPanel::PipelineOf(const ComponentTemplate& c) {

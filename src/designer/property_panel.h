@@ -60,6 +60,8 @@ private:
     void ApplyPicture();
     void FillFields(const std::string& pipeline);
     std::string PipelineOf(const ComponentTemplate& c);
+    // The fields of the groups a calculation of the selection can reset by.
+    std::vector<std::string> GroupFields();
 
     DesignDocument& doc_;
     const PipelineSet* pipelines_;

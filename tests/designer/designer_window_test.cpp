@@ -303,6 +303,17 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
     // Nothing refused reached the model: the only step is the addition.
     window_->Undo();
     EXPECT_FALSE(window_->Document().CanUndo());
+
+    // A calculation: a sum needs its field, a reset by group a group.
+    AddFromPalette(ComponentKind::DBCalc, "Detail", 0, 0);
+    Editor<Gtk::ComboBoxText>("Function").set_active_text("sum");
+    EXPECT_EQ(window_->Properties().Message(), "Function: sum needs a field: choose the field first");
+    Editor<Gtk::ComboBoxText>("Reset").set_active_text("group");
+    EXPECT_EQ(window_->Properties().Message(), "Reset: the report has no group");
+    const ComponentTemplate* calc =
+        designer::ResolveComponent(report_, window_->Document().Selection[0]);
+    EXPECT_EQ(calc->Function, CalcFunction::Count);
+    EXPECT_EQ(calc->Reset, CalcReset::Report);
 }
 
 TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
