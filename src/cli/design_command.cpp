@@ -17,11 +17,10 @@ void RunDesign(const InputArgs& a) {
 #ifdef REPEX_WITH_DESIGNER
     // A template that does not load opens nothing: the error names the file
     // and the line.
-    JobInputs in = LoadInputs(a, /*dataOptional=*/true);
+    JobInputs in = LoadInputs(a, /*buildPipelines=*/false);
     if (!designer::InitToolkit())
         throw UsageError("the designer needs a display: DISPLAY is not set or cannot be opened");
-    designer::RunDesigner(nullptr, in.Template, in.Pipelines.get(), in.TemplateFile,
-                          /*askToSave=*/true);
+    designer::RunDesigner(nullptr, in.Template, in.Data, in.TemplateFile, /*askToSave=*/true);
 #else
     (void)a;
     throw UsageError("design is not available in this build: it has no window (built without "

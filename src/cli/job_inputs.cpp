@@ -1,14 +1,14 @@
 #include "job_inputs.h"
 
 #include "cli_error.h"
-#include "engine/report_data_sources.h"
 #include "engine/rpttemp_config.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
 namespace repex::cli {
 
-JobInputs LoadInputs(const InputArgs& a, bool dataOptional) {
+JobInputs LoadInputs(const InputArgs& a, bool buildPipelines) {
+    const bool dataOptional = !buildPipelines;
     if (!a.Ini.empty() &&
         (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
         throw UsageError("--ini names the template and data itself; leave out --template, --data, "
@@ -45,7 +45,10 @@ JobInputs LoadInputs(const InputArgs& a, bool dataOptional) {
     Settings().AnsiCodePage = a.CodePage > 0 ? a.CodePage : codePage;
     // The printer file's code page; 0 pairs it with the ANSI one.
     Settings().OemCodePage = a.OemCodePage > 0 ? a.OemCodePage : oemCodePage;
-    if (!files.Master.empty()) in.Pipelines = LoadDataSources(files);
+    if (buildPipelines)
+        in.Pipelines = LoadDataSources(files);
+    else if (!files.Master.empty())
+        in.Data = LoadDataSets(files);
     in.Template = LoadReportTemplate(in.TemplateFile);
     return in;
 }

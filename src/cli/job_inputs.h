@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/pipeline.h"
+#include "engine/report_data_sources.h"
 #include "engine/report_template.h"
 
 namespace repex::cli {
@@ -19,11 +20,13 @@ struct InputArgs {
 struct JobInputs {
     ReportTemplate Template;
     std::string TemplateFile;
-    std::unique_ptr<PipelineSet> Pipelines; // null when no data was named (dataOptional)
+    std::unique_ptr<PipelineSet> Pipelines; // with buildPipelines
+    LoadedDataSets Data;                    // without: the master is null when none is named
 };
 
 // Throws UsageError for flags that do not go together, InputError for files
-// that are missing or malformed. With dataOptional a template alone will do.
-JobInputs LoadInputs(const InputArgs& a, bool dataOptional = false);
+// that are missing or malformed. For the designer (buildPipelines false) a
+// template alone will do, and the data sets are left unbound.
+JobInputs LoadInputs(const InputArgs& a, bool buildPipelines = true);
 
 } // namespace repex::cli

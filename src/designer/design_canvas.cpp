@@ -6,14 +6,15 @@
 
 #include "designer/design_edits.h"
 #include "designer/design_rendering.h"
+#include "host/viewer/engine_lock.h"
 
 namespace repex::designer {
 
 namespace {
 
-constexpr double kRuler = 24;     // pixels: the rulers along the top and left
-constexpr double kHandle = 6;     // pixels: a resize handle's side
-constexpr double kEdgeSlack = 3;  // pixels: how near a band's lower edge a drag starts
+constexpr double kRuler = 24;    // pixels: the rulers along the top and left
+constexpr double kHandle = 6;    // pixels: a resize handle's side
+constexpr double kEdgeSlack = 3; // pixels: how near a band's lower edge a drag starts
 constexpr double kScreenPpi = 96;
 
 } // namespace
@@ -86,6 +87,9 @@ void DesignCanvas::EnsureSurface() {
     const TppPageDef& p = doc_.Report().PageDef;
     const int ppi = static_cast<int>(std::lround(kScreenPpi * settings_.ZoomPercent / 100.0));
     const int width = std::max(1000, p.mmWidth - p.mmMarginLeft - p.mmMarginRight);
+    // The font service and the rich-text layout serve one thread at a time;
+    // a preview may be generating on another.
+    host::EngineAccess access(host::EngineLock::Instance());
     surface_ = SurfaceOf(RenderDesign(doc_.Report(), bands_, width, ppi));
     surfaceStale_ = false;
 }
@@ -137,7 +141,8 @@ int DesignCanvas::HandleAt(double px, double py) const {
     // bottom-left, left.
     const int hx[8] = {0, 1, 2, 2, 2, 1, 0, 0}, hy[8] = {0, 0, 0, 1, 2, 2, 2, 1};
     for (int h = 0; h < 8; ++h)
-        if (std::abs(px - xs[hx[h]]) <= kHandle / 2 + 1 && std::abs(py - ys[hy[h]]) <= kHandle / 2 + 1)
+        if (std::abs(px - xs[hx[h]]) <= kHandle / 2 + 1 &&
+            std::abs(py - ys[hy[h]]) <= kHandle / 2 + 1)
             return h;
     return -1;
 }
@@ -177,9 +182,8 @@ bool DesignCanvas::on_button_press_event(GdkEventButton* event) {
         const BandPath path = band->Path;
         if (kind == ComponentKind::SubReport && path.Slot.Kind != BandKind::Detail) return true;
         ComponentRef added;
-        doc_.Change("Add " + std::string(ComponentElementName(kind)), [&](ReportTemplate& t) {
-            added = AddComponent(t, path, kind, left, top);
-        });
+        doc_.Change("Add " + std::string(ComponentElementName(kind)),
+                    [&](ReportTemplate& t) { added = AddComponent(t, path, kind, left, top); });
         Select({added});
         return true;
     }

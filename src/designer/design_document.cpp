@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "host/viewer/preview_report.h"
+
 namespace repex::designer {
 
 void DesignDocument::Change(const std::string& what,
                             const std::function<void(ReportTemplate&)>& edit) {
-    ReportTemplate before = CopyTemplate(report_);
+    ReportTemplate before = host::CopyReportTemplate(report_);
     edit(report_);
     undo_.push_back({what, std::move(before), revision_});
     redo_.clear();
@@ -18,7 +20,7 @@ void DesignDocument::Undo() {
     if (undo_.empty()) return;
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    redo_.push_back({step.What, CopyTemplate(report_), revision_});
+    redo_.push_back({step.What, host::CopyReportTemplate(report_), revision_});
     report_ = std::move(step.Before);
     revision_ = step.Revision;
     Changed();
@@ -28,7 +30,7 @@ void DesignDocument::Redo() {
     if (redo_.empty()) return;
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    undo_.push_back({step.What, CopyTemplate(report_), revision_});
+    undo_.push_back({step.What, host::CopyReportTemplate(report_), revision_});
     report_ = std::move(step.Before);
     revision_ = step.Revision;
     Changed();

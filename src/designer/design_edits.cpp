@@ -6,13 +6,14 @@
 #include <map>
 #include <set>
 
+#include "host/viewer/preview_report.h"
+
 namespace repex::designer {
 
 namespace {
 
 void CollectNames(const ReportSection& s, std::set<std::string>& names) {
-    for (const BandTemplate* b :
-         {&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary}) {
+    for (const BandTemplate* b : {&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary}) {
         for (const ComponentTemplate& c : b->Components) {
             names.insert(c.Name);
             if (c.SubReport) CollectNames(*c.SubReport, names);
@@ -24,6 +25,13 @@ void CollectNames(const ReportSection& s, std::set<std::string>& names) {
                 names.insert(c.Name);
                 if (c.SubReport) CollectNames(*c.SubReport, names);
             }
+}
+
+// A sub-report's own copy, sharing nothing with the one copied.
+std::shared_ptr<ReportSection> CopySubReport(const ReportSection& s) {
+    ReportTemplate holder;
+    holder.Main = s;
+    return std::make_shared<ReportSection>(host::CopyReportTemplate(holder).Main);
 }
 
 // A component the designer makes, or copies: written as a new element.
@@ -63,7 +71,8 @@ std::vector<ComponentRef> Reorder(ReportTemplate& t, const std::vector<Component
         const int first = front ? static_cast<int>(rest.size()) : 0;
         b->Components.clear();
         auto append = [&](std::vector<ComponentTemplate>& v) {
-            for (ComponentTemplate& c : v) b->Components.push_back(std::move(c));
+            for (ComponentTemplate& c : v)
+                b->Components.push_back(std::move(c));
         };
         if (front) {
             append(rest);
@@ -264,7 +273,8 @@ void DeleteComponents(ReportTemplate& t, const std::vector<ComponentRef>& refs) 
     // Bands inside a sub-report that is deleted too are gone with it; take
     // the deepest bands first so the paths of the others still hold.
     std::vector<int> order;
-    for (auto& [k, v] : grouped) order.push_back(k);
+    for (auto& [k, v] : grouped)
+        order.push_back(k);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return bands[a].SubReports.size() > bands[b].SubReports.size();
     });
@@ -284,7 +294,7 @@ std::vector<ComponentTemplate> CopyComponents(ReportTemplate& t,
     for (const ComponentRef& r : refs)
         if (const ComponentTemplate* c = ResolveComponent(t, r)) {
             ComponentTemplate copy = *c;
-            if (copy.SubReport) copy.SubReport = CopySection(*copy.SubReport);
+            if (copy.SubReport) copy.SubReport = CopySubReport(*copy.SubReport);
             ForgetSource(copy);
             out.push_back(std::move(copy));
         }
@@ -297,10 +307,9 @@ std::vector<ComponentRef> PasteComponents(ReportTemplate& t, const BandPath& ban
     BandTemplate* b = ResolveBand(t, band);
     if (!b) return out;
     for (const ComponentTemplate& source : clip) {
-        if (source.Kind == ComponentKind::SubReport && band.Slot.Kind != BandKind::Detail)
-            continue;
+        if (source.Kind == ComponentKind::SubReport && band.Slot.Kind != BandKind::Detail) continue;
         ComponentTemplate c = source;
-        if (c.SubReport) c.SubReport = CopySection(*c.SubReport);
+        if (c.SubReport) c.SubReport = CopySubReport(*c.SubReport);
         ForgetSource(c);
         c.Name = UniqueName(t, BaseName(c.Kind));
         c.Left += offset;

@@ -81,25 +81,6 @@ void LayOutSection(ReportSection& s, const std::vector<std::pair<BandSlot, int>>
     }
 }
 
-ReportSection CopySectionValue(const ReportSection& s);
-
-void DeepenBand(BandTemplate& b) {
-    for (ComponentTemplate& c : b.Components)
-        if (c.SubReport) c.SubReport = std::make_shared<ReportSection>(CopySectionValue(*c.SubReport));
-}
-
-ReportSection CopySectionValue(const ReportSection& s) {
-    ReportSection copy = s;
-    for (BandTemplate* b : {&copy.Title, &copy.PageHeader, &copy.Detail, &copy.PageFooter,
-                            &copy.Summary})
-        DeepenBand(*b);
-    for (GroupTemplate& g : copy.Groups) {
-        DeepenBand(g.Header);
-        DeepenBand(g.Footer);
-    }
-    return copy;
-}
-
 } // namespace
 
 ReportSection* SectionOf(ReportTemplate& t, const BandPath& path) {
@@ -134,16 +115,6 @@ std::vector<DesignBand> LayOutBands(ReportTemplate& t) {
 
 int DesignHeight(const std::vector<DesignBand>& bands) {
     return bands.empty() ? 0 : bands.back().Top + bands.back().Height;
-}
-
-ReportTemplate CopyTemplate(const ReportTemplate& t) {
-    ReportTemplate copy = t;
-    copy.Main = CopySectionValue(t.Main);
-    return copy;
-}
-
-std::shared_ptr<ReportSection> CopySection(const ReportSection& s) {
-    return std::make_shared<ReportSection>(CopySectionValue(s));
 }
 
 } // namespace repex::designer

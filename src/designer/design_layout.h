@@ -48,7 +48,7 @@ struct DesignBand {
     std::string Caption; // "Detail", "Group header: PROVIDER_ID", "Invoices: Detail"
     int Top = 0;         // of the band's drawing area (below its caption), micrometres
     int Height = 0;
-    int Left = 0;        // sub-report bands start at the sub-report's left
+    int Left = 0; // sub-report bands start at the sub-report's left
 };
 
 // The bands present in the template, top to bottom.
@@ -56,9 +56,5 @@ std::vector<DesignBand> LayOutBands(ReportTemplate& t);
 
 // The height of everything laid out.
 int DesignHeight(const std::vector<DesignBand>& bands);
-
-// Deep copies: sub-reports are copied too, not shared.
-ReportTemplate CopyTemplate(const ReportTemplate& t);
-std::shared_ptr<ReportSection> CopySection(const ReportSection& s);
 
 } // namespace repex::designer

@@ -180,17 +180,21 @@ Bitmap RenderDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, int
     ClearBitmap(bitmap);
     TReportItemList items;
     BuildItemList(page, items, TReportExportItems::All());
-    std::vector<TReportItem*> order;
-    for (auto& item : items) order.push_back(item.get());
-    // In drawing order (the item list goes by rows).
+    TReportBand order;
+    for (auto& item : items)
+        order.push_back(item.get());
+    // In drawing order (the item list goes by rows), one at a time, so data
+    // a bar-code type refuses leaves only that box empty.
     SortByDrawIndex(order);
     RasterCanvas canvas(bitmap);
-    const PaintSettings settings{pixelsPerInch, TPixelFormat::pf24bit};
+    PagePaintOptions options;
+    options.PixelsPerInch = pixelsPerInch;
+    options.ScaleLinePens = true; // as the preview shows pages
     for (TReportItem* item : order) {
+        TReportBand one{item};
         try {
-            PaintItem(bitmap, canvas, settings, *item);
+            PaintBand(canvas, bitmap, options, one);
         } catch (const Error&) {
-            // Data the bar-code type refuses: the box stays empty.
         }
     }
     canvas.Flush();

@@ -4,6 +4,7 @@
 
 #include "designer/design_edits.h"
 #include "engine/template_writer.h"
+#include "host/viewer/engine_lock.h"
 #include "platform/errors.h"
 
 namespace repex::designer {
@@ -45,15 +46,21 @@ std::string WithoutMnemonic(const char* caption) {
 
 } // namespace
 
-DesignerWindow::DesignerWindow(ReportTemplate& report, const PipelineSet* pipelines,
+namespace {
+
+std::unique_ptr<PipelineSet> FieldLists(const LoadedDataSets& data) {
+    if (!data.Master) return nullptr;
+    host::EngineAccess access(host::EngineLock::Instance());
+    return BuildPipelines(data);
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& data,
                                std::string templatePath)
-    : settings_(DesignSettings::Load(DesignSettings::FilePath())),
-      report_(report),
-      pipelines_(pipelines),
-      path_(std::move(templatePath)),
-      doc_(report),
-      canvas_(doc_, settings_),
-      panel_(doc_, pipelines) {
+    : settings_(DesignSettings::Load(DesignSettings::FilePath())), report_(report), data_(data),
+      pipelines_(FieldLists(data)), path_(std::move(templatePath)), doc_(report),
+      canvas_(doc_, settings_), panel_(doc_, pipelines_.get()) {
     set_title("ReportBuilder");
     set_default_size(600, 400);
     move(100, 50);
@@ -71,6 +78,31 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const PipelineSet* pipeli
     paned_.pack1(canvasScroll_, true, false);
     paned_.pack2(panel_, false, false);
     notebook_.append_page(paned_, "Design");
+    // The Preview tab: the page viewer of the preview window, with paging.
+    auto button = [this](const char* label, const char* tip, std::function<void()> action) {
+        auto* b = Gtk::manage(new Gtk::Button(label));
+        b->set_tooltip_text(tip);
+        b->set_relief(Gtk::RELIEF_NONE);
+        b->signal_clicked().connect(std::move(action));
+        previewBar_.pack_start(*b, Gtk::PACK_SHRINK);
+    };
+    button("|<", "First page", [this] { viewer_.FirstPage(); });
+    button("<", "Previous page", [this] { viewer_.PriorPage(); });
+    button(">", "Next page", [this] { viewer_.NextPage(); });
+    button(">|", "Last page", [this] { viewer_.LastPage(); });
+    button("Whole page", "The whole page",
+           [this] { viewer_.SetZoomSetting(host::ZoomSetting::zsWholePage); });
+    button("Page width", "The page's width",
+           [this] { viewer_.SetZoomSetting(host::ZoomSetting::zsPageWidth); });
+    button("100%", "Actual size",
+           [this] { viewer_.SetZoomSetting(host::ZoomSetting::zs100Percent); });
+    previewBar_.pack_start(previewPage_, Gtk::PACK_SHRINK, 8);
+    viewer_.SignalPageChanged().connect([this] {
+        previewPage_.set_text("Page " + std::to_string(viewer_.AbsolutePageNo()) + " of " +
+                              std::to_string(viewer_.PageCount()));
+    });
+    previewBox_.pack_start(previewBar_, Gtk::PACK_SHRINK);
+    previewBox_.pack_start(viewer_, Gtk::PACK_EXPAND_WIDGET);
     notebook_.append_page(previewBox_, "Preview");
     notebook_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
         if (page == 1) ShowPreview();
@@ -87,7 +119,9 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const PipelineSet* pipeli
     SetStatus(path_.empty() ? "New template" : path_);
 }
 
-DesignerWindow::~DesignerWindow() { doc_.OnChanged = nullptr; }
+DesignerWindow::~DesignerWindow() {
+    doc_.OnChanged = nullptr;
+}
 
 void DesignerWindow::AddMenuItem(Gtk::Menu& menu, const std::string& label,
                                  const std::string& accel, std::function<void()> action) {
@@ -150,7 +184,8 @@ void DesignerWindow::BuildMenu() {
     AddMenuItem(arrange, "Bring to _front", "<Control>bracketright", [this] { BringToFront(); });
     AddMenuItem(arrange, "Send to bac_k", "<Control>bracketleft", [this] { SendToBack(); });
     Gtk::Menu& view = submenu("_View");
-    AddMenuItem(view, "Zoom _in", "<Control>plus", [this] { canvas_.SetZoom(canvas_.Zoom() + 25); });
+    AddMenuItem(view, "Zoom _in", "<Control>plus",
+                [this] { canvas_.SetZoom(canvas_.Zoom() + 25); });
     AddMenuItem(view, "Zoom _out", "<Control>minus",
                 [this] { canvas_.SetZoom(canvas_.Zoom() - 25); });
     AddMenuItem(view, "_100 per cent", "<Control>0", [this] { canvas_.SetZoom(100); });
@@ -198,7 +233,9 @@ void DesignerWindow::OnChanged() {
     set_title(std::string(doc_.Modified() ? "* " : "") + "ReportBuilder");
 }
 
-void DesignerWindow::OnSelectionChanged() { panel_.Refresh(); }
+void DesignerWindow::OnSelectionChanged() {
+    panel_.Refresh();
+}
 
 void DesignerWindow::SetStatus(const std::string& s) {
     status_ = s;
@@ -245,8 +282,7 @@ void DesignerWindow::SaveAsDialog() {
 
 void DesignerWindow::Copy() {
     clipboard_ = CopyComponents(report_, doc_.Selection);
-    if (!clipboard_.empty())
-        SetStatus(std::to_string(clipboard_.size()) + " component(s) copied");
+    if (!clipboard_.empty()) SetStatus(std::to_string(clipboard_.size()) + " component(s) copied");
 }
 
 void DesignerWindow::Cut() {
@@ -295,9 +331,8 @@ void DesignerWindow::SelectAll() {
 void DesignerWindow::Align(int how) {
     const std::vector<ComponentRef> sel = doc_.Selection;
     if (sel.size() < 2) return;
-    doc_.Change("Align", [&](ReportTemplate& t) {
-        AlignComponents(t, sel, static_cast<Alignment>(how));
-    });
+    doc_.Change("Align",
+                [&](ReportTemplate& t) { AlignComponents(t, sel, static_cast<Alignment>(how)); });
 }
 
 void DesignerWindow::SameWidth() {
@@ -316,7 +351,8 @@ void DesignerWindow::BringToFront() {
     const std::vector<ComponentRef> sel = doc_.Selection;
     if (sel.empty()) return;
     std::vector<ComponentRef> moved;
-    doc_.Change("Bring to front", [&](ReportTemplate& t) { moved = designer::BringToFront(t, sel); });
+    doc_.Change("Bring to front",
+                [&](ReportTemplate& t) { moved = designer::BringToFront(t, sel); });
     doc_.Selection = moved;
     OnChanged();
 }
@@ -331,16 +367,26 @@ void DesignerWindow::SendToBack() {
 }
 
 void DesignerWindow::ShowPreview() {
-    // Filled in by the page viewer.
+    if (!data_.Master) {
+        viewer_.SetSource(nullptr);
+        previewPage_.set_text("No data sets are loaded: the preview needs the master data");
+        return;
+    }
+    // The report as it stands now, generated from a copy of it.
+    pages_ = std::make_shared<host::GeneratedPages>(report_, data_);
+    pages_->SignalFailed().connect([this](std::string error) {
+        previewPage_.set_text(error);
+        SetStatus(error);
+    });
+    viewer_.SetSource(pages_);
 }
 
 bool DesignerWindow::ConfirmClose() {
     settings_.Save(DesignSettings::FilePath());
     if (!askToSave_ || !doc_.Modified()) return true;
-    Gtk::MessageDialog dialog(*this, "Save the changes to " +
-                                         (path_.empty() ? std::string("the template") : path_) +
-                                         "?",
-                              false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    Gtk::MessageDialog dialog(
+        *this, "Save the changes to " + (path_.empty() ? std::string("the template") : path_) + "?",
+        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
     dialog.add_button("Close _without saving", Gtk::RESPONSE_NO);
     dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
     dialog.add_button("_Save", Gtk::RESPONSE_YES);
@@ -364,9 +410,9 @@ bool InitToolkit() {
     return true;
 }
 
-void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const PipelineSet* pipelines,
+void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
                  const std::string& templatePath, bool askToSave) {
-    DesignerWindow window(report, pipelines, templatePath);
+    DesignerWindow window(report, data, templatePath);
     window.SetAskToSave(askToSave);
     if (parent) window.set_transient_for(*parent);
     window.set_modal(true);

@@ -18,20 +18,27 @@
 #include "designer/design_settings.h"
 #include "designer/property_panel.h"
 #include "engine/pipeline.h"
+#include "engine/report_data_sources.h"
+#include "host/viewer/generated_pages.h"
+#include "host/viewer/page_viewer.h"
 
 namespace repex::designer {
 
 class DesignerWindow : public Gtk::Window {
 public:
-    // report and pipelines (null: no data) must outlive the window.
+    // report must outlive the window; data (a null master: none loaded)
+    // gives the field lists and the preview's records.
     // templatePath: where Save writes (empty: Save asks, as Save As).
-    DesignerWindow(ReportTemplate& report, const PipelineSet* pipelines, std::string templatePath);
+    DesignerWindow(ReportTemplate& report, const LoadedDataSets& data, std::string templatePath);
     ~DesignerWindow() override;
 
     DesignDocument& Document() { return doc_; }
     DesignCanvas& Canvas() { return canvas_; }
     PropertyPanel& Properties() { return panel_; }
     Gtk::Notebook& Notebook() { return notebook_; }
+    host::PageViewer& Viewer() { return viewer_; }
+    // The pages of the Preview tab (null before it was shown).
+    const std::shared_ptr<host::GeneratedPages>& PreviewPages() const { return pages_; }
     // The palette's button for a kind.
     Gtk::ToolButton* PaletteButton(ComponentKind kind);
     const std::string& TemplatePath() const { return path_; }
@@ -74,7 +81,8 @@ private:
 
     DesignSettings settings_;
     ReportTemplate& report_;
-    const PipelineSet* pipelines_;
+    LoadedDataSets data_;
+    std::unique_ptr<PipelineSet> pipelines_; // for the field lists; null without data
     std::string path_;
     DesignDocument doc_;
     std::vector<ComponentTemplate> clipboard_;
@@ -92,6 +100,10 @@ private:
     DesignCanvas canvas_;
     PropertyPanel panel_;
     Gtk::Box previewBox_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Box previewBar_{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::Label previewPage_;
+    host::PageViewer viewer_;
+    std::shared_ptr<host::GeneratedPages> pages_;
     Gtk::Label statusBar_;
 };
 
@@ -101,7 +113,7 @@ bool InitToolkit();
 
 // Opens the designer modally over parent (null: a window of its own) and
 // returns when it closes. Caption "ReportBuilder", 600 by 400, centred.
-void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const PipelineSet* pipelines,
+void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
                  const std::string& templatePath, bool askToSave);
 
 } // namespace repex::designer

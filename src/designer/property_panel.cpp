@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <type_traits>
 #include <cmath>
+#include <type_traits>
 
 #include "designer/design_layout.h"
 #include "engine/template_vocabulary.h"
+#include "platform/ascii.h"
+#include "platform/errors.h"
 #include "platform/font_substitution.h"
 #include "platform/picture.h"
-#include "platform/errors.h"
 
 namespace repex::designer {
 
@@ -22,20 +23,22 @@ Gdk::RGBA ToRgba(TColor c) {
 }
 
 TColor FromRgba(const Gdk::RGBA& rgba) {
-    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    auto byte = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return RGB(byte(rgba.get_red()), byte(rgba.get_green()), byte(rgba.get_blue()));
 }
 
 // The installed family that shows a template's face name (Arial: Liberation
 // Sans), so the font chooser finds it.
 std::string ShownFamily(const std::string& name) {
-    const char* standIn = SubstituteFamily(FoldCase(Trim(name)));
+    const char* standIn = SubstituteFamily(ToLowerAscii(Trim(name)));
     return standIn ? standIn : name;
 }
 
 bool HasText(ComponentKind k) {
-    return k == ComponentKind::Label || k == ComponentKind::Memo ||
-           k == ComponentKind::BarCode || k == ComponentKind::SystemVariable;
+    return k == ComponentKind::Label || k == ComponentKind::Memo || k == ComponentKind::BarCode ||
+           k == ComponentKind::SystemVariable;
 }
 
 bool HasField(const ComponentTemplate& c) {
@@ -61,7 +64,8 @@ bool HasFont(ComponentKind k) {
 }
 
 template <class E> void FillChoice(Gtk::ComboBoxText& combo, NameTable<E> table) {
-    for (const auto& [n, v] : table) combo.append(n);
+    for (const auto& [n, v] : table)
+        combo.append(n);
 }
 
 template <class E> std::optional<E> ChoiceOf(Gtk::ComboBoxText& combo, NameTable<E> table) {
@@ -104,7 +108,8 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     auto& pipeline = AddCombo("Pipeline", "Pipeline");
     pipeline.append("");
     if (pipelines_)
-        for (const auto& p : pipelines_->All()) pipeline.append(p->UserName());
+        for (const auto& p : pipelines_->All())
+            pipeline.append(p->UserName());
     pipeline.signal_changed().connect([this] { ApplyPipeline(); });
     auto& field = AddCombo("Field", "Field", true);
     field.signal_changed().connect([this] {
@@ -139,7 +144,8 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
             Apply(name, [member, on](ComponentTemplate& c) { member(c) = on; });
         });
     };
-    check("Transparent", "Transparent", [](ComponentTemplate& c) -> bool& { return c.Style.Transparent; });
+    check("Transparent", "Transparent",
+          [](ComponentTemplate& c) -> bool& { return c.Style.Transparent; });
     check("AutoSize", "Auto-size", [](ComponentTemplate& c) -> bool& { return c.Style.AutoSize; });
     check("WordWrap", "Word wrap", [](ComponentTemplate& c) -> bool& { return c.Style.WordWrap; });
     check("Stretch", "Stretch", [](ComponentTemplate& c) -> bool& {
@@ -150,8 +156,8 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     check("Checked", "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
 
     // A list of names; check (may be null) refuses a value with a message.
-    auto choice = [this](const std::string& name, const std::string& caption, auto table,
-                         auto set, auto check) {
+    auto choice = [this](const std::string& name, const std::string& caption, auto table, auto set,
+                         auto check) {
         auto& combo = AddCombo(name, caption);
         FillChoice(combo, table);
         combo.signal_changed().connect([this, name, table, set, check] {
@@ -167,16 +173,18 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
         });
     };
     const auto none = nullptr;
-    choice("Alignment", "Alignment", AlignmentNames(),
-           [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
+    choice(
+        "Alignment", "Alignment", AlignmentNames(),
+        [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
     AddEntry("DisplayFormat", "Display format").signal_activate().connect([this] {
         std::string f = static_cast<Gtk::Entry*>(Editor("DisplayFormat"))->get_text();
         Apply("Display format", [f](ComponentTemplate& c) { c.DisplayFormat = f; });
     });
-    choice("BarCodeType", "Bar-code type", BarCodeTypeNames(),
-           [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; }, none);
-    auto picture = std::make_unique<Gtk::FileChooserButton>("Picture file",
-                                                            Gtk::FILE_CHOOSER_ACTION_OPEN);
+    choice(
+        "BarCodeType", "Bar-code type", BarCodeTypeNames(),
+        [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; }, none);
+    auto picture =
+        std::make_unique<Gtk::FileChooserButton>("Picture file", Gtk::FILE_CHOOSER_ACTION_OPEN);
     auto filter = Gtk::FileFilter::create();
     filter->set_name("Pictures (PNG, JPEG, BMP)");
     for (const char* p : {"*.png", "*.PNG", "*.jpg", "*.JPG", "*.jpeg", "*.bmp", "*.BMP"})
@@ -219,10 +227,12 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
             return void(Refuse("Reset group field: " + g + " is not the field of a group"));
         Apply("Reset group", [g](ComponentTemplate& c) { c.ResetGroup = g; });
     });
-    choice("Variable", "Variable", SystemVariableNames(),
-           [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; }, none);
-    choice("Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; },
-           none);
+    choice(
+        "Variable", "Variable", SystemVariableNames(),
+        [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; }, none);
+    choice(
+        "Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; },
+        none);
 
     messageLabel_.set_line_wrap(true);
     messageLabel_.set_xalign(0);
@@ -277,7 +287,8 @@ std::vector<std::string> PropertyPanel::FieldsOf(const DataPipeline& pipeline) {
     if (!pipeline.DeclaredFields().empty()) return pipeline.DeclaredFields();
     std::vector<std::string> names;
     if (pipeline.Data())
-        for (const FieldDef& f : pipeline.Data()->Fields()) names.push_back(f.Name);
+        for (const FieldDef& f : pipeline.Data()->Fields())
+            names.push_back(f.Name);
     return names;
 }
 
@@ -293,12 +304,12 @@ void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
 
 bool PropertyPanel::Refuse(const std::string& message) {
     message_ = message;
-    messageLabel_.set_markup("<span foreground=\"#b00000\">" +
-                             Glib::Markup::escape_text(message) + "</span>");
+    messageLabel_.set_markup("<span foreground=\"#b00000\">" + Glib::Markup::escape_text(message) +
+                             "</span>");
     // The editor shows the model's value again.
     Refresh();
-    messageLabel_.set_markup("<span foreground=\"#b00000\">" +
-                             Glib::Markup::escape_text(message) + "</span>");
+    messageLabel_.set_markup("<span foreground=\"#b00000\">" + Glib::Markup::escape_text(message) +
+                             "</span>");
     return false;
 }
 
@@ -315,8 +326,7 @@ void PropertyPanel::ApplyLength(const std::string& name, int ComponentTemplate::
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mm);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(mm))
         return void(Refuse(name + ": \"" + text + "\" is not a number of millimetres"));
-    if (!allowNegative && mm < 0)
-        return void(Refuse(name + ": " + text + " mm is below 0"));
+    if (!allowNegative && mm < 0) return void(Refuse(name + ": " + text + " mm is below 0"));
     if (std::abs(mm) > 100000)
         return void(Refuse(name + ": " + text + " mm is out of range (up to 100000)"));
     const int microns = static_cast<int>(std::nearbyint(mm * 1000));
@@ -341,7 +351,8 @@ std::vector<std::string> PropertyPanel::GroupFields() {
     std::vector<std::string> fields;
     auto add = [&](const ReportSection* s) {
         if (s)
-            for (const GroupTemplate& g : s->Groups) fields.push_back(g.Field);
+            for (const GroupTemplate& g : s->Groups)
+                fields.push_back(g.Field);
     };
     add(&doc_.Report().Main);
     if (!doc_.Selection.empty()) {
@@ -373,8 +384,8 @@ void PropertyPanel::ApplyField() {
     const std::string field = combo->get_entry()->get_text();
     const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
     if (!first || first->Field == field) return;
-    if (field.empty() && !(first->Kind == ComponentKind::DBCalc &&
-                           first->Function == CalcFunction::Count))
+    if (field.empty() &&
+        !(first->Kind == ComponentKind::DBCalc && first->Function == CalcFunction::Count))
         return void(Refuse("Field: a data component needs a field"));
     const std::string pipeline = PipelineOf(*first);
     if (pipelines_ && !field.empty()) {
@@ -392,7 +403,8 @@ void PropertyPanel::ApplyFont() {
     if (filling_ || doc_.Selection.empty()) return;
     Pango::FontDescription desc(static_cast<Gtk::FontButton*>(Editor("Font"))->get_font_name());
     const std::string family = desc.get_family();
-    const int size = std::max(1, static_cast<int>(std::lround(desc.get_size() / double(PANGO_SCALE))));
+    const int size =
+        std::max(1, static_cast<int>(std::lround(desc.get_size() / double(PANGO_SCALE))));
     const bool bold = desc.get_weight() >= Pango::WEIGHT_BOLD;
     const bool italic = desc.get_style() != Pango::STYLE_NORMAL;
     if (family.empty()) return void(Refuse("Font: no face chosen"));
@@ -407,7 +419,8 @@ void PropertyPanel::ApplyFont() {
 
 void PropertyPanel::ApplyPicture() {
     if (filling_ || doc_.Selection.empty()) return;
-    const std::string file = static_cast<Gtk::FileChooserButton*>(Editor("Picture"))->get_filename();
+    const std::string file =
+        static_cast<Gtk::FileChooserButton*>(Editor("Picture"))->get_filename();
     std::shared_ptr<const TPicture> picture;
     try {
         picture = TPicture::Load(file);
@@ -426,7 +439,8 @@ void PropertyPanel::FillFields(const std::string& pipeline) {
     combo->remove_all();
     if (!pipelines_) return;
     if (const DataPipeline* p = pipelines_->Find(pipeline))
-        for (const std::string& f : FieldsOf(*p)) combo->append(f);
+        for (const std::string& f : FieldsOf(*p))
+            combo->append(f);
 }
 
 void PropertyPanel::Refresh() {
@@ -437,19 +451,23 @@ void PropertyPanel::Refresh() {
         editors_[name]->set_visible(on);
         captions_[name]->set_visible(on);
     };
-    for (auto& [name, w] : editors_) show(name, c != nullptr);
+    for (auto& [name, w] : editors_)
+        show(name, c != nullptr);
     if (!c) {
         if (message_.empty())
-            messageLabel_.set_text(doc_.Selection.empty()
-                                       ? "Select a component to see its properties."
-                                       : "");
+            messageLabel_.set_text(
+                doc_.Selection.empty() ? "Select a component to see its properties." : "");
         filling_ = false;
         return;
     }
     if (message_.empty()) messageLabel_.set_text("");
     auto entry = [this](const std::string& n) { return static_cast<Gtk::Entry*>(Editor(n)); };
-    auto combo = [this](const std::string& n) { return static_cast<Gtk::ComboBoxText*>(Editor(n)); };
-    auto checkbox = [this](const std::string& n) { return static_cast<Gtk::CheckButton*>(Editor(n)); };
+    auto combo = [this](const std::string& n) {
+        return static_cast<Gtk::ComboBoxText*>(Editor(n));
+    };
+    auto checkbox = [this](const std::string& n) {
+        return static_cast<Gtk::CheckButton*>(Editor(n));
+    };
     entry("Name")->set_text(c->Name);
     entry("Left")->set_text(MillimetreText(c->Left));
     entry("Top")->set_text(MillimetreText(c->Top));

@@ -44,8 +44,8 @@ private:
     Gtk::CheckButton& AddCheck(const std::string& name, const std::string& caption);
     Gtk::ComboBoxText& AddCombo(const std::string& name, const std::string& caption,
                                 bool withEntry = false);
-    template <class W> W& AddRow(const std::string& name, const std::string& caption,
-                                 std::unique_ptr<W> widget);
+    template <class W>
+    W& AddRow(const std::string& name, const std::string& caption, std::unique_ptr<W> widget);
 
     // Applies edit to every selected component as one undo step.
     void Apply(const std::string& what, const Edit& edit);

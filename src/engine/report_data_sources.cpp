@@ -45,7 +45,7 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     return set;
 }
 
-std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files) {
+LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
@@ -54,7 +54,11 @@ std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files) {
     if (!files.Detail.empty()) data.Detail = LoadDataSet(files.Detail);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
-    return BuildPipelines(data);
+    return data;
+}
+
+std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files) {
+    return BuildPipelines(LoadDataSets(files));
 }
 
 } // namespace repex

@@ -37,6 +37,9 @@ struct LoadedDataSets {
     bool DeclaredFields = false;
 };
 
+// Loads the files named (the master is required); throws as LoadDataSources.
+LoadedDataSets LoadDataSets(const DataSourceFiles& files);
+
 // Fresh pipelines over loaded data sets, linked as LoadDataSources links
 // them; a null master gives a closed main pipeline.
 std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data);

@@ -17,7 +17,8 @@ const std::string kSample = std::string(REPEX_SOURCE_DIR) + "/samples/bills/bill
 TEST(DesignLayout, BandsInReportOrderWithSubReportsAfterTheirBand) {
     ReportTemplate t = LoadReportTemplate(kSample);
     std::vector<std::string> captions;
-    for (const DesignBand& b : LayOutBands(t)) captions.push_back(b.Caption);
+    for (const DesignBand& b : LayOutBands(t))
+        captions.push_back(b.Caption);
     EXPECT_EQ(captions, (std::vector<std::string>{
                             "Title", "Page header", "Group header: PROVIDER_ID", "Detail",
                             "Invoices: Title", "Invoices: Detail", "Invoices: Summary",
@@ -57,7 +58,8 @@ TEST(DesignEdits, ReorderPasteAndNames) {
     BandPath detail;
     auto names = [&] {
         std::string s;
-        for (const ComponentTemplate& c : t.Main.Detail.Components) s += c.Name + " ";
+        for (const ComponentTemplate& c : t.Main.Detail.Components)
+            s += c.Name + " ";
         return s;
     };
     std::vector<ComponentRef> front = BringToFront(t, {{detail, 0}, {detail, 1}});

@@ -53,7 +53,8 @@ void DesignerEnvironment::TearDown() {
 }
 
 void Pump() {
-    for (int i = 0; i < 10000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+    for (int i = 0; i < 10000 && gtk_events_pending(); ++i)
+        gtk_main_iteration_do(FALSE);
 }
 
 void Press(Gtk::Widget& w, double x, double y, guint state) {

@@ -53,9 +53,9 @@ protected:
             DataSourceFiles files;
             files.Master = kSource + "/samples/bills/data/bills.xml";
             files.Detail = kSource + "/samples/bills/data/invoices.xml";
-            pipelines_ = LoadDataSources(files);
+            data_ = LoadDataSets(files);
         }
-        window_ = std::make_unique<DesignerWindow>(report_, pipelines_.get(), templateFile);
+        window_ = std::make_unique<DesignerWindow>(report_, data_, templateFile);
         window_->set_default_size(1000, 800);
         window_->show();
         test::Pump();
@@ -101,7 +101,7 @@ protected:
 
     fs::path dir_;
     ReportTemplate report_;
-    std::unique_ptr<PipelineSet> pipelines_;
+    LoadedDataSets data_;
     std::unique_ptr<DesignerWindow> window_;
     static inline int count_ = 0;
 };
@@ -210,16 +210,17 @@ TEST_F(DesignerWindowTest, AuthorBuildsAReportThatGeneratesAsDesigned) {
     if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     const std::string pdf = (dir_ / "designed.pdf").string();
     const std::string repex = (test::BuildDir() / "src/cli/repex").string();
-    test::ToolResult r = test::RunTool(
-        test::ShellQuote(repex) + " export -q --template " + test::ShellQuote(file) + " --data " +
-        test::ShellQuote(kSource + "/samples/bills/data/bills.xml") + " --format pdf -o " +
-        test::ShellQuote(pdf));
+    test::ToolResult r =
+        test::RunTool(test::ShellQuote(repex) + " export -q --template " + test::ShellQuote(file) +
+                      " --data " + test::ShellQuote(kSource + "/samples/bills/data/bills.xml") +
+                      " --format pdf -o " + test::ShellQuote(pdf));
     ASSERT_EQ(r.Status, 0) << r.Output;
     r = test::RunTool("pdftotext -bbox -f 1 -l 1 " + test::ShellQuote(pdf) + " -");
     ASSERT_EQ(r.Status, 0);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.Output, m,
-                                  std::regex(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>Statement</word>)re")))
+    ASSERT_TRUE(std::regex_search(
+        r.Output, m,
+        std::regex(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>Statement</word>)re")))
         << r.Output.substr(0, 2000);
     // 10 mm margin + 30 mm, and 10 mm + 6 mm from the top, in points.
     EXPECT_NEAR(std::stod(m[1]), 40 / 25.4 * 72, 2.0);
@@ -271,7 +272,8 @@ TEST_F(DesignerWindowTest, SelectionByRubberBandAndClicksAlignsAndReorders) {
     w.Delete();
     EXPECT_EQ(report_.Main.Detail.Components.size(), 2u);
     // Every step undoes, back to the empty report.
-    while (w.Document().CanUndo()) w.Undo();
+    while (w.Document().CanUndo())
+        w.Undo();
     EXPECT_TRUE(report_.Main.Detail.Components.empty());
     EXPECT_TRUE(report_.Main.Title.Components.empty());
     EXPECT_FALSE(w.Document().Modified());
@@ -307,7 +309,8 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
     // A calculation: a sum needs its field, a reset by group a group.
     AddFromPalette(ComponentKind::DBCalc, "Detail", 0, 0);
     Editor<Gtk::ComboBoxText>("Function").set_active_text("sum");
-    EXPECT_EQ(window_->Properties().Message(), "Function: sum needs a field: choose the field first");
+    EXPECT_EQ(window_->Properties().Message(),
+              "Function: sum needs a field: choose the field first");
     Editor<Gtk::ComboBoxText>("Reset").set_active_text("group");
     EXPECT_EQ(window_->Properties().Message(), "Reset: the report has no group");
     const ComponentTemplate* calc =

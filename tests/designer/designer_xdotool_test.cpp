@@ -34,7 +34,8 @@ bool Exited(pid_t pid, int& status, int seconds) {
 TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
     if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
     if (!test::HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("repex-xdotool-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("repex-xdotool-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string file = (dir / "t.xml").string();
     std::ofstream(file) << R"(<report>

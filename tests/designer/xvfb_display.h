@@ -37,7 +37,8 @@ public:
         // Xvfb writes the display number once it accepts clients.
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         ::close(fds[0]);
         if (number.empty()) return;
         display_ = ":" + number;

@@ -1,12 +1,19 @@
 #include "host/window/designer_launcher.h"
 
+#include "designer/designer_window.h"
 #include "host/window/message_box.h"
 
 namespace repex::host {
 
-// Until the designer is part of the build the button says so.
-void OpenReportDesigner(Gtk::Window& parent, PreviewReport& /*report*/) {
-    ShowInformation(parent, "The report designer is not part of this build.");
+// The designer edits the window's template itself; Save writes the file it
+// was loaded from. The preview keeps the pages it shows.
+void OpenReportDesigner(Gtk::Window& parent, PreviewReport& report) {
+    if (!report.Template) {
+        ShowInformation(parent, "There is no report to design: no template is loaded.");
+        return;
+    }
+    designer::RunDesigner(&parent, *report.Template, report.Data, report.Template->File,
+                          /*askToSave=*/false);
 }
 
 } // namespace repex::host

@@ -1,0 +1,129 @@
+// The designer with the preview window: its Preview tab generates the report
+// as edited into the preview's page viewer, and the window's designer button
+// opens it modally on the report in memory; what it changes stays on the
+// report, and the window keeps the pages it shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "designer/design_edits.h"
+#include "designer_test_support.h"
+#include "engine/report_data_sources.h"
+#include "host/window/preview_window.h"
+
+namespace repex {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kSource = REPEX_SOURCE_DIR;
+
+// Runs the main loop until done() or the seconds pass.
+bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        test::Pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool HasText(const TppPage& page, const std::string& text) {
+    for (int i = 0; i < page.DrawCommandCount(); ++i)
+        if (auto* t = dynamic_cast<const TppDrawText*>(&page.DrawCommand(i)); t && t->Text == text)
+            return true;
+    return false;
+}
+
+Gtk::Button* ButtonWithTip(Gtk::Widget& w, const std::string& tip) {
+    if (auto* b = dynamic_cast<Gtk::Button*>(&w); b && b->get_tooltip_text() == tip) return b;
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : c->get_children())
+            if (Gtk::Button* found = ButtonWithTip(*child, tip)) return found;
+    return nullptr;
+}
+
+ComponentTemplate* AddProbe(designer::DesignerWindow& w, const std::string& text) {
+    designer::BandPath title; // the report's title band
+    title.Slot.Kind = BandKind::Title;
+    designer::ComponentRef ref;
+    w.Document().Change("Add label", [&](ReportTemplate& t) {
+        ref = designer::AddComponent(t, title, ComponentKind::Label, 0, 0);
+        designer::ResolveComponent(t, ref)->Text = text;
+    });
+    return designer::ResolveComponent(w.Document().Report(), ref);
+}
+
+TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
+    if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
+    ReportTemplate report = LoadReportTemplate(kSource + "/samples/bills/bills.xml");
+    DataSourceFiles files;
+    files.Master = kSource + "/samples/bills/data/bills.xml";
+    files.Detail = kSource + "/samples/bills/data/invoices.xml";
+    designer::DesignerWindow w(report, LoadDataSets(files), "");
+    w.show();
+    test::Pump();
+    AddProbe(w, "Preview probe");
+    w.Notebook().set_current_page(1);
+    ASSERT_TRUE(w.PreviewPages());
+    ASSERT_TRUE(PumpUntil([&] { return w.PreviewPages()->Finished(); }));
+    ASSERT_GT(w.PreviewPages()->PageCount(), 1);
+    EXPECT_TRUE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
+    EXPECT_EQ(w.Viewer().Source(), w.PreviewPages());
+    // Back to the design, an undo, and the preview follows.
+    w.Notebook().set_current_page(0);
+    w.Undo();
+    w.Notebook().set_current_page(1);
+    ASSERT_TRUE(PumpUntil([&] { return w.PreviewPages()->Finished(); }));
+    EXPECT_FALSE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
+}
+
+TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
+    if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
+    host::PreviewInputs inputs;
+    inputs.TemplateFile = kSource + "/samples/bills/bills.xml";
+    inputs.MasterFile = kSource + "/samples/bills/data/bills.xml";
+    inputs.DetailFile = kSource + "/samples/bills/data/invoices.xml";
+    host::PreviewWindow preview(inputs);
+    preview.show();
+    ASSERT_TRUE(PumpUntil([&] {
+        auto& source = preview.Viewer().Source();
+        return source && source->Finished() && source->PageCount() > 0;
+    }));
+    const auto pages = preview.Viewer().Source();
+    const int pageCount = pages->PageCount();
+    Gtk::Button* button = ButtonWithTip(preview, "報表編輯");
+    ASSERT_TRUE(button);
+
+    // While the designer's own loop runs: look at it, change the report, close it.
+    bool seen = false;
+    Glib::signal_timeout().connect_once(
+        [&] {
+            for (Gtk::Window* top : Gtk::Window::list_toplevels()) {
+                auto* d = dynamic_cast<designer::DesignerWindow*>(top);
+                if (!d || !d->get_visible()) continue;
+                seen = true;
+                EXPECT_EQ(d->get_title(), "ReportBuilder");
+                EXPECT_TRUE(d->get_modal());
+                EXPECT_EQ(d->get_transient_for(), &preview);
+                EXPECT_EQ(&d->Document().Report(), preview.Report().Template.get());
+                AddProbe(*d, "Designed in the window");
+                d->hide();
+            }
+        },
+        300);
+    button->clicked(); // returns when the designer closes
+    EXPECT_TRUE(seen) << "the designer did not open";
+    // The change is on the report; the window still shows the pages it had.
+    const BandTemplate& title = preview.Report().Template->Main.Title;
+    ASSERT_FALSE(title.Components.empty());
+    EXPECT_EQ(title.Components.back().Text, "Designed in the window");
+    EXPECT_EQ(preview.Viewer().Source(), pages);
+    EXPECT_EQ(preview.Viewer().Source()->PageCount(), pageCount);
+    EXPECT_FALSE(HasText(*pages->LoadPage(1), "Designed in the window"));
+}
+
+} // namespace
+} // namespace repex
