@@ -16,4 +16,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A job that failed and has told why already (the window library prints its
+// own errors): exit status 1, nothing more to print.
+class ReportedFailure : public std::runtime_error {
+public:
+    ReportedFailure() : std::runtime_error("failed") {}
+};
+
 } // namespace repex::cli

@@ -1,31 +1,46 @@
+// The designer lives in librepexhost.so with the preview window; the
+// command loads it only for `design`, so it needs GTK and a display only
+// then.
 #include "design_command.h"
 
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <memory>
 
 #include "cli_error.h"
+#include "host_library.h"
 #include "job_inputs.h"
-
-#ifdef REPEX_WITH_DESIGNER
-#include "designer/designer_window.h"
-#endif
 
 namespace repex::cli {
 
 namespace {
 
+using RepexDesignFunction = int32_t (*)(const char*, const char*, const char*, const char*,
+                                        const char*, int32_t, int32_t, int32_t);
+
 void RunDesign(const InputArgs& a) {
-#ifdef REPEX_WITH_DESIGNER
-    // A template that does not load opens nothing: the error names the file
-    // and the line.
-    JobInputs in = LoadInputs(a, /*buildPipelines=*/false);
-    if (!designer::InitToolkit())
+    const InputFiles files = ResolveInputs(a, /*dataOptional=*/true);
+    std::string error;
+    void* handle = LoadHostLibrary(error);
+    if (!handle)
+        throw UsageError("design is not available in this build: the window library "
+                         "librepexhost.so cannot be loaded (" +
+                         error + ")");
+    auto design = reinterpret_cast<RepexDesignFunction>(dlsym(handle, "RepexDesign"));
+    if (!design) throw UsageError("librepexhost.so has no RepexDesign entry");
+    // A template that does not load opens nothing; the library has said
+    // which file and line.
+    switch (design(files.TemplateFile.c_str(), files.Data.Master.c_str(), files.Data.Detail.c_str(),
+                   files.Data.Aux.c_str(), files.Data.Key.c_str(),
+                   files.Data.DeclaredFields ? 1 : 0, files.AnsiCodePage, files.OemCodePage)) {
+    case 0:
+        return;
+    case 2:
         throw UsageError("the designer needs a display: DISPLAY is not set or cannot be opened");
-    designer::RunDesigner(nullptr, in.Template, in.Data, in.TemplateFile, /*askToSave=*/true);
-#else
-    (void)a;
-    throw UsageError("design is not available in this build: it has no window (built without "
-                     "GTK)");
-#endif
+    default:
+        throw ReportedFailure();
+    }
 }
 
 } // namespace

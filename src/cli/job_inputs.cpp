@@ -7,8 +7,7 @@
 
 namespace repex::cli {
 
-JobInputs LoadInputs(const InputArgs& a, bool buildPipelines) {
-    const bool dataOptional = !buildPipelines;
+InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
     if (!a.Ini.empty() &&
         (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
         throw UsageError("--ini names the template and data itself; leave out --template, --data, "
@@ -18,38 +17,40 @@ JobInputs LoadInputs(const InputArgs& a, bool buildPipelines) {
                                       : "give --ini FILE, or --template FILE with --data FILE");
     if (!a.Ini.empty() && !a.Key.empty())
         throw UsageError("--key is for --data; with --ini the key is the file's \"Key\"");
-    if (a.Data.empty() && (!a.Detail.empty() || !a.Aux.empty()))
+    if (a.Ini.empty() && a.Data.empty() && (!a.Detail.empty() || !a.Aux.empty()))
         throw UsageError("--detail and --aux need --data, the master data file");
-    JobInputs in;
-    DataSourceFiles files;
-    int codePage = 1252;
-    int oemCodePage = 0;
+    InputFiles in;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         if (config.TemplateFile.empty())
             throw InputError(a.Ini, "\"path\" names no template: Report File not setting, yet");
         if (config.MasterFile.empty() && !dataOptional)
             throw InputError(a.Ini, "\"tempfile\" names no master data file");
-        files = DataSourcesOf(config);
+        in.Data = DataSourcesOf(config);
         in.TemplateFile = config.TemplateFile;
-        codePage = config.CodePage;
-        oemCodePage = config.OemCodePage;
+        in.AnsiCodePage = config.CodePage;
+        in.OemCodePage = config.OemCodePage;
     } else {
-        files.Master = a.Data;
-        files.Detail = a.Detail;
-        files.Aux = a.Aux;
-        if (!a.Key.empty()) files.Key = a.Key;
+        in.Data.Master = a.Data;
+        in.Data.Detail = a.Detail;
+        in.Data.Aux = a.Aux;
+        if (!a.Key.empty()) in.Data.Key = a.Key;
         in.TemplateFile = a.Template;
     }
+    if (a.CodePage > 0) in.AnsiCodePage = a.CodePage;
+    if (a.OemCodePage > 0) in.OemCodePage = a.OemCodePage;
+    return in;
+}
+
+JobInputs LoadInputs(const InputArgs& a) {
+    const InputFiles files = ResolveInputs(a);
     // The code page decides how undeclared 8-bit text in the data reads.
-    Settings().AnsiCodePage = a.CodePage > 0 ? a.CodePage : codePage;
+    Settings().AnsiCodePage = files.AnsiCodePage;
     // The printer file's code page; 0 pairs it with the ANSI one.
-    Settings().OemCodePage = a.OemCodePage > 0 ? a.OemCodePage : oemCodePage;
-    if (buildPipelines)
-        in.Pipelines = LoadDataSources(files);
-    else if (!files.Master.empty())
-        in.Data = LoadDataSets(files);
-    in.Template = LoadReportTemplate(in.TemplateFile);
+    Settings().OemCodePage = files.OemCodePage;
+    JobInputs in;
+    in.Pipelines = LoadDataSources(files.Data);
+    in.Template = LoadReportTemplate(files.TemplateFile);
     return in;
 }
 

@@ -17,16 +17,26 @@ struct InputArgs {
     int OemCodePage = 0; // 0: the INI's, else the one paired with the ANSI code page
 };
 
-struct JobInputs {
-    ReportTemplate Template;
+// The files a command works on, and the code pages to read them with.
+struct InputFiles {
     std::string TemplateFile;
-    std::unique_ptr<PipelineSet> Pipelines; // with buildPipelines
-    LoadedDataSets Data;                    // without: the master is null when none is named
+    DataSourceFiles Data; // Master empty: no data named (dataOptional)
+    int AnsiCodePage = 1252;
+    int OemCodePage = 0;
 };
 
-// Throws UsageError for flags that do not go together, InputError for files
-// that are missing or malformed. For the designer (buildPipelines false) a
-// template alone will do, and the data sets are left unbound.
-JobInputs LoadInputs(const InputArgs& a, bool buildPipelines = true);
+// Throws UsageError for flags that do not go together, InputError for an
+// INI file that is missing or malformed. With dataOptional a template alone
+// will do.
+InputFiles ResolveInputs(const InputArgs& a, bool dataOptional = false);
+
+struct JobInputs {
+    ReportTemplate Template;
+    std::unique_ptr<PipelineSet> Pipelines;
+};
+
+// Resolves, sets the code pages and loads; InputError for files that are
+// missing or malformed.
+JobInputs LoadInputs(const InputArgs& a);
 
 } // namespace repex::cli

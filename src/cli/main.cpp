@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "repex: %s\n", e.what());
         return kExitUsage;
+    } catch (const ReportedFailure&) {
+        return kExitFailed;
     } catch (const repex::Error& e) {
         std::fprintf(stderr, "repex: %s\n", e.what());
         return kExitFailed;

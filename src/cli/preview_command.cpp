@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli_error.h"
+#include "host_library.h"
 #include "platform/errors.h"
 
 namespace repex::cli {
@@ -23,22 +24,6 @@ struct PreviewArgs {
 
 using RepexPreviewFunction = int32_t (*)(const char*, const char*, const char*, const char*,
                                          const char*);
-
-// The library: $REPEX_HOST_LIBRARY, the one of this build, else the
-// library search path.
-void* LoadHostLibrary(std::string& error) {
-    std::vector<std::string> candidates;
-    if (const char* env = std::getenv("REPEX_HOST_LIBRARY")) candidates.push_back(env);
-#ifdef REPEX_HOST_LIBRARY_PATH
-    candidates.push_back(REPEX_HOST_LIBRARY_PATH);
-#endif
-    candidates.push_back("librepexhost.so");
-    for (const std::string& c : candidates) {
-        if (void* handle = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-        error = dlerror();
-    }
-    return nullptr;
-}
 
 void RunPreview(const PreviewArgs& a) {
     if (!a.Ini.empty() &&

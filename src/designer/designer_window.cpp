@@ -405,8 +405,11 @@ bool DesignerWindow::on_delete_event(GdkEventAny*) {
 }
 
 bool InitToolkit() {
+    static bool ready = false;
+    if (ready) return true;
     if (!gtk_init_check(nullptr, nullptr)) return false;
     Gtk::Main::init_gtkmm_internals();
+    ready = true;
     return true;
 }
 

@@ -84,5 +84,31 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
     fs::remove_all(dir);
 }
 
+// A template that does not load opens nothing: the command says which file
+// and line, and exits with 1.
+TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
+    const fs::path dir = fs::temp_directory_path() / ("repex-design-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string bad = (dir / "bad.xml").string();
+    std::ofstream(bad) << "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n";
+    const std::string repex = test::ShellQuote((test::BuildDir() / "src/cli/repex").string());
+    const struct {
+        std::string Args;
+        std::string Expected;
+    } cases[] = {
+        {"design --template " + test::ShellQuote(bad),
+         "repex: " + bad + ":3: <labl>: unknown component"},
+        {"design --template " + test::ShellQuote((dir / "none.xml").string()),
+         "repex: " + (dir / "none.xml").string() + ": the template file does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        test::ToolResult r = test::RunTool("timeout 20 " + repex + " " + c.Args);
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace repex
