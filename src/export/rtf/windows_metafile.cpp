@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/codepage.h"
@@ -43,6 +45,29 @@ void AppendS16(std::string& out, int v) {
 
 uint32_t ColorRef(TColor c) {
     return ResolveColor(c) & 0xFFFFFF;
+}
+
+// The rows of a 24-bit bitmap as 8-bit indices into `colours`, bottom row
+// first, each padded to four bytes; false when it holds more than 256.
+bool IndexedRows(const Bitmap& bitmap, std::vector<uint32_t>& colours, std::string& rows) {
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::unordered_map<uint32_t, uint8_t> index;
+    rows.assign(stride * size_t(h), '\0');
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = bitmap.ScanLine(y);
+        char* out = rows.data() + stride * size_t(h - 1 - y);
+        for (int x = 0; x < w; ++x, in += 3) {
+            uint32_t bgr = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16;
+            auto [it, added] = index.try_emplace(bgr, uint8_t(colours.size()));
+            if (added) {
+                if (colours.size() == 256) return false;
+                colours.push_back(bgr);
+            }
+            out[x] = char(it->second);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -113,21 +138,32 @@ void WindowsMetafile::StretchBitmap(const Bitmap& bitmap, int left, int top, int
     AppendS16(p, width);
     AppendS16(p, top);
     AppendS16(p, left);
-    // BITMAPINFOHEADER; the rows as the bitmap stores them (bottom-up, BGR,
-    // padded to four bytes) are the DIB's own layout.
+    // BITMAPINFOHEADER, the colour table and the rows, bottom-up and padded
+    // to four bytes. A picture of at most 256 colours (a logo, a drawing)
+    // goes as 8 bits a pixel with exactly its colours, a third of the size.
+    std::vector<uint32_t> colours; // BGR as the rows hold them
+    std::string indexed;
+    if (!IndexedRows(*source, colours, indexed)) colours.clear();
+    const bool eightBit = !colours.empty();
     const auto& bits = source->Bits();
     AppendLE32(p, 40);
     AppendLE32(p, uint32_t(source->Width()));
     AppendLE32(p, uint32_t(source->Height()));
     AppendLE16(p, 1);
-    AppendLE16(p, 24);
+    AppendLE16(p, eightBit ? 8 : 24);
     AppendLE32(p, 0); // BI_RGB
-    AppendLE32(p, uint32_t(bits.size()));
+    AppendLE32(p, uint32_t(eightBit ? indexed.size() : bits.size()));
     AppendLE32(p, 3780); // 96 pixels per inch
     AppendLE32(p, 3780);
+    AppendLE32(p, uint32_t(colours.size()));
     AppendLE32(p, 0);
-    AppendLE32(p, 0);
-    p.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    if (eightBit) {
+        for (uint32_t c : colours)
+            AppendLE32(p, c); // blue, green, red, reserved
+        p += indexed;
+    } else {
+        p.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    }
     Record(META_STRETCHDIB, p);
 }
 

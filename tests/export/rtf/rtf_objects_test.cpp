@@ -98,64 +98,83 @@ std::string FirstBinary(const std::string& rtf) {
     return rtf.substr(space + 1, n);
 }
 
+// A picture of two colours (written with 8 bits a pixel) stretched into its
+// box, and one of more than 256 colours (24 bits) at its own size.
 TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
     OptionsGuard guard;
-    PageList pages;
-    TppPage& page = AddPage(pages);
-    Bitmap picture(4, 3);
+    struct Case {
+        const char* name;
+        Bitmap picture;
+        bool stretch;
+        const char* pixels; // identify's size and pixels (5,5) and (35,25)
+        size_t minBytes;    // of the metafile
+    };
+    Bitmap two(4, 3), many(40, 30);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            picture.SetPixel(x, y, x < 2 ? clRed : clBlue);
-    auto& image = page.Add<TppDrawImage>();
-    image.Picture = TPicture::FromBitmap(picture);
-    image.Stretch = true;
-    image.MaintainAspectRatio = false;
-    image.Left = image.Top = 25400;
-    image.Width = 10583; // 40 pixels
-    image.Height = 7937; // 30 pixels
-    std::string rtf = Export(pages);
-    EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1058\\pich793\\picwgoal599\\pichgoal449\r\n"
-                       "\\bin"),
-              std::string::npos);
-    std::string wmf = FirstBinary(rtf);
-    ASSERT_GT(wmf.size(), 40u * 30 * 3);
-    // Header: memory metafile, nine words, version 3.0, size in words.
-    EXPECT_EQ(ReadLE16(wmf, 0), 1);
-    EXPECT_EQ(ReadLE16(wmf, 2), 9);
-    EXPECT_EQ(ReadLE16(wmf, 4), 0x0300);
-    EXPECT_EQ(ReadLE32(wmf, 6) * 2, wmf.size());
-    EXPECT_EQ(wmf.substr(wmf.size() - 6), std::string("\x03\0\0\0\0\0", 6));
+            two.SetPixel(x, y, x < 2 ? clRed : clBlue);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            many.SetPixel(x, y, RGB(uint8_t(x * 6), uint8_t(y * 8), 128));
+    const Case cases[] = {
+        {"two colours", two, true, "40x30 srgba(255,0,0,1) srgba(0,0,255,1)", 40 * 30},
+        {"many colours", many, false, "40x30 srgba(30,40,128,1) srgba(210,200,128,1)", 40 * 30 * 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageList pages;
+        TppPage& page = AddPage(pages);
+        auto& image = page.Add<TppDrawImage>();
+        image.Picture = TPicture::FromBitmap(c.picture);
+        image.Stretch = c.stretch;
+        image.MaintainAspectRatio = false;
+        image.Left = image.Top = 25400;
+        image.Width = 10583; // 40 pixels
+        image.Height = 7937; // 30 pixels
+        std::string rtf = Export(pages);
+        EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1058\\pich793\\picwgoal599\\pichgoal449\r\n"
+                           "\\bin"),
+                  std::string::npos);
+        std::string wmf = FirstBinary(rtf);
+        ASSERT_GT(wmf.size(), c.minBytes);
+        // Header: memory metafile, nine words, version 3.0, size in words.
+        EXPECT_EQ(ReadLE16(wmf, 0), 1);
+        EXPECT_EQ(ReadLE16(wmf, 2), 9);
+        EXPECT_EQ(ReadLE16(wmf, 4), 0x0300);
+        EXPECT_EQ(ReadLE32(wmf, 6) * 2, wmf.size());
+        EXPECT_EQ(wmf.substr(wmf.size() - 6), std::string("\x03\0\0\0\0\0", 6));
 
-    if (!test::HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg (libwmf-bin) not installed";
-    test::TempDir dir;
-    std::string path = dir.Write("picture.wmf", PlaceableHeader(40, 30, 96) + wmf);
-    auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
-                             test::ShellQuote(FileIn(dir, "picture.svg")));
-    ASSERT_EQ(svg.Status, 0) << svg.Output;
-    std::string text = ReadWholeFile(FileIn(dir, "picture.svg"));
-    // The picture fills the 40 x 30 frame, as one image.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(<image[^>]*>)"))) << text.substr(0, 600);
-    std::string tag = m.str();
-    std::regex attr(R"re(\b(x|y|width|height)="([0-9.]+)")re");
-    std::map<std::string, double> a;
-    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr); it != std::sregex_iterator();
-         ++it)
-        a[(*it)[1]] = std::stod((*it)[2]);
-    ASSERT_EQ(a.size(), 4u) << tag;
-    double scale = a["width"] / 40; // wmf2svg's own unit
-    EXPECT_NEAR(a["x"], 0, 0.01);
-    EXPECT_NEAR(a["y"], 0, 0.01);
-    EXPECT_NEAR(a["height"], 30 * scale, 0.01) << tag;
-    // The bitmap wmf2svg took out of the metafile: 40 x 30, its left half
-    // red, its right half blue.
-    const std::string png = FileIn(dir, "picture-1.png");
-    ASSERT_TRUE(fs::exists(png)) << text;
-    EXPECT_NE(tag.find("picture-1.png"), std::string::npos) << tag;
-    if (!test::HaveTool("identify")) return;
-    auto pixels = test::RunTool("identify -format '%wx%h %[pixel:p{5,5}] %[pixel:p{35,25}]' " +
-                                test::ShellQuote(png));
-    EXPECT_EQ(pixels.Output, "40x30 srgba(255,0,0,1) srgba(0,0,255,1)") << pixels.Output;
+        if (!test::HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg (libwmf-bin) not installed";
+        test::TempDir dir;
+        std::string path = dir.Write("picture.wmf", PlaceableHeader(40, 30, 96) + wmf);
+        auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
+                                 test::ShellQuote(FileIn(dir, "picture.svg")));
+        ASSERT_EQ(svg.Status, 0) << svg.Output;
+        std::string text = ReadWholeFile(FileIn(dir, "picture.svg"));
+        // The picture fills the 40 x 30 frame, as one image.
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(<image[^>]*>)")))
+            << text.substr(0, 600);
+        std::string tag = m.str();
+        std::regex attr(R"re(\b(x|y|width|height)="([0-9.]+)")re");
+        std::map<std::string, double> a;
+        for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr);
+             it != std::sregex_iterator(); ++it)
+            a[(*it)[1]] = std::stod((*it)[2]);
+        ASSERT_EQ(a.size(), 4u) << tag;
+        double scale = a["width"] / 40; // wmf2svg's own unit
+        EXPECT_NEAR(a["x"], 0, 0.01);
+        EXPECT_NEAR(a["y"], 0, 0.01);
+        EXPECT_NEAR(a["height"], 30 * scale, 0.01) << tag;
+        // The bitmap wmf2svg took out of the metafile, pixel for pixel.
+        const std::string png = FileIn(dir, "picture-1.png");
+        ASSERT_TRUE(fs::exists(png)) << text;
+        EXPECT_NE(tag.find("picture-1.png"), std::string::npos) << tag;
+        if (!test::HaveTool("identify")) continue;
+        auto pixels = test::RunTool("identify -format '%wx%h %[pixel:p{5,5}] %[pixel:p{35,25}]' " +
+                                    test::ShellQuote(png));
+        EXPECT_EQ(pixels.Output, c.pixels) << pixels.Output;
+    }
 }
 
 // A bar code is vector bars in the metafile; wmf2svg draws them as
