@@ -400,6 +400,14 @@ bool DesignerWindow::ConfirmClose() {
     }
 }
 
+bool DesignerWindow::on_key_press_event(GdkEventKey* event) {
+    // A text field being edited takes its keys (Delete, Ctrl+C, Ctrl+Z)
+    // before the menu's shortcuts do.
+    if (dynamic_cast<Gtk::Editable*>(get_focus()) && gtk_window_propagate_key_event(gobj(), event))
+        return true;
+    return Gtk::Window::on_key_press_event(event);
+}
+
 bool DesignerWindow::on_delete_event(GdkEventAny*) {
     return !ConfirmClose(); // true keeps the window open
 }

@@ -67,6 +67,7 @@ public:
 
 protected:
     bool on_delete_event(GdkEventAny* event) override;
+    bool on_key_press_event(GdkEventKey* event) override;
 
 private:
     void BuildMenu();

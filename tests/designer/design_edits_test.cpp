@@ -3,9 +3,14 @@
 // deleting and reordering, pasting with names of their own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "designer/design_document.h"
 #include "designer/design_edits.h"
 #include "designer/design_layout.h"
+#include "designer/design_settings.h"
+#include "designer_test_support.h"
 #include "engine/report_template.h"
 #include "engine/template_writer.h"
 
@@ -78,6 +83,28 @@ TEST(DesignEdits, ReorderPasteAndNames) {
     EXPECT_EQ(Snap(2900, 2000), 2000);
     EXPECT_EQ(Snap(3100, 2000), 4000);
     EXPECT_EQ(Snap(-3100, 2000), -4000);
+}
+
+TEST(DesignSettings, KeptInTheConfigFolderAndReadBack) {
+    const std::string dir = ::testing::TempDir() + "repex-settings";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const std::string path = DesignSettings::FilePath();
+    EXPECT_EQ(path, dir + "/repex/designer.ini");
+    DesignSettings s;
+    s.GridMicrons = 5000;
+    s.SnapToGrid = false;
+    s.ZoomPercent = 150;
+    ASSERT_TRUE(s.Save(path));
+    DesignSettings back = DesignSettings::Load(path);
+    EXPECT_EQ(back.GridMicrons, 5000);
+    EXPECT_FALSE(back.SnapToGrid);
+    EXPECT_EQ(back.ZoomPercent, 150);
+    // Values out of range, or a file that is not INI, leave the defaults.
+    std::ofstream(path) << "[Designer]\nGridMicrons=-4\nZoom=99999\n";
+    EXPECT_EQ(DesignSettings::Load(path).GridMicrons, DesignSettings().GridMicrons);
+    EXPECT_EQ(DesignSettings::Load(path).ZoomPercent, 100);
+    std::filesystem::remove_all(dir);
+    ::setenv("XDG_CONFIG_HOME", test::DesignerEnvironment::ConfigHome().c_str(), 1);
 }
 
 } // namespace

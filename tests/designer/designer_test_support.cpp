@@ -83,6 +83,16 @@ void Key(Gtk::Widget& w, guint keyval, guint state) {
     ev->key.time = GDK_CURRENT_TIME;
     ev->key.keyval = keyval;
     ev->key.state = state;
+    // Shortcuts are matched by the key's hardware code, as X delivers it.
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(
+            gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &count) &&
+        count > 0) {
+        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        ev->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
     w.grab_focus();
     Send(ev);
 }

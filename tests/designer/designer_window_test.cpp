@@ -269,7 +269,13 @@ TEST_F(DesignerWindowTest, SelectionByRubberBandAndClicksAlignsAndReorders) {
     w.Copy();
     w.Paste();
     EXPECT_EQ(report_.Main.Detail.Components.size(), 3u);
-    w.Delete();
+    // Delete in a field of the panel edits the field; on the canvas it
+    // deletes the selection.
+    auto& name = Editor<Gtk::Entry>("Name");
+    name.grab_focus();
+    test::Key(name, GDK_KEY_Delete);
+    EXPECT_EQ(report_.Main.Detail.Components.size(), 3u);
+    test::Key(canvas, GDK_KEY_Delete);
     EXPECT_EQ(report_.Main.Detail.Components.size(), 2u);
     // Every step undoes, back to the empty report.
     while (w.Document().CanUndo())
