@@ -77,6 +77,9 @@ public:
     // (may hold the "$" U+00B6 marker pair, which writers delete).
     std::vector<std::string> WrappedText;
     int Leading = 0; // extra line spacing, micrometres
+    // The component's display format ("#,0.00", "0' invoices'"), empty when
+    // none: worksheets read a number out of a text with its literals.
+    std::string DisplayFormat;
 };
 
 class TppDrawLine : public TppDrawCommand {

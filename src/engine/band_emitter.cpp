@@ -28,6 +28,7 @@ void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {
     t.IsMemo = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo;
     t.WordWrap = c.Style.WordWrap;
     t.Leading = c.Style.Leading;
+    t.DisplayFormat = c.DisplayFormat;
     if (p.Wrapped) t.WrappedText = p.Lines;
     if (p.Wrapped && (t.IsMemo || p.Cut)) {
         // A memo's text, and the piece of a text cut at a page break, is

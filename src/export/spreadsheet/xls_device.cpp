@@ -112,12 +112,20 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
         // A blank number is no cell at all; its column stays used.
         if (TrimText(text.Text).empty()) return;
         // A text that does not read whole as one number stays a label:
-        // never a wrong number, never words lost.
-        if (std::optional<double> value = Syntax().Value(text.Text)) {
+        // never a wrong number, never words lost. Words that are the
+        // display format's literals go into the cell's number format.
+        std::optional<double> value = Syntax().Value(text.Text);
+        std::string format;
+        if (value) {
+            format = NumberFormatOf(Syntax(), text.Text);
+        } else if (auto literal = NumberWithLiterals(Syntax(), text.Text, text.DisplayFormat)) {
+            value = literal->Value;
+            format = literal->Format;
+        }
+        if (value) {
             uint8_t font = tables_->FontIndex(text.Font);
-            uint8_t format = tables_->FormatIndex(NumberFormatOf(Syntax(), text.Text));
-            int xf =
-                tables_->CellXFIndex(BiffCellXFBody(font, format, AlignmentOf(text.TextAlignment)));
+            int xf = tables_->CellXFIndex(BiffCellXFBody(font, tables_->FormatIndex(format),
+                                                         AlignmentOf(text.TextAlignment)));
             AppendBiffNumber(Buffer, RowNo, column, xf, *value);
             return;
         }

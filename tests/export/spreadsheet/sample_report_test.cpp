@@ -125,6 +125,13 @@ TEST_F(SampleReportTest, ExcelFile) {
         std::string csv = test::SsconvertCsv(file, dir, &log);
         ASSERT_FALSE(csv.empty()) << log;
         CheckFirstBill(test::ReadCsv(csv), false);
+        // Shown as printed: the number formats carry the display formats'
+        // words.
+        std::string shown = test::SsconvertCsv(file, dir, &log, true);
+        ASSERT_FALSE(shown.empty()) << log;
+        auto cells = test::ReadCsv(shown);
+        EXPECT_NE(RowWith(cells, "3 invoices"), nullptr);
+        EXPECT_NE(RowWith(cells, "Page total 376,313.47"), nullptr);
     }
 }
 
@@ -163,11 +170,12 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     // Range, cells, cells outside it, numbers, the first bill's row: its
     // number a label, amount, tax and total numbers (the Excel row also
     // holds the check box, a blank label under 950).
-    // "3 invoices" and "Page total 97,417.55" are labels, not the numbers
-    // 3 and 97417.55 without their words.
+    // "3 invoices" and "Page total 376,313.47" are labels in the Lotus
+    // formats, not the numbers 3 and 376313.47 without their words; Excel
+    // holds them as numbers whose format shows the words.
     EXPECT_EQ(r.Output, "A1:K2354 11040 0 4672 ----s-n-nn-\n"
                         "A1:K2354 11040 0 4672 ----s-n-nn-\n"
-                        "A1:K2354 11290 0 4672 ----s-snnn-\n");
+                        "A1:K2354 11290 0 4987 ----s-snnn-\n");
 }
 
 TEST_F(SampleReportTest, QuattroFile) {

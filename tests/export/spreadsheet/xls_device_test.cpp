@@ -96,28 +96,37 @@ TEST_F(XLSDeviceTest, NumericDataTypesAreNumbersWhenTheTextIsOne) {
 // Texts that are not one whole number stay labels, so no number is wrong
 // and no word is lost: "EUR 1,234.50" was the number 0, "3 invoices" the
 // number 3; "12%" (with "%" a format character) was 12 shown as 1200%.
+// Words that are the display format's literals become part of the cell's
+// number format instead.
 TEST_F(XLSDeviceTest, OnlyWholeNumbersBecomeNumbers) {
     Options().FormatChars = "$%";
     struct Case {
         const char* Text;
         TppDataType Type;
-        double Number; // NAN: a label holding the text
+        const char* DisplayFormat;
+        double Number;      // NAN: a label holding the text
+        const char* Format; // of a number
     };
-    const double kLabel_ = std::nan("");
+    const double kText = std::nan("");
+    using enum TppDataType;
     const Case cases[] = {
-        {"EUR 1,234.50", TppDataType::dtCurrency, kLabel_},
-        {"3 invoices", TppDataType::dtInteger, kLabel_},
-        {"largest 94,425.02", TppDataType::dtDouble, kLabel_},
-        {"-", TppDataType::dtString, kLabel_},
-        {"1,23", TppDataType::dtDouble, kLabel_}, // no group of three
-        {"12%", TppDataType::dtString, 0.12},
-        {"$1,234.50", TppDataType::dtString, 1234.5},
-        {" -2.5E3 ", TppDataType::dtDouble, -2500},
+        {"EUR 1,234.50", dtCurrency, "", kText, ""},
+        {"3 invoices", dtInteger, "", kText, ""},
+        {"3 invoices", dtInteger, "0' invoices'", 3, "0\" invoices\""},
+        {"largest 94,425.02", dtDouble, "'largest '#,0.00", 94425.02, "\"largest \"00,000.00"},
+        {"(5.00) due", dtDouble, "#,0.00' due';(#,0.00)' due'", -5, "0.00\" due\""},
+        {"largest 94,425.02", dtDouble, "'top '#,0.00", kText, ""}, // other words
+        {"3 and 4 invoices", dtInteger, "0' invoices'", kText, ""},
+        {"-", dtString, "", kText, ""},
+        {"1,23", dtDouble, "", kText, ""}, // no group of three
+        {"12%", dtString, "", 0.12, "00%"},
+        {"$1,234.50", dtString, "", 1234.5, "$0,000.00"},
+        {" -2.5E3 ", dtDouble, "", -2500, "0.00"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
+        SCOPED_TRACE(std::string(c.Text) + " / " + c.DisplayFormat);
         BandBuilder b;
-        b.Text(0, c.Text, c.Type);
+        b.Text(0, c.Text, c.Type).DisplayFormat = c.DisplayFormat;
         auto records = Run({&b});
         auto numbers = RecordsOf(records, kNumber);
         auto labels = RecordsOf(records, kLabel);
@@ -128,6 +137,9 @@ TEST_F(XLSDeviceTest, OnlyWholeNumbersBecomeNumbers) {
         } else {
             ASSERT_EQ(numbers.size(), 1u);
             EXPECT_DOUBLE_EQ(numbers[0].Double(6), c.Number);
+            auto formats = RecordsOf(records, kFormat);
+            ASSERT_GE(formats.size(), 2u);
+            EXPECT_EQ(formats.back().Body.substr(3), c.Format);
         }
     }
 }
