@@ -48,13 +48,7 @@ void RunDesign(const InputArgs& a) {
 void AddDesignCommand(CLI::App& app) {
     auto args = std::make_shared<InputArgs>();
     CLI::App* cmd = app.add_subcommand("design", "Open the report designer on a template");
-    cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
-    cmd->add_option("--template", args->Template, "The report template (XML) to design");
-    cmd->add_option("--data", args->Data,
-                    "The master data file (DBPipeline1), whose fields the designer offers");
-    cmd->add_option("--detail", args->Detail, "The detail data file (DBPipeline3)");
-    cmd->add_option("--aux", args->Aux, "The auxiliary data file (DBPipeline2)");
-    cmd->add_option("--key", args->Key, "The master-detail link field (default PROVIDER_ID)");
+    AddInputOptions(*cmd, *args);
     cmd->add_option("--codepage", args->CodePage, "The ANSI code page of the data")
         ->check(CLI::Range(1, 65535));
     cmd->callback([args] { RunDesign(*args); });

@@ -132,13 +132,7 @@ void RunExport(const ExportArgs& a) {
 void AddExportCommand(CLI::App& app) {
     auto args = std::make_shared<ExportArgs>();
     CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
-    cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
-    cmd->add_option("--template", args->Template, "The report template (XML)");
-    cmd->add_option("--data", args->Data, "The master data file (DBPipeline1)");
-    cmd->add_option("--detail", args->Detail,
-                    "The detail data file (DBPipeline3), linked by the key");
-    cmd->add_option("--aux", args->Aux, "The auxiliary data file (DBPipeline2)");
-    cmd->add_option("--key", args->Key, "The master-detail link field (default PROVIDER_ID)");
+    AddInputOptions(*cmd, *args);
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
     cmd->add_option("--format", args->Format,
                     "pdf, rtf, html, xhtml, xls, wk1, wq1, bmp, jpg, tif, emf, prn or txt");

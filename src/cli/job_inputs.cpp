@@ -7,6 +7,16 @@
 
 namespace repex::cli {
 
+void AddInputOptions(CLI::App& cmd, InputArgs& args) {
+    cmd.add_option("--ini", args.Ini, "rpttemp.ini naming the template and data files");
+    cmd.add_option("--template", args.Template, "The report template (XML)");
+    cmd.add_option("--data", args.Data, "The master data file (DBPipeline1)");
+    cmd.add_option("--detail", args.Detail,
+                   "The detail data file (DBPipeline3), linked by the key");
+    cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
+    cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
+}
+
 InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
     if (!a.Ini.empty() &&
         (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+
+#include <CLI/CLI.hpp>
 #include <string>
 
 #include "engine/pipeline.h"
@@ -16,6 +18,9 @@ struct InputArgs {
     int CodePage = 0;    // 0: the INI's, else 1252
     int OemCodePage = 0; // 0: the INI's, else the one paired with the ANSI code page
 };
+
+// --ini, --template, --data, --detail, --aux and --key on a command.
+void AddInputOptions(CLI::App& cmd, InputArgs& args);
 
 // The files a command works on, and the code pages to read them with.
 struct InputFiles {

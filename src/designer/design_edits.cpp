@@ -333,4 +333,26 @@ void SetBandHeight(ReportTemplate& t, const BandPath& band, int height) {
     if (BandTemplate* b = ResolveBand(t, band)) b->Height = std::max(0, height);
 }
 
+bool ToggleBand(ReportTemplate& t, BandKind kind) {
+    BandPath path;
+    path.Slot.Kind = kind;
+    BandTemplate* b = ResolveBand(t, path);
+    if (!b) return false;
+    if (!b->Present) {
+        b->Present = true;
+        b->Kind = kind;
+        b->Height = 10000;
+        return true;
+    }
+    if (!b->Components.empty()) return false;
+    const ReportSection& s = t.Main;
+    const int bodies = s.Title.Present + s.Detail.Present + s.Summary.Present;
+    const bool body =
+        kind == BandKind::Title || kind == BandKind::Detail || kind == BandKind::Summary;
+    if (body && bodies == 1) return false;
+    *b = BandTemplate();
+    b->Kind = kind;
+    return true;
+}
+
 } // namespace repex::designer

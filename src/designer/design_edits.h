@@ -50,6 +50,11 @@ std::vector<ComponentRef> SendToBack(ReportTemplate& t, const std::vector<Compon
 
 void SetBandHeight(ReportTemplate& t, const BandPath& band, int height);
 
+// Adds the band (10 mm high) or takes it away; a band that holds components
+// stays (false), as does the last of title, detail and summary (the loader
+// needs one).
+bool ToggleBand(ReportTemplate& t, BandKind kind);
+
 // A name no component of the template has: base followed by a number.
 std::string UniqueName(ReportTemplate& t, const std::string& base);
 

@@ -5,6 +5,7 @@
 #include "designer/design_edits.h"
 #include "engine/template_writer.h"
 #include "host/viewer/engine_lock.h"
+#include "host/viewer/preview_report.h"
 #include "platform/errors.h"
 
 namespace repex::designer {
@@ -166,6 +167,16 @@ void DesignerWindow::BuildMenu() {
             canvas_.ArmComponent(kind);
             SetStatus("Click in a band to place the new component");
         });
+    }
+    Gtk::Menu& bands = submenu("_Report");
+    const std::pair<const char*, BandKind> toggles[] = {{"_Title band", BandKind::Title},
+                                                        {"Page _header band", BandKind::PageHeader},
+                                                        {"_Detail band", BandKind::Detail},
+                                                        {"Page _footer band", BandKind::PageFooter},
+                                                        {"_Summary band", BandKind::Summary}};
+    for (const auto& [label, kind] : toggles) {
+        const BandKind k = kind;
+        AddMenuItem(bands, label, "", [this, k] { ToggleBand(k); });
     }
     Gtk::Menu& arrange = submenu("_Arrange");
     const std::pair<const char*, Alignment> aligns[] = {
@@ -364,6 +375,17 @@ void DesignerWindow::SendToBack() {
     doc_.Change("Send to back", [&](ReportTemplate& t) { moved = designer::SendToBack(t, sel); });
     doc_.Selection = moved;
     OnChanged();
+}
+
+void DesignerWindow::ToggleBand(BandKind kind) {
+    ReportTemplate trial = host::CopyReportTemplate(report_);
+    if (!designer::ToggleBand(trial, kind)) {
+        SetStatus("The band stays: it holds components, or the report needs a title, detail or "
+                  "summary band");
+        return;
+    }
+    doc_.Selection.clear();
+    doc_.Change("Band", [&](ReportTemplate& t) { designer::ToggleBand(t, kind); });
 }
 
 void DesignerWindow::ShowPreview() {

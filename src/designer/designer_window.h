@@ -59,6 +59,8 @@ public:
     void SameHeight();
     void BringToFront();
     void SendToBack();
+    // Adds the report's band of the kind, or takes an empty one away.
+    void ToggleBand(BandKind kind);
 
     // Saves the settings; asks about unsaved changes only when asked to
     // (the designer of a standalone template). False: the user cancelled.

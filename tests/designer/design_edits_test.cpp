@@ -85,6 +85,19 @@ TEST(DesignEdits, ReorderPasteAndNames) {
     EXPECT_EQ(Snap(-3100, 2000), -4000);
 }
 
+TEST(DesignEdits, BandsComeAndGoWhileEmpty) {
+    ReportTemplate t = ParseReportTemplate(
+        R"(<report><detail height="10"><label text="a"/></detail></report>)", "t.xml");
+    EXPECT_TRUE(ToggleBand(t, BandKind::Summary));
+    EXPECT_TRUE(t.Main.Summary.Present);
+    EXPECT_EQ(t.Main.Summary.Height, 10000);
+    EXPECT_FALSE(ToggleBand(t, BandKind::Detail)); // it holds a label
+    EXPECT_TRUE(ToggleBand(t, BandKind::Summary));
+    EXPECT_FALSE(t.Main.Summary.Present);
+    EXPECT_NE(TemplateXml(t, "t.xml").find("<detail"), std::string::npos);
+    EXPECT_EQ(TemplateXml(t, "t.xml").find("<summary"), std::string::npos);
+}
+
 TEST(DesignSettings, KeptInTheConfigFolderAndReadBack) {
     const std::string dir = ::testing::TempDir() + "repex-settings";
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
