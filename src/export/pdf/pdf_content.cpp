@@ -368,7 +368,7 @@ void TPDFContent::WriteRichText(const TReportItem& item) {
     }
     device_.WriteOutput("BT");
     device_.WriteOutput("/F" + std::to_string(res) + " 9 Tf");
-    device_.WriteOutput(std::to_string(TPDFFonts::FontLineHeight(arial)) + " TL");
+    device_.WriteOutput(PDFNumber(TPDFFonts::FontLineHeight(arial)) + " TL");
     device_.WriteOutput(IntText(MicronsToPoints(item.ContentLeft)) + " " +
                         IntText(device_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " +
                         text + " Tj ");
@@ -429,8 +429,9 @@ void TPDFContent::WriteText(const TReportItem& item) {
     stateLine(PDFColor(font.Color) + " rg", lastColor_);
     stateLine("/F" + std::to_string(res) + " " + IntText(static_cast<long long>(size)) + " Tf",
               lastFont_);
-    stateLine(std::to_string(TPDFFonts::FontLineHeight(font) + MicronsToPoints(dt->Leading) - 1) +
-                  " TL",
+    // The lines stand as far apart as the engine laid them out (and the
+    // page pictures draw them): the font's line height plus the leading.
+    stateLine(PDFNumber(TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(dt->Leading)) + " TL",
               lastLeading_);
 
     std::string lastLine;

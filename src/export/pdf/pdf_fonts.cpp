@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -241,11 +242,11 @@ long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
     return sum;
 }
 
-int TPDFFonts::FontLineHeight(const TFont& font) {
+long double TPDFFonts::FontLineHeight(const TFont& font) {
     TFont screen = font;
     screen.PixelsPerInch = ScreenPixelsPerInch();
     FontMetrics m = FontService::Instance().Metrics(screen);
-    return static_cast<int>(ScreenPixelsToPoints(m.Ascent + m.Descent + m.ExternalLeading));
+    return MicronsToPointsReal(PixelsToMicrons(m.Height, screen.PixelsPerInch));
 }
 
 void TPDFFonts::WriteFonts() {
@@ -381,8 +382,8 @@ void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subs
         std::set<char32_t> chars = info.UsedChars;
         int codePage = SimpleFontCodePage(info.Charset);
         for (char32_t c : info.UsedChars) {
-            std::string code = EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)),
-                                                codePage ? codePage : 1252);
+            std::string code =
+                EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)), codePage ? codePage : 1252);
             if (code.size() == 1) chars.insert(0xF000 + uint8_t(code[0]));
         }
         data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Subset({}, chars);

@@ -75,8 +75,9 @@ public:
     std::string StringToken(int resource, std::string_view utf8) const;
     // Width in points of the text at the font's size, without kerning.
     long double TextWidthPoints(int resource, const TFont& font, std::string_view utf8) const;
-    // Ascent + descent + external leading at screen resolution, in whole points.
-    static int FontLineHeight(const TFont& font);
+    // The distance between a memo's lines as the engine lays them out (the
+    // font's height at screen resolution), in points.
+    static long double FontLineHeight(const TFont& font);
 
     // Writes every font's objects (the first step of finishing the job).
     void WriteFonts();

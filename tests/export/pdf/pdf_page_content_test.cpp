@@ -4,8 +4,10 @@
 #include <cmath>
 #include <regex>
 
+#include "export/framework/page_painter.h"
 #include "export/pdf/pdf_content.h"
 #include "pdf_test_support.h"
+#include "platform/canvas.h"
 #include "platform/font_service.h"
 
 namespace repex {
@@ -156,6 +158,63 @@ TEST(PdfPageContent, AlignedMemoAndBackgroundTexts) {
         c.find("f\r\nQ\r\n0.000 0.000 0.000 rg\r\nBT\r\n0.000 0.000 0.000 rg\r\n", background),
         std::string::npos)
         << c;
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+using namespace pdftest;
+
+// A memo's lines stand as far apart in the PDF as on the page picture (the
+// engine's line height): poppler's word boxes against the rows of ink of
+// the same page painted at 96 pixels per inch.
+TEST(PdfPageContent, MemoLinesStandWhereThePagePictureDrawsThem) {
+    REQUIRE_TOOL("pdftotext");
+    OptionsGuard options;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    TppDrawText& memo = AddText(page, "", 25400, 25400, 100000, 60000);
+    memo.IsMemo = true;
+    memo.Font.Size = 7;
+    const int kLines = 8;
+    for (int i = 0; i < kLines; ++i)
+        memo.WrappedText.push_back("HHxg");
+    memo.Text = "HHxg";
+
+    Bitmap picture(794, 1123, TPixelFormat::pf24bit);
+    {
+        RasterCanvas canvas(picture);
+        canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+        canvas.FillRect({0, 0, picture.Width(), picture.Height()});
+        PaintPage(page, canvas, picture, PagePaintOptions{});
+    }
+    // The top row of each band of ink, in points.
+    std::vector<long double> rasterTops;
+    bool inInk = false;
+    for (int y = 0; y < picture.Height(); ++y) {
+        bool ink = false;
+        for (int x = 90; x < 400 && !ink; ++x)
+            ink = RedOf(picture.Pixel(x, y)) < 128;
+        if (ink && !inInk) rasterTops.push_back(y * 0.75L);
+        inInk = ink;
+    }
+    ASSERT_EQ(rasterTops.size(), size_t(kLines));
+
+    std::string path = TempPath("memo_lines.pdf");
+    Export(pages, path);
+    ToolResult boxes = RunTool("pdftotext -bbox '" + path + "' -");
+    std::vector<long double> pdfTops;
+    std::regex word(R"re(yMin="([0-9.]+)"[^>]*>HHxg<)re");
+    for (std::sregex_iterator it(boxes.Output.begin(), boxes.Output.end(), word), end; it != end;
+         ++it)
+        pdfTops.push_back(std::stold((*it)[1]));
+    ASSERT_EQ(pdfTops.size(), size_t(kLines)) << boxes.Output;
+    for (int i = 1; i < kLines; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pdfTops[i] - pdfTops[0], rasterTops[i] - rasterTops[0], 0.5L);
+    }
 }
 
 } // namespace
