@@ -6,6 +6,11 @@
 
 namespace repex {
 
+void TCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box) {
+    Bitmap bars = RenderBarCodeInBox(spec, dpi, box.Width(), box.Height());
+    if (!bars.Empty()) StretchDraw(box, bars); // the box's own size: copied pixel for pixel
+}
+
 void TCanvas::LineTo(int x, int y) {
     Line(penPos_.X, penPos_.Y, x, y);
     penPos_ = {x, y};

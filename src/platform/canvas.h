@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/barcode.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -78,6 +79,12 @@ public:
     virtual void StretchDraw(const TRect& dest, const Bitmap& bitmap) = 0;
     // Copies src's rectangle into dest with CopyMode.
     virtual void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) = 0;
+    // A bar code filling the box (pixels at dpi). Pixel canvases draw the
+    // symbol rendered for the box with whole-pixel modules
+    // (RenderBarCodeInBox), never a picture scaled into it; vector canvases
+    // override this to draw the bars as rectangles at exact module widths.
+    // Throws InputError when zint refuses the data.
+    virtual void DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box);
 
     // Width and height (ascent + descent) of a one-line text in Font.
     TSize TextExtent(std::string_view utf8) const;

@@ -184,4 +184,74 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     EXPECT_EQ(ends.size(), 1u);
 }
 
+// The bar codes of the sample's first page scan, as zbarimg reads them: in
+// the PDF (vector bars) rendered by poppler at 150 and 300 dpi, in the BMP
+// and TIFF pages (whole-pixel modules) at 96 and 300 pixels per inch, and
+// in the metafile page (vector bars) drawn by LibreOffice. The values are
+// the bill numbers the page shows. A crop of the PDF page at 300 dpi, with
+// the digits printed under the bars, is kept in build/tests/artefacts.
+TEST(SampleExport, BarCodesScanInEveryWriter) {
+    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    for (const char* tool : {"zbarimg", "pdftoppm", "pdftotext"})
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    test::TempDir dir;
+    auto exportPage = [&](const std::string& format, const std::string& name,
+                          const std::string& extra) {
+        auto [status, log] = Shell(RepexBinary().string() + " export -q --pages 1 --ini " +
+                                   (kSample / "rpttemp.ini").string() + " --format " + format +
+                                   " -o " + (dir / name).string() + " " + extra);
+        EXPECT_EQ(status, 0) << format << ": " << log;
+    };
+    auto scanned = [&](const fs::path& picture) {
+        std::set<std::string> values;
+        std::istringstream lines(
+            test::RunTool("zbarimg -q --raw " + picture.string(), /*keepStderr=*/false).Output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) values.insert(line);
+        return values;
+    };
+
+    exportPage("pdf", "bills.pdf", "");
+    std::set<std::string> bills;
+    std::string text = Shell("pdftotext " + (dir / "bills.pdf").string() + " -").second;
+    static const std::regex bill("B2026[0-9]{6}");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), bill);
+         it != std::sregex_iterator(); ++it)
+        bills.insert(it->str());
+    ASSERT_FALSE(bills.empty()) << text;
+
+    for (int dpi : {150, 300}) {
+        SCOPED_TRACE("PDF at " + std::to_string(dpi) + " dpi");
+        fs::path prefix = dir / ("pdf" + std::to_string(dpi));
+        Shell("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " +
+              (dir / "bills.pdf").string() + " " + prefix.string());
+        EXPECT_EQ(scanned(prefix.string() + ".png"), bills);
+    }
+    if (HaveTool("convert")) {
+        fs::path artefacts =
+            RepexBinary().parent_path().parent_path().parent_path() / "tests" / "artefacts";
+        fs::create_directories(artefacts);
+        Shell("convert " + (dir / "pdf300.png").string() + " -crop 900x300+150+760 " +
+              (artefacts / "pdf-bar-code-300dpi.png").string());
+    }
+    for (int ppi : {96, 300}) {
+        const std::string option = "--option graphic.PixelsPerInch=" + std::to_string(ppi);
+        const std::string p = std::to_string(ppi);
+        exportPage("bmp", "page" + p + ".bmp", option);
+        exportPage("tif", "page" + p + ".tif", option);
+        for (const std::string& file : {"page" + p + "0001.bmp", "page" + p + ".tif"}) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(scanned(dir / file), bills);
+        }
+    }
+    if (HaveTool("soffice")) {
+        exportPage("emf", "page.emf", "");
+        Shell("timeout 120 soffice -env:UserInstallation=file://" + (dir / "lo").string() +
+              " --headless --convert-to png --outdir " + (dir / "emf").string() + " " +
+              (dir / "page0001.emf").string());
+        SCOPED_TRACE("metafile drawn by LibreOffice");
+        EXPECT_EQ(scanned(dir / "emf/page0001.png"), bills);
+    }
+}
+
 } // namespace

@@ -79,8 +79,7 @@ void DrawShapeItem(TCanvas& canvas, const TppDrawShape& shape, const TRect& rect
 }
 
 void DrawBarCodeItem(TCanvas& canvas, const TppDrawBarCode& barCode, int dpi, const TRect& rect) {
-    Bitmap bars = RenderBarCode(barCode.Spec(), dpi);
-    if (!bars.Empty()) canvas.StretchDraw(rect, bars);
+    canvas.DrawBarCode(barCode.Spec(), dpi, rect);
 }
 
 void DrawImageItem(Bitmap& bitmap, TCanvas& canvas, int dpi, TPixelFormat pixelFormat,

@@ -97,7 +97,7 @@ void TEmfCanvas::UseBrush(const TBrush& brush) {
 }
 
 void TEmfCanvas::UseFont(const TFont& font) {
-    if (font_ && *font_ == font) return;
+    if (font_ && *font_ == font && fontEscapement_ == escapement_) return;
     if (fontSlotUsed_) {
         if (font_) Add(emf::SelectObject(emf::SYSTEM_FONT));
         Add(emf::DeleteObject(kFontSlot));
@@ -105,6 +105,7 @@ void TEmfCanvas::UseFont(const TFont& font) {
     fontSlotUsed_ = true;
     emf::LogFont lf;
     lf.Height = font.Height();
+    lf.Escapement = escapement_;
     lf.Weight = font.Bold() ? 700 : 400;
     lf.Italic = font.Style & fsItalic;
     lf.Underline = font.Style & fsUnderline;
@@ -118,6 +119,7 @@ void TEmfCanvas::UseFont(const TFont& font) {
     Add(emf::ExtCreateFontIndirectW(kFontSlot, lf));
     Add(emf::SelectObject(kFontSlot));
     font_ = font;
+    fontEscapement_ = escapement_;
 }
 
 void TEmfCanvas::UseTextColor(TColor color) {
@@ -270,6 +272,49 @@ void TEmfCanvas::PopClip() {
     font_.reset();
     textColor_ = clipTextColors_.back();
     clipTextColors_.pop_back();
+}
+
+void TEmfCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box) {
+    if (box.Width() <= 0 || box.Height() <= 0) return;
+    const double micronsPerPixel = 25400.0 / dpi;
+    BarCodeGeometry g = BarCodeVectorsInBox(spec, box.Width() * micronsPerPixel,
+                                            box.Height() * micronsPerPixel);
+    // Sixteenths of a pixel: module widths keep their exact ratio.
+    constexpr int kUnits = 16;
+    auto u = [&](double microns) { return int(std::lround(microns / micronsPerPixel * kUnits)); };
+    const int ox = box.Left * kUnits, oy = box.Top * kUnits;
+    TBrush keepBrush = Brush;
+    TFont keepFont = Font;
+    PushClip(box);
+    Add(emf::ScaleWorldTransform(1.0f / kUnits));
+    if (g.Background != clNone) {
+        Brush = {g.Background, TBrushStyle::bsSolid};
+        FillRect({ox, oy, ox + u(g.Width), oy + u(g.Height)});
+    }
+    Brush = {g.BarColor, TBrushStyle::bsSolid};
+    for (const BarCodeRect& r : g.Bars)
+        FillRect({ox + u(r.Left), oy + u(r.Top), ox + u(r.Left + r.Width), oy + u(r.Top + r.Height)});
+    Brush = {clWhite, TBrushStyle::bsClear};
+    Font = g.Font;
+    Font.PixelsPerInch = dpi * kUnits;
+    for (const BarCodeText& t : g.Texts) {
+        // Placed again from its anchor with this canvas's own measure, its
+        // cell's top-left corner (the text's reference point) turned with it.
+        double a = t.Angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        double width = TextWidth(t.Text) / double(kUnits) * micronsPerPixel;
+        double ascent = FontService::Instance().Metrics(Font).Ascent / double(kUnits) *
+                        micronsPerPixel;
+        double along = t.Align == 1 ? 0 : t.Align == 2 ? t.Width : t.Width / 2;
+        double back = t.Align == 1 ? 0 : t.Align == 2 ? width : width / 2;
+        double x = t.X + (along - back) * c - ascent * s;
+        double y = t.Y - (along - back) * s - ascent * c;
+        escapement_ = t.Angle * 10;
+        TextOut(ox + u(x), oy + u(y), t.Text);
+    }
+    escapement_ = 0;
+    PopClip();
+    Brush = keepBrush;
+    Font = keepFont;
 }
 
 std::string TEmfCanvas::Metafile() const {

@@ -32,6 +32,9 @@ public:
     void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) override;
     void PushClip(const TRect& r) override;
     void PopClip() override;
+    // Bars and 2D modules as rectangles at exact module widths (in units
+    // finer than the picture's pixels), the human-readable text as text.
+    void DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box) override;
 
     // The complete metafile: header, the records so far, end of file.
     std::string Metafile() const;
@@ -45,6 +48,8 @@ private:
     void UseTextColor(TColor color);
 
     int width_, height_, pixelsPerInch_;
+    int escapement_ = 0; // of the text drawn next, tenths of a degree
+    int fontEscapement_ = 0;
     std::string body_; // every record after the header, before the end
     int records_ = 0;
     // What the metafile has selected now; empty until first selected.

@@ -106,7 +106,7 @@ std::string CreateBrushIndirect(uint32_t handle, uint32_t style, TColor color, u
 std::string ExtCreateFontIndirectW(uint32_t handle, const LogFont& font) {
     Record r(EMR_EXTCREATEFONTINDIRECTW);
     r.U32(handle);
-    r.I32(font.Height).I32(0).I32(0).I32(0).I32(font.Weight);
+    r.I32(font.Height).I32(0).I32(font.Escapement).I32(font.Escapement).I32(font.Weight);
     r.U8(font.Italic).U8(font.Underline).U8(font.StrikeOut).U8(font.CharSet);
     r.U8(0).U8(0).U8(0).U8(0); // out precision, clip precision, quality, pitch
     for (size_t i = 0; i < 32; ++i)
@@ -144,6 +144,14 @@ std::string SaveDC() {
 
 std::string RestoreDC() {
     return Record(EMR_RESTOREDC).I32(-1).Done();
+}
+
+std::string ScaleWorldTransform(float scale) {
+    constexpr uint32_t kLeftMultiply = 2;
+    return Record(EMR_MODIFYWORLDTRANSFORM)
+        .F32(scale).F32(0).F32(0).F32(scale).F32(0).F32(0)
+        .U32(kLeftMultiply)
+        .Done();
 }
 
 std::string IntersectClipRect(const TRect& clip) {

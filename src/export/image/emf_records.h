@@ -25,6 +25,7 @@ enum RecordType : uint32_t {
     EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30,
     EMR_SAVEDC = 33,
+    EMR_MODIFYWORLDTRANSFORM = 36,
     EMR_RESTOREDC = 34,
     EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38,
@@ -71,6 +72,7 @@ struct HeaderInfo {
 
 struct LogFont {
     int32_t Height = 0; // negative: em height in logical units
+    int32_t Escapement = 0; // tenths of a degree, anticlockwise (also the orientation)
     int32_t Weight = 400;
     bool Italic = false, Underline = false, StrikeOut = false;
     uint8_t CharSet = 1;
@@ -92,6 +94,9 @@ std::string SaveDC();
 // Back to the state of the last SaveDC.
 std::string RestoreDC();
 std::string IntersectClipRect(const TRect& clip);
+// Multiplies the world transform by a scale (MWT_LEFTMULTIPLY): drawing in
+// finer units than the picture's pixels, for what must not snap to them.
+std::string ScaleWorldTransform(float scale);
 std::string MoveToEx(int x, int y);
 std::string LineTo(int x, int y);
 std::string Rectangle(const TRect& box);

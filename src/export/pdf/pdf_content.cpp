@@ -157,7 +157,7 @@ std::string SourceText(const TppDrawText& text) {
 }
 
 bool IsImageLike(const TReportItem& item, bool richTextAsImage) {
-    return item.ItemType == riImage || item.ItemType == riBarCode || item.ItemType == riCheckBox ||
+    return item.ItemType == riImage || item.ItemType == riCheckBox ||
            (item.ItemType == riRichText && richTextAsImage);
 }
 
@@ -183,6 +183,8 @@ void TPDFContent::WriteBand(const TReportBand& band) {
         if (item->ItemType != riText) CloseText(false);
         if (IsImageLike(*item, richAsImage))
             WriteImage(*item);
+        else if (item->ItemType == riBarCode)
+            WriteBarCode(*item);
         else if (item->ItemType == riShape)
             WriteShape(*item);
         else if (item->ItemType == riLine)
@@ -193,6 +195,57 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteText(*item);
     }
     CloseText(false);
+}
+
+// Bars and 2D modules as filled rectangles at exact module widths, the
+// human-readable text as text in the bar code's font: scanners read them at
+// any resolution a reader renders at.
+void TPDFContent::WriteBarCode(const TReportItem& item) {
+    auto it = device_.PageBarCodes.find(&item);
+    if (it == device_.PageBarCodes.end()) return;
+    const BarCodeGeometry& g = it->second;
+    RealBox r = BoxOf(item, device_.PageHeightPt);
+    auto px = [&](double microns) { return r.x + MicronsToPointsReal(microns); };
+    auto py = [&](double microns) { return r.y - MicronsToPointsReal(microns); };
+    auto rect = [&](double left, double top, double width, double height) {
+        device_.WriteOutput(PDFNumber(px(left)) + " " + PDFNumber(py(top + height)) + " " +
+                            PDFNumber(MicronsToPointsReal(width)) + " " +
+                            PDFNumber(MicronsToPointsReal(height)) + " re");
+    };
+    device_.WriteOutput("q");
+    if (g.Background != clNone) {
+        device_.WriteOutput(PDFColor(g.Background) + " rg");
+        rect(0, 0, g.Width, g.Height);
+        device_.WriteOutput("f");
+    }
+    if (!g.Bars.empty()) {
+        device_.WriteOutput(PDFColor(g.BarColor) + " rg");
+        for (const BarCodeRect& bar : g.Bars)
+            rect(bar.Left, bar.Top, bar.Width, bar.Height);
+        device_.WriteOutput("f");
+    }
+    TPDFFonts& fonts = *device_.FontList;
+    for (const BarCodeText& t : g.Texts) {
+        // Placed again from its anchor with the PDF font's own widths.
+        TFont font = g.Font;
+        font.Size = static_cast<int>(std::lround(t.Size));
+        int res = fonts.RegisterText(font, t.Text);
+        long double size = t.Size;
+        long double width = MicronsToPointsReal(t.Width);
+        long double own = fonts.TextWidthPoints(res, font, t.Text) * size / std::abs(font.Size);
+        long double along = t.Align == 1 ? 0 : t.Align == 2 ? width : width / 2;
+        long double back = t.Align == 1 ? 0 : t.Align == 2 ? own : own / 2;
+        long double a = t.Angle * 3.14159265358979323846L / 180, c = std::cos(a), sn = std::sin(a);
+        long double x = px(t.X) + (along - back) * c, y = py(t.Y) + (along - back) * sn;
+        device_.WriteOutput("BT");
+        device_.WriteOutput(PDFColor(g.Font.Color) + " rg");
+        device_.WriteOutput("/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf");
+        device_.WriteOutput(PDFNumber(c) + " " + PDFNumber(sn) + " " + PDFNumber(-sn) + " " +
+                            PDFNumber(c) + " " + PDFNumber(x) + " " + PDFNumber(y) + " Tm");
+        device_.WriteOutput(fonts.StringToken(res, t.Text) + " Tj");
+        device_.WriteOutput("ET");
+    }
+    device_.WriteOutput("Q");
 }
 
 void TPDFContent::WriteImage(const TReportItem& item) {

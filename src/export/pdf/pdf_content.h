@@ -54,6 +54,7 @@ public:
 
 private:
     void WriteImage(const TReportItem& item);
+    void WriteBarCode(const TReportItem& item);
     void WriteShape(const TReportItem& item);
     void WriteLine(const TReportItem& item);
     void WriteRichText(const TReportItem& item);

@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -134,6 +135,7 @@ void TPDFDevice::ReleaseJob() noexcept {
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
+    PageBarCodes.clear();
     ImageObjects.clear();
     Pictures.Clear();
 }
@@ -204,6 +206,7 @@ void TPDFDevice::BeginPage() {
     TExportDevice::BeginPage();
     AnnotList.clear();
     PageImages.clear();
+    PageBarCodes.clear();
     PageHasImages = false;
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
@@ -238,6 +241,15 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         if (item->ItemType == riText) {
             const auto& text = *item->As<TppDrawText>();
             FontList->RegisterText(text.Font, SourceText(text));
+        } else if (item->ItemType == riBarCode) {
+            const auto& barCode = *item->As<TppDrawBarCode>();
+            BarCodeGeometry g = BarCodeVectorsInBox(barCode.Spec(), item->Width, item->Height);
+            for (const BarCodeText& t : g.Texts) {
+                TFont font = g.Font;
+                font.Size = static_cast<int>(std::lround(t.Size));
+                FontList->RegisterText(font, t.Text);
+            }
+            PageBarCodes[item] = std::move(g);
         } else if (item->ItemType == riRichText) {
             FontList->RegisterFont(TFont{});
             if (!richAsImage) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_images.h"
 #include "export/pdf/pdf_object_writer.h"
+#include "platform/barcode.h"
 
 namespace repex {
 
@@ -74,6 +76,9 @@ public:
     // The object numbers of the images the current page places, one per
     // image-like item in item order.
     std::vector<int> PageImages;
+    // The vector form of the current page's bar codes (laid out while the
+    // page's fonts are registered, drawn in its content).
+    std::map<const TReportItem*, BarCodeGeometry> PageBarCodes;
     // The image XObject of each entry of ImageList.
     std::vector<int> ImageObjects;
     // Pictures rendered in this job (see ImageObjectFor).

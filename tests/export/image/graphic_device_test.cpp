@@ -338,7 +338,8 @@ TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
     EXPECT_GE(count(emf::EMR_RECTANGLE), 1);
     EXPECT_EQ(count(emf::EMR_ROUNDRECT), 1);
     EXPECT_EQ(count(emf::EMR_ELLIPSE), 1);
-    EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 2); // the picture and the bar code
+    EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 1); // the picture; the bar code is vectors
+    EXPECT_EQ(count(emf::EMR_MODIFYWORLDTRANSFORM), 1); // its bars in sixteenths of a pixel
     // The header's byte and record counts match the file.
     auto u32 = [&](size_t at) { return ReadLE32(emf, at); };
     EXPECT_EQ(u32(48), emf.size());
