@@ -176,15 +176,22 @@ bool DesignCanvas::on_button_press_event(GdkEventButton* event) {
     if (armed_) {
         if (!band) return true;
         const ComponentKind kind = *armed_;
+        const BandPath path = band->Path;
+        const std::string caption = band->Caption; // the layout is redone by the change
+        // Stays armed, so the next click can go to a detail band.
+        if (kind == ComponentKind::SubReport && path.Slot.Kind != BandKind::Detail) {
+            status_.emit("A sub-report goes in a detail band");
+            return true;
+        }
         armed_.reset();
         const int left = SnapValue(ToMicronsX(event->x) - band->Left);
         const int top = SnapValue(std::max(0, ToMicronsY(event->y) - band->Top));
-        const BandPath path = band->Path;
-        if (kind == ComponentKind::SubReport && path.Slot.Kind != BandKind::Detail) return true;
         ComponentRef added;
         doc_.Change("Add " + std::string(ComponentElementName(kind)),
                     [&](ReportTemplate& t) { added = AddComponent(t, path, kind, left, top); });
         Select({added});
+        if (const ComponentTemplate* c = ResolveComponent(doc_.Report(), added))
+            status_.emit(c->Name + " added in " + caption);
         return true;
     }
     if (const DesignBand* edge = BandEdgeAt(event->x, event->y)) {

@@ -43,6 +43,8 @@ public:
     std::optional<BandPath> CurrentBand() const { return currentBand_; }
 
     sigc::signal<void>& SignalSelectionChanged() { return selectionChanged_; }
+    // What a click did or why it did nothing, for the status bar.
+    sigc::signal<void, std::string>& SignalStatus() { return status_; }
 
 protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -89,6 +91,7 @@ private:
     std::optional<ComponentRef> clicked_; // a plain click on a selected component
     BandPath dragBand_;
     sigc::signal<void> selectionChanged_;
+    sigc::signal<void, std::string> status_;
 };
 
 // The page surface of a bitmap, for cairo.

@@ -78,6 +78,14 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     canvasScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     paned_.pack1(canvasScroll_, true, false);
     paned_.pack2(panel_, false, false);
+    // The panel keeps its width as the selection changes what it shows;
+    // the canvas takes the rest of the window.
+    paned_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+        if (panelPlaced_ || a.get_width() <= 1) return;
+        panelPlaced_ = true;
+        const int position = std::max(a.get_width() / 2, a.get_width() - kPanelWidth);
+        Glib::signal_idle().connect_once([this, position] { paned_.set_position(position); });
+    });
     notebook_.append_page(paned_, "Design");
     // The Preview tab: the page viewer of the preview window, with paging.
     auto button = [this](const char* label, const char* tip, std::function<void()> action) {
@@ -110,11 +118,15 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     });
     box_.pack_start(notebook_, Gtk::PACK_EXPAND_WIDGET);
     statusBar_.set_xalign(0);
+    statusBar_.set_margin_start(6);
+    statusBar_.set_margin_end(6);
+    statusBar_.set_ellipsize(Pango::ELLIPSIZE_START);
     statusBar_.set_name("Status");
     box_.pack_start(statusBar_, Gtk::PACK_SHRINK);
 
     doc_.OnChanged = [this] { OnChanged(); };
     canvas_.SignalSelectionChanged().connect([this] { OnSelectionChanged(); });
+    canvas_.SignalStatus().connect([this](std::string s) { SetStatus(s); });
     show_all_children();
     panel_.Refresh();
     SetStatus(path_.empty() ? "New template" : path_);

@@ -99,6 +99,8 @@ private:
     std::vector<std::pair<ComponentKind, Gtk::ToolButton*>> paletteButtons_;
     Gtk::Notebook notebook_;
     Gtk::Paned paned_{Gtk::ORIENTATION_HORIZONTAL};
+    static constexpr int kPanelWidth = 280; // pixels, at first
+    bool panelPlaced_ = false;
     Gtk::ScrolledWindow canvasScroll_;
     DesignCanvas canvas_;
     PropertyPanel panel_;

@@ -63,6 +63,13 @@ bool HasFont(ComponentKind k) {
     }
 }
 
+void EllipsizeLabels(Gtk::Widget& w) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w)) label->set_ellipsize(Pango::ELLIPSIZE_END);
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : c->get_children())
+            EllipsizeLabels(*child);
+}
+
 template <class E> void FillChoice(Gtk::ComboBoxText& combo, NameTable<E> table) {
     for (const auto& [n, v] : table)
         combo.append(n);
@@ -122,6 +129,9 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     auto font = std::make_unique<Gtk::FontButton>();
     font->set_use_font(false);
     font->set_show_size(true);
+    // A long face name is cut short on the button rather than widening
+    // the panel; the chooser shows it whole.
+    EllipsizeLabels(*font);
     AddRow("Font", "Font", std::move(font)).signal_font_set().connect([this] { ApplyFont(); });
     auto fontColor = std::make_unique<Gtk::ColorButton>();
     AddRow("FontColor", "Font colour", std::move(fontColor)).signal_color_set().connect([this] {

@@ -13,6 +13,7 @@
 #include "designer_test_support.h"
 #include "engine/report_template.h"
 #include "engine/template_writer.h"
+#include "support/temp_dir.h"
 
 namespace repex::designer {
 namespace {
@@ -99,7 +100,8 @@ TEST(DesignEdits, BandsComeAndGoWhileEmpty) {
 }
 
 TEST(DesignSettings, KeptInTheConfigFolderAndReadBack) {
-    const std::string dir = ::testing::TempDir() + "repex-settings";
+    test::TempDir folder;
+    const std::string dir = folder.Path().string();
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string path = DesignSettings::FilePath();
     EXPECT_EQ(path, dir + "/repex/designer.ini");
@@ -116,7 +118,6 @@ TEST(DesignSettings, KeptInTheConfigFolderAndReadBack) {
     std::ofstream(path) << "[Designer]\nGridMicrons=-4\nZoom=99999\n";
     EXPECT_EQ(DesignSettings::Load(path).GridMicrons, DesignSettings().GridMicrons);
     EXPECT_EQ(DesignSettings::Load(path).ZoomPercent, 100);
-    std::filesystem::remove_all(dir);
     ::setenv("XDG_CONFIG_HOME", test::DesignerEnvironment::ConfigHome().c_str(), 1);
 }
 

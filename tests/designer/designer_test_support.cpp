@@ -1,6 +1,7 @@
 #include "designer_test_support.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace repex::test {
 
@@ -39,10 +40,19 @@ void Send(GdkEvent* ev) {
 } // namespace
 
 void DesignerEnvironment::SetUp() {
-    char pattern[] = "/tmp/repex-designer-config-XXXXXX";
-    if (::mkdtemp(pattern)) config_ = pattern;
-    // The designer's settings go to a folder of the test's own, never $HOME.
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "repex-designer-home-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) config_ = pattern;
+    // The designer's settings, and whatever GTK keeps, go to a folder of
+    // the tests' own, never $HOME; no session bus, accessibility bus or
+    // desktop settings reach in. Programs the tests start inherit it.
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        ::setenv(name, config_.c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     display_ = std::make_unique<XvfbDisplay>();
     ready_ = !display_->Name().empty() && designer::InitToolkit();
 }
@@ -55,6 +65,51 @@ void DesignerEnvironment::TearDown() {
 void Pump() {
     for (int i = 0; i < 10000 && gtk_events_pending(); ++i)
         gtk_main_iteration_do(FALSE);
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    return WaitFor(
+        [&] {
+            Pump();
+            return done();
+        },
+        limit);
+}
+
+bool WaitForPaint(Gtk::Window& w) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(w.gobj()));
+    if (!clock) return false;
+    bool painted = false;
+    void (*mark)(bool*, GdkFrameClock*) = [](bool* p, GdkFrameClock*) { *p = true; };
+    const gulong id =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(mark), &painted);
+    w.queue_draw();
+    const bool ok = PumpUntil([&] { return painted; });
+    g_signal_handler_disconnect(clock, id);
+    // The frame's requests reach the server before a picture is taken.
+    gdk_display_sync(gdk_display_get_default());
+    return ok;
+}
+
+bool ShowAndWait(Gtk::Window& w) {
+    int width = 0, height = 0;
+    w.get_default_size(width, height);
+    w.show();
+    const bool shown = PumpUntil([&] {
+        Glib::RefPtr<Gdk::Window> gw = w.get_window();
+        return gw && gw->is_viewable() && (width <= 0 || w.get_allocated_width() == width) &&
+               (height <= 0 || w.get_allocated_height() == height);
+    });
+    return shown && WaitForPaint(w);
 }
 
 void Press(Gtk::Widget& w, double x, double y, guint state) {

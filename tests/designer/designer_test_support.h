@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtkmm.h>
@@ -30,6 +32,21 @@ private:
 
 // Runs the main loop until nothing is pending.
 void Pump();
+
+// Waits for a condition rather than for a time: done() is checked every
+// few milliseconds until it holds or the limit passes (false). The limits
+// are generous, for a loaded machine; a condition met returns at once.
+constexpr std::chrono::seconds kPatience{60};
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = kPatience);
+// The same with the main loop running between the checks.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = kPatience);
+
+// Shows the window and waits until it is on the screen, laid out at the
+// size asked for with set_default_size, and painted.
+bool ShowAndWait(Gtk::Window& w);
+// Paints the whole window again and waits until the frame is on the
+// screen, so a picture taken of it shows every widget.
+bool WaitForPaint(Gtk::Window& w);
 
 // A button press, motion and release of the first button at widget
 // coordinates, with the modifier state.

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "designer/design_edits.h"
 #include "designer_test_support.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_template.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -32,19 +32,14 @@ class DesignerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
-        dir_ = fs::temp_directory_path() /
-               ("repex-designer-" + std::to_string(::getpid()) + "-" + std::to_string(count_++));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         window_.reset();
         test::Pump();
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
     std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return (dir_ / name).string();
+        return dir_.Write(name, text);
     }
 
     void Open(const std::string& templateFile, bool withData = true) {
@@ -57,8 +52,7 @@ protected:
         }
         window_ = std::make_unique<DesignerWindow>(report_, data_, templateFile);
         window_->set_default_size(1000, 800);
-        window_->show();
-        test::Pump();
+        ASSERT_TRUE(test::ShowAndWait(*window_)) << "the designer did not come on the screen";
     }
 
     DesignBand Band(const std::string& caption) {
@@ -80,6 +74,8 @@ protected:
         test::Press(window_->Canvas(), X(b, x), Y(b, y));
         test::Release(window_->Canvas(), X(b, x), Y(b, y));
         EXPECT_EQ(window_->Document().Selection.size(), 1u);
+        EXPECT_NE(window_->Status().find(" added in " + band), std::string::npos)
+            << window_->Status();
         return *designer::ResolveComponent(report_, window_->Document().Selection.at(0));
     }
 
@@ -99,11 +95,10 @@ protected:
         test::Pump();
     }
 
-    fs::path dir_;
+    test::TempDir dir_;
     ReportTemplate report_;
     LoadedDataSets data_;
     std::unique_ptr<DesignerWindow> window_;
-    static inline int count_ = 0;
 };
 
 constexpr const char* kEmptyReport = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -323,6 +318,18 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
         designer::ResolveComponent(report_, window_->Document().Selection[0]);
     EXPECT_EQ(calc->Function, CalcFunction::Count);
     EXPECT_EQ(calc->Reset, CalcReset::Report);
+
+    // A sub-report goes only in a detail band: a click in the title says
+    // so and adds nothing; the next click, in the detail band, places it.
+    AddFromPalette(ComponentKind::SubReport, "Detail", 0, 0);
+    window_->Undo();
+    window_->Canvas().ArmComponent(ComponentKind::SubReport);
+    const DesignBand t = Band("Title");
+    test::Press(window_->Canvas(), X(t, 1000), Y(t, 1000));
+    test::Release(window_->Canvas(), X(t, 1000), Y(t, 1000));
+    EXPECT_EQ(window_->Status(), "A sub-report goes in a detail band");
+    EXPECT_TRUE(report_.Main.Title.Components.empty());
+    EXPECT_EQ(window_->Canvas().Armed(), ComponentKind::SubReport);
 }
 
 TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
@@ -343,16 +350,12 @@ TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
 
 TEST_F(DesignerWindowTest, ScreenshotOfTheSampleIsKept) {
     Open(kSource + "/samples/bills/bills.xml");
-    window_->resize(1000, 800);
     // Select something, so the picture shows the panel and the handles.
     const DesignBand d = Band("Detail");
     test::Press(window_->Canvas(), X(d, 61000), Y(d, 2000));
     test::Release(window_->Canvas(), X(d, 61000), Y(d, 2000));
-    // Long enough for the frame clock to paint the panel too.
-    for (int i = 0; i < 30; ++i) {
-        test::Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The panel and the handles painted before the picture is taken.
+    ASSERT_TRUE(test::WaitForPaint(*window_));
     auto pixbuf = Gdk::Pixbuf::create(window_->get_window(), 0, 0, window_->get_allocated_width(),
                                       window_->get_allocated_height());
     ASSERT_TRUE(pixbuf);

@@ -9,88 +9,134 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "designer_test_support.h"
 #include "engine/report_template.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Exited(pid_t pid, int& status, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The designer's process, ended when the test ends early.
+class DesignerProcess {
+public:
+    explicit DesignerProcess(const std::vector<std::string>& args) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
     }
-    return false;
+    ~DesignerProcess() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    // True once the process has ended (its status then in Status()).
+    bool Exited() {
+        if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+    int Status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// Lines of a command's output that are not empty.
+int Lines(const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        n += !line.empty();
+    return n;
 }
 
 TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
     if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
     if (!test::HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    const fs::path dir =
-        fs::temp_directory_path() / ("repex-xdotool-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string file = (dir / "t.xml").string();
-    std::ofstream(file) << R"(<report>
+    test::TempDir dir;
+    const std::string file = dir.Write("t.xml", R"(<report>
   <page marginLeft="10" marginRight="10" marginTop="10" marginBottom="10"/>
   <detail height="80"/>
 </report>
-)";
+)");
     const std::string repex = (test::BuildDir() / "src/cli/repex").string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(repex.c_str(), repex.c_str(), "design", "--template", file.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    test::ToolResult window =
-        test::RunTool("timeout 20 xdotool search --sync --name '^ReportBuilder$' | head -1", false);
-    std::string id = window.Output.substr(0, window.Output.find('\n'));
-    ASSERT_FALSE(id.empty()) << "the designer's window did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto xdotool = [&](const std::string& args) {
-        test::ToolResult r = test::RunTool("timeout 10 xdotool " + args);
-        EXPECT_EQ(r.Status, 0) << args << ": " << r.Output;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    DesignerProcess designer({repex, "design", "--template", file});
+    ASSERT_GT(designer.Pid(), 0);
+    const std::string pid = std::to_string(designer.Pid());
+    auto xdotool = [](const std::string& args) {
+        test::ToolResult r = test::RunTool("timeout 60 xdotool " + args, false);
+        return r;
     };
-    xdotool("windowfocus --sync " + id);
-    xdotool("key --window " + id + " alt+i");
-    xdotool("key --window " + id + " l");
+    // Every step waits for what the user would see, never for a time.
+    const std::string id = [&] {
+        test::ToolResult r = xdotool("search --sync --onlyvisible --name '^ReportBuilder$'");
+        return r.Output.substr(0, r.Output.find('\n'));
+    }();
+    ASSERT_FALSE(id.empty()) << "the designer's window did not appear";
+    auto title = [&] {
+        std::string t = xdotool("getwindowname " + id).Output;
+        return t.substr(0, t.find('\n'));
+    };
+    // The designer, and a menu while one is open.
+    auto windows = [&] { return Lines(xdotool("search --onlyvisible --pid " + pid).Output); };
+    auto step = [&](const std::string& args) {
+        EXPECT_EQ(xdotool(args).Status, 0) << args;
+    };
+    step("windowfocus --sync " + id);
+    step("key --window " + id + " alt+i");
+    ASSERT_TRUE(test::WaitFor([&] { return windows() >= 2; })) << "the Insert menu did not open";
+    step("key --window " + id + " l");
+    ASSERT_TRUE(test::WaitFor([&] { return windows() == 1; })) << "the Insert menu stayed open";
     // In the detail band: the canvas sits below the menu, the palette and
     // the tabs; the band starts 10 mm (the margin) and a caption below the
     // ruler and is 80 mm high.
-    xdotool("mousemove --window " + id + " 180 280 click 1");
-    xdotool("key --window " + id + " ctrl+s");
-    xdotool("key --window " + id + " ctrl+w");
-    int status = 0;
-    if (!Exited(pid, status, 15)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the designer did not close on Ctrl+W";
+    step("mousemove --window " + id + " 180 280 click 1");
+    ASSERT_TRUE(test::WaitFor([&] { return title() == "* ReportBuilder"; }))
+        << "the click placed nothing: the title is " << title();
+    step("key --window " + id + " ctrl+s");
+    ASSERT_TRUE(test::WaitFor([&] { return title() == "ReportBuilder"; }))
+        << "Ctrl+S did not save: the title is " << title();
+    // A picture for a person to look at (the label painted by now, as a
+    // rule: it is not waited for).
+    if (test::HaveTool("import")) {
+        const fs::path out = test::BuildDir() / "test-artefacts";
+        fs::create_directories(out);
+        test::RunTool("import -window " + id + " " +
+                      test::ShellQuote((out / "designer-xdotool-label.png").string()));
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    step("key --window " + id + " ctrl+w");
+    ASSERT_TRUE(test::WaitFor([&] { return designer.Exited(); }))
+        << "the designer did not close on Ctrl+W";
+    EXPECT_TRUE(WIFEXITED(designer.Status()) && WEXITSTATUS(designer.Status()) == 0);
     ReportTemplate saved = LoadReportTemplate(file);
     ASSERT_EQ(saved.Main.Detail.Components.size(), 1u);
     EXPECT_EQ(saved.Main.Detail.Components[0].Kind, ComponentKind::Label);
     EXPECT_EQ(saved.Main.Detail.Components[0].Text, "Label");
-    fs::remove_all(dir);
 }
 
 // A template that does not load opens nothing: the command says which file
 // and line, and exits with 1.
 TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
-    const fs::path dir = fs::temp_directory_path() / ("repex-design-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string bad = (dir / "bad.xml").string();
-    std::ofstream(bad) << "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n";
+    test::TempDir dir;
+    const std::string bad =
+        dir.Write("bad.xml", "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n");
     const std::string repex = test::ShellQuote((test::BuildDir() / "src/cli/repex").string());
     const struct {
         std::string Args;
@@ -103,11 +149,10 @@ TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
-        test::ToolResult r = test::RunTool("timeout 20 " + repex + " " + c.Args);
+        test::ToolResult r = test::RunTool("timeout 60 " + repex + " " + c.Args);
         EXPECT_EQ(r.Status, 1) << r.Output;
         EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -4,9 +4,7 @@
 // report, and the window keeps the pages it shows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "designer/design_edits.h"
 #include "designer_test_support.h"
@@ -18,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const std::string kSource = REPEX_SOURCE_DIR;
-
-// Runs the main loop until done() or the seconds pass.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        test::Pump();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 bool HasText(const TppPage& page, const std::string& text) {
     for (int i = 0; i < page.DrawCommandCount(); ++i)
@@ -63,12 +50,11 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
     files.Master = kSource + "/samples/bills/data/bills.xml";
     files.Detail = kSource + "/samples/bills/data/invoices.xml";
     designer::DesignerWindow w(report, LoadDataSets(files), "");
-    w.show();
-    test::Pump();
+    ASSERT_TRUE(test::ShowAndWait(w));
     AddProbe(w, "Preview probe");
     w.Notebook().set_current_page(1);
     ASSERT_TRUE(w.PreviewPages());
-    ASSERT_TRUE(PumpUntil([&] { return w.PreviewPages()->Finished(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return w.PreviewPages()->Finished(); }));
     ASSERT_GT(w.PreviewPages()->PageCount(), 1);
     EXPECT_TRUE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
     EXPECT_EQ(w.Viewer().Source(), w.PreviewPages());
@@ -76,7 +62,7 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
     w.Notebook().set_current_page(0);
     w.Undo();
     w.Notebook().set_current_page(1);
-    ASSERT_TRUE(PumpUntil([&] { return w.PreviewPages()->Finished(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return w.PreviewPages()->Finished(); }));
     EXPECT_FALSE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
 }
 
@@ -88,7 +74,7 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     inputs.DetailFile = kSource + "/samples/bills/data/invoices.xml";
     host::PreviewWindow preview(inputs);
     preview.show();
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(test::PumpUntil([&] {
         auto& source = preview.Viewer().Source();
         return source && source->Finished() && source->PageCount() > 0;
     }));
@@ -97,13 +83,14 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     Gtk::Button* button = ButtonWithTip(preview, "報表編輯");
     ASSERT_TRUE(button);
 
-    // While the designer's own loop runs: look at it, change the report, close it.
+    // While the designer's own loop runs: once it is on the screen, look at
+    // it, change the report, close it.
     bool seen = false;
-    Glib::signal_timeout().connect_once(
+    sigc::connection watch = Glib::signal_timeout().connect(
         [&] {
             for (Gtk::Window* top : Gtk::Window::list_toplevels()) {
                 auto* d = dynamic_cast<designer::DesignerWindow*>(top);
-                if (!d || !d->get_visible()) continue;
+                if (!d || !d->get_mapped()) continue;
                 seen = true;
                 EXPECT_EQ(d->get_title(), "ReportBuilder");
                 EXPECT_TRUE(d->get_modal());
@@ -112,9 +99,11 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
                 AddProbe(*d, "Designed in the window");
                 d->hide();
             }
+            return !seen;
         },
-        300);
+        20);
     button->clicked(); // returns when the designer closes
+    watch.disconnect();
     EXPECT_TRUE(seen) << "the designer did not open";
     // The change is on the report; the window still shows the pages it had.
     const BandTemplate& title = preview.Report().Template->Main.Title;

@@ -4,6 +4,7 @@
 // dialog waiting for a click fails the test instead of hanging it.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -19,7 +20,9 @@ namespace repex::test {
 
 class XvfbDisplay {
 public:
-    explicit XvfbDisplay(int watchdogSeconds = 120) {
+    // The watchdog and the wait for the server are generous: a loaded
+    // two-core machine starts Xvfb and runs a test in a fraction of them.
+    explicit XvfbDisplay(int watchdogSeconds = 180) {
         ::alarm(watchdogSeconds);
         int fds[2];
         if (::pipe(fds) != 0) return;
@@ -36,9 +39,14 @@ public:
         ::close(fds[1]);
         // Xvfb writes the display number once it accepts clients.
         std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
             number += c;
+        }
         ::close(fds[0]);
         if (number.empty()) return;
         display_ = ":" + number;

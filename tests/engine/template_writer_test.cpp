@@ -3,6 +3,7 @@
 // the model, and a save that cannot complete leaves the old file whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -73,44 +74,60 @@ std::string XmlDifference(const std::string& a, const std::string& b) {
     return TreeDifference(da, db, "");
 }
 
-// Every template of the repository: the sample and the fuzzing seeds, and
-// the complete example of the format's documentation.
+// Every template of the repository, copied into dir beside the sample's
+// picture and rich text, which they name: each report under samples/, the
+// fuzzing seeds, and each whole report the documentation shows (an ```xml
+// block whose document is a <report>).
 std::vector<std::string> RepositoryTemplates(const test::TempDir& dir) {
     std::vector<std::string> files;
-    const std::string root = REPEX_SOURCE_DIR;
-    files.push_back(root + "/samples/bills/bills.xml");
-    for (auto& e : fs::directory_iterator(root + "/fuzz/corpus/template_loader"))
-        files.push_back(e.path().string());
-    std::string doc = ReadWholeFile(root + "/docs/template-format.md");
-    size_t start = doc.find("```xml\n");
-    if (start != std::string::npos) {
-        start += 7;
-        fs::copy_file(root + "/samples/bills/logo.png", (dir / "logo.png"));
-        files.push_back(
-            dir.Write("doc-example.xml", doc.substr(start, doc.find("```", start) - start)));
+    const fs::path root = REPEX_SOURCE_DIR;
+    auto add = [&](const std::string& name, const std::string& xml) {
+        pugi::xml_document d;
+        if (d.load_string(xml.c_str()) && std::string(d.document_element().name()) == "report")
+            files.push_back(dir.Write(name, xml));
+    };
+    for (auto& e : fs::recursive_directory_iterator(root / "samples"))
+        if (e.path().extension() == ".xml") {
+            std::string name = e.path().lexically_relative(root).string();
+            std::replace(name.begin(), name.end(), '/', '-');
+            add(name, ReadWholeFile(e.path().string()));
+        }
+    for (auto& e : fs::directory_iterator(root / "fuzz/corpus/template_loader"))
+        add("fuzz-" + e.path().filename().string(), ReadWholeFile(e.path().string()));
+    for (auto& e : fs::directory_iterator(root / "docs")) {
+        if (e.path().extension() != ".md") continue;
+        const std::string doc = ReadWholeFile(e.path().string());
+        int n = 0;
+        for (size_t at = doc.find("```xml\n"); at != std::string::npos;
+             at = doc.find("```xml\n", at)) {
+            at += 7;
+            const size_t end = doc.find("```", at);
+            add("docs-" + e.path().stem().string() + "-" + std::to_string(++n) + ".xml",
+                doc.substr(at, end - at));
+            at = end;
+        }
     }
+    for (const char* file : {"logo.png", "note.rtf"})
+        fs::copy_file(root / "samples/bills" / file, dir / file);
     return files;
 }
 
 TEST(TemplateWriter, RoundTripKeepsEveryTemplateOfTheRepository) {
     test::TempDir dir;
-    for (const std::string& file : RepositoryTemplates(dir)) {
+    const std::vector<std::string> files = RepositoryTemplates(dir);
+    // The sample and the format's complete example are among them.
+    for (const char* name : {"samples-bills-bills.xml", "docs-template-format-1.xml"})
+        EXPECT_NE(std::find(files.begin(), files.end(), (dir / name).string()), files.end())
+            << name;
+    for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        ReportTemplate t;
-        try {
-            t = LoadReportTemplate(file);
-        } catch (const InputError&) {
-            continue; // a fuzzing seed that is meant not to load
-        }
-        // Saved beside the original, so file names stay as they were.
-        const std::string saved = fs::path(file).parent_path() == dir.Path()
-                                      ? (dir / "saved.xml").string()
-                                      : (fs::path(file).parent_path() / "saved-copy.xml").string();
-        const std::string xml = TemplateXml(t, saved);
+        // Loaded and saved unchanged, as the designer's Save writes it.
+        const std::string saved = (dir / "saved.xml").string();
+        SaveReportTemplate(LoadReportTemplate(file), saved);
+        const std::string xml = ReadWholeFile(saved);
         EXPECT_EQ(XmlDifference(ReadWholeFile(file), xml), "");
         // And what was written loads to the same model.
-        ReportTemplate again = ParseReportTemplate(xml, saved);
-        EXPECT_EQ(TemplateXml(again, saved), xml);
+        EXPECT_EQ(TemplateXml(LoadReportTemplate(saved), saved), xml);
     }
 }
 
