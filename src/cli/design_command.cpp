@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "cli_error.h"
 #include "host_library.h"
@@ -36,8 +38,13 @@ void RunDesign(const InputArgs& a) {
                    files.Data.DeclaredFields ? 1 : 0, files.AnsiCodePage, files.OemCodePage)) {
     case 0:
         return;
-    case 2:
-        throw UsageError("the designer needs a display: DISPLAY is not set or cannot be opened");
+    case 2: {
+        const char* display = std::getenv("DISPLAY");
+        throw UsageError(display && *display
+                             ? "the designer needs a display: DISPLAY=" + std::string(display) +
+                                   " cannot be opened"
+                             : std::string("the designer needs a display: DISPLAY is not set"));
+    }
     default:
         throw ReportedFailure();
     }

@@ -12,8 +12,8 @@
 #include "platform/settings.h"
 
 // Null or empty strings are left out. 0 after the designer closed, 1 when
-// the template or data could not be loaded (nothing opens), 2 when there is
-// no display.
+// the template or data could not be loaded (nothing opens; told here), 2
+// when there is no display (told by the caller).
 extern "C" __attribute__((visibility("default"))) int32_t
 RepexDesign(const char* templateFile, const char* dataFile, const char* detailFile,
             const char* auxFile, const char* key, int32_t declaredFields, int32_t ansiCodePage,
@@ -33,11 +33,7 @@ RepexDesign(const char* templateFile, const char* dataFile, const char* detailFi
             files.DeclaredFields = declaredFields != 0;
             data = repex::LoadDataSets(files);
         }
-        if (!repex::designer::InitToolkit()) {
-            std::fprintf(stderr, "repex: the designer needs a display (DISPLAY is %s)\n",
-                         std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
-            return 2;
-        }
+        if (!repex::designer::InitToolkit()) return 2; // the command says so
         repex::designer::RunDesigner(nullptr, report, data, text(templateFile),
                                      /*askToSave=*/true);
         return 0;

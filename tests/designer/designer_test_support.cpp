@@ -90,8 +90,7 @@ bool WaitForPaint(Gtk::Window& w) {
     if (!clock) return false;
     bool painted = false;
     void (*mark)(bool*, GdkFrameClock*) = [](bool* p, GdkFrameClock*) { *p = true; };
-    const gulong id =
-        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(mark), &painted);
+    const gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(mark), &painted);
     w.queue_draw();
     const bool ok = PumpUntil([&] { return painted; });
     g_signal_handler_disconnect(clock, id);

@@ -220,10 +220,16 @@ TEST_F(DesignerWindowTest, AuthorBuildsAReportThatGeneratesAsDesigned) {
     // 10 mm margin + 30 mm, and 10 mm + 6 mm from the top, in points.
     EXPECT_NEAR(std::stod(m[1]), 40 / 25.4 * 72, 2.0);
     EXPECT_NEAR(std::stod(m[2]), 16 / 25.4 * 72, 3.0);
+    // The first bill's total from the data, in the first detail band: 10 mm
+    // margin + 15 mm title + 2 mm down, at the band's left.
+    ASSERT_TRUE(std::regex_search(
+        r.Output, m,
+        std::regex(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>97417\.55</word>)re")))
+        << r.Output.substr(0, 2000);
+    EXPECT_NEAR(std::stod(m[1]), 10 / 25.4 * 72, 2.0);
+    EXPECT_NEAR(std::stod(m[2]), 27 / 25.4 * 72, 3.0);
     r = test::RunTool("pdftotext " + test::ShellQuote(pdf) + " -");
     EXPECT_NE(r.Output.find("Statement of bills"), std::string::npos);
-    // The first bill's total from the data, in the detail band.
-    EXPECT_TRUE(std::regex_search(r.Output, std::regex(R"(\d+\.\d+)"))) << r.Output;
 }
 
 TEST_F(DesignerWindowTest, SelectionByRubberBandAndClicksAlignsAndReorders) {
@@ -342,6 +348,13 @@ TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
     EXPECT_TRUE(window_->Document().Modified());
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kEmptyReport);
+    // Save As into a folder that cannot be made (a file stands in its
+    // way) says so too, and Save keeps writing to the template's file.
+    const std::string blocked = (dir_ / "keep.xml/inside.xml").string();
+    EXPECT_FALSE(window_->SaveAs(blocked));
+    EXPECT_NE(window_->Status().find(blocked), std::string::npos) << window_->Status();
+    EXPECT_EQ(window_->TemplatePath(), file);
+    EXPECT_TRUE(window_->Document().Modified());
     // Save As elsewhere works and becomes the file Save writes.
     const std::string other = (dir_ / "other.xml").string();
     EXPECT_TRUE(window_->SaveAs(other));

@@ -96,9 +96,7 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
     };
     // The designer, and a menu while one is open.
     auto windows = [&] { return Lines(xdotool("search --onlyvisible --pid " + pid).Output); };
-    auto step = [&](const std::string& args) {
-        EXPECT_EQ(xdotool(args).Status, 0) << args;
-    };
+    auto step = [&](const std::string& args) { EXPECT_EQ(xdotool(args).Status, 0) << args; };
     step("windowfocus --sync " + id);
     step("key --window " + id + " alt+i");
     ASSERT_TRUE(test::WaitFor([&] { return windows() >= 2; })) << "the Insert menu did not open";
@@ -137,21 +135,33 @@ TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
     test::TempDir dir;
     const std::string bad =
         dir.Write("bad.xml", "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n");
+    const std::string sample =
+        test::ShellQuote(std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml");
     const std::string repex = test::ShellQuote((test::BuildDir() / "src/cli/repex").string());
     const struct {
         std::string Args;
-        std::string Expected;
+        std::string Expected; // the whole of what the command says
+        int Status;
+        bool NoDisplay = false;
     } cases[] = {
         {"design --template " + test::ShellQuote(bad),
-         "repex: " + bad + ":3: <labl>: unknown component"},
+         "repex: " + bad + ":3: <labl>: unknown component (see the template format for the list)\n",
+         1},
         {"design --template " + test::ShellQuote((dir / "none.xml").string()),
-         "repex: " + (dir / "none.xml").string() + ": the template file does not exist"},
+         "repex: " + (dir / "none.xml").string() + ": the template file does not exist\n", 1},
+        {"design --ini " + test::ShellQuote((dir / "none.ini").string()),
+         "repex: " + (dir / "none.ini").string() + ": the configuration file does not exist\n", 1},
+        // A template that loads, and no display to show it on: said once.
+        {"design --template " + sample, "repex: the designer needs a display: DISPLAY is not set\n",
+         2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
-        test::ToolResult r = test::RunTool("timeout 60 " + repex + " " + c.Args);
-        EXPECT_EQ(r.Status, 1) << r.Output;
-        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+        test::ToolResult r =
+            test::RunTool("timeout 60 " + std::string(c.NoDisplay ? "env -u DISPLAY " : "") +
+                          repex + " " + c.Args);
+        EXPECT_EQ(r.Status, c.Status) << r.Output;
+        EXPECT_EQ(r.Output, c.Expected);
     }
 }
 
