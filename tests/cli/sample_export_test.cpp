@@ -182,6 +182,16 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
         if (line.find("Unpaid before:") != std::string::npos) ++ends[line.size()];
     EXPECT_EQ(ends.size(), 1u);
+    // Every amount of the text file ends in one of four columns (Amount,
+    // Tax, Total or Money, and the unpaid balance), whatever stands left of
+    // it on its line: Chinese names, the Chinese note or its run-on words.
+    static const std::regex amount(R"((^|[^0-9,.])([0-9]{1,3}(,[0-9]{3})*\.[0-9]{2})(?![0-9]))");
+    std::map<long, int> amountEnds;
+    for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), amount);
+             it != std::sregex_iterator(); ++it)
+            ++amountEnds[it->position(2) + it->length(2)];
+    EXPECT_LE(amountEnds.size(), 4u) << ::testing::PrintToString(amountEnds);
 }
 
 // The bar codes of the sample's first page scan, as zbarimg reads them: in

@@ -158,6 +158,28 @@ TEST(PdfLinks, TheSentencesPunctuationEndsTheAddress) {
     EXPECT_NE(urls.Output.find("http://example.com/orders\n"), std::string::npos) << urls.Output;
 }
 
+// A word-wrapped text's lines were its draw text, so its link ended at the
+// first line break ("http://example.com/very/"). The text stays whole and
+// the link with it, while the page shows the lines.
+TEST(PdfLinks, WordWrappedAddressIsLinkedWhole) {
+    REQUIRE_TOOL("pdfinfo");
+    OptionsGuard options;
+    PageList pages;
+    TppDrawText& t =
+        AddText(AddPage(pages), "See http://example.com/very/long/path today", 20000, 20000);
+    t.WordWrap = true;
+    t.WrappedText = {"See http://example.com/very/", "long/path today"};
+    std::string path = TempPath("wrapped_link.pdf");
+    Export(pages, path);
+    ToolResult urls = RunTool("pdfinfo -url '" + path + "'");
+    EXPECT_NE(urls.Output.find("http://example.com/very/long/path\n"), std::string::npos)
+        << urls.Output;
+    REQUIRE_TOOL("pdftotext");
+    ToolResult text = RunTool("pdftotext '" + path + "' -");
+    EXPECT_NE(text.Output.find("See http://example.com/very/\nlong/path today"), std::string::npos)
+        << text.Output;
+}
+
 // Reads pixel (x, y) of a binary PPM that poppler wrote.
 struct Ppm {
     int Width = 0, Height = 0;

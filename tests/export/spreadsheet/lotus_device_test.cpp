@@ -166,6 +166,25 @@ TEST_P(LotusDeviceTest, LabelsAreEncodedInTheAnsiCodePage) {
     EXPECT_EQ(LabelText(labels[0]), "M\xFCller \x80");
 }
 
+// What 1252 cannot hold was "?" without a word: one warning for the file,
+// with the count and the texts, and the way out.
+TEST_P(LotusDeviceTest, LabelsTheCodePageLacksAreReported) {
+    Settings().AnsiCodePage = 1252;
+    BandBuilder a, b;
+    a.Text(0, "\xE4\xB8\xAD\xE6\x96\x87"); // 中文
+    b.Text(0, "\xD0\x96");                 // Ж
+    b.Text(20000, "plain");
+    auto labels = RecordsOf(test::ReadRecords(Run({&a, &b})), kLabel);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(LabelText(labels[0]), "??");
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string& w = warnings[0];
+    EXPECT_NE(w.find(Quattro() ? "cells.wq1: 2 texts" : "cells.wk1: 2 texts"), std::string::npos)
+        << w;
+    EXPECT_NE(w.find("\"\xE4\xB8\xAD\xE6\x96\x87\", \"\xD0\x96\""), std::string::npos) << w;
+    EXPECT_NE(w.find("--codepage"), std::string::npos) << w;
+}
+
 TEST_P(LotusDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
     BandBuilder b;
     b.Text(0, "r");
