@@ -151,6 +151,18 @@ void Key(Gtk::Widget& w, guint keyval, guint state) {
     Send(ev);
 }
 
+std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name) {
+    // Every widget painted before the picture is taken.
+    if (!WaitForPaint(w)) return {};
+    auto pixbuf = Gdk::Pixbuf::create(w.get_window(), 0, 0, w.get_allocated_width(),
+                                      w.get_allocated_height());
+    if (!pixbuf) return {};
+    const std::filesystem::path out = BuildDir() / "test-artefacts";
+    std::filesystem::create_directories(out);
+    pixbuf->save((out / name).string(), "png");
+    return out / name;
+}
+
 std::filesystem::path BuildDir() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }

@@ -56,6 +56,10 @@ void Release(Gtk::Widget& w, double x, double y, guint state = 0);
 void Drag(Gtk::Widget& w, double x0, double y0, double x1, double y1, guint state = 0);
 void Key(Gtk::Widget& w, guint keyval, guint state = 0);
 
+// Paints the window and keeps a picture of it as build/test-artefacts/name
+// for a person to look at; its path, empty when none could be taken.
+std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name);
+
 // The build folder (where test-artefacts/ goes) and the repex command.
 std::filesystem::path BuildDir();
 

@@ -367,15 +367,9 @@ TEST_F(DesignerWindowTest, ScreenshotOfTheSampleIsKept) {
     const DesignBand d = Band("Detail");
     test::Press(window_->Canvas(), X(d, 61000), Y(d, 2000));
     test::Release(window_->Canvas(), X(d, 61000), Y(d, 2000));
-    // The panel and the handles painted before the picture is taken.
-    ASSERT_TRUE(test::WaitForPaint(*window_));
-    auto pixbuf = Gdk::Pixbuf::create(window_->get_window(), 0, 0, window_->get_allocated_width(),
-                                      window_->get_allocated_height());
-    ASSERT_TRUE(pixbuf);
-    const fs::path out = test::BuildDir() / "test-artefacts";
-    fs::create_directories(out);
-    pixbuf->save((out / "designer-sample.png").string(), "png");
-    EXPECT_GT(fs::file_size(out / "designer-sample.png"), 10000u);
+    const fs::path picture = test::KeepPicture(*window_, "designer-sample.png");
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GT(fs::file_size(picture), 10000u);
 }
 
 } // namespace

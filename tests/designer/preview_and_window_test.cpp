@@ -50,6 +50,7 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
     files.Master = kSource + "/samples/bills/data/bills.xml";
     files.Detail = kSource + "/samples/bills/data/invoices.xml";
     designer::DesignerWindow w(report, LoadDataSets(files), "");
+    w.set_default_size(1000, 800);
     ASSERT_TRUE(test::ShowAndWait(w));
     AddProbe(w, "Preview probe");
     w.Notebook().set_current_page(1);
@@ -58,6 +59,7 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
     ASSERT_GT(w.PreviewPages()->PageCount(), 1);
     EXPECT_TRUE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
     EXPECT_EQ(w.Viewer().Source(), w.PreviewPages());
+    test::KeepPicture(w, "designer-preview.png");
     // Back to the design, an undo, and the preview follows.
     w.Notebook().set_current_page(0);
     w.Undo();
