@@ -84,7 +84,10 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
         if (panelPlaced_ || a.get_width() <= 1) return;
         panelPlaced_ = true;
         const int position = std::max(a.get_width() / 2, a.get_width() - kPanelWidth);
-        Glib::signal_idle().connect_once([this, position] { paned_.set_position(position); });
+        panelIdle_ = Glib::signal_idle().connect([this, position] {
+            paned_.set_position(position);
+            return false;
+        });
     });
     notebook_.append_page(paned_, "Design");
     // The Preview tab: the page viewer of the preview window, with paging.
@@ -133,6 +136,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
 }
 
 DesignerWindow::~DesignerWindow() {
+    panelIdle_.disconnect();
     doc_.OnChanged = nullptr;
 }
 

@@ -101,6 +101,7 @@ private:
     Gtk::Paned paned_{Gtk::ORIENTATION_HORIZONTAL};
     static constexpr int kPanelWidth = 280; // pixels, at first
     bool panelPlaced_ = false;
+    sigc::connection panelIdle_; // ends with the window
     Gtk::ScrolledWindow canvasScroll_;
     DesignCanvas canvas_;
     PropertyPanel panel_;

@@ -9,7 +9,11 @@
 #include "designer/design_edits.h"
 #include "designer_test_support.h"
 #include "engine/report_data_sources.h"
+#include "export/registration.h"
 #include "host/window/preview_window.h"
+#include "host/window/report_job.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace repex {
 namespace {
@@ -114,6 +118,29 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     EXPECT_EQ(preview.Viewer().Source(), pages);
     EXPECT_EQ(preview.Viewer().Source()->PageCount(), pageCount);
     EXPECT_FALSE(HasText(*pages->LoadPage(1), "Designed in the window"));
+
+    // The next export is of the changed report.
+    if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    test::TempDir dir;
+    RegisterBuiltinDevices(); // as the window library does when it starts
+    PrintRequest request;
+    request.DeviceType = "PDFFile";
+    request.FileName = (dir / "after-design.pdf").string();
+    std::unique_ptr<host::ReportJob> job = host::ReportJob::Export(preview.Report(), request);
+    bool finished = false;
+    host::ReportJob::Outcome outcome = host::ReportJob::Outcome::Failed;
+    std::string error;
+    job->OnFinished([&](host::ReportJob::Outcome o, const std::string& e) {
+        finished = true;
+        outcome = o;
+        error = e;
+    });
+    ASSERT_TRUE(test::PumpUntil([&] { return finished; })) << "the export did not end";
+    ASSERT_EQ(outcome, host::ReportJob::Outcome::Done) << error;
+    const test::ToolResult text =
+        test::RunTool("pdftotext -l 1 " + test::ShellQuote(request.FileName) + " -");
+    EXPECT_NE(text.Output.find("Designed in the window"), std::string::npos) << text.Output;
+    UnregisterBuiltinDevices();
 }
 
 } // namespace

@@ -21,7 +21,12 @@ PageViewer::PageViewer() {
         lastWidth_ = a.get_width();
         lastHeight_ = a.get_height();
         // Not from inside the allocation: the new size request would be lost.
-        Glib::signal_idle().connect_once([this] { UpdateZoomFromSize(); });
+        // It ends with the viewer, which may go before the loop is idle.
+        sizeIdle_.disconnect();
+        sizeIdle_ = Glib::signal_idle().connect([this] {
+            UpdateZoomFromSize();
+            return false;
+        });
     });
     PublishState();
     show_all_children();
@@ -29,6 +34,7 @@ PageViewer::PageViewer() {
 
 PageViewer::~PageViewer() {
     sourceChanged_.disconnect();
+    sizeIdle_.disconnect();
 }
 
 void PageViewer::SetSource(std::shared_ptr<PageSource> source) {
