@@ -415,6 +415,9 @@ void PropertyPanel::ApplyFont() {
     const std::string family = desc.get_family();
     const int size =
         std::max(1, static_cast<int>(std::lround(desc.get_size() / double(PANGO_SCALE))));
+    if (size > kMaxFontSize)
+        return void(Refuse("Font: " + std::to_string(size) + " points is above " +
+                           std::to_string(kMaxFontSize)));
     const bool bold = desc.get_weight() >= Pango::WEIGHT_BOLD;
     const bool italic = desc.get_style() != Pango::STYLE_NORMAL;
     if (family.empty()) return void(Refuse("Font: no face chosen"));

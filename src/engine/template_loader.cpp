@@ -202,7 +202,7 @@ private:
 
     void ReadFont(TemplateElement& e, TFont& f) {
         f.Name = e.String("font", f.Name);
-        f.Size = e.Integer("fontSize", f.Size, 1, 1638);
+        f.Size = e.Integer("fontSize", f.Size, 1, kMaxFontSize);
         std::string unknown;
         std::optional<TFontStyles> style = ParseFontStyle(e.String("fontStyle", ""), &unknown);
         if (!style)

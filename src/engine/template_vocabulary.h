@@ -55,6 +55,10 @@ std::optional<TFontStyles> ParseFontStyle(std::string_view text,
                                           std::string* unknownWord = nullptr);
 std::string FontStyleName(TFontStyles style);
 
+// The largest font size a template holds, in points (a LOGFONT height
+// of 32767 twips at 20 twips a point, rounded down).
+constexpr int kMaxFontSize = 1638;
+
 // Micrometres as millimetres, the shortest exact decimal ("6.35", "-2", "0.001").
 std::string MillimetreText(int microns);
 // A number in its shortest form that reads back as the same double.

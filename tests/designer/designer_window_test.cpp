@@ -305,8 +305,13 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
         Type(k.Editor, k.Value);
         EXPECT_EQ(window_->Properties().Message(), k.Message);
     }
+    auto& font = Editor<Gtk::FontButton>("Font");
+    font.set_font_name("Liberation Sans 2000");
+    g_signal_emit_by_name(font.gobj(), "font-set");
+    EXPECT_EQ(window_->Properties().Message(), "Font: 2000 points is above 1638");
     const ComponentTemplate* now =
         designer::ResolveComponent(report_, window_->Document().Selection[0]);
+    EXPECT_EQ(now->Style.Font.Size, NewComponent(ComponentKind::DBText).Style.Font.Size);
     EXPECT_EQ(now->Width, width);
     EXPECT_TRUE(now->Field.empty());
     // Nothing refused reached the model: the only step is the addition.
