@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -15,10 +16,24 @@
 
 namespace {
 
+// The window draws with cairo only. Left alone, GTK on X11 opens OpenGL at
+// start-up just to choose a visual, which loads the GL driver (with Mesa's
+// software renderer some 55 MB of libraries and buffers) into a process that
+// never uses it; so GL stays off while GTK starts, unless the host chose a
+// GDK_GL setting of its own. (A host that started GTK itself keeps its own
+// start: GTK reads the setting only then.)
+bool StartToolkit() {
+    const bool quietGl = !std::getenv("GDK_GL");
+    if (quietGl) setenv("GDK_GL", "disable", /*overwrite=*/0);
+    const bool started = gtk_init_check(nullptr, nullptr);
+    if (quietGl) unsetenv("GDK_GL"); // the host's children see the environment it had
+    return started;
+}
+
 bool InitialiseToolkit() {
     static bool ready = false;
     if (ready) return true;
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!StartToolkit()) {
         std::fprintf(stderr, "repex: the preview window needs a display (DISPLAY is %s)\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
         return false;

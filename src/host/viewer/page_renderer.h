@@ -30,8 +30,10 @@ struct TileKey {
 class PageRenderer {
 public:
     static constexpr int kTileSize = 512;
-    // Cached tiles stay within this many bytes.
-    static constexpr size_t kCacheBytes = size_t(48) << 20;
+    // Cached tiles stay within this many bytes: about three screens of a
+    // maximised window at 100 per cent, or some ten whole pages, so paging
+    // back is instant while a long report costs no more than a short one.
+    static constexpr size_t kCacheBytes = size_t(24) << 20;
 
     PageRenderer();
     ~PageRenderer();

@@ -1,6 +1,7 @@
 #include "host/window/preview_window.h"
 
 #include <glibmm/main.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -105,6 +106,10 @@ void PreviewWindow::Create() {
     if (!aux.empty()) load(aux, report_.Data.Aux);
     if (!detail.empty()) load(detail, report_.Data.Detail);
     masterLoaded_ = report_.Data.Master != nullptr;
+    // Reading a data file parses it whole first; that memory is free again
+    // but the C library keeps it from the system unless asked. A window
+    // holding a large report's data stays as small as the data itself.
+    malloc_trim(0);
 }
 
 void PreviewWindow::on_show() {
