@@ -25,46 +25,82 @@ TEST(OutsideUser, ExportsThroughTheMenuWithMouseAndKeys) {
         << "\ntempfile1=" << (sample / "data/invoices.xml").string() << "\nCodePage=950\n";
     fs::copy_file(REPEX_HOST_PROGRAM, dir / "repex-host");
     const fs::path pdf = dir / "outside.pdf";
-    // Toolbar places: the export menu button at 393..438, the exit button
-    // at 440..467, both from 7 to 32.
-    const std::string script =
-        "set -ux\n"
-        "cd " +
-        ShellQuote(dir.string()) + "\n" + WindowEnvironment(x, dir) +
-        " timeout -k 5 60 ./repex-host " + REPEX_HOST_LIBRARY +
-        " > host.out 2>&1 &\n"
-        "host=$!\n"
-        "export DISPLAY=" +
-        x.Display() +
-        "\n"
-        "win=$(timeout 30 xdotool search --sync --name '表報預覽' | head -1)\n"
-        "[ -n \"$win\" ] || { echo 'no window'; kill $host; exit 1; }\n"
-        "sleep 1\n"
-        "xdotool windowfocus --sync $win\n"
-        "xdotool mousemove --window $win 415 19 click 1\n"
-        "sleep 1\n"
-        "xdotool key --delay 50 Down Down Down Down Down Down Down Down Return\n"
-        "dialog=$(timeout 20 xdotool search --sync --name 'Save File' | head -1)\n"
-        "[ -n \"$dialog\" ] || { echo 'no save dialog'; kill $host; exit 1; }\n"
-        "sleep 1\n" // the chooser maps, then takes the focus
-        "xdotool windowfocus --sync $dialog\n"
-        "sleep 0.5\n"
-        "xdotool key ctrl+a\n"
-        "xdotool type --delay 10 " +
-        ShellQuote(pdf.string()) +
-        "\n"
-        "sleep 0.3\n"
-        "import -window root save-dialog.png 2>/dev/null\n"
-        "xdotool key Return\n"
-        "for i in $(seq 300); do [ -f " +
-        ShellQuote(pdf.string()) +
-        " ] && break; sleep 0.1; done\n"
-        "sleep 0.5\n"
-        "xdotool windowfocus --sync $win\n"
-        "xdotool mousemove --window $win 453 19 click 1\n"
-        "wait $host\n"
-        "echo \"host exit $?\"\n"
-        "cat host.out\n";
+    // Every wait is for something the user would see (the window, the menu,
+    // the dialog, the file, the window gone), polled with a generous limit,
+    // so a slow or loaded machine only makes the test slower. Toolbar
+    // places: the export menu button at 393..438, the exit button at
+    // 440..467, both from 7 to 32.
+    std::string script = R"sh(set -u
+cd @DIR@
+@ENV@ timeout -k 5 600 ./repex-host @LIBRARY@ > host.out 2>&1 &
+host=$!
+export DISPLAY=@DISPLAY@
+# Polls a condition every tenth of a second for at most two minutes.
+waitfor() {
+    for i in $(seq 1200); do eval "$1" && return 0; sleep 0.1; done
+    echo "gave up waiting for: $1"; kill $host; exit 1
+}
+# The export menu: a window of its own below the button, taller than a tooltip.
+menu() {
+    for w in $(xdotool search --onlyvisible --class repex-host 2>/dev/null); do
+        [ "$w" = "$win" ] && continue
+        h=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: [0-9]*x//p')
+        [ "${h:-0}" -gt 150 ] && return 0
+    done
+    return 1
+}
+named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+waitfor '[ $(named "^表報預覽$") -ge 1 ]'
+win=$(xdotool search --onlyvisible --name '^表報預覽$' | head -1)
+xdotool windowfocus --sync $win
+xdotool mousemove --window $win 415 19 click 1
+waitfor menu
+xdotool key --delay 50 Down Down Down Down Down Down Down Down Return
+waitfor '[ $(named "^Save File$") -ge 1 ]'
+dialog=$(xdotool search --onlyvisible --name '^Save File$' | head -1)
+xdotool windowfocus --sync $dialog
+import -window root empty-dialog.png 2>/dev/null
+xdotool key ctrl+a
+xdotool type --delay 10 @PDF@
+# The picture for a person to look at, once the typed name is drawn.
+drawn() {
+    import -window root save-dialog.png 2>/dev/null &&
+        [ "$(compare -metric AE empty-dialog.png save-dialog.png null: 2>&1)" -gt 200 ] 2>/dev/null
+}
+if command -v compare >/dev/null; then waitfor drawn; fi
+xdotool key Return
+waitfor '[ -f @PDF@ ]'
+# Exit; while the job is still ending the window refuses with a message,
+# which is answered, and exit is clicked again.
+for attempt in $(seq 100); do
+    kill -0 $host 2>/dev/null || break
+    xdotool windowfocus --sync $win 2>/dev/null
+    xdotool mousemove --window $win 453 19 click 1
+    for i in $(seq 100); do
+        kill -0 $host 2>/dev/null || break
+        if [ $(named "^表報預覽$") -ge 2 ]; then
+            echo "exit refused while the job ended"
+            box=$(xdotool search --onlyvisible --name '^表報預覽$' | grep -v "^$win$" | head -1)
+            xdotool windowfocus --sync $box key Return
+            waitfor '[ $(named "^表報預覽$") -lt 2 ]'
+            break
+        fi
+        sleep 0.1
+    done
+done
+wait $host
+echo "host exit $?"
+cat host.out
+)sh";
+    auto put = [&script](const std::string& name, const std::string& value) {
+        for (size_t at; (at = script.find(name)) != std::string::npos;)
+            script.replace(at, name.size(), value);
+    };
+    put("@DIR@", ShellQuote(dir.string()));
+    put("@ENV@", WindowEnvironment(x, dir));
+    put("@LIBRARY@", REPEX_HOST_LIBRARY);
+    put("@DISPLAY@", x.Display());
+    put("@PDF@", ShellQuote(pdf.string()));
     std::ofstream(dir / "user.sh") << script;
     ToolResult r = RunTool("bash " + ShellQuote((dir / "user.sh").string()));
     std::error_code ec;
@@ -74,7 +110,9 @@ TEST(OutsideUser, ExportsThroughTheMenuWithMouseAndKeys) {
     ASSERT_TRUE(fs::exists(pdf)) << r.Output;
     EXPECT_NE(r.Output.find("host exit 0"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("ShowForm2 returned 0"), std::string::npos) << r.Output;
-    if (HaveTool("qpdf")) EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(pdf.string())).Status, 0);
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(pdf.string())).Status, 0);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "device/page.h"
 #include "engine/report_data_sources.h"
@@ -46,14 +47,17 @@ struct HostRun {
     std::map<std::string, std::string> Records;
 };
 
+// Runs a window program (by default the folder's repex-host) with the
+// driver playing `scenario`.
 HostRun RunDriven(const XServer& x, const fs::path& folder, const std::string& scenario,
-                  const std::string& extraEnv = "") {
+                  const std::string& extraEnv = "", std::string program = "") {
     const fs::path out = folder / "driver.txt";
+    if (program.empty())
+        program = ShellQuote((folder / "repex-host").string()) + " " + REPEX_HOST_LIBRARY;
     const std::string command =
         WindowEnvironment(x, folder) + extraEnv + " GTK_MODULES=" + REPEX_WINDOW_DRIVER +
         " REPEX_DRIVER_SCENARIO=" + scenario + " REPEX_DRIVER_OUT=" + ShellQuote(out.string()) +
-        " REPEX_DRIVER_DIR=" + ShellQuote(folder.string()) + " timeout -k 5 150 " +
-        ShellQuote((folder / "repex-host").string()) + " " + REPEX_HOST_LIBRARY;
+        " REPEX_DRIVER_DIR=" + ShellQuote(folder.string()) + " timeout -k 5 600 " + program;
     HostRun run;
     run.Result = RunTool(command);
     run.Records = ReadRecords(out);
@@ -124,6 +128,7 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     EXPECT_EQ(r["tooltip.bsSkinMenuSpeedButton1"], "另存檔案");
     EXPECT_EQ(r["first.page"], "1");
     EXPECT_EQ(r["first.box"], "1");
+    EXPECT_EQ(r["first.zoombox"], " %"); // no setting chosen yet
 
     // Zoom: the setting buttons show their percentage, zoom in and out do not.
     const int whole = std::stoi(r["wholepage.zoom"]);
@@ -181,14 +186,17 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     // Stopped from the cancel dialog: no file under the name.
     EXPECT_EQ(r["stopped.status"],
               "Stopped: nothing was written to " + (dir / "stopped.pdf").string() + ".");
-    EXPECT_FALSE(fs::exists(dir / "stopped.pdf"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind("stopped", 0), 0u)
+            << "left behind: " << entry.path();
     // Closing during the export was refused with the message; the export ended.
     EXPECT_EQ(r["close.refused"], "Unable to close form - ReportBuilder is currently printing.");
     EXPECT_TRUE(fs::exists(dir / "closing.pdf"));
 
     // The screenshots: the first page drawn, with dark pixels where its first
     // text is.
-    for (const char* shot : {"first-page.png", "whole-page.png", "page-width.png", "window.png"})
+    for (const char* shot : {"first-page.png", "whole-page.png", "page-width.png", "window.png",
+                             "window-whole-page.png"})
         KeepArtefact(dir / shot, shot);
     auto picture = TPicture::Load((dir / "first-page.png").string());
     const Bitmap& b = picture->Pixels();
@@ -212,6 +220,23 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
         for (int x = x0; x <= x1 && x < b.Width(); ++x)
             if (Dark(b.Pixel(x, y))) ++darkInText;
     EXPECT_GT(darkInText, 3) << "no text drawn where \"" << text.Text << "\" is";
+}
+
+// repex preview shows the same window for files named on its command line,
+// without an rpttemp.ini anywhere.
+TEST_F(WindowTest, RepexPreviewShowsTheSameWindow) {
+    const fs::path dir = folder_.Path();
+    const std::string program = std::string(REPEX_CLI_PROGRAM) + " preview --template " +
+                                ShellQuote((kSample / "bills.xml").string()) + " --data " +
+                                ShellQuote((kSample / "data/bills.xml").string()) + " --detail " +
+                                ShellQuote((kSample / "data/invoices.xml").string());
+    HostRun run = RunDriven(display_, dir, "show", "", program);
+    auto& r = run.Records;
+    ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+    EXPECT_EQ(r["title"], "表報預覽");
+    EXPECT_EQ(r["page"], "1");
+    EXPECT_EQ(r["done"], "1");
+    EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
 }
 
 // Printing after an export goes straight to the printer without a dialog:
@@ -250,19 +275,73 @@ TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
     }
 }
 
-// Bad input: a template that does not load gives a message naming the file,
-// and the window still opens and closes normally.
-TEST_F(WindowTest, BadTemplateIsReportedAndTheWindowStaysUsable) {
+// Bad input: each gives a message box naming the file and what is wrong
+// (or, for an empty "path", the window's own message), and the window still
+// opens, answers its buttons and menu, and closes with ShowForm2's 0.
+TEST_F(WindowTest, BadInputIsReportedAndTheWindowStaysUsable) {
     const fs::path dir = folder_.Path();
-    const fs::path bad = dir / "broken.xml";
-    std::ofstream(bad) << "<report><band";
-    WriteSampleIni(dir / "rpttemp.ini", bad.string());
+    const fs::path broken = dir / "broken.xml", missing = dir / "missing-bills.xml";
+    std::ofstream(broken) << "<report><band";
+    struct Case {
+        const char* Name;
+        std::string Ini;
+        std::string Key;      // the record holding the message
+        std::string Expected; // a part of the message
+    };
+    const std::string data = "\ntempfile=" + (kSample / "data/bills.xml").string() +
+                             "\ntempfile1=" + (kSample / "data/invoices.xml").string();
+    const std::vector<Case> cases = {
+        {"template that does not load", "path=" + broken.string() + data, "error.message",
+         broken.string() + ":1: malformed XML"},
+        {"data file that does not exist",
+         "path=" + (kSample / "bills.xml").string() + "\ntempfile=" + missing.string(),
+         "error.message", missing.string() + ": the data file does not exist"},
+        {"empty path", "path=" + data, "error.plain", "Report File not setting, yet"},
+    };
     InstallHost(dir);
-    HostRun run = RunDriven(display_, dir, "error");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(dir / "rpttemp.ini") << "[rpttemp]\n" << c.Ini << "\n";
+        fs::remove(dir / "driver.txt");
+        HostRun run = RunDriven(display_, dir, "error");
+        auto& r = run.Records;
+        ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+        EXPECT_NE(r[c.Key].find(c.Expected), std::string::npos) << r[c.Key];
+        EXPECT_EQ(r["error.title"], "表報預覽");
+        EXPECT_EQ(r["error.menu.filter"], "PDF"); // the export menu still opens its dialog
+        EXPECT_EQ(r["done"], "1");
+        EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
+        EXPECT_NE(run.Result.Output.find("ShowForm2 returned 0"), std::string::npos);
+    }
+}
+
+// A file that cannot be created fails the HTML export (where the HTML entry
+// once kept quiet) with a message naming it: a folder has the name of the
+// first picture the page file would have beside it. Nothing is left under
+// the chosen name, and the next export works.
+TEST_F(WindowTest, FailedExportIsReportedAndTheNextOneWorks) {
+    const fs::path dir = folder_.Path();
+    WriteSampleIni(dir / "rpttemp.ini");
+    InstallHost(dir);
+    const fs::path blocked = dir / "taken0000.JPG";
+    fs::create_directory(blocked);
+    HostRun run = RunDriven(display_, dir, "exportfail");
     auto& r = run.Records;
     ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
-    EXPECT_NE(r["error.message"].find(bad.string()), std::string::npos) << r["error.message"];
-    EXPECT_EQ(r["error.title"], "表報預覽");
+    const std::string taken = (dir / "taken.html").string();
+    EXPECT_EQ(r["html.filter"], "HTML");
+    EXPECT_NE(r["html.error"].find("taken0000.JPG"), std::string::npos) << r["html.error"];
+    EXPECT_EQ(r["html.error.detail"], "Nothing was written to " + taken + ".");
+    EXPECT_EQ(r["html.status"], "Nothing was written to " + taken + ".");
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("taken", 0) == 0) {
+            EXPECT_EQ(entry.path(), blocked) << "left behind: " << entry.path();
+        }
+    EXPECT_TRUE(fs::is_empty(blocked));
+    EXPECT_EQ(r["after.status"], "Wrote " + (dir / "after.pdf").string() + ".");
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote((dir / "after.pdf").string())).Status, 0);
+    }
     EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
 }
 

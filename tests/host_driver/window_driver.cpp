@@ -5,7 +5,7 @@
 // shows (title, zoom box, page box, status line, screenshots of the viewer)
 // as key=value lines. Loaded by GTK itself through GTK_MODULES, so the
 // window under test is exactly what repex-host shows.
-//   REPEX_DRIVER_SCENARIO  window | print | error
+//   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging
 //   REPEX_DRIVER_OUT       the file the lines go to
 //   REPEX_DRIVER_DIR       where exports are written and screenshots kept
 #include <gdk/gdkkeysyms.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,9 +143,15 @@ void WindowShot(const std::string& file) {
     Record("windowshot", path);
 }
 
+// The page the viewer is asked to show is on the screen, at the zoom it is
+// asked for, with every visible tile painted.
 bool ViewerSettled() {
     GtkWidget* area = Find("ppViewer1Page");
-    return area && Data(area, "repex-page") > 0 && Data(area, "repex-pending-tiles") == 0;
+    if (!area) return false;
+    const int page = Data(area, "repex-page");
+    return page > 0 && Data(area, "repex-drawn-page") == page &&
+           Data(area, "repex-drawn-zoom") == Data(area, "repex-zoom") &&
+           Data(area, "repex-pending-tiles") == 0;
 }
 
 int Zoom() {
@@ -161,12 +168,56 @@ int Page() {
 bool AnswerMessage(const char* name, const std::string& key) {
     GtkWidget* dialog = Find(name);
     if (!dialog || !GTK_IS_MESSAGE_DIALOG(dialog)) return false;
-    gchar* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
+    gchar *text = nullptr, *detail = nullptr;
+    g_object_get(dialog, "text", &text, "secondary-text", &detail, nullptr);
     Record(key, text ? text : "");
+    if (detail) Record(key + ".detail", detail);
     g_free(text);
+    g_free(detail);
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     return true;
+}
+
+// The window's close button, as the window frame sends it: the delete
+// event at once (gtk_window_close would only queue it).
+void RequestClose() {
+    GtkWidget* w = MainWindow();
+    if (!w) return;
+    GdkEvent* e = gdk_event_new(GDK_DELETE);
+    e->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+    e->any.send_event = TRUE;
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+}
+
+// An action for the moment the cancel dialog of a job maps, run before the
+// main loop does anything else (the job's end included): so the job is
+// certainly still running when the action clicks or closes, however fast
+// the machine or slow the driver's ticks.
+std::function<void()> cancelDialogAction;
+
+gboolean RunCancelDialogAction(gpointer) {
+    if (cancelDialogAction) {
+        auto action = std::move(cancelDialogAction);
+        cancelDialogAction = nullptr;
+        action();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnMap(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    GtkWidget* w = GTK_WIDGET(g_value_get_object(&values[0]));
+    if (cancelDialogAction && std::string(gtk_widget_get_name(w)) == "CancelDialog")
+        g_idle_add_full(G_PRIORITY_HIGH, RunCancelDialogAction, nullptr, nullptr);
+    return TRUE; // stay hooked
+}
+
+void WatchMaps() {
+    static bool hooked = false;
+    if (hooked) return;
+    hooked = true;
+    g_type_class_ref(GTK_TYPE_WIDGET); // its signals exist once its class does
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnMap, nullptr, nullptr);
 }
 
 // The steps of a scenario; each returns true when done and is retried on
@@ -175,6 +226,7 @@ struct Step {
     std::string Name;
     std::function<bool()> Run;
 };
+Clock::time_point moduleStart = Clock::now();
 std::vector<Step> steps;
 std::string statusBefore; // the status line when the last export started
 size_t current = 0;
@@ -188,6 +240,10 @@ void Do(std::string name, std::function<void()> run) {
         run();
         return true;
     });
+}
+
+void WhenCancelDialogShows(std::function<void()> action) {
+    Do("arm the cancel dialog", [action] { cancelDialogAction = action; });
 }
 
 // Opens the export menu entry and answers the save dialog with a name in the
@@ -262,7 +318,10 @@ void Zooms() {
     Do("whole page", [] { Click("SpeedButton4"); });
     record("wholepage");
     Then("settled whole page", ViewerSettled);
-    Do("shot whole page", [] { Screenshot("whole-page.png"); });
+    Do("shot whole page", [] {
+        Screenshot("whole-page.png");
+        WindowShot("window-whole-page.png"); // the zoom box with its percentage
+    });
     Do("zoom in after whole page", [] { Click("SpeedButton2"); });
     record("wholepage_zoomin");
     Do("100%", [] { Click("SpeedButton6"); });
@@ -332,6 +391,7 @@ void WindowScenario() {
         Record("first.page", std::to_string(Page()));
         Record("first.box", Text("mskPreviewPage"));
         Record("first.zoom", std::to_string(Zoom()));
+        Record("first.zoombox", Text("mskPreviewPercentage"));
         Screenshot("first-page.png");
         WindowShot("window.png");
         GtkAllocation a;
@@ -356,22 +416,14 @@ void WindowScenario() {
     WaitForJob("xls");
     Export("PDF", "report.pdf", "reportpdf");
     WaitForJob("reportpdf");
-    // Stopped from the cancel dialog: nothing under the name.
+    // Stopped from the cancel dialog as soon as it shows: nothing under the
+    // name, not even the file being written.
+    WhenCancelDialogShows([] { Click("CancelButton"); });
     Export("PDF", "stopped", "stopped");
-    Then("cancel button", [] {
-        GtkWidget* b = Find("CancelButton");
-        if (!b) return false;
-        gtk_button_clicked(GTK_BUTTON(b));
-        return true;
-    });
     WaitForJob("stopped");
     // Closing while an export runs is refused; afterwards it closes.
+    WhenCancelDialogShows([] { RequestClose(); });
     Export("PDF", "closing", "closing");
-    Then("close during job", [] {
-        if (!Find("CancelDialog")) return false;
-        gtk_window_close(GTK_WINDOW(MainWindow()));
-        return true;
-    });
     Then("refused", [] { return AnswerMessage("Information", "close.refused"); });
     WaitForJob("closing");
     Do("close", [] {
@@ -394,17 +446,116 @@ void PrintScenario() {
     });
 }
 
-// A message box reports the bad input; the window stays usable.
-void ErrorScenario() {
-    Then("error message", [] { return AnswerMessage("ErrorMessage", "error.message"); });
-    Do("still open", [] {
-        Record("error.title", gtk_window_get_title(GTK_WINDOW(MainWindow())));
+// Resident and peak memory of this process, in kilobytes.
+long StatusKb(const char* key) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+double SecondsSinceStart() {
+    return std::chrono::duration<double>(Clock::now() - moduleStart).count();
+}
+
+// Pages through the whole report by the next-page button, each page drawn
+// before the next click, recording when the first page showed, when
+// generation ended and the memory on the way (the benchmark of paging).
+void PagingScenario() {
+    Then("first page", [] {
+        if (!ViewerSettled()) return false;
+        Record("first_page_seconds", std::to_string(SecondsSinceStart()));
+        Record("first_page_rss_kb", std::to_string(StatusKb("VmRSS")));
+        return true;
+    });
+    Then("every page", [] {
+        static long maxRss = 0;
+        static bool finishedSeen = false;
+        GtkWidget* area = Find("ppViewer1Page");
+        if (!finishedSeen && Data(area, "repex-finished")) {
+            finishedSeen = true;
+            Record("generation_seconds", std::to_string(SecondsSinceStart()));
+        }
+        stepStart = Clock::now(); // one long step; the script's timeout bounds it
+        if (!ViewerSettled()) return false;
+        maxRss = std::max(maxRss, StatusKb("VmRSS"));
+        const int page = Page(), count = Data(area, "repex-page-count");
+        static int recorded = 0;
+        if (page % 1000 == 0 && page != recorded) {
+            recorded = page;
+            Record("rss_kb_at_page_" + std::to_string(page), std::to_string(StatusKb("VmRSS")));
+        }
+        if (finishedSeen && page >= count) {
+            Record("pages", std::to_string(page));
+            Record("max_rss_kb", std::to_string(maxRss));
+            Record("peak_rss_kb", std::to_string(StatusKb("VmHWM")));
+            Record("paging_seconds", std::to_string(SecondsSinceStart()));
+            Record("rss_anon_kb", std::to_string(StatusKb("RssAnon")));
+            Record("rss_file_kb", std::to_string(StatusKb("RssFile")));
+            return true;
+        }
         Click("SpeedButton9");
-        Click("SpeedButton5");
+        return false;
+    });
+    Do("close", [] {
+        Record("done", "1");
+        gtk_window_close(GTK_WINDOW(MainWindow()));
+    });
+}
+
+// The window shows its first page and closes by its exit button.
+void ShowScenario() {
+    Then("first page", ViewerSettled);
+    Do("close", [] {
+        Record("title", gtk_window_get_title(GTK_WINDOW(MainWindow())));
+        Record("page", std::to_string(Page()));
         Record("done", "1");
         Click("SpeedButton11");
     });
 }
+
+// A message box reports the bad input; the window stays usable: its
+// buttons and its export menu still answer, and it closes normally.
+void ErrorScenario() {
+    Then("message", [] {
+        return AnswerMessage("ErrorMessage", "error.message") ||
+               AnswerMessage("Message", "error.plain");
+    });
+    Do("still usable", [] {
+        Record("error.title", gtk_window_get_title(GTK_WINDOW(MainWindow())));
+        for (const char* button : {"SpeedButton9", "SpeedButton5", "SpeedButton2", "SpeedButton4"})
+            Click(button);
+    });
+    Export("PDF", "", "error.menu");
+    Do("close", [] {
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+// Exports that fail say so in a message box naming the file, and the next
+// export works: an HTML file where a folder of that name is, then a PDF.
+void FailedExportScenario() {
+    Then("first page", ViewerSettled);
+    Export("HTML", "taken.html", "html");
+    WaitForJob("html");
+    Do("after the failure", [] { Record("html.status", Text("StatusBar")); });
+    Export("PDF", "after", "after");
+    WaitForJob("after");
+    Do("close", [] {
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+// How long one step may wait for what it waits for: long enough for a
+// loaded two-core machine, short of the test's own limit.
+constexpr auto kStepLimit = std::chrono::seconds(120);
 
 gboolean Tick(gpointer) {
     if (current >= steps.size()) return G_SOURCE_REMOVE;
@@ -412,7 +563,7 @@ gboolean Tick(gpointer) {
     if (steps[current].Run()) {
         ++current;
         stepStart = Clock::now();
-    } else if (Clock::now() - stepStart > std::chrono::seconds(20)) {
+    } else if (Clock::now() - stepStart > kStepLimit) {
         Record("timeout", steps[current].Name);
         std::fflush(nullptr);
         std::_Exit(3);
@@ -424,11 +575,19 @@ gboolean Tick(gpointer) {
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
     const std::string scenario = Env("REPEX_DRIVER_SCENARIO");
+    WatchMaps();
     if (scenario == "window")
         WindowScenario();
     else if (scenario == "print")
         PrintScenario();
     else if (scenario == "error")
         ErrorScenario();
-    g_timeout_add(50, Tick, nullptr);
+    else if (scenario == "paging")
+        PagingScenario();
+    else if (scenario == "exportfail")
+        FailedExportScenario();
+    else if (scenario == "show")
+        ShowScenario();
+    // Paging ten thousand pages cannot wait 50 ms between two of them.
+    g_timeout_add(scenario == "paging" ? 1 : 50, Tick, nullptr);
 }

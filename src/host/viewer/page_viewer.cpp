@@ -137,10 +137,14 @@ void PageViewer::Relayout() {
 }
 
 // The viewer's state on its drawing surface, for accessibility tools and
-// tests that drive the window from outside its code.
+// tests that drive the window from outside its code. What was last drawn
+// (page, zoom, tiles still missing) is told apart from what is asked for, so
+// a caller can wait until the page it asked for is on the screen.
 void PageViewer::PublishState() {
     GObject* area = G_OBJECT(area_.gobj());
     g_object_set_data(area, "repex-pending-tiles", GINT_TO_POINTER(pending_));
+    g_object_set_data(area, "repex-drawn-page", GINT_TO_POINTER(drawnPage_));
+    g_object_set_data(area, "repex-drawn-zoom", GINT_TO_POINTER(drawnZoom_));
     g_object_set_data(area, "repex-zoom", GINT_TO_POINTER(percentage_));
     g_object_set_data(area, "repex-page", GINT_TO_POINTER(pageNo_));
     g_object_set_data(area, "repex-page-count", GINT_TO_POINTER(PageCount()));
@@ -153,6 +157,8 @@ bool PageViewer::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->set_source_rgb(0.5, 0.5, 0.5); // the work space behind the page
     cr->paint();
     pending_ = 0;
+    drawnPage_ = pageNo_;
+    drawnZoom_ = percentage_;
     if (pageNo_ <= 0) {
         PublishState();
         return true;

@@ -73,6 +73,7 @@ private:
     int percentage_ = 100;
     int pageNo_ = 0;
     int pending_ = 0;
+    int drawnPage_ = 0, drawnZoom_ = 0; // at the last draw
     int lastWidth_ = 0, lastHeight_ = 0;
     sigc::signal<void()> pageChanged_, zoomChanged_;
 };

@@ -9,7 +9,9 @@
 
 namespace repex::host {
 
-void ShowErrorMessage(Gtk::Window& parent, const std::string& text);
+// `detail`, when given, is a second line under the message (what became of
+// the command's file).
+void ShowErrorMessage(Gtk::Window& parent, const std::string& text, const std::string& detail = "");
 void ShowInformation(Gtk::Window& parent, const std::string& text);
 void ShowPlainMessage(Gtk::Window& parent, const std::string& text);
 

@@ -86,6 +86,9 @@ PreviewToolbar::PreviewToolbar() : pageBox(5, ""), zoomBox(3, " %"), company("Ca
     pageBox.property_can_default() = false;
     zoomBox.set_can_focus(false);
     zoomBox.set_has_frame(false);
+    // Until a zoom setting is chosen the box shows only its mask's " %", as
+    // an empty masked box does, so it can be seen at all without a frame.
+    zoomBox.SetValue("");
 }
 
 } // namespace repex::host

@@ -286,10 +286,13 @@ void PreviewWindow::JobEnded(ReportJob::Outcome outcome, const std::string& erro
     cancelDialog_.reset();
     const bool printer = what.empty();
     switch (outcome) {
-    case ReportJob::Outcome::Failed:
-        SetStatus(printer ? "The report was not printed." : "Nothing was written to " + what + ".");
-        ShowErrorMessage(*this, error);
+    case ReportJob::Outcome::Failed: {
+        const std::string result =
+            printer ? "The report was not printed." : "Nothing was written to " + what + ".";
+        SetStatus(result);
+        ShowErrorMessage(*this, error, result);
         break;
+    }
     case ReportJob::Outcome::Stopped:
         SetStatus(printer ? "Printing stopped." : "Stopped: nothing was written to " + what + ".");
         break;
