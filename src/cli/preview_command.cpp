@@ -42,7 +42,8 @@ void RunPreview(const PreviewArgs& a) {
     if (!preview) throw UsageError("librepexhost.so has no RepexPreview entry");
     if (preview(a.Ini.c_str(), a.Template.c_str(), a.Data.c_str(), a.Detail.c_str(),
                 a.Aux.c_str()) == 2)
-        throw Error("the preview window could not be shown");
+        throw UsageError("the preview window needs a display: DISPLAY is not set or cannot be "
+                         "opened");
     // The library stays loaded: its threads and GTK live to the end.
 }
 
