@@ -239,9 +239,10 @@ TEST_F(WindowTest, RepexPreviewShowsTheSameWindow) {
     EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
 }
 
-// Printing after an export goes straight to the printer without a dialog:
-// the report names "Epson LQ-680C", which no queue is, so the default queue
-// of a CUPS server the test runs itself takes the job.
+// Printing shows the print dialog until an export has switched it off, and
+// then goes straight to the printer: the report names "Epson LQ-680C", which
+// no queue is, so the default queue of a CUPS server the test runs itself
+// takes the job.
 TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
     const fs::path dir = folder_.Path();
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -262,6 +263,11 @@ TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
     HostRun run = RunDriven(display_, dir, "print", env);
     auto& r = run.Records;
     ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+    // The print dialog while the report's ShowPrintDialog is on, before any
+    // export; cancelled, nothing is printed.
+    EXPECT_EQ(r["dialog.shown"], "1");
+    KeepArtefact(dir / "print-dialog.png", "print-dialog.png");
+    EXPECT_EQ(r["dialog.status"].rfind("Printed", 0), std::string::npos) << r["dialog.status"];
     EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
     EXPECT_EQ(r["print.status"], "Printed on repex-test.");
     for (int i = 0; i < 100 && !fs::exists(printed); ++i)

@@ -129,9 +129,8 @@ void Screenshot(const std::string& file) {
     Record("screenshot", path);
 }
 
-// The whole window as a PNG.
-void WindowShot(const std::string& file) {
-    GtkWidget* w = MainWindow();
+// A whole toplevel window (the main window by default) as a PNG.
+void WindowShot(const std::string& file, GtkWidget* w = MainWindow()) {
     if (!w) return;
     GdkWindow* window = gtk_widget_get_window(w);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
@@ -435,6 +434,39 @@ void WindowScenario() {
 // Export first (the print dialog goes off), then print.
 void PrintScenario() {
     Then("first page", ViewerSettled);
+    // Before any export the print dialog shows; cancelled, nothing prints.
+    Do("print with the dialog", [] {
+        statusBefore = Text("StatusBar");
+        Click("SpeedButton1");
+    });
+    Then("print dialog", [] {
+        GList* tops = gtk_window_list_toplevels();
+        GtkWidget* dialog = nullptr;
+        for (GList* l = tops; l && !dialog; l = l->next)
+            if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+                std::string(G_OBJECT_TYPE_NAME(l->data)) == "GtkPrintUnixDialog")
+                dialog = GTK_WIDGET(l->data);
+        g_list_free(tops);
+        if (!dialog) return false;
+        // Its picture once it has drawn itself (until then the screen
+        // there shows what was under it).
+        if (!g_object_get_data(G_OBJECT(dialog), "repex-watched")) {
+            g_object_set_data(G_OBJECT(dialog), "repex-watched", GINT_TO_POINTER(1));
+            g_signal_connect_after(
+                dialog, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer) {
+                    g_object_set_data(G_OBJECT(w), "repex-drawn", GINT_TO_POINTER(1));
+                    return FALSE;
+                }),
+                nullptr);
+            gtk_widget_queue_draw(dialog);
+        }
+        if (!g_object_get_data(G_OBJECT(dialog), "repex-drawn")) return false;
+        Record("dialog.shown", "1");
+        WindowShot("print-dialog.png", dialog);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return true;
+    });
+    Do("after the dialog", [] { Record("dialog.status", Text("StatusBar")); });
     Export("TXT", "bills", "txt");
     Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
     WaitForJob("txt");
