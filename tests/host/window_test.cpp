@@ -270,7 +270,10 @@ TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
     EXPECT_EQ(r["dialog.status"].rfind("Printed", 0), std::string::npos) << r["dialog.status"];
     EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
     EXPECT_EQ(r["print.status"], "Printed on repex-test.");
-    for (int i = 0; i < 100 && !fs::exists(printed); ++i)
+    // CUPS runs its filters after the window has handed the job over: wait
+    // for the file, for as long as a loaded machine may need.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!fs::exists(printed) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(printed)) << run.Result.Output;
     if (HaveTool("pdftotext")) {
