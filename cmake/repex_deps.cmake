@@ -9,7 +9,6 @@ pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
-pkg_check_modules(INIH REQUIRED IMPORTED_TARGET INIReader)
 # hb-subset: the subsets of the fonts a PDF embeds.
 pkg_check_modules(HBSUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset)
 find_library(ZINT_LIBRARY zint REQUIRED)

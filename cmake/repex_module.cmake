@@ -25,6 +25,7 @@ function(repex_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     REPEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    REPEX_VERSION="${PROJECT_VERSION}"
     REPEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
   include(GoogleTest)
   # The sanitizer build's leak suppressions reach every test and the

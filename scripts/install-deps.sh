@@ -7,7 +7,7 @@ build_pkgs=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev libpango1.0-dev
-  libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev libinih-dev
+  libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev
   libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
 )

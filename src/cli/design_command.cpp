@@ -23,6 +23,9 @@ using RepexDesignFunction = int32_t (*)(const char*, const char*, const char*, c
 
 void RunDesign(const InputArgs& a) {
     const InputFiles files = ResolveInputs(a, /*dataOptional=*/true);
+    // The designer saves the template where it came from.
+    if (files.TemplateFile == "-")
+        throw UsageError("the designer cannot edit a template from standard input: name its file");
     std::string error;
     void* handle = LoadHostLibrary(error);
     if (!handle)

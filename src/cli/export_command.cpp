@@ -23,6 +23,9 @@ namespace repex::cli {
 
 namespace {
 
+// An option file holds one line; a larger file is not one.
+constexpr std::uintmax_t kMaxOptionFile = 1 << 20;
+
 struct ExportArgs : InputArgs {
     std::string Device, Format, Output, Pages;
     std::string Preset = "window";
@@ -37,16 +40,26 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text, con
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
-std::string ReadSecretFile(const std::string& path) {
+// An option's value from a file: its first line, without the line end
+// (a password file written by an editor ends with one, or has more lines).
+std::string ReadOptionFile(const std::string& path) {
     std::string value;
     try {
-        value = ReadWholeFile(path, "the option file");
+        value = ReadWholeFile(path, "the option file", kMaxOptionFile);
     } catch (const InputError& e) {
         throw UsageError(e.what()); // a flag names it: a usage error
     }
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-        value.pop_back();
+    if (size_t end = value.find_first_of("\r\n"); end != std::string::npos) value.erase(end);
     return value;
+}
+
+// A password given but empty would write a PDF that anyone opens.
+void RefuseEmptySecret(const std::string& key, const std::string& value,
+                       const std::string& source) {
+    if (value.empty() && IsSecretExportOption(key))
+        throw UsageError(key + " from " + source +
+                         " is empty: a PDF with an empty password is not protected "
+                         "(leave the option out for no password)");
 }
 
 void SetOption(const std::string& key, const std::string& value) {
@@ -72,7 +85,9 @@ void ApplyOptions(const ExportArgs& a) {
     }
     for (const std::string& o : a.OptionFiles) {
         auto [key, path] = SplitAssignment(o, "--option-file");
-        SetOption(key, ReadSecretFile(path));
+        std::string value = ReadOptionFile(path);
+        RefuseEmptySecret(key, value, "the first line of " + InputName(path));
+        SetOption(key, value);
     }
     for (const std::string& o : a.OptionEnvs) {
         auto [key, variable] = SplitAssignment(o, "--option-env");
@@ -80,6 +95,7 @@ void ApplyOptions(const ExportArgs& a) {
         if (!value)
             throw UsageError("the environment variable " + variable + " (for " + key +
                              ") is not set");
+        RefuseEmptySecret(key, value, "the environment variable " + variable);
         SetOption(key, value);
     }
 }
@@ -154,6 +170,7 @@ void AddExportCommand(CLI::App& app) {
                     "The OEM code page of the printer file, such as 866 (default: the INI's "
                     "OemCodePage, else the one Windows pairs with the ANSI code page)")
         ->check(CLI::Range(1, 65535));
+    AddMaxInputSizeOption(*cmd, *args);
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     cmd->callback([args] { RunExport(*args); });
 }

@@ -2,6 +2,7 @@
 
 #include "cli_error.h"
 #include "engine/rpttemp_config.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -9,8 +10,10 @@ namespace repex::cli {
 
 void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--ini", args.Ini, "rpttemp.ini naming the template and data files");
-    cmd.add_option("--template", args.Template, "The report template (XML)");
-    cmd.add_option("--data", args.Data, "The master data file (DBPipeline1)");
+    cmd.add_option("--template", args.Template,
+                   "The report template (XML); - reads standard input");
+    cmd.add_option("--data", args.Data,
+                   "The master data file (DBPipeline1); - reads standard input");
     cmd.add_option("--detail", args.Detail,
                    "The detail data file (DBPipeline3), linked by the key");
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
@@ -29,6 +32,13 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         throw UsageError("--key is for --data; with --ini the key is the file's \"Key\"");
     if (a.Ini.empty() && a.Data.empty() && (!a.Detail.empty() || !a.Aux.empty()))
         throw UsageError("--detail and --aux need --data, the master data file");
+    int fromStandardInput = 0;
+    for (const std::string* p : {&a.Ini, &a.Template, &a.Data, &a.Detail, &a.Aux})
+        fromStandardInput += *p == "-";
+    if (fromStandardInput > 1)
+        throw UsageError("only one input can be read from standard input (\"-\")");
+    if (a.Ini == "-")
+        throw UsageError("--ini - is not supported: the INI names files beside itself");
     InputFiles in;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
@@ -40,6 +50,8 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         in.TemplateFile = config.TemplateFile;
         in.AnsiCodePage = config.CodePage;
         in.OemCodePage = config.OemCodePage;
+        in.AnsiCodePageFrom = "CodePage in " + a.Ini;
+        in.OemCodePageFrom = "OemCodePage in " + a.Ini;
     } else {
         in.Data.Master = a.Data;
         in.Data.Detail = a.Detail;
@@ -47,13 +59,44 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         if (!a.Key.empty()) in.Data.Key = a.Key;
         in.TemplateFile = a.Template;
     }
-    if (a.CodePage > 0) in.AnsiCodePage = a.CodePage;
-    if (a.OemCodePage > 0) in.OemCodePage = a.OemCodePage;
+    if (a.CodePage > 0) {
+        in.AnsiCodePage = a.CodePage;
+        in.AnsiCodePageFrom = "--codepage";
+    }
+    if (a.OemCodePage > 0) {
+        in.OemCodePage = a.OemCodePage;
+        in.OemCodePageFrom = "--oem-codepage";
+    }
     return in;
 }
 
+void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args) {
+    cmd.add_option("--max-input-size", args.MaxInputSize,
+                   "The largest template, data, picture or rich-text file read, such as 500MB "
+                   "(default 1GB)")
+        ->transform(CLI::AsSizeValue(/*kb_is_1000=*/false))
+        ->check(CLI::PositiveNumber);
+}
+
+namespace {
+
+// A code page the converters lack would fail at the first text that needs
+// it, far from where the number was given.
+void CheckCodePage(int codePage, const std::string& from) {
+    if (codePage <= 0 || IsSupportedCodePage(codePage)) return;
+    std::string what = "the code page " + std::to_string(codePage) + " (" + from +
+                       ") is not supported on this system";
+    if (from.rfind("--", 0) == 0) throw UsageError(what);
+    throw Error(what);
+}
+
+} // namespace
+
 JobInputs LoadInputs(const InputArgs& a) {
     const InputFiles files = ResolveInputs(a);
+    CheckCodePage(files.AnsiCodePage, files.AnsiCodePageFrom);
+    CheckCodePage(files.OemCodePage, files.OemCodePageFrom);
+    if (a.MaxInputSize > 0) Settings().MaxInputBytes = a.MaxInputSize;
     // The code page decides how undeclared 8-bit text in the data reads.
     Settings().AnsiCodePage = files.AnsiCodePage;
     // The printer file's code page; 0 pairs it with the ANSI one.

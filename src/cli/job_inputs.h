@@ -2,10 +2,11 @@
 // template and data files named on the command line.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include <CLI/CLI.hpp>
-#include <string>
 
 #include "engine/pipeline.h"
 #include "engine/report_data_sources.h"
@@ -15,12 +16,16 @@ namespace repex::cli {
 
 struct InputArgs {
     std::string Ini, Template, Data, Detail, Aux, Key;
-    int CodePage = 0;    // 0: the INI's, else 1252
-    int OemCodePage = 0; // 0: the INI's, else the one paired with the ANSI code page
+    int CodePage = 0;               // 0: the INI's, else 1252
+    int OemCodePage = 0;            // 0: the INI's, else the one paired with the ANSI code page
+    std::uint64_t MaxInputSize = 0; // bytes; 0: the default (Settings().MaxInputBytes)
 };
 
 // --ini, --template, --data, --detail, --aux and --key on a command.
 void AddInputOptions(CLI::App& cmd, InputArgs& args);
+
+// --max-input-size on a command that reads inputs.
+void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args);
 
 // The files a command works on, and the code pages to read them with.
 struct InputFiles {
@@ -28,6 +33,9 @@ struct InputFiles {
     DataSourceFiles Data; // Master empty: no data named (dataOptional)
     int AnsiCodePage = 1252;
     int OemCodePage = 0;
+    // Where each code page came from, for a message naming it: a flag, or
+    // the INI file; empty for the default.
+    std::string AnsiCodePageFrom, OemCodePageFrom;
 };
 
 // Throws UsageError for flags that do not go together, InputError for an

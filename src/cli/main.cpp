@@ -3,8 +3,10 @@
 //   repex devices      list the registered devices
 //   repex preview ...  show a report in the preview window
 //   repex design ...   open the report designer on a template
+//   repex help [COMMAND]
 // Exit status: 0 done, 1 the job failed, 2 wrong usage.
 #include <cstdio>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -13,21 +15,91 @@
 #include "devices_command.h"
 #include "export_command.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 #include "preview_command.h"
+
+namespace repex::cli {
+namespace {
+
+#ifndef REPEX_VERSION
+#define REPEX_VERSION "unknown"
+#endif
+
+constexpr const char* kFooter = R"(Examples:
+  repex export --ini rpttemp.ini --format pdf -o bills.pdf
+  repex export --template bills.xml --data bills.csv --format xls -o bills.xls
+  producer | repex export --template bills.xml --data - --format txt -o bills.txt
+  repex export --ini rpttemp.ini --format pdf --option-file pdf.UserPassword=pw.txt -o s.pdf
+  repex devices
+  repex help export
+
+Exit status:
+  0  the command did its work (the file is written)
+  1  the job failed: a missing or malformed input, an output that cannot be written
+  2  wrong usage: an unknown command or option, options that do not go together
+
+repex COMMAND --help shows the options of a command; man repex has the rest.)";
+
+std::string CommandList(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+}
+
+// `repex help [COMMAND]`: the same text as --help.
+void AddHelpCommand(CLI::App& app) {
+    auto command = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand("help", "Show the help of repex or of one command");
+    cmd->add_option("COMMAND", *command, "The command to show the help of");
+    cmd->callback([&app, command] {
+        if (command->empty()) {
+            std::fputs(app.help().c_str(), stdout);
+            return;
+        }
+        for (CLI::App* sub : app.get_subcommands({}))
+            if (sub->get_name() == *command && *command != "help") {
+                std::fputs(sub->help().c_str(), stdout);
+                return;
+            }
+        throw UsageError("unknown command " + QuotedExcerpt(*command) + " (the commands are " +
+                         CommandList(app) + ")");
+    });
+}
+
+// The first word that is no option must be a command: CLI11 alone would say
+// only that the argument "was not expected".
+void CheckCommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return;
+    std::string word = argv[1];
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == word) return;
+    throw UsageError("unknown command " + QuotedExcerpt(word) + " (the commands are " +
+                     CommandList(app) + ")\nRun repex help for the usage.");
+}
+
+} // namespace
+} // namespace repex::cli
 
 int main(int argc, char** argv) {
     using namespace repex::cli;
     CLI::App app{"repex: generates reports from a template and data files and exports them"};
     app.require_subcommand(1);
+    app.set_version_flag("-V,--version", std::string("repex ") + REPEX_VERSION);
+    app.footer(kFooter);
     AddExportCommand(app);
     AddDevicesCommand(app);
     AddPreviewCommand(app);
     AddDesignCommand(app);
+    AddHelpCommand(app);
     try {
+        CheckCommand(app, argc, argv);
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "repex: %s\nRun repex --help for the usage.\n", e.what());
@@ -39,6 +111,9 @@ int main(int argc, char** argv) {
         return kExitFailed;
     } catch (const repex::Error& e) {
         std::fprintf(stderr, "repex: %s\n", e.what());
+        return kExitFailed;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "repex: out of memory: the report is too large for this machine\n");
         return kExitFailed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "repex: internal error: %s\n", e.what());

@@ -21,7 +21,16 @@ void Progress::Page(const TppPage& page, const std::string& line) {
     if (!terminal_) {
         // Pages of the first of two passes only count; the line is for the
         // pages that are written.
-        if (page.Final) std::fprintf(stderr, "%s\n", line.c_str());
+        if (!page.Final) return;
+        Clock::time_point now = Clock::now();
+        if (anyWritten_ && now - lastWritten_ < std::chrono::seconds(1)) {
+            pending_ = line;
+            return;
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+        pending_.clear();
+        lastWritten_ = now;
+        anyWritten_ = true;
         return;
     }
     std::string bar;
@@ -42,6 +51,8 @@ void Progress::Page(const TppPage& page, const std::string& line) {
 void Progress::Done() {
     if (drawn_) std::fprintf(stderr, "\n");
     drawn_ = false;
+    if (!pending_.empty()) std::fprintf(stderr, "%s\n", pending_.c_str());
+    pending_.clear();
 }
 
 } // namespace repex::cli

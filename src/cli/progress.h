@@ -1,7 +1,9 @@
-// Progress of an export on stderr: a bar that redraws itself on a terminal,
-// the device's progress line, one a page, otherwise.
+// Progress of an export on stderr: a bar that redraws itself on a terminal;
+// otherwise (a log, a pipe) the device's progress line at most once a second,
+// and the last one at the end, so a batch log stays short.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "device/page.h"
@@ -17,9 +19,14 @@ public:
     void Done();
 
 private:
+    using Clock = std::chrono::steady_clock;
     bool quiet_;
     bool terminal_;
     bool drawn_ = false;
+    // Off a terminal: the last line not yet written, and when one was.
+    std::string pending_;
+    Clock::time_point lastWritten_{};
+    bool anyWritten_ = false;
 };
 
 } // namespace repex::cli

@@ -11,6 +11,7 @@
 #include "engine/field_value_parser.h"
 #include "engine/source_text.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -91,7 +92,7 @@ private:
         int n = 0;
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
         if (ec != std::errc() || end != v.data() + v.size() || n < 0)
-            Fail(node, std::string(name) + " \"" + std::string(v) + "\" is not a whole number");
+            Fail(node, std::string(name) + " " + QuotedExcerpt(v) + " is not a whole number");
         return n;
     }
 
@@ -107,20 +108,21 @@ private:
             if (def.Name.empty()) Fail(f, "a FIELD has no attrname");
             for (const FieldDef& other : fields)
                 if (other.Name == def.Name)
-                    Fail(f, "the field \"" + def.Name + "\" is declared twice");
+                    Fail(f, "the field " + QuotedExcerpt(def.Name) + " is declared twice");
             std::string type = f.attribute("fieldtype").value();
             bool known = false;
             def.Type = TypeOf(type, f.attribute("SUBTYPE").value(), known);
             if (!known)
-                Fail(f,
-                     "the field \"" + def.Name + "\" has the unknown fieldtype \"" + type + "\"");
+                Fail(f, "the field " + QuotedExcerpt(def.Name) + " has the unknown fieldtype " +
+                            QuotedExcerpt(type));
             def.Width = IntAttribute(f, "WIDTH");
             def.Decimals = IntAttribute(f, "DECIMALS");
             def.Required = std::string_view(f.attribute("required").value()) == "true";
             def.ReadOnly = std::string_view(f.attribute("readonly").value()) == "true";
             if (def.Type == FieldType::Nested) {
                 pugi::xml_node nested = f.child("FIELDS");
-                if (!nested) Fail(f, "the nested field \"" + def.Name + "\" has no FIELDS");
+                if (!nested)
+                    Fail(f, "the nested field " + QuotedExcerpt(def.Name) + " has no FIELDS");
                 def.NestedFields =
                     std::make_shared<std::vector<FieldDef>>(ReadFields(nested, depth + 1));
             }
@@ -139,11 +141,11 @@ private:
             int i = set.FieldIndex(std::string(name));
             if (i < 0)
                 Fail(row,
-                     "the row has a value for \"" + std::string(name) + "\", which is not a field");
+                     "the row has a value for " + QuotedExcerpt(name) + ", which is not a field");
             try {
                 values[i] = ParseFieldValue(set.Fields()[i], a.value());
             } catch (const ValueError& e) {
-                Fail(row, "field \"" + set.Fields()[i].Name + "\": " + e.what());
+                Fail(row, "field " + QuotedExcerpt(set.Fields()[i].Name) + ": " + e.what());
             }
         }
         for (size_t i = 0; i < set.Fields().size(); ++i) {
@@ -161,7 +163,7 @@ private:
         for (size_t i = 0; i < values.size(); ++i) {
             const FieldDef& f = set.Fields()[i];
             if (f.Required && std::holds_alternative<std::monostate>(values[i]))
-                Fail(row, "the required field \"" + f.Name + "\" has no value");
+                Fail(row, "the required field " + QuotedExcerpt(f.Name) + " has no value");
         }
     }
 

@@ -13,6 +13,7 @@
 #include "engine/field_value_parser.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -173,14 +174,15 @@ FieldDef ParseHeader(const std::string& cell, bool& typed, int line, const std::
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), def.Width);
         if (close != type.size() - 1 || ec != std::errc() || end != digits.data() + digits.size())
             throw InputError(source, line,
-                             "the column \"" + def.Name + "\" has a malformed width in \"" + cell +
-                                 "\"");
+                             "the column " + QuotedExcerpt(def.Name) +
+                                 " has a malformed width in " + QuotedExcerpt(cell));
         type.resize(paren);
     }
     if (!TypeFromName(type, subtype, def.Type))
-        throw InputError(source, line,
-                         "the column \"" + def.Name + "\" has the unknown type \"" + type +
-                             (subtype.empty() ? "" : "/" + subtype) + "\"");
+        throw InputError(
+            source, line,
+            "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
+                QuotedExcerpt(subtype.empty() ? type : type + "/" + subtype, /*maxChars=*/16));
     return def;
 }
 
@@ -250,7 +252,7 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
         for (const FieldDef& other : fields)
             if (other.Name == def.Name)
                 throw InputError(source, header.Line,
-                                 "the column \"" + def.Name + "\" appears twice");
+                                 "the column " + QuotedExcerpt(def.Name) + " appears twice");
         fields.push_back(std::move(def));
         typed.push_back(isTyped);
     }
@@ -272,13 +274,15 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
             if (c.Text.empty() && !c.Quoted) {
                 if (fields[i].Required)
                     throw InputError(source, r.Line,
-                                     "the required field \"" + fields[i].Name + "\" has no value");
+                                     "the required field " + QuotedExcerpt(fields[i].Name) +
+                                         " has no value");
                 continue;
             }
             try {
                 row[i] = ParseFieldValue(fields[i], c.Text);
             } catch (const ValueError& e) {
-                throw InputError(source, r.Line, "field \"" + fields[i].Name + "\": " + e.what());
+                throw InputError(source, r.Line,
+                                 "field " + QuotedExcerpt(fields[i].Name) + ": " + e.what());
             }
         }
         set->AddRow(std::move(row));

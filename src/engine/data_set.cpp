@@ -119,7 +119,8 @@ std::shared_ptr<const DataSet> LoadDataSet(const std::string& path) {
         ++first;
     bool xml = (first < bytes.size() && bytes[first] == '<') ||
                bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
-    return xml ? ReadClientDataSet(bytes, path) : ReadCsvDataSet(bytes, path);
+    const std::string source = InputName(path);
+    return xml ? ReadClientDataSet(bytes, source) : ReadCsvDataSet(bytes, source);
 }
 
 } // namespace repex

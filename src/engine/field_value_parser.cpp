@@ -7,6 +7,7 @@
 
 #include "platform/ascii.h"
 #include "platform/codepage.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -21,8 +22,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A value in a message: a short, escaped excerpt.
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return QuotedExcerpt(s);
 }
 
 int64_t DaysFromCivil(int y, int m, int d) {

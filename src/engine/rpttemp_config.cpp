@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -24,7 +25,8 @@ int ReadCodePage(IniFile& ini, const std::string& iniPath, const char* key, int 
     int codePage = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), codePage);
     if (ec != std::errc() || end != text.data() + text.size() || codePage <= 0 || codePage > 65535)
-        throw InputError(iniPath, std::string(key) + " \"" + text + "\" is not a code page number");
+        throw InputError(iniPath, std::string(key) + " " + QuotedExcerpt(text) +
+                                      " is not a code page number");
     return codePage;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -101,14 +102,17 @@ int CodePageOfEncoding(std::string_view name) {
     return -2;
 }
 
-std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
+namespace {
+
+std::string DecodeXmlSource(std::string_view bytes, const std::string& source) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
     if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8(bytes.substr(2), false);
     if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8(bytes.substr(2), true);
     std::string declared = DeclaredEncoding(bytes);
     int codePage = declared.empty() ? 0 : CodePageOfEncoding(declared);
     if (codePage == -2)
-        throw InputError(source, 1, "the encoding \"" + declared + "\" is not supported");
+        throw InputError(source, 1,
+                         "the encoding " + QuotedExcerpt(declared) + " is not supported");
     if (codePage == -1) return Latin1ToUtf8(bytes);
     if (codePage == 65001) codePage = 0;
     if (codePage > 0) {
@@ -116,7 +120,8 @@ std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
             return DecodeFromCodePage(bytes, codePage);
         } catch (const Error& e) {
             throw InputError(source, 1,
-                             "the encoding \"" + declared + "\" cannot be read: " + e.what());
+                             "the encoding " + QuotedExcerpt(declared) +
+                                 " cannot be read: " + e.what());
         }
     }
     if (IsValidUtf8(bytes)) return std::string(bytes);
@@ -127,6 +132,33 @@ std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
                          "the file declares " + declared + " but is not valid " + declared);
     }
     return DecodeFromCodePage(bytes, Settings().AnsiCodePage);
+}
+
+// The offset of a NUL character in XML text, written as a byte or as a
+// character reference (&#0;, &#x00;), or npos. XML allows neither, and the
+// parser would end the value there without a word.
+size_t FindNulCharacter(std::string_view text) {
+    size_t nul = text.find('\0');
+    for (size_t at = text.find("&#"); at != std::string_view::npos && at < nul;
+         at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) ++i;
+        size_t digits = i;
+        while (i < text.size() && text[i] == '0')
+            ++i;
+        if (i > digits && i < text.size() && text[i] == ';') return at;
+    }
+    return nul;
+}
+
+} // namespace
+
+std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
+    std::string text = DecodeXmlSource(bytes, source);
+    if (size_t at = FindNulCharacter(text); at != std::string::npos)
+        throw InputError(source, LineOfOffset(text, static_cast<ptrdiff_t>(at)),
+                         "a NUL character (&#0;) is not allowed in XML: the text would end there");
+    return text;
 }
 
 int LineOfOffset(std::string_view text, ptrdiff_t offset) {

@@ -7,6 +7,7 @@
 #include "engine/source_text.h"
 #include "engine/template_vocabulary.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -46,7 +47,7 @@ double TemplateElement::Number(const char* name, double fallback, double min, do
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-        Fail(std::string(name) + " \"" + raw + "\" is not a number");
+        Fail(std::string(name) + " " + QuotedExcerpt(raw) + " is not a number");
     if (v < min || v > max) {
         char lo[32], hi[32];
         auto l = std::to_chars(lo, lo + sizeof lo, min), h = std::to_chars(hi, hi + sizeof hi, max);
@@ -68,7 +69,7 @@ int TemplateElement::Integer(const char* name, int fallback, int min, int max) {
     int v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        Fail(std::string(name) + " \"" + raw + "\" is not a whole number");
+        Fail(std::string(name) + " " + QuotedExcerpt(raw) + " is not a whole number");
     if (v < min || v > max)
         Fail(std::string(name) + " " + raw + " is out of range (" + std::to_string(min) + " to " +
              std::to_string(max) + ")");
@@ -84,14 +85,15 @@ bool TemplateElement::Boolean(const char* name, bool fallback) {
     if (EqualsIgnoringCase(raw, "false") || EqualsIgnoringCase(raw, "no") ||
         std::string_view(raw) == "0")
         return false;
-    Fail(std::string(name) + " \"" + raw + "\" is not true or false");
+    Fail(std::string(name) + " " + QuotedExcerpt(raw) + " is not true or false");
 }
 
 TColor TemplateElement::Color(const char* name, TColor fallback) {
     const char* raw = Raw(name);
     if (!raw) return fallback;
     if (std::optional<TColor> c = ParseColorName(raw)) return *c;
-    Fail(std::string(name) + " \"" + raw + "\" is not a colour (#RRGGBB or a name such as navy)");
+    Fail(std::string(name) + " " + QuotedExcerpt(raw) +
+         " is not a colour (#RRGGBB or a name such as navy)");
 }
 
 void TemplateElement::Finish() const {

@@ -12,6 +12,7 @@
 #include "engine/template_vocabulary.h"
 #include "engine/template_writer.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/whole_file.h"
 
 namespace repex {
@@ -206,7 +207,8 @@ private:
         std::string unknown;
         std::optional<TFontStyles> style = ParseFontStyle(e.String("fontStyle", ""), &unknown);
         if (!style)
-            e.Fail("fontStyle \"" + unknown + "\" is not bold, italic, underline or strikeOut");
+            e.Fail("fontStyle " + QuotedExcerpt(unknown) +
+                   " is not bold, italic, underline or strikeOut");
         f.Style = *style;
         f.Color = e.Color("fontColor", f.Color);
         f.Charset = e.Choice("charset", f.Charset, CharsetNames());
@@ -496,7 +498,9 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
 }
 
 ReportTemplate LoadReportTemplate(const std::string& path) {
-    return ParseReportTemplate(ReadWholeFile(path, "the template file"), path);
+    // "-": the template comes from standard input; what it names is found
+    // from the working folder.
+    return ParseReportTemplate(ReadWholeFile(path, "the template file"), InputName(path));
 }
 
 } // namespace repex

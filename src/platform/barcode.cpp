@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/units.h"
 
 namespace repex {
@@ -67,7 +68,7 @@ const Symbology& SymbologyOf(TBarCodeType type) {
 
 [[noreturn]] void Refuse(const BarCodeSpec& spec, const std::string& why) {
     throw InputError("", std::string("bar code ") + SymbologyOf(spec.Type).name + ": " + why +
-                             " for data \"" + spec.Data + "\"");
+                             " for data " + QuotedExcerpt(spec.Data));
 }
 
 constexpr int kMaxBarCodePixels = 32767;

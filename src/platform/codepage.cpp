@@ -174,6 +174,15 @@ std::string EncodeSymbol(std::string_view utf8, char replacement) {
 
 } // namespace
 
+bool IsSupportedCodePage(int codePage) {
+    try {
+        ConverterCache::Instance().For(codePage);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 bool IsDoubleByteCodePage(int codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
            codePage == 1361;

@@ -36,6 +36,9 @@ int PairedOemCodePage(int ansiCodePage);
 // one paired with Settings().AnsiCodePage.
 int OemCodePage();
 
+// True when the system's converters hold the code page (iconv names it).
+bool IsSupportedCodePage(int codePage);
+
 // True for the double-byte code pages (932, 936, 949, 950, 1361).
 bool IsDoubleByteCodePage(int codePage);
 

@@ -4,6 +4,7 @@
 // line or the host before a job runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace repex {
@@ -15,6 +16,10 @@ struct PlatformSettings {
     int OemCodePage = 0;
     std::string DecimalSeparator = ".";
     std::string ThousandSeparator = ",";
+    // The largest template, data, rich-text, picture or option file read
+    // whole: generous, but a runaway input ends with an error, not with the
+    // memory exhausted.
+    std::uintmax_t MaxInputBytes = std::uintmax_t{1} << 30;
 };
 
 // The one instance. Never the C library's locale.

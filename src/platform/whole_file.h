@@ -4,17 +4,26 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace repex {
 
-// The bytes of the file at `path`. `what` names it as the user knows it
-// ("the data file", "the template file"; tests leave it out). Throws InputError naming the
-// path: "<what> does not exist" when there is no such file, "<what> cannot
-// be read: <reason>" when it cannot be opened or read, and "<what> is too
-// large" past `maxBytes`.
+// The largest input file read whole, unless a caller names its own limit:
+// `Settings().MaxInputBytes` (1 GiB unless the command line sets another).
+std::uintmax_t MaxInputBytes();
+
+// The bytes of the file at `path`; "-" is standard input (once per process:
+// a second read of it finds it used). `what` names the file as the user knows
+// it ("the data file", "the template file"; tests leave it out). Only
+// regular files are read: a FIFO, a device or a folder would block, never
+// end or not read, and is refused by name ("<what> is not a regular file").
+// Throws InputError naming the path: "<what> does not exist", "<what> cannot
+// be read: <reason>", and "<what> is larger than N bytes" past `maxBytes`
+// (0: MaxInputBytes()).
 std::string ReadWholeFile(const std::string& path, const std::string& what = "the file",
-                          std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max());
+                          std::uintmax_t maxBytes = 0);
+
+// The name messages give a path: "standard input" for "-", else the path.
+std::string InputName(const std::string& path);
 
 } // namespace repex

@@ -2,6 +2,7 @@
 // the form "repex: FILE:LINE: problem", the device list, and exports to the
 // text device (skipped when that device is not in the build).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -76,6 +77,11 @@ TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
         {"export --ini x.ini --format pdf --option pdf.NoSuchOption=1 -o o", "NoSuchOption"},
         {"export --ini x.ini --format pdf --preset mine -o o", "--preset"},
         {"preview", "give --ini FILE, or --template FILE with --data FILE"},
+        {"frobnicate",
+         "repex: unknown command \"frobnicate\" (the commands are export, devices, preview, "
+         "design, help)"},
+        {"help frobnicate", "unknown command \"frobnicate\""},
+        {"export --ini x.ini --format txt --max-input-size lots -o o", "--max-input-size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
@@ -118,6 +124,27 @@ TEST_F(RepexCommand, FailedJobsExitWithOneAndNameTheFile) {
         EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
     }
     EXPECT_FALSE(fs::exists(Path("o.txt")));
+}
+
+// What every command-line tool answers: the version, the help of the whole
+// program (examples and exit codes) and of one command.
+TEST_F(RepexCommand, VersionAndHelp) {
+    struct Case {
+        std::string Args, Expected;
+    } cases[] = {
+        {"--version", "repex " REPEX_VERSION "\n"},
+        {"-V", "repex " REPEX_VERSION "\n"},
+        {"--help", "Exit status:\n  0  the command did its work"},
+        {"help", "Examples:\n  repex export --ini rpttemp.ini"},
+        {"help export", "--max-input-size"},
+        {"export --help", "--option-file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        Result r = RunRepex(c.Args);
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+    }
 }
 
 TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {
@@ -202,6 +229,145 @@ TEST_F(RepexCommand, PasswordsComeFromAFileOrTheEnvironment) {
                  " --format pdf --option-env pdf.UserPassword=REPEX_UNSET_PW -o " + Path("t.pdf"));
     EXPECT_EQ(missing.Status, 2);
     EXPECT_NE(missing.Output.find("REPEX_UNSET_PW"), std::string::npos);
+}
+
+// Inputs that are not regular files end at once with their name (a FIFO
+// would block for ever, a device never end); every input has a size limit.
+TEST_F(RepexCommand, InputsThatAreNotRegularFilesAreRefused) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    std::string fifo = Path("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(Path("folder.csv"));
+    struct Case {
+        std::string Args;
+        std::string Expected;
+    } cases[] = {
+        {"--template " + fifo + " --data " + Path("master.csv"),
+         fifo + ": the template file is not a regular file"},
+        {"--template " + Path("t.xml") + " --data " + Path("folder.csv"),
+         Path("folder.csv") + ": the data file is a folder, not a file"},
+        {"--max-input-size 20 --template " + Path("t.xml") + " --data " + Path("master.csv"),
+         Path("master.csv") +
+             ": the data file is larger than 20 bytes (the input size limit: --max-input-size)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        Result r = RunRepex("export " + c.Args + " --format txt -q -o " + Path("o"), "timeout 20");
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+    }
+}
+
+TEST_F(RepexCommand, StandardInputServesOneInput) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    struct Case {
+        std::string Args, Stdin;
+    } cases[] = {
+        {"--template " + Path("t.xml") + " --data -", Path("master.csv")},
+        {"--template - --data " + Path("master.csv"), Path("t.xml")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        fs::remove(Path("in.txt"));
+        Result r = RunRepex("export " + c.Args + " --format txt -q -o " + Path("in.txt") + " < " +
+                            c.Stdin);
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        EXPECT_NE(ReadWholeFile(Path("in.txt")).find("Beta Parts"), std::string::npos);
+    }
+    Result both = RunRepex("export --template - --data - --format txt -o " + Path("o"));
+    EXPECT_EQ(both.Status, 2);
+    EXPECT_NE(both.Output.find("only one input can be read from standard input"), std::string::npos)
+        << both.Output;
+}
+
+// A message quotes a short excerpt of a file it did not expect, with
+// control characters escaped: never the line, never a terminal escape.
+TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    const std::string line =
+        "root:$6$Zq0SecretSaltAndHashOfTheRootAccountXXXXXXXXXXXXXXXXXXXXXXXXXX\x1b]0;owned\x07:"
+        "19000:0:99999:7:::";
+    Write("shadow", line + "\n");
+    Write("escape.xml",
+          "<report>\n<detail height=\"5\"><label text=\"x\" fontColor=\"\x1b[31mred\"/>"
+          "</detail></report>\n");
+    struct Case {
+        std::string Template, Data;
+    } cases[] = {{Path("t.xml"), Path("shadow")}, {Path("escape.xml"), Path("master.csv")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Data);
+        Result r = RunRepex("export --template " + c.Template + " --data " + c.Data +
+                            " --format txt -o " + Path("o"));
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_EQ(r.Output.find('\x1b'), std::string::npos) << r.Output;
+        EXPECT_EQ(r.Output.find("XXXXXXXXXXXXXXXX"), std::string::npos) << r.Output;
+        EXPECT_LT(r.Output.size(), 300u) << r.Output;
+    }
+}
+
+// A code page the system cannot convert is named with where it was given.
+TEST_F(RepexCommand, AnUnsupportedCodePageNamesItsSource) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    Result flag = RunRepex("export --ini " + Path("rpttemp.ini") +
+                           " --codepage 12345 --format txt -o " + Path("o"));
+    EXPECT_EQ(flag.Status, 2);
+    EXPECT_NE(flag.Output.find("the code page 12345 (--codepage) is not supported"),
+              std::string::npos)
+        << flag.Output;
+    Write("cp.ini", "[rpttemp]\npath=t.xml\ntempfile=master.csv\nCodePage=12345\n");
+    Result ini = RunRepex("export --ini " + Path("cp.ini") + " --format txt -o " + Path("o"));
+    EXPECT_EQ(ini.Status, 1);
+    EXPECT_NE(ini.Output.find("the code page 12345 (CodePage in " + Path("cp.ini") + ")"),
+              std::string::npos)
+        << ini.Output;
+}
+
+// The password is the file's first line without its line end; an empty one,
+// from a file, the environment or a folder, would write an open PDF.
+TEST_F(RepexCommand, PasswordFilesGiveTheirFirstLineAndNeverAnEmptyPassword) {
+    if (!HasDevice("PDFFile")) GTEST_SKIP() << "no PDF device in this build";
+    REQUIRE_TOOL("qpdf");
+    Write("pw.txt", "user-secret\r\nsecond line\n");
+    Result r = RunRepex("export --ini " + Path("rpttemp.ini") +
+                        " --format pdf -q --option-file pdf.UserPassword=" + Path("pw.txt") +
+                        " -o " + Path("s.pdf"));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(test::RunTool("qpdf --password=user-secret --check " + Path("s.pdf")).Status, 0);
+    EXPECT_NE(test::RunTool("qpdf --check " + Path("s.pdf")).Status, 0);
+    Write("empty.txt", "\n");
+    fs::create_directory(Path("pwdir"));
+    const std::string base =
+        "export --ini " + Path("rpttemp.ini") + " --format pdf -o " + Path("e");
+    struct Case {
+        std::string Args, Env, Expected;
+    } cases[] = {
+        {" --option-file pdf.UserPassword=" + Path("empty.txt"), "",
+         "pdf.UserPassword from the first line of " + Path("empty.txt") + " is empty"},
+        {" --option-env pdf.OwnerPassword=REPEX_EMPTY_PW", "REPEX_EMPTY_PW=",
+         "pdf.OwnerPassword from the environment variable REPEX_EMPTY_PW is empty"},
+        {" --option-file pdf.UserPassword=" + Path("pwdir"), "",
+         Path("pwdir") + ": the option file is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        Result e = RunRepex(base + c.Args, c.Env);
+        EXPECT_EQ(e.Status, 2) << e.Output;
+        EXPECT_NE(e.Output.find(c.Expected), std::string::npos) << e.Output;
+        EXPECT_FALSE(fs::exists(Path("e.pdf")));
+    }
+}
+
+TEST_F(RepexCommand, NumericOptionsAreRangeChecked) {
+    if (!HasDevice("PDFFile")) GTEST_SKIP() << "no PDF device in this build";
+    for (const char* value : {"0", "100000", "2147483647", "-5"}) {
+        SCOPED_TRACE(value);
+        Result r =
+            RunRepex("export --ini " + Path("rpttemp.ini") +
+                     " --format pdf --option pdf.PixelsPerInch=" + value + " -o " + Path("o"));
+        EXPECT_EQ(r.Status, 2) << r.Output;
+        EXPECT_NE(r.Output.find("(expected a whole number from 1 to 1200)"), std::string::npos)
+            << r.Output;
+    }
 }
 
 } // namespace

@@ -139,6 +139,11 @@ TEST(ClientDataSetReader, BadFilesNameFileLineAndProblem) {
          "fieldtype=\"date\"/></FIELDS></METADATA>\n"
          "<ROWDATA><ROW D=\"19881341\"/></ROWDATA></DATAPACKET>",
          "d.xml:2: field \"D\": \"19881341\" is not a date"},
+        // A NUL would cut the value short without a word.
+        {"NUL reference", head + "<ROW ID=\"1\"/>\n<ROW ID=\"ab&#0;cd\"/>\n</ROWDATA></DATAPACKET>",
+         "d.xml:8: a NUL character (&#0;) is not allowed in XML"},
+        {"NUL hex reference", head + "<ROW ID=\"&#x000;\"/>\n</ROWDATA></DATAPACKET>",
+         "d.xml:7: a NUL character"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.Name);

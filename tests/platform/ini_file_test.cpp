@@ -69,5 +69,25 @@ TEST(IniFileTest, MalformedLineIsAnInputErrorWithItsLine) {
     EXPECT_THROW(IniFile{unclosed}, InputError);
 }
 
+// A path in rpttemp.ini passes 200 characters easily; a long line is read
+// whole, and an error after it still names its own line.
+TEST(IniFileTest, LongLinesReadWholeAndErrorsNameTheirLine) {
+    test::TempDir dir;
+    std::string longPath = "/srv/" + std::string(600, 'd') + "/bills.xml";
+    std::string good = dir.Write("long.ini", "[rpttemp]\ntempfile=" + longPath +
+                                                 " ; a comment\nKey=A;B\n  continued\n");
+    IniFile ini(good);
+    EXPECT_EQ(ini.ReadString("rpttemp", "tempfile"), longPath);
+    EXPECT_EQ(ini.ReadString("rpttemp", "key"), "A;B");
+    std::string bad =
+        dir.Write("bad.ini", "[rpttemp]\npath=" + std::string(500, 'p') + "\n\nno equals sign\n");
+    try {
+        IniFile ini2(bad);
+        ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.Line(), 4);
+    }
+}
+
 } // namespace
 } // namespace repex

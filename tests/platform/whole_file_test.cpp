@@ -3,8 +3,10 @@
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/errors.h"
+#include "platform/settings.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -22,6 +24,8 @@ TEST(WholeFile, ReadsEveryByte) {
 TEST(WholeFile, ErrorsNameThePathAndTheFile) {
     test::TempDir dir;
     std::string big = dir.Write("big.png", std::string(70000, 'x'));
+    std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string Path;
         std::uintmax_t Max;
@@ -29,9 +33,10 @@ TEST(WholeFile, ErrorsNameThePathAndTheFile) {
     } cases[] = {
         {(dir / "none.csv").string(), 100,
          (dir / "none.csv").string() + ": the data file does not exist"},
-        {dir.Path().string(), 100,
-         dir.Path().string() + ": the data file cannot be read: Is a directory"},
-        {big, 69999, big + ": the data file is too large"},
+        {dir.Path().string(), 100, dir.Path().string() + ": the data file is a folder, not a file"},
+        {big, 69999, big + ": the data file is larger than 69999 bytes"},
+        // A FIFO no one writes to would block the read for ever.
+        {fifo, 100, fifo + ": the data file is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
@@ -44,6 +49,27 @@ TEST(WholeFile, ErrorsNameThePathAndTheFile) {
         }
     }
     EXPECT_EQ(ReadWholeFile(big, "the data file", 70000).size(), 70000u);
+}
+
+TEST(WholeFile, TheSizeLimitIsASetting) {
+    test::TempDir dir;
+    std::string file = dir.Write("data.csv", std::string(5000, 'x'));
+    std::uintmax_t saved = Settings().MaxInputBytes;
+    Settings().MaxInputBytes = 4999;
+    EXPECT_THROW(
+        {
+            try {
+                ReadWholeFile(file, "the data file");
+            } catch (const InputError& e) {
+                EXPECT_EQ(e.Problem(), "the data file is larger than 4999 bytes (the input size "
+                                       "limit: --max-input-size)");
+                throw;
+            }
+        },
+        InputError);
+    Settings().MaxInputBytes = 5000;
+    EXPECT_EQ(ReadWholeFile(file, "the data file").size(), 5000u);
+    Settings().MaxInputBytes = saved;
 }
 
 } // namespace

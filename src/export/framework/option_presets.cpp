@@ -3,11 +3,13 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <type_traits>
 
 #include "export/framework/conversions.h"
 #include "export/framework/options_component.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -74,7 +76,10 @@ namespace {
 
 [[noreturn]] void BadValue(const std::string& key, const std::string& value,
                            const std::string& expected) {
-    throw Error("option " + key + ": invalid value \"" + value + "\" (expected " + expected + ")");
+    // The value may come from a file or the environment: a short, escaped
+    // excerpt only, and nothing of a secret.
+    std::string shown = IsSecretExportOption(key) ? "" : " " + QuotedExcerpt(value);
+    throw Error("option " + key + ": invalid value" + shown + " (expected " + expected + ")");
 }
 
 bool ParseBool(const std::string& key, const std::string& v) {
@@ -208,7 +213,7 @@ template <class O> void Store(O& object, bool TExportDeviceOptions::*field, cons
 
 struct Property {
     std::string Key;
-    unsigned Flags = kPlain;
+    OptionFlags Flags = kPlain;
     std::function<void(const std::string& key, const std::string& value)> Set;
     std::function<std::string()> Get;
 };
@@ -218,12 +223,18 @@ using Table = std::vector<Property>;
 // Properties reach their object through the holder at each call, since the
 // holder may be re-created.
 template <class T, class O, class C>
-void AddProperty(Table& t, std::string key, unsigned flags, O ExportOptionsHolder::*group,
+void AddProperty(Table& t, std::string key, OptionFlags flags, O ExportOptionsHolder::*group,
                  T C::*field) {
     t.push_back(
         {std::move(key), flags,
-         [group, field](const std::string& k, const std::string& v) {
-             Store(GlobalExportOptions().*group, field, OptionText<T>::Parse(k, v));
+         [group, field, flags](const std::string& k, const std::string& v) {
+             T value = OptionText<T>::Parse(k, v);
+             if constexpr (std::is_same_v<T, int>)
+                 if (flags.Min <= flags.Max && (value < flags.Min || value > flags.Max))
+                     BadValue(k, v,
+                              "a whole number from " + std::to_string(flags.Min) + " to " +
+                                  std::to_string(flags.Max));
+             Store(GlobalExportOptions().*group, field, value);
          },
          [group, field] { return OptionText<T>::Format(GlobalExportOptions().*group.*field); }});
 }
@@ -276,7 +287,7 @@ std::vector<std::string> ExportOptionKeys() {
 bool IsSecretExportOption(const std::string& key) {
     std::string l = ToLowerAscii(key);
     for (const Property& property : Properties())
-        if (ToLowerAscii(property.Key) == l) return property.Flags & kSecret;
+        if (ToLowerAscii(property.Key) == l) return property.Flags.Secret;
     return false;
 }
 

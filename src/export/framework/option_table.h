@@ -12,6 +12,8 @@
 //           component is loaded); in the window column: the window stores no
 //           value, so the component's value stands.
 //   kSecret the value is a secret: never echoed, not taken from a command line.
+//   InRange(lo, hi)  a whole number from lo to hi: beyond them a picture
+//           size or a column count overflows or cannot be allocated.
 //
 // The html and xhtml groups share THTMLDeviceOptions; their rows carry the
 // window's value for each (html first).
@@ -33,7 +35,16 @@ namespace repex {
 struct KeepValue {};
 inline constexpr KeepValue kKeep{};
 
-enum OptionFlags : unsigned { kPlain = 0, kSecret = 1 };
+// The flags column: whether the value is secret, and the range of a number.
+struct OptionFlags {
+    bool Secret = false;
+    long long Min = 0, Max = 0; // Min > Max: no range (not a number)
+};
+inline constexpr OptionFlags kPlain{false, 1, 0};
+inline constexpr OptionFlags kSecret{true, 1, 0};
+constexpr OptionFlags InRange(long long min, long long max) {
+    return {false, min, max};
+}
 
 // A list of font names as an option value.
 template <class... S> std::vector<std::string> FontNames(S... names) {
@@ -66,12 +77,12 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
 
 // ColSpacing in micrometres.
 #define REPEX_WK1_OPTIONS(X) \
-  X(TWK1DeviceOptions, int, ColSpacing, 16934, 16934, 16934, kPlain)
+  X(TWK1DeviceOptions, int, ColSpacing, 16934, 16934, 16934, InRange(100, 1000000))
 #define REPEX_WQ1_OPTIONS(X) \
-  X(TWQ1DeviceOptions, int, ColSpacing, 16934, 16934, 16934, kPlain)
+  X(TWQ1DeviceOptions, int, ColSpacing, 16934, 16934, 16934, InRange(100, 1000000))
 
 #define REPEX_XLS_OPTIONS(X) \
-  X(TXLSDeviceOptions, int,         ColSpacing,          16934, 16934, 16934, kPlain) \
+  X(TXLSDeviceOptions, int,         ColSpacing,          16934, 16934, 16934, InRange(100, 1000000)) \
   X(TXLSDeviceOptions, bool,        RowSizing,           false, kKeep, false, kPlain) \
   X(TXLSDeviceOptions, std::string, FormatChars,         "",    "",    kKeep, kPlain) \
   X(TXLSDeviceOptions, bool,        AutoConvertToNumber, true,  true,  true,  kPlain)
@@ -80,7 +91,7 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
 #define REPEX_GRAPHIC_OPTIONS(X) \
   X(TGraphicDeviceOptions, TPixelFormat, PixelFormat,     TPixelFormat::pf8bit,  TPixelFormat::pf8bit,  TPixelFormat::pf8bit, kPlain) \
   X(TGraphicDeviceOptions, bool,         UseTextFileName, false,                 false,                 true,                 kPlain) \
-  X(TGraphicDeviceOptions, int,          PixelsPerInch,   ScreenPixelsPerInch(), ScreenPixelsPerInch(), 96,                   kPlain) \
+  X(TGraphicDeviceOptions, int,          PixelsPerInch,   ScreenPixelsPerInch(), ScreenPixelsPerInch(), 96,                   InRange(1, 1200)) \
   X(TGraphicDeviceOptions, bool,         GrayScale,       false,                 false,                 false,                kPlain)
 
 //  class              type                      name             initial                  component                window                                           flags
@@ -95,7 +106,7 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TPDFDeviceOptions, bool,                     ScaleImages,     true,                    true,                    true,                                            kPlain) \
   X(TPDFDeviceOptions, TPixelFormat,             PixelFormat,     TPixelFormat::pf24bit,   TPixelFormat::pf24bit,   TPixelFormat::pf24bit,                           kPlain) \
   X(TPDFDeviceOptions, bool,                     RichTextAsImage, true,                    kKeep,                   true,                                            kPlain) \
-  X(TPDFDeviceOptions, int,                      PixelsPerInch,   ScreenPixelsPerInch(),   ScreenPixelsPerInch(),   96,                                              kPlain) \
+  X(TPDFDeviceOptions, int,                      PixelsPerInch,   ScreenPixelsPerInch(),   ScreenPixelsPerInch(),   96,                                              InRange(1, 1200)) \
   X(TPDFDeviceOptions, std::string,              OwnerPassword,   "",                      "",                      kKeep,                                           kSecret) \
   X(TPDFDeviceOptions, std::string,              UserPassword,    "",                      "",                      kKeep,                                           kSecret) \
   X(TPDFDeviceOptions, TPDFPermissions,          Permissions,     TPDFPermissions::All(),  TPDFPermissions::All(),  TPDFPermissions::All(),                          kPlain) \

@@ -284,7 +284,11 @@ TEST_F(PrnDeviceTest, EmptyFileNameWritesToThePort) {
     const std::string fifo = dir_ / "lp0";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Options().Port = fifo;
-    auto reader = std::async(std::launch::async, [&] { return ReadWholeFile(fifo); });
+    // What a spooler would read (ReadWholeFile takes regular files only).
+    auto reader = std::async(std::launch::async, [&] {
+        std::ifstream in(fifo, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    });
     TppPage page;
     AddText(page, 0, 0, "To the port");
     Run({&page}, "");

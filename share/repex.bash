@@ -1,0 +1,44 @@
+# bash completion for repex: commands, their options, formats and files.
+_repex() {
+    local cur prev words cword
+    _init_completion || return
+    local commands="export devices preview design help"
+    local command=""
+    local i
+    for ((i = 1; i < cword; i++)); do
+        case "${words[i]}" in
+            export|devices|preview|design|help) command=${words[i]}; break ;;
+        esac
+    done
+    case "$prev" in
+        --format)
+            COMPREPLY=($(compgen -W "pdf rtf html xhtml xls wk1 wq1 bmp jpg tif emf prn txt" -- "$cur"))
+            return ;;
+        --device)
+            COMPREPLY=($(compgen -W "$(repex devices --names 2>/dev/null)" -- "$cur"))
+            return ;;
+        --preset)
+            COMPREPLY=($(compgen -W "window defaults" -- "$cur"))
+            return ;;
+        --ini|--template|--data|--detail|--aux|-o|--output)
+            _filedir
+            return ;;
+        --key|--pages|--codepage|--oem-codepage|--max-input-size|--option|--option-file|--option-env)
+            return ;;
+    esac
+    local options
+    case "$command" in
+        "")
+            options="--help --version -V $commands" ;;
+        export)
+            options="--ini --template --data --detail --aux --key --device --format -o --output
+                     --pages --preset --option --option-file --option-env --codepage
+                     --oem-codepage --max-input-size -q --quiet --help" ;;
+        devices) options="--names --formats --help" ;;
+        preview) options="--ini --template --data --detail --aux --help" ;;
+        design) options="--ini --template --data --detail --aux --key --codepage --oem-codepage --help" ;;
+        help) options="$commands" ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+}
+complete -F _repex repex
