@@ -147,6 +147,28 @@ TEST_F(RepexCommand, VersionAndHelp) {
     }
 }
 
+// An installed program runs from any prefix: its run path finds the
+// installed library, and the manual page and completions come along.
+TEST_F(RepexCommand, InstalledProgramRunsFromItsPrefix) {
+    REQUIRE_TOOL("cmake");
+    const fs::path build = RepexBinary().parent_path().parent_path().parent_path();
+    const std::string prefix = Path("prefix");
+    Result install = test::RunTool("cmake --install " + test::ShellQuote(build.string()) +
+                                   " --prefix " + test::ShellQuote(prefix));
+    ASSERT_EQ(install.Status, 0) << install.Output;
+    // Not the build tree's library: the installed one, by the run path.
+    Result version = test::RunTool("env -u LD_LIBRARY_PATH " + prefix + "/bin/repex --version");
+    EXPECT_EQ(version.Status, 0) << version.Output;
+    EXPECT_EQ(version.Output, "repex " REPEX_VERSION "\n");
+    Result ldd = test::RunTool("ldd " + prefix + "/bin/repex");
+    EXPECT_NE(ldd.Output.find("librepex.so.0 => " + prefix + "/bin/../lib/librepex.so.0"),
+              std::string::npos)
+        << ldd.Output;
+    for (const char* file : {"share/man/man1/repex.1", "share/bash-completion/completions/repex",
+                             "share/zsh/site-functions/_repex"})
+        EXPECT_TRUE(fs::exists(fs::path(prefix) / file)) << file;
+}
+
 TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {
     Result r = RunRepex("devices");
     EXPECT_EQ(r.Status, 0);
