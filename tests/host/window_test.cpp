@@ -161,6 +161,9 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     EXPECT_EQ(r["typed3.page"], "1"); // typing alone does nothing
     EXPECT_EQ(r["typed3.box"], "3");
     EXPECT_EQ(r["enter3.page"], "3");
+    EXPECT_EQ(r["enter999.page"], "64");
+    EXPECT_EQ(r["emptybox.error"], "'' is not a valid integer value");
+    EXPECT_EQ(r["emptybox.page"], "64"); // the viewer stays on its page
 
     // The export menu: the save dialog on the entry's filter; cancelling
     // changes nothing; "report.pdf" is not given a second extension.

@@ -376,6 +376,29 @@ void Paging() {
     record("typed3");
     Do("enter", [] { PressKey(Find("mskPreviewPage"), GDK_KEY_Return); });
     record("enter3");
+    // A page past the end is left to the viewer; an empty box is no number.
+    Do("type 999", [] {
+        GtkWidget* box = Find("mskPreviewPage");
+        gtk_entry_set_text(GTK_ENTRY(box), "");
+        for (guint key : {guint(GDK_KEY_9), guint(GDK_KEY_9), guint(GDK_KEY_9)})
+            PressKey(box, key);
+        PressKey(box, GDK_KEY_Return);
+    });
+    record("enter999");
+    // From an idle of its own: the message box runs a loop of its own inside
+    // the key press, and the steps must go on in it, not start again.
+    Do("empty box", [] {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                GtkWidget* box = Find("mskPreviewPage");
+                gtk_entry_set_text(GTK_ENTRY(box), "");
+                PressKey(box, GDK_KEY_Return);
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    });
+    Then("no number", [] { return AnswerMessage("ErrorMessage", "emptybox.error"); });
+    record("emptybox");
 }
 
 void WindowScenario() {

@@ -38,4 +38,8 @@ void MaskedEntry::on_insert_text(const Glib::ustring& text, int* position) {
     if (!accepted.empty()) Gtk::Entry::on_insert_text(accepted, position);
 }
 
+void MaskedEntry::on_grab_focus() {
+    gtk_entry_grab_focus_without_selecting(gobj());
+}
+
 } // namespace repex::host

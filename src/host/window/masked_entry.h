@@ -2,6 +2,8 @@
 // ("99999;0; ": up to five digits) and zoom box ("999\ %;0; ": three digits
 // followed by " %", for display only) have: only digits can be typed, up to
 // the mask's count, and the literal suffix is shown but not part of the value.
+// Taking the focus does not select the text (the boxes' AutoSelect is off), so
+// digits typed after a click or a Tab add to what is there.
 #pragma once
 
 #include <gtkmm/entry.h>
@@ -21,6 +23,7 @@ public:
 
 protected:
     void on_insert_text(const Glib::ustring& text, int* position) override;
+    void on_grab_focus() override;
 
 private:
     int digits_;
