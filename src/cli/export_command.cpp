@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "burst_command.h"
 #include "cli_error.h"
 #include "device/device_registry.h"
 #include "device/print_job.h"
@@ -31,6 +32,7 @@ struct ExportArgs : InputArgs {
     std::string Preset = "window";
     std::vector<std::string> Options, OptionFiles, OptionEnvs;
     bool Quiet = false;
+    BurstArgs Burst;
 };
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const char* flag) {
@@ -128,7 +130,12 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
 void RunExport(const ExportArgs& a) {
     PrintRequest request;
     ChooseDevice(a, request);
+    CheckBurstArgs(a.Burst);
     ApplyOptions(a);
+    if (a.Burst.Active()) {
+        RunBurstExport(a.Burst, a, request, a.Quiet);
+        return;
+    }
     JobInputs in = LoadInputs(a);
     ReportGenerator generator(in.Template, *in.Pipelines);
     Progress progress(a.Quiet);
@@ -172,6 +179,7 @@ void AddExportCommand(CLI::App& app) {
         ->check(CLI::Range(1, 65535));
     AddMaxInputSizeOption(*cmd, *args);
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
+    AddBurstOptions(*cmd, args->Burst);
     cmd->callback([args] { RunExport(*args); });
 }
 

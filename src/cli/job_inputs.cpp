@@ -102,7 +102,8 @@ JobInputs LoadInputs(const InputArgs& a) {
     // The printer file's code page; 0 pairs it with the ANSI one.
     Settings().OemCodePage = files.OemCodePage;
     JobInputs in;
-    in.Pipelines = LoadDataSources(files.Data);
+    in.Data = LoadDataSets(files.Data);
+    in.Pipelines = BuildPipelines(in.Data);
     in.Template = LoadReportTemplate(files.TemplateFile);
     return in;
 }

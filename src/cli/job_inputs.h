@@ -45,6 +45,7 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional = false);
 
 struct JobInputs {
     ReportTemplate Template;
+    LoadedDataSets Data; // what the pipelines read, for more runs over it
     std::unique_ptr<PipelineSet> Pipelines;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "device/committed_files.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -57,6 +58,7 @@ void OutputFile::Commit() {
         std::remove(tempPath_.c_str());
         throw PrintError("File Error: " + path_);
     }
+    NotifyFileCommitted(path_);
 }
 
 void OutputFile::Discard() noexcept {
@@ -73,6 +75,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     if (f) ok = std::fclose(f) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
+    if (ok) NotifyFileCommitted(path);
     return ok;
 }
 

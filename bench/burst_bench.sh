@@ -1,0 +1,63 @@
+#!/bin/sh
+# Burst export throughput: the sample's 250 suppliers, and 10,000 suppliers
+# with 5 invoices each, burst to one PDF per supplier with --jobs 1 and with
+# every core. Prints files per second and the speed-up.
+#   bench/burst_bench.sh [BUILD_DIR]     (default build)
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+repex=$(cd "${1:-$here/build}" && pwd)/src/cli/repex
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cores=$(nproc)
+export SOURCE_DATE_EPOCH=1767225600
+
+# 10,000 suppliers: the sample's bills and invoices repeated under new ids.
+python3 - "$here/samples/bills/data" "$work" <<'PY'
+import re, sys
+src, out = sys.argv[1], sys.argv[2]
+def split(path):
+    lines = open(f"{src}/{path}", encoding="utf-8").read().split("\n")
+    rows = [l for l in lines if l.startswith("<ROW ")]
+    head = [l for l in lines[:lines.index(rows[0])]]
+    tail = lines[lines.index(rows[-1]) + 1:]
+    return head, rows, tail
+bh, bills, bt = split("bills.xml")
+ih, invoices, it = split("invoices.xml")
+newb, newi = [], []
+for n in range(10000):
+    pid = f"B{n + 1:05d}"
+    newb.append(re.sub(r'(PROVIDER_ID(?:_1)?)="[^"]*"', lambda m: f'{m.group(1)}="{pid}"', bills[n % len(bills)]))
+    for k in range(5):
+        newi.append(re.sub(r'PROVIDER_ID="[^"]*"', f'PROVIDER_ID="{pid}"', invoices[(5 * n + k) % len(invoices)]))
+open(f"{out}/bills.xml", "w", encoding="utf-8").write("\n".join(bh + newb + bt))
+open(f"{out}/invoices.xml", "w", encoding="utf-8").write("\n".join(ih + newi + it))
+PY
+cat > "$work/big.ini" <<INI
+[rpttemp]
+path=$here/samples/bills/bills.xml
+tempfile=$work/bills.xml
+tempfile2=$here/samples/bills/data/company.csv
+tempfile1=$work/invoices.xml
+Key=PROVIDER_ID
+CodePage=950
+INI
+
+run() { # name ini jobs
+    rm -rf "$work/out"
+    start=$(date +%s.%N)
+    "$repex" export -q --ini "$2" --format pdf --split-by PROVIDER_ID \
+        -o "$work/out/{PROVIDER_ID}.pdf" --jobs "$3"
+    end=$(date +%s.%N)
+    files=$(ls "$work/out" | wc -l)
+    echo "$1 --jobs $3: $files files in $(echo "$end - $start" | bc) s," \
+         "$(echo "scale=1; $files / ($end - $start)" | bc) files/s" >&2
+    echo "$end - $start" | bc
+}
+
+echo "cores: $cores (load: $(cut -d' ' -f1-3 /proc/loadavg))" >&2
+for set in "sample:$here/samples/bills/rpttemp.ini" "10000x5:$work/big.ini"; do
+    name=${set%%:*}; ini=${set#*:}
+    one=$(run "$name" "$ini" 1)
+    all=$(run "$name" "$ini" "$cores")
+    echo "$name speed-up with $cores jobs: $(echo "scale=2; $one / $all" | bc)" >&2
+done

@@ -1,0 +1,167 @@
+#include "burst_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "burst_plan.h"
+#include "burst_workers.h"
+#include "cli_error.h"
+#include "device/committed_files.h"
+#include "engine/record_split.h"
+#include "engine/report_generator.h"
+#include "export/framework/option_presets.h"
+#include "manifest.h"
+#include "platform/errors.h"
+#include "platform/sha256.h"
+
+namespace repex::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every burst names its page pictures and images after its own file, so
+// the bursts' page files sit beside them and never overwrite each other.
+void NameSideFilesAfterTheReport() {
+    for (const char* key :
+         {"graphic.UseTextFileName", "html.UseTextFileName", "xhtml.UseTextFileName"})
+        SetExportOption(key, "true");
+}
+
+void MakeParentDirectory(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) return;
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) throw PrintError("Unable to open file: " + path + ".");
+}
+
+void ListShards(const std::vector<BurstItem>& items, int count) {
+    for (int shard = 1; shard <= count; ++shard)
+        for (const BurstItem& item : items)
+            if (item.Shard == shard)
+                std::printf("%d/%d\t%s\t%s\n", shard, count, item.Key.c_str(), item.Path.c_str());
+}
+
+class BurstRunner {
+public:
+    BurstRunner(const ReportTemplate& report, const RecordSplit& split, const PrintRequest& request,
+                ManifestWriter* manifest)
+        : report_(report), split_(split), request_(request), manifest_(manifest) {}
+
+    BurstTally Run(const BurstItem& item) const {
+        const auto start = std::chrono::steady_clock::now();
+        const LoadedDataSets view = split_.ViewOf(*item.Group);
+        std::unique_ptr<PipelineSet> pipelines = BuildPipelines(view);
+        ReportGenerator generator(report_, *pipelines);
+        PrintRequest request = request_;
+        request.FileName = item.Path;
+        MakeParentDirectory(item.Path);
+        std::vector<std::string> written;
+        {
+            CommittedFileRecorder recorder(
+                [&](const std::string& path) { written.push_back(path); });
+            Print(request,
+                  [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (manifest_) {
+            std::string lines;
+            for (const std::string& path : written) {
+                ManifestEntry e;
+                e.Path = path;
+                e.Key = item.Group->Key;
+                e.Pages = generator.PageCount();
+                e.Seconds = seconds;
+                if (!Sha256OfFile(path, e.Sha256, e.Bytes)) throw PrintError("File Error: " + path);
+                lines += ManifestLine(e);
+            }
+            manifest_->Append(lines);
+        }
+        return {static_cast<int>(written.size()), generator.PageCount(), 0};
+    }
+
+private:
+    const ReportTemplate& report_;
+    const RecordSplit& split_;
+    const PrintRequest& request_;
+    ManifestWriter* manifest_;
+};
+
+} // namespace
+
+void AddBurstOptions(CLI::App& cmd, BurstArgs& args) {
+    cmd.add_option("--split-by", args.SplitBy,
+                   "One report per value of this master field; -o names the files with "
+                   "{FIELD} and {n}, such as 'out/{PROVIDER_ID}.pdf'");
+    cmd.add_option("--shard", args.Shard,
+                   "Write only the i-th of n parts of the values, such as 1/4");
+    cmd.add_option("--list-shards", args.ListShards,
+                   "Print the files each of n shards would write, and write nothing")
+        ->check(CLI::Range(1, 1000000));
+    cmd.add_option("--jobs", args.Jobs, "Bursts written at once (default: the number of cores)")
+        ->check(CLI::Range(1, 4096));
+    cmd.add_option("--manifest", args.Manifest,
+                   "Append one JSON line per file written to this file");
+    cmd.add_flag("--resume", args.Resume,
+                 "Skip the values whose files the manifest names and that are intact");
+}
+
+void CheckBurstArgs(const BurstArgs& a) {
+    if (!a.Active()) {
+        const char* flag = !a.Shard.empty()      ? "--shard"
+                           : a.ListShards > 0    ? "--list-shards"
+                           : a.Jobs > 0          ? "--jobs"
+                           : !a.Manifest.empty() ? "--manifest"
+                           : a.Resume            ? "--resume"
+                                                 : nullptr;
+        if (flag) throw UsageError(std::string(flag) + " needs --split-by FIELD");
+        return;
+    }
+    if (!a.Shard.empty()) ParseShard(a.Shard);
+    if (a.Resume && a.Manifest.empty()) throw UsageError("--resume needs --manifest FILE");
+}
+
+void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequest& request,
+                    bool quiet) {
+    const std::optional<ShardSpec> shard =
+        a.Shard.empty() ? std::nullopt : std::optional<ShardSpec>(ParseShard(a.Shard));
+    NameSideFilesAfterTheReport();
+    JobInputs in = LoadInputs(inputs);
+    RecordSplit split(in.Data, a.SplitBy);
+    const int shardCount = a.ListShards > 0 ? a.ListShards : shard ? shard->Count : 1;
+    std::vector<BurstItem> items = PlanBursts(split, request.FileName, shardCount);
+    if (a.ListShards > 0) {
+        ListShards(items, a.ListShards);
+        return;
+    }
+    if (shard)
+        std::erase_if(items, [&](const BurstItem& item) { return item.Shard != shard->Index; });
+    size_t skipped = 0;
+    if (a.Resume) {
+        const ManifestRecord record(a.Manifest);
+        skipped = std::erase_if(
+            items, [&](const BurstItem& item) { return record.Done(item.Group->Key); });
+    }
+    std::unique_ptr<ManifestWriter> manifest;
+    if (!a.Manifest.empty()) manifest = std::make_unique<ManifestWriter>(a.Manifest);
+    const BurstRunner runner(in.Template, split, request, manifest.get());
+    const BurstTally tally = RunBurstWorkers(items.size(), a.Jobs > 0 ? a.Jobs : CoreCount(),
+                                             [&](size_t i) { return runner.Run(items[i]); });
+    if (!quiet) {
+        std::fprintf(stderr, "repex: wrote %d files (%d pages, %s) for %zu values of %s",
+                     tally.Files, tally.Pages, request.DeviceType.c_str(), items.size(),
+                     a.SplitBy.c_str());
+        if (skipped) std::fprintf(stderr, "; %zu done already", skipped);
+        std::fprintf(stderr, "\n");
+    }
+    if (tally.Failed)
+        throw Error(std::to_string(tally.Failed) + " of " + std::to_string(items.size()) +
+                    " reports failed (see above); the others were written");
+}
+
+} // namespace repex::cli

@@ -1,0 +1,31 @@
+// Runs the bursts of an export in parallel: in child processes that each
+// take the next burst from a pipe, forked before the job starts any thread
+// (the font service and the engine keep process-wide caches). Each burst's
+// files are independent, so the output is the same whatever the number of
+// workers. SIGTERM, SIGINT and SIGHUP stop the run between bursts: a worker
+// finishes the burst it is on (its files and manifest lines complete), and
+// the command exits with status 128 + the signal's number.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace repex::cli {
+
+struct BurstTally {
+    int Files = 0;
+    int Pages = 0;
+    int Failed = 0; // bursts that failed (their error printed)
+};
+
+// One burst; throws for a burst that fails (the others go on).
+using BurstTask = std::function<BurstTally(size_t index)>;
+
+// The cores this process may run on.
+int CoreCount();
+
+// Runs tasks 0 .. count-1 on `jobs` workers (this process when 1) and adds
+// up their tallies. Does not return when a signal stopped the run.
+BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task);
+
+} // namespace repex::cli
