@@ -3,6 +3,7 @@
 # with 5 invoices each, burst to one PDF per supplier with --jobs 1 and with
 # every core. Prints files per second and the speed-up.
 #   bench/burst_bench.sh [BUILD_DIR]     (default build)
+# SUPPLIERS (default 10000) sets the size of the large set.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 repex=$(cd "${1:-$here/build}" && pwd)/src/cli/repex
@@ -12,9 +13,9 @@ cores=$(nproc)
 export SOURCE_DATE_EPOCH=1767225600
 
 # 10,000 suppliers: the sample's bills and invoices repeated under new ids.
-python3 - "$here/samples/bills/data" "$work" <<'PY'
+python3 - "$here/samples/bills/data" "$work" "${SUPPLIERS:-10000}" <<'PY'
 import re, sys
-src, out = sys.argv[1], sys.argv[2]
+src, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 def split(path):
     lines = open(f"{src}/{path}", encoding="utf-8").read().split("\n")
     rows = [l for l in lines if l.startswith("<ROW ")]
@@ -24,7 +25,7 @@ def split(path):
 bh, bills, bt = split("bills.xml")
 ih, invoices, it = split("invoices.xml")
 newb, newi = [], []
-for n in range(10000):
+for n in range(count):
     pid = f"B{n + 1:05d}"
     newb.append(re.sub(r'(PROVIDER_ID(?:_1)?)="[^"]*"', lambda m: f'{m.group(1)}="{pid}"', bills[n % len(bills)]))
     for k in range(5):
@@ -55,7 +56,7 @@ run() { # name ini jobs
 }
 
 echo "cores: $cores (load: $(cut -d' ' -f1-3 /proc/loadavg))" >&2
-for set in "sample:$here/samples/bills/rpttemp.ini" "10000x5:$work/big.ini"; do
+for set in "sample:$here/samples/bills/rpttemp.ini" "${SUPPLIERS:-10000}x5:$work/big.ini"; do
     name=${set%%:*}; ini=${set#*:}
     one=$(run "$name" "$ini" 1)
     all=$(run "$name" "$ini" "$cores")
