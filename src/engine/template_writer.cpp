@@ -208,10 +208,15 @@ public:
         pugi::xml_node report = doc.append_child("report");
         const ReportTemplate fresh = DefaultReportTemplate();
         WriteElement(report, ReportAttributes(t_), t_.ReportSource, ReportAttributes(fresh));
-        TemplateAttributes page = PageAttributes(t_);
-        if (t_.PageSource.Known || page != PageAttributes(fresh)) {
+        // The page's documentName defaults to the report's, so a report
+        // that names itself needs no <page> for it.
+        ReportTemplate pageFresh = DefaultReportTemplate();
+        pageFresh.DocumentName = t_.DocumentName;
+        const TemplateAttributes page = PageAttributes(t_),
+                                 pageDefaults = PageAttributes(pageFresh);
+        if (t_.PageSource.Known || page != pageDefaults) {
             Comments(report, t_.PageSource.Comments);
-            WriteElement(report.append_child("page"), page, t_.PageSource, PageAttributes(fresh));
+            WriteElement(report.append_child("page"), page, t_.PageSource, pageDefaults);
         }
         Section(report, t_.Main, true);
         std::ostringstream out;

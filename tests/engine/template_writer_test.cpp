@@ -107,6 +107,10 @@ std::vector<std::string> RepositoryTemplates(const test::TempDir& dir) {
             at = end;
         }
     }
+    // And the shortest forms, where every value is a default: a report
+    // named on <report> alone needs no <page>.
+    add("short-named.xml", R"(<report documentName="Named"><detail height="5"/></report>)");
+    add("short-empty.xml", "<report><title/></report>");
     for (const char* file : {"logo.png", "note.rtf"})
         fs::copy_file(root / "samples/bills" / file, dir / file);
     return files;
