@@ -21,12 +21,8 @@ PageViewer::PageViewer() {
         lastWidth_ = a.get_width();
         lastHeight_ = a.get_height();
         // Not from inside the allocation: the new size request would be lost.
-        // It ends with the viewer, which may go before the loop is idle.
-        sizeIdle_.disconnect();
-        sizeIdle_ = Glib::signal_idle().connect([this] {
-            UpdateZoomFromSize();
-            return false;
-        });
+        // Bound to the viewer, so it is dropped if the viewer goes first.
+        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &PageViewer::UpdateZoomFromSize));
     });
     PublishState();
     show_all_children();
@@ -34,7 +30,6 @@ PageViewer::PageViewer() {
 
 PageViewer::~PageViewer() {
     sourceChanged_.disconnect();
-    sizeIdle_.disconnect();
 }
 
 void PageViewer::SetSource(std::shared_ptr<PageSource> source) {

@@ -68,7 +68,6 @@ private:
     PageRenderer renderer_;
     std::shared_ptr<PageSource> source_;
     sigc::connection sourceChanged_;
-    sigc::connection sizeIdle_;
     ZoomSetting setting_ = ZoomSetting::zsWholePage;
     int percentage_ = 100;
     int pageNo_ = 0;
