@@ -4,24 +4,29 @@
 
 #include "platform/errors.h"
 #include "richtext/rich_text_document.h"
+#include "richtext/rich_text_measure.h"
 
 namespace repex {
 
 namespace {
 
+// The measure keeps each paragraph's layout at a width, so the page after
+// page of a long text costs the page, not the rest of the text.
 class DocumentMetrics : public RichTextMetrics {
 public:
-    explicit DocumentMetrics(RichTextDocument document) : document_(std::move(document)) {}
-    int CharCount() const override { return document_.CharCount(); }
+    explicit DocumentMetrics(RichTextDocument document)
+        : document_(std::move(document)), measure_(document_) {}
+    int CharCount() const override { return measure_.CharCount(); }
     int Height(int start, int end, int width) const override {
-        return RichTextHeight(document_, start, end, width);
+        return measure_.Height(start, end, width);
     }
     int Fit(int start, int width, int height) const override {
-        return RichTextFit(document_, start, width, height);
+        return measure_.Fit(start, width, height);
     }
 
 private:
     RichTextDocument document_;
+    RichTextMeasure measure_; // after document_, which it measures
 };
 
 } // namespace

@@ -161,6 +161,18 @@ std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
     return text;
 }
 
+LineIndex::LineIndex(std::string_view text) {
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        lineFeeds_.push_back(at);
+}
+
+int LineIndex::LineOf(ptrdiff_t offset) const {
+    if (offset < 0) return 0;
+    auto before =
+        std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), static_cast<size_t>(offset));
+    return 1 + static_cast<int>(before - lineFeeds_.begin());
+}
+
 int LineOfOffset(std::string_view text, ptrdiff_t offset) {
     if (offset < 0) return 0;
     size_t end = std::min(static_cast<size_t>(offset), text.size());

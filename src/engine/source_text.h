@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace repex {
 
@@ -20,5 +21,18 @@ int CodePageOfEncoding(std::string_view name);
 
 // 1-based line of a byte offset in a text.
 int LineOfOffset(std::string_view text, ptrdiff_t offset);
+
+// The lines of a text, found once, for the line of many offsets: each in
+// log time, where LineOfOffset counts from the start every time (a template
+// of 200,000 elements asks 200,000 times).
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text);
+    // As LineOfOffset: 0 for a negative offset.
+    int LineOf(ptrdiff_t offset) const;
+
+private:
+    std::vector<size_t> lineFeeds_; // offsets of the '\n' bytes, ascending
+};
 
 } // namespace repex

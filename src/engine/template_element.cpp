@@ -11,9 +11,8 @@
 
 namespace repex {
 
-TemplateElement::TemplateElement(pugi::xml_node node, const std::string& file,
-                                 const std::string& text)
-    : node_(node), file_(file), line_(LineOfOffset(text, node.offset_debug())) {}
+TemplateElement::TemplateElement(pugi::xml_node node, const std::string& file, int line)
+    : node_(node), file_(file), line_(line) {}
 
 void TemplateElement::Fail(const std::string& file, int line, const std::string& what) {
     throw InputError(file, line, what);

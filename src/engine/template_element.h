@@ -20,7 +20,8 @@ namespace repex {
 
 class TemplateElement {
 public:
-    TemplateElement(pugi::xml_node node, const std::string& file, const std::string& text);
+    // `line`: the element's line in the file (LineIndex::LineOf its offset).
+    TemplateElement(pugi::xml_node node, const std::string& file, int line);
 
     pugi::xml_node Node() const { return node_; }
     int Line() const { return line_; }

@@ -24,7 +24,7 @@ constexpr int kMaxSubReportDepth = 8;
 class TemplateParser {
 public:
     TemplateParser(std::string text, std::string file)
-        : text_(std::move(text)), file_(std::move(file)) {}
+        : text_(std::move(text)), file_(std::move(file)), lines_(text_) {}
 
     ReportTemplate Parse() {
         pugi::xml_document doc;
@@ -69,7 +69,7 @@ public:
 
 private:
     TemplateElement Element(pugi::xml_node node) const {
-        return TemplateElement(node, file_, text_);
+        return TemplateElement(node, file_, lines_.LineOf(node.offset_debug()));
     }
 
     // The element as the file wrote it, for the template writer.
@@ -422,6 +422,7 @@ private:
 
     std::string text_;
     std::string file_;
+    LineIndex lines_; // after text_, which it indexes
 };
 
 } // namespace

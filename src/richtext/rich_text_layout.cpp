@@ -1,5 +1,7 @@
 #include "richtext/rich_text_layout.h"
 
+#include "richtext/rich_text_measure.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -217,7 +219,12 @@ LaidParagraph LayOut(const RichParagraph& p, double width, const RichCharFormat&
     std::unique_ptr<PangoTabArray, TabArrayFree> tabs(TabsFor(f, out.X, layoutWidth));
     pango_layout_set_tabs(layout, tabs.get());
 
+    // Character offsets of the line ends, counted on from the line before:
+    // counting from the start for every line would make a long paragraph
+    // cost its length times its line count.
     const char* text = out.Text.c_str();
+    size_t countedTo = 0;
+    int charsBefore = 0;
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
         auto* line = static_cast<PangoLayoutLine*>(l->data);
         PangoRectangle logical;
@@ -235,7 +242,10 @@ LaidParagraph LayOut(const RichParagraph& p, double width, const RichCharFormat&
         laid.Height = height;
         laid.Baseline = height - descent;
         size_t end = std::min(out.Text.size(), size_t(line->start_index + line->length));
-        laid.EndChar = static_cast<int>(g_utf8_pointer_to_offset(text, text + end));
+        end = std::max(end, countedTo);
+        charsBefore += static_cast<int>(g_utf8_pointer_to_offset(text + countedTo, text + end));
+        countedTo = end;
+        laid.EndChar = charsBefore;
         out.Lines.push_back(laid);
     }
     // Characters the line ranges leave out (the separators) still belong to
@@ -432,6 +442,153 @@ void DrawRichText(TCanvas& canvas, const RichTextDocument& doc, int start, int e
                          top += laid.Height();
                          return true;
                      });
+}
+
+// ---- RichTextMeasure: whole paragraphs laid out once per width.
+
+struct RichTextMeasure::WholeParagraph {
+    double SpaceBefore = 0, SpaceAfter = 0, Height = 0;
+    long double Before = 0;                    // the heights of the paragraphs before it
+    std::vector<std::pair<double, int>> Lines; // height, EndChar
+    RichCharFormat Mark;                       // the mark format it was laid out with
+};
+
+RichTextMeasure::RichTextMeasure(const RichTextDocument& doc) : doc_(doc) {
+    for (const auto& p : doc_.Paragraphs()) {
+        starts_.push_back(count_);
+        count_ += p.Length() + (p.HasEnd ? 1 : 0);
+    }
+}
+
+RichTextMeasure::~RichTextMeasure() = default;
+
+size_t RichTextMeasure::ParagraphAt(int pos) const {
+    auto after = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    return after == starts_.begin() ? 0 : static_cast<size_t>(after - starts_.begin()) - 1;
+}
+
+int RichTextMeasure::End(size_t i) const {
+    return i + 1 < starts_.size() ? starts_[i + 1] : count_;
+}
+
+RichTextDocument RichTextMeasure::Slice(size_t i, int from, int to) const {
+    RichTextDocument one;
+    one.Paragraphs().push_back(doc_.Paragraphs()[i]);
+    return one.Range(from, to);
+}
+
+const std::vector<RichTextMeasure::WholeParagraph>& RichTextMeasure::At(int widthMicrons) const {
+    auto it = byWidth_.find(widthMicrons);
+    if (it != byWidth_.end()) return it->second;
+    std::vector<WholeParagraph> all;
+    all.reserve(starts_.size());
+    RichCharFormat mark;
+    for (const auto& p : doc_.Paragraphs()) {
+        if (!p.Runs.empty()) mark = p.Runs.back().Format;
+        LaidParagraph laid = LayOut(p, PointsOfMicrons(widthMicrons), mark);
+        WholeParagraph w;
+        w.SpaceBefore = laid.SpaceBefore;
+        w.SpaceAfter = laid.SpaceAfter;
+        w.Height = laid.Height();
+        w.Mark = mark;
+        w.Before = all.empty() ? 0 : all.back().Before + all.back().Height;
+        for (const auto& line : laid.Lines)
+            w.Lines.emplace_back(line.Height, line.EndChar);
+        all.push_back(std::move(w));
+    }
+    return byWidth_.emplace(widthMicrons, std::move(all)).first->second;
+}
+
+// A whole paragraph lays out as it did in the whole document unless it is
+// empty and the paragraphs before it in the range carry another mark format.
+int RichTextMeasure::Height(int start, int end, int widthMicrons) const {
+    start = std::max(start, 0);
+    end = std::min(end, count_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<WholeParagraph>& all = At(widthMicrons);
+    const auto& paragraphs = doc_.Paragraphs();
+    const size_t n = paragraphs.size();
+    // The heights of paragraphs [from, to) laid out whole, in constant time.
+    auto wholeHeights = [&](size_t from, size_t to) {
+        const long double last = to < n ? all[to].Before : all[n - 1].Before + all[n - 1].Height;
+        return static_cast<double>(last - all[from].Before);
+    };
+    double height = 0;
+    // The mark format so far: a pointer into the document, or to the copy
+    // of a slice's.
+    RichCharFormat sliceMark;
+    const RichCharFormat* mark = &sliceMark;
+    for (size_t j = ParagraphAt(start); j < n && starts_[j] < end; ++j) {
+        const RichParagraph& p = paragraphs[j];
+        const int a = starts_[j], b = End(j);
+        if (b <= start) continue;
+        if (start <= a && end >= b && (!p.Runs.empty() || all[j].Mark == *mark)) {
+            // From here on the marks are those of the whole document: every
+            // paragraph that ends inside the range counts as laid out whole.
+            size_t k = ParagraphAt(end);
+            if (End(k) <= end) ++k;
+            height += wholeHeights(j, k);
+            mark = &all[k - 1].Mark;
+            j = k - 1;
+            continue;
+        }
+        RichTextDocument piece = Slice(j, std::max(start, a) - a, std::min(end, b) - a);
+        for (const auto& q : piece.Paragraphs()) {
+            if (!q.Runs.empty()) {
+                sliceMark = q.Runs.back().Format;
+                mark = &sliceMark;
+            }
+            height += LayOut(q, PointsOfMicrons(widthMicrons), *mark).Height();
+        }
+    }
+    return static_cast<int>(std::ceil(height * kMicronsPerPoint - kEpsilon));
+}
+
+int RichTextMeasure::Fit(int start, int widthMicrons, int heightMicrons) const {
+    start = std::clamp(start, 0, count_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<WholeParagraph>& all = At(widthMicrons);
+    const auto& paragraphs = doc_.Paragraphs();
+    const double limit = PointsOfMicrons(heightMicrons) + kEpsilon;
+    double y = 0;
+    int fit = start;
+    RichCharFormat sliceMark;
+    const RichCharFormat* mark = &sliceMark;
+    for (size_t j = ParagraphAt(start); j < paragraphs.size(); ++j) {
+        const RichParagraph& p = paragraphs[j];
+        const int a = starts_[j], b = End(j);
+        if (b <= start) continue;
+        WholeParagraph partial;
+        const WholeParagraph* laid = &all[j];
+        int from = a;
+        if (start > a || (p.Runs.empty() && !(all[j].Mark == *mark))) {
+            RichTextDocument piece = Slice(j, std::max(start, a) - a, b - a);
+            if (piece.Paragraphs().empty()) continue;
+            const RichParagraph& q = piece.Paragraphs().front();
+            if (!q.Runs.empty()) {
+                sliceMark = q.Runs.back().Format;
+                mark = &sliceMark;
+            }
+            LaidParagraph l = LayOut(q, PointsOfMicrons(widthMicrons), *mark);
+            partial.SpaceBefore = l.SpaceBefore;
+            partial.SpaceAfter = l.SpaceAfter;
+            for (const auto& line : l.Lines)
+                partial.Lines.emplace_back(line.Height, line.EndChar);
+            laid = &partial;
+            from = std::max(start, a);
+        } else if (!p.Runs.empty()) {
+            mark = &p.Runs.back().Format;
+        }
+        y += laid->SpaceBefore;
+        for (const auto& [lineHeight, endChar] : laid->Lines) {
+            if (y + lineHeight > limit) return fit;
+            y += lineHeight;
+            fit = from + endChar;
+        }
+        fit = b;
+        y += laid->SpaceAfter;
+    }
+    return count_;
 }
 
 } // namespace repex
