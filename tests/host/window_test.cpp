@@ -110,7 +110,9 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     const fs::path dir = folder_.Path();
     WriteSampleIni(dir / "rpttemp.ini");
     InstallHost(dir);
-    HostRun run = RunDriven(display_, dir, "window");
+    // A fixed clock, so the exports can be compared with the command's.
+    const std::string epoch = "SOURCE_DATE_EPOCH=1766534400";
+    HostRun run = RunDriven(display_, dir, "window", epoch + " ");
     auto& r = run.Records;
     std::string all;
     for (const auto& [k, v] : r)
@@ -185,6 +187,18 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
                                ShellQuote(csv.string()));
         EXPECT_EQ(c.Status, 0) << c.Output;
         EXPECT_NE(ReadWholeFile(csv.string()).find("B2026000001"), std::string::npos);
+    }
+    // The devices ran with the window's stored export settings: the files are
+    // the bytes repex export writes with its window preset (its default).
+    for (const char* format : {"pdf", "xls"}) {
+        const fs::path mine = dir / (std::string("cli.") + format);
+        ToolResult c = RunTool(epoch + " " + REPEX_CLI_PROGRAM + " export --ini " +
+                               ShellQuote((dir / "rpttemp.ini").string()) + " --format " + format +
+                               " -o " + ShellQuote(mine.string()));
+        ASSERT_EQ(c.Status, 0) << c.Output;
+        EXPECT_EQ(ReadWholeFile(mine.string()),
+                  ReadWholeFile((dir / (std::string("bills.") + format)).string()))
+            << format << " differs from repex export --preset window";
     }
     // Stopped from the cancel dialog: no file under the name.
     EXPECT_EQ(r["stopped.status"],
