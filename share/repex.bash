@@ -20,7 +20,7 @@ _repex() {
         --preset)
             COMPREPLY=($(compgen -W "window defaults" -- "$cur"))
             return ;;
-        --ini|--template|--data|--detail|--aux|-o|--output)
+        --ini|--template|--data|--detail|--aux|-o|--output|--port)
             _filedir
             return ;;
         --key|--pages|--codepage|--oem-codepage|--max-input-size|--option|--option-file|--option-env)
@@ -32,7 +32,7 @@ _repex() {
             options="--help --version -V $commands" ;;
         export)
             options="--ini --template --data --detail --aux --key --device --format -o --output
-                     --pages --preset --option --option-file --option-env --codepage
+                     --port --pages --preset --option --option-file --option-env --codepage
                      --oem-codepage --max-input-size -q --quiet --help" ;;
         devices) options="--names --formats --help" ;;
         preview) options="--ini --template --data --detail --aux --help" ;;

@@ -29,6 +29,7 @@ constexpr std::uintmax_t kMaxOptionFile = 1 << 20;
 
 struct ExportArgs : InputArgs {
     std::string Device, Format, Output, Pages;
+    std::string Port; // the printer port the printer file goes to, instead of -o
     std::string Preset = "window";
     std::vector<std::string> Options, OptionFiles, OptionEnvs;
     bool Quiet = false;
@@ -103,9 +104,30 @@ void ApplyOptions(const ExportArgs& a) {
 }
 
 // The device and the output file of the request.
+// With --port the printer file goes to the port: the device writes to
+// dotmatrix.Port when it has no file name.
 void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (!a.Device.empty() && !a.Format.empty())
         throw UsageError("give --device or --format, not both");
+    if (!a.Port.empty()) {
+        if (!a.Output.empty()) throw UsageError("give --output or --port, not both");
+        if ((!a.Format.empty() && a.Format != "prn") ||
+            (!a.Device.empty() && a.Device != "PrinterFile"))
+            throw UsageError("--port is for the printer file (--format prn)");
+        request.DeviceType = "PrinterFile";
+        if (!DeviceRegistry::Instance().Find(request.DeviceType))
+            throw UsageError("no device \"PrinterFile\" is registered in this build");
+        request.FileName.clear();
+        request.PrinterName = "printer port " + a.Port; // "... on the printer port /dev/lp0"
+        try {
+            request.Pages = PageRange::Parse(a.Pages);
+        } catch (const Error& e) {
+            throw UsageError(e.what());
+        }
+        return;
+    }
+    if (a.Output.empty())
+        throw UsageError("--output is required (or --port PORT for the printer file)");
     if (a.Device.empty() && a.Format.empty())
         throw UsageError("name the device with --device NAME or --format FORMAT");
     request.FileName = a.Output;
@@ -132,6 +154,10 @@ void RunExport(const ExportArgs& a) {
     ChooseDevice(a, request);
     CheckBurstArgs(a.Burst);
     ApplyOptions(a);
+    if (!a.Port.empty()) {
+        if (a.Burst.Active()) throw UsageError("--port does not go with the burst options");
+        SetOption("dotmatrix.Port", a.Port);
+    }
     if (a.Burst.Active()) {
         RunBurstExport(a.Burst, a, request, a.Quiet);
         return;
@@ -145,7 +171,10 @@ void RunExport(const ExportArgs& a) {
     Print(request,
           [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
     progress.Done();
-    if (!a.Quiet)
+    if (!a.Quiet && !a.Port.empty())
+        std::fprintf(stderr, "repex: sent %d pages to the printer port %s (%s)\n",
+                     generator.PageCount(), a.Port.c_str(), request.DeviceType.c_str());
+    else if (!a.Quiet)
         std::fprintf(stderr, "repex: wrote %s (%d pages, %s)\n", request.FileName.c_str(),
                      generator.PageCount(), request.DeviceType.c_str());
 }
@@ -159,7 +188,10 @@ void AddExportCommand(CLI::App& app) {
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
     cmd->add_option("--format", args->Format,
                     "pdf, rtf, html, xhtml, xls, wk1, wq1, bmp, jpg, tif, emf, prn or txt");
-    cmd->add_option("-o,--output", args->Output, "The output file")->required();
+    cmd->add_option("-o,--output", args->Output, "The output file");
+    cmd->add_option("--port", args->Port,
+                    "Send the printer file to this printer port, such as /dev/usb/lp0, "
+                    "instead of a file");
     cmd->add_option("--pages", args->Pages, "Pages to write, such as 1-3,7 (default all)");
     cmd->add_option("--preset", args->Preset,
                     "Export settings to start from: window (the preview window's) or defaults")

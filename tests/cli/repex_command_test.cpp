@@ -98,6 +98,9 @@ TEST_F(RepexCommand, FailedJobsExitWithOneAndNameTheFile) {
     Write("bad.xml",
           "<report>\n<detail height=\"5\">\n<dbText field=\"NOPE\"/></detail></report>\n");
     Write("badrow.csv", "PROVIDER_ID,INVOICE_ID!\nP1,\n");
+    // The example of docs/template-format.md, as the program prints it.
+    Write("doc.xml", "<report>\n<detail height=\"5\">\n<dbText field=\"PROVIDER_NAME\" "
+                     "aligment=\"right\" width=\"20\" height=\"5\"/>\n</detail>\n</report>\n");
     struct Case {
         std::string Args;
         std::string Expected;
@@ -108,6 +111,9 @@ TEST_F(RepexCommand, FailedJobsExitWithOneAndNameTheFile) {
              " --format txt -o " + Path("o"),
          "repex: " + Path("bad.xml") +
              ":3: component \"dbText1\": the pipeline DBPipeline1 has no field \"NOPE\""},
+        {"export --template " + Path("doc.xml") + " --data " + Path("master.csv") +
+             " --format txt -o " + Path("o"),
+         "repex: " + Path("doc.xml") + ":3: <dbText>: unknown attribute aligment\n"},
         {"export --template " + Path("t.xml") + " --data " + Path("nothere.csv") +
              " --format txt -o " + Path("o"),
          "repex: " + Path("nothere.csv") + ": the data file does not exist"},
@@ -167,6 +173,50 @@ TEST_F(RepexCommand, InstalledProgramRunsFromItsPrefix) {
     for (const char* file : {"share/man/man1/repex.1", "share/bash-completion/completions/repex",
                              "share/zsh/site-functions/_repex"})
         EXPECT_TRUE(fs::exists(fs::path(prefix) / file)) << file;
+}
+
+// The printer file straight to a printer port; the messages name the port.
+// (A path that is no device is written as a plain file, as a port is opened.)
+TEST_F(RepexCommand, PrinterFileGoesToThePort) {
+    if (!HasDevice("PrinterFile")) GTEST_SKIP() << "no printer-file device in this build";
+    const std::string port = Path("lp0");
+    Result r = RunRepex("export --ini " + Path("rpttemp.ini") + " --port " + port);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("repex: sent 1 pages to the printer port " + port), std::string::npos)
+        << r.Output;
+    EXPECT_EQ(ReadWholeFile(port).rfind("\x1b@", 0), 0u); // ESC @ resets the printer first
+    EXPECT_NE(r.Output.find("for report Bills on the printer port " + port), std::string::npos)
+        << r.Output;
+    struct Case {
+        std::string Args, Expected;
+    } cases[] = {
+        {" --port " + port + " -o " + Path("x"), "give --output or --port, not both"},
+        {" --port " + port + " --format pdf", "--port is for the printer file"},
+        {"", "--output is required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        Result e = RunRepex("export --ini " + Path("rpttemp.ini") + c.Args);
+        EXPECT_EQ(e.Status, 2) << e.Output;
+        EXPECT_NE(e.Output.find(c.Expected), std::string::npos) << e.Output;
+    }
+}
+
+// A page too large for a picture ends the job naming the page, not with
+// "internal error: std::bad_alloc".
+TEST_F(RepexCommand, APageTooLargeForAPictureIsNamed) {
+    if (!HasDevice("GraphicFile")) GTEST_SKIP() << "no graphic device in this build";
+    Write("huge.xml", "<report><page width=\"5000\" height=\"5000\"/><detail height=\"5\">"
+                      "<dbText field=\"PROVIDER_NAME\" width=\"20\" height=\"5\"/></detail>"
+                      "</report>\n");
+    Result r = RunRepex("export --template " + Path("huge.xml") + " --data " + Path("master.csv") +
+                        " --format bmp -q -o " + Path("huge"));
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_NE(r.Output.find("page 1 would be a picture of 18898 x 18898 pixels at 96 pixels per "
+                            "inch, more than a page picture can hold"),
+              std::string::npos)
+        << r.Output;
+    EXPECT_EQ(r.Output.find("internal error"), std::string::npos);
 }
 
 TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {

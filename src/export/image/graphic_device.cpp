@@ -8,6 +8,7 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/picture_limits.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -79,10 +80,27 @@ void TGraphicDevice::BeginJob() {
     }
 }
 
+// A page picture past the picture limits would not be allocated (or would
+// exhaust the memory): the job ends naming the page and what to change.
+void TGraphicDevice::RefuseOversizedPage(int width, int height) const {
+    const uint64_t bytes = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
+    if (width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        bytes <= kMaxPictureBytes)
+        return;
+    throw PrintError("page " + std::to_string(Page->AbsolutePageNo) + " would be a picture of " +
+                     std::to_string(width) + " x " + std::to_string(height) + " pixels at " +
+                     std::to_string(pixelsPerInch_) +
+                     " pixels per inch, more than a page picture can hold (" +
+                     std::to_string(kMaxPictureSide) + " pixels a side, " +
+                     std::to_string(kMaxPictureBytes >> 20) +
+                     " MB): lower graphic.PixelsPerInch or the page size");
+}
+
 void TGraphicDevice::BeginPage() {
     TExportDevice::BeginPage();
     const int width = MicronsToPixelsH(Page->PageDef.mmWidth, pixelsPerInch_);
     const int height = MicronsToPixelsV(Page->PageDef.mmHeight, pixelsPerInch_);
+    RefuseOversizedPage(width, height);
     if (OutputFormat == kMetafile) {
         emfCanvas_ = std::make_unique<TEmfCanvas>(width, height, pixelsPerInch_);
         // Item drawing takes a page bitmap too; the metafile needs none.

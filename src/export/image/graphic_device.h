@@ -46,6 +46,7 @@ public:
                                     bool useTextFileName);
 
 private:
+    void RefuseOversizedPage(int width, int height) const;
     void SavePageFile(const std::string& path, const std::string& bytes);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
