@@ -4,6 +4,7 @@
 // it follows, as the data-set layer shows them.
 #include <charconv>
 #include <cstring>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -99,6 +100,7 @@ private:
     std::vector<FieldDef> ReadFields(pugi::xml_node fieldsNode, int depth) const {
         if (depth > kMaxNesting) Fail(fieldsNode, "nested data sets are nested too deeply");
         std::vector<FieldDef> fields;
+        std::unordered_set<std::string> names; // a set: a wide packet has thousands
         for (pugi::xml_node f : fieldsNode.children()) {
             if (f.type() != pugi::node_element) continue;
             if (std::strcmp(f.name(), "FIELD") != 0)
@@ -106,9 +108,8 @@ private:
             FieldDef def;
             def.Name = f.attribute("attrname").value();
             if (def.Name.empty()) Fail(f, "a FIELD has no attrname");
-            for (const FieldDef& other : fields)
-                if (other.Name == def.Name)
-                    Fail(f, "the field " + QuotedExcerpt(def.Name) + " is declared twice");
+            if (!names.insert(def.Name).second)
+                Fail(f, "the field " + QuotedExcerpt(def.Name) + " is declared twice");
             std::string type = f.attribute("fieldtype").value();
             bool known = false;
             def.Type = TypeOf(type, f.attribute("SUBTYPE").value(), known);

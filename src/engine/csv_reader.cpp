@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/data_set.h"
 #include "engine/field_value_parser.h"
@@ -246,13 +247,13 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
         throw InputError(source, 1, "the CSV file is empty (it needs a header line)");
     std::vector<FieldDef> fields;
     std::vector<bool> typed;
+    std::unordered_set<std::string> names; // a set: a wide header has thousands
     for (const Cell& c : header.Cells) {
         bool isTyped = false;
         FieldDef def = ParseHeader(c.Text, isTyped, header.Line, source);
-        for (const FieldDef& other : fields)
-            if (other.Name == def.Name)
-                throw InputError(source, header.Line,
-                                 "the column " + QuotedExcerpt(def.Name) + " appears twice");
+        if (!names.insert(def.Name).second)
+            throw InputError(source, header.Line,
+                             "the column " + QuotedExcerpt(def.Name) + " appears twice");
         fields.push_back(std::move(def));
         typed.push_back(isTyped);
     }
