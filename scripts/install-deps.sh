@@ -10,6 +10,9 @@ build_pkgs=(
   libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev
   libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
+  # A sans-serif CJK face: Chinese in a sans report font falls back to it,
+  # in a serif one to the Ming face.
+  fonts-wqy-microhei
 )
 # Independent readers the tests open our files with.
 check_pkgs=(

@@ -317,13 +317,26 @@ void Bitmap::SetSize(int width, int height) {
 void Bitmap::SetPixelFormat(TPixelFormat format) {
     format = StoredFormat(format);
     if (format == format_) return;
+    Convert(format, DefaultPalette(format), /*mayKeepIndices=*/true);
+}
+
+void Bitmap::SetPixelFormat(TPixelFormat format, std::vector<PaletteEntry> palette) {
+    format = StoredFormat(format);
+    if (!Indexed(format))
+        throw std::invalid_argument("Bitmap::SetPixelFormat: not an indexed format");
+    if (palette.empty() || palette.size() > (size_t(1) << BitsOf(format)))
+        throw std::invalid_argument("Bitmap::SetPixelFormat: palette does not fit the format");
+    Convert(format, std::move(palette), /*mayKeepIndices=*/false);
+}
+
+void Bitmap::Convert(TPixelFormat format, std::vector<PaletteEntry> palette, bool mayKeepIndices) {
     Bitmap converted;
     converted.format_ = format;
-    converted.palette_ = DefaultPalette(format);
+    converted.palette_ = std::move(palette);
     int fromBits = BitsOf(format_), toBits = BitsOf(format);
     // Going up between indexed formats, the old palette fits the new one and
     // the indices stay as they are.
-    bool keepIndices = Indexed(format_) && Indexed(format) && toBits > fromBits;
+    bool keepIndices = mayKeepIndices && Indexed(format_) && Indexed(format) && toBits > fromBits;
     if (keepIndices) converted.palette_ = palette_;
     converted.SetSize(width_, height_);
     auto cache = Indexed(format) ? std::make_unique<NearestCache>(converted.palette_) : nullptr;

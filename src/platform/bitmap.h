@@ -40,6 +40,9 @@ public:
     // maps each colour to the nearest palette entry of the format's default
     // palette (black/white; the 16 VGA colours; the 256-colour halftone).
     void SetPixelFormat(TPixelFormat format);
+    // The same onto a palette of the caller's (at most as many entries as
+    // the indexed format holds): each pixel becomes its nearest entry.
+    void SetPixelFormat(TPixelFormat format, std::vector<PaletteEntry> palette);
 
     // Palette of the indexed formats (2, 16 or 256 entries); empty otherwise.
     const std::vector<PaletteEntry>& Palette() const { return palette_; }
@@ -66,6 +69,8 @@ public:
     bool operator==(const Bitmap&) const = default;
 
 private:
+    void Convert(TPixelFormat format, std::vector<PaletteEntry> palette, bool mayKeepIndices);
+
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = TPixelFormat::pf24bit;

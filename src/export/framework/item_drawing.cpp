@@ -5,6 +5,7 @@
 
 #include "export/framework/conversions.h"
 #include "platform/barcode.h"
+#include "platform/own_palette.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -94,7 +95,11 @@ void DrawImageItem(Bitmap& bitmap, TCanvas& canvas, int dpi, TPixelFormat pixelF
     int s = rect.Width();
     int t = rect.Height();
 
-    Bitmap work(naturalSize ? e : s, naturalSize ? f : t, pixelFormat);
+    // An 8-bit picture takes its palette from its own colours once it is
+    // drawn (ReduceToOwnPalette), so it is drawn in true colour first.
+    const bool ownPalette = pixelFormat == TPixelFormat::pf8bit;
+    Bitmap work(naturalSize ? e : s, naturalSize ? f : t,
+                ownPalette ? TPixelFormat::pf24bit : pixelFormat);
     ClearBitmap(work);
 
     TRect d{0, 0, e, f};
@@ -130,6 +135,7 @@ void DrawImageItem(Bitmap& bitmap, TCanvas& canvas, int dpi, TPixelFormat pixelF
             RasterCanvas workCanvas(work);
             workCanvas.StretchDraw(d, picture.Pixels());
         }
+        if (ownPalette) ReduceToOwnPalette(work);
         canvas.CopyMode = TCopyMode::cmSrcCopy;
         canvas.CopyRect(rect, work, {0, 0, s, t});
     } else {

@@ -8,6 +8,7 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
+#include "platform/own_palette.h"
 #include "platform/picture_limits.h"
 #include "platform/settings.h"
 
@@ -137,7 +138,12 @@ void TGraphicDevice::FinishPage() {
     const std::string name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
     canvas_ = nullptr;
     rasterCanvas_.reset(); // writes the painting back into the bitmap
-    if (OutputFormat != kMetafile) bitmap_->SetPixelFormat(pageFormat_);
+    // An 8-bit page's palette is the page's own colours; 1- and 4-bit pages
+    // keep the fixed black-and-white and VGA palettes.
+    if (OutputFormat != kMetafile && pageFormat_ == TPixelFormat::pf8bit)
+        ReduceToOwnPalette(*bitmap_);
+    else if (OutputFormat != kMetafile)
+        bitmap_->SetPixelFormat(pageFormat_);
     switch (OutputFormat) {
     case kBitmap:
         SavePageFile(name, EncodeBmp(*bitmap_, pixelsPerInch_));

@@ -232,17 +232,21 @@ void TPDFContent::WriteBarCode(const TReportItem& item) {
         int res = fonts.RegisterText(font, t.Text);
         long double size = t.Size;
         long double width = MicronsToPointsReal(t.Width);
-        long double own = fonts.TextWidthPoints(res, font, t.Text) * size / std::abs(font.Size);
+        long double own = TextWidth(res, font, t.Text) * size / std::abs(font.Size);
         long double along = t.Align == 1 ? 0 : t.Align == 2 ? width : width / 2;
         long double back = t.Align == 1 ? 0 : t.Align == 2 ? own : own / 2;
         long double a = t.Angle * 3.14159265358979323846L / 180, c = std::cos(a), sn = std::sin(a);
         long double x = px(t.X) + (along - back) * c, y = py(t.Y) + (along - back) * sn;
         device_.WriteOutput("BT");
         device_.WriteOutput(PDFColor(g.Font.Color) + " rg");
-        device_.WriteOutput("/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf");
+        if (res != TPDFFonts::kMixedRuns)
+            device_.WriteOutput("/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf");
         device_.WriteOutput(PDFNumber(c) + " " + PDFNumber(sn) + " " + PDFNumber(-sn) + " " +
                             PDFNumber(c) + " " + PDFNumber(x) + " " + PDFNumber(y) + " Tm");
-        device_.WriteOutput(fonts.StringToken(res, t.Text) + " Tj");
+        if (res == TPDFFonts::kMixedRuns)
+            device_.WriteOutput(ShownRuns(font, t.Text, PDFNumber(size)));
+        else
+            device_.WriteOutput(fonts.StringToken(res, t.Text) + " Tj");
         device_.WriteOutput("ET");
     }
     device_.WriteOutput("Q");
@@ -414,13 +418,21 @@ void TPDFContent::WriteRichText(const TReportItem& item) {
     size_t start = 0;
     for (size_t i = 0; i <= plain.size(); ++i) {
         if (i == plain.size() || plain[i] == '\r') {
-            if (!text.empty()) text += " Tj T* ";
-            text += device_.FontList->StringToken(res, plain.substr(start, i - start));
+            std::string_view line = std::string_view(plain).substr(start, i - start);
+            if (res == TPDFFonts::kMixedRuns) {
+                // Each run in its own font; the line ends with the last Tj.
+                if (!text.empty()) text += " Tj T* ";
+                text += ShownRuns(arial, line, "9");
+                text.resize(text.size() - 3);
+            } else {
+                if (!text.empty()) text += " Tj T* ";
+                text += device_.FontList->StringToken(res, line);
+            }
             start = i + 1;
         }
     }
     device_.WriteOutput("BT");
-    device_.WriteOutput("/F" + std::to_string(res) + " 9 Tf");
+    if (res != TPDFFonts::kMixedRuns) device_.WriteOutput("/F" + std::to_string(res) + " 9 Tf");
     device_.WriteOutput(PDFNumber(TPDFFonts::FontLineHeight(arial)) + " TL");
     device_.WriteOutput(IntText(MicronsToPoints(item.ContentLeft)) + " " +
                         IntText(device_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " +
@@ -480,15 +492,18 @@ void TPDFContent::WriteText(const TReportItem& item) {
         last = line;
     };
     stateLine(PDFColor(font.Color) + " rg", lastColor_);
-    stateLine("/F" + std::to_string(res) + " " + IntText(static_cast<long long>(size)) + " Tf",
-              lastFont_);
+    if (res != TPDFFonts::kMixedRuns)
+        stateLine("/F" + std::to_string(res) + " " + IntText(static_cast<long long>(size)) + " Tf",
+                  lastFont_);
     // The lines stand as far apart as the engine laid them out (and the
     // page pictures draw them): the font's line height plus the leading.
     stateLine(PDFNumber(TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(dt->Leading)) + " TL",
               lastLeading_);
 
     std::string lastLine;
-    switch (dt->TextAlignment) {
+    if (res == TPDFFonts::kMixedRuns) {
+        WriteMixedLines(*dt, source, x0, r.x, r.w, b, lastLine);
+    } else switch (dt->TextAlignment) {
     case TTextAlignment::taCentered:
     case TTextAlignment::taRightJustified:
         WriteAlignedLines(res, *dt, source, r.x, r.w, b,
@@ -567,19 +582,69 @@ void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
     CloseText(false);
 }
 
+long double TPDFContent::TextWidth(int resource, const TFont& font, std::string_view utf8) {
+    TPDFFonts& fonts = *device_.FontList;
+    if (resource != TPDFFonts::kMixedRuns) return fonts.TextWidthPoints(resource, font, utf8);
+    long double sum = 0;
+    for (const TPDFFonts::TextRun& run : fonts.Runs(font, utf8))
+        sum += fonts.TextWidthPoints(run.Resource, font, run.Text);
+    return sum;
+}
+
+std::string TPDFContent::ShownRuns(const TFont& font, std::string_view line,
+                                   const std::string& size) {
+    TPDFFonts& fonts = *device_.FontList;
+    std::string shown;
+    for (const TPDFFonts::TextRun& run : fonts.Runs(font, line)) {
+        if (!shown.empty()) shown += ' ';
+        shown += "/F" + std::to_string(run.Resource) + " " + size + " Tf " +
+                 fonts.StringToken(run.Resource, run.Text) + " Tj";
+    }
+    return shown;
+}
+
+void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& source,
+                                  long double x0, long double x, long double w, long double b,
+                                  std::string& lastLine) {
+    TPDFFonts& fonts = *device_.FontList;
+    CloseText(true);
+    textMode_ = TTextMode::tmText;
+    const std::string size = IntText(static_cast<long long>(std::abs(text.Font.Size)));
+    const long double step =
+        TPDFFonts::FontLineHeight(text.Font) + MicronsToPointsReal(text.Leading);
+    long double y = b;
+    for (const std::string& line : SplitLines(ReplaceAllText(source, "\n", "\r"))) {
+        long double at = x0;
+        if (text.TextAlignment == TTextAlignment::taRightJustified)
+            at = x + w - TextWidth(TPDFFonts::kMixedRuns, text.Font, line);
+        else if (text.TextAlignment == TTextAlignment::taCentered)
+            at = x + w / 2 - TextWidth(TPDFFonts::kMixedRuns, text.Font, line) / 2;
+        device_.WriteOutput("1 0 0 1 " + PDFNumber(at) + " " + PDFNumber(y) + " Tm");
+        for (const TPDFFonts::TextRun& run : fonts.Runs(text.Font, line)) {
+            std::string font = "/F" + std::to_string(run.Resource) + " " + size + " Tf";
+            if (font != lastFont_) device_.WriteOutput(font);
+            lastFont_ = font;
+            device_.WriteOutput(fonts.StringToken(run.Resource, run.Text) + " Tj");
+        }
+        lastLine = line;
+        y -= step;
+    }
+    // The next text places itself from the start of a text object again.
+    CloseText(false);
+}
+
 void TPDFContent::WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                                  long double x0, long double b) {
     const auto& dt = *item.As<TppDrawText>();
-    TPDFFonts& fonts = *device_.FontList;
     RealBox r = BoxOf(item, device_.PageHeightPt);
     long double x1, x2;
     if (dt.TextAlignment == TTextAlignment::taCentered) {
-        long double t = fonts.TextWidthPoints(resource, dt.Font, lastLine);
+        long double t = TextWidth(resource, dt.Font, lastLine);
         x1 = r.x + (r.w - t) / 2;
         x2 = x1 + t;
     } else if (dt.TextAlignment == TTextAlignment::taRightJustified) {
         x2 = r.x + r.w;
-        x1 = x2 - fonts.TextWidthPoints(resource, dt.Font, dt.Text);
+        x1 = x2 - TextWidth(resource, dt.Font, dt.Text);
     } else {
         x1 = x0;
         x2 = x0 + MicronsToPoints(item.ContentWidth) + 1;

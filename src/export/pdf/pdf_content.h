@@ -62,6 +62,15 @@ private:
     void WriteAlignedLines(int resource, const TppDrawText& text, const std::string& source,
                            long double x, long double w, long double b, bool right,
                            std::string& lastLine);
+    // A text whose characters need more than one font: each line placed
+    // by its own text matrix, its runs each in their font.
+    void WriteMixedLines(const TppDrawText& text, const std::string& source, long double x0,
+                         long double x, long double w, long double b, std::string& lastLine);
+    // "/Fn size Tf (...) Tj" for each run of a line, joined by spaces.
+    std::string ShownRuns(const TFont& font, std::string_view line, const std::string& size);
+    // Width in points of a text in a resource of RegisterText, kMixedRuns
+    // included.
+    long double TextWidth(int resource, const TFont& font, std::string_view utf8);
     void WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                         long double x0, long double b);
     void QuarterArc(long double sx, long double sy, long double ex, long double ey, long double rx,

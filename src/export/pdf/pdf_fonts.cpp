@@ -178,18 +178,68 @@ int TPDFFonts::RegisterFont(const TFont& font) {
 }
 
 int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
+    std::vector<TextRun> runs = Runs(font, utf8);
+    return runs.size() == 1 ? runs.front().Resource : kMixedRuns;
+}
+
+std::vector<TPDFFonts::TextRun> TPDFFonts::Runs(const TFont& font, std::string_view utf8) {
     int codePage = SimpleFontCodePage(FontCharset(font));
+    std::u32string chars = Utf8ToUtf32(utf8);
     // ASCII is the same bytes in WinAnsi whatever the character set, so it
     // keeps the simple font even for a double-byte set.
-    std::u32string chars = Utf8ToUtf32(utf8);
     if (IsAscii(utf8) || (codePage && CanEncode(utf8, codePage))) {
         int resource = RegisterFont(font);
         list_[resource]->UsedChars.insert(chars.begin(), chars.end());
-        return resource;
+        return {{resource, std::string(utf8)}};
     }
-    // A composite font already used for this report font that holds the
-    // characters serves again; otherwise the matcher picks a face, and one
-    // face makes one composite font whichever report fonts it serves.
+    // Which characters the simple font shows: the code page's bytes for the
+    // text with two different replacements differ where it holds none.
+    std::vector<bool> simple(chars.size());
+    std::string a, b;
+    if (codePage) {
+        a = EncodeToCodePage(utf8, codePage, '\x01');
+        b = EncodeToCodePage(utf8, codePage, '\x02');
+    }
+    for (size_t i = 0; i < chars.size(); ++i)
+        simple[i] = chars[i] < 0x80 || (a.size() == chars.size() && a[i] == b[i]);
+    // Spaces between two stretches of fallback characters go with them, so
+    // words of one script stay in one face.
+    for (size_t i = 0; i < chars.size();) {
+        size_t j = i;
+        while (j < chars.size() && simple[j] && chars[j] == U' ')
+            ++j;
+        if (j > i && i > 0 && j < chars.size() && !simple[i - 1] && !simple[j])
+            std::fill(simple.begin() + std::ptrdiff_t(i), simple.begin() + std::ptrdiff_t(j), false);
+        i = j == i ? i + 1 : j;
+    }
+    std::vector<TextRun> runs;
+    for (size_t i = 0; i < chars.size();) {
+        size_t j = i;
+        while (j < chars.size() && simple[j] == simple[i])
+            ++j;
+        std::u32string piece = chars.substr(i, j - i);
+        int resource;
+        if (simple[i]) {
+            resource = RegisterFont(font);
+            list_[resource]->UsedChars.insert(piece.begin(), piece.end());
+        } else {
+            resource = RegisterComposite(font, piece);
+        }
+        std::string text = Utf32ToUtf8(piece);
+        if (!runs.empty() && runs.back().Resource == resource)
+            runs.back().Text += text;
+        else
+            runs.push_back({resource, std::move(text)});
+        i = j;
+    }
+    return runs;
+}
+
+// The composite font that shows `chars` for a report font: one already used
+// for it that holds them, else the covering face's (one face makes one
+// composite font whichever report fonts it serves); the simple font when no
+// installed face can do better.
+int TPDFFonts::RegisterComposite(const TFont& font, const std::u32string& chars) {
     std::vector<int>& known =
         compositeFor_[ToUpperAscii(font.Name) + "/" + std::to_string(font.Style)];
     for (int resource : known) {
@@ -201,7 +251,11 @@ int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
     }
     std::optional<CoveringFace> covering = FontService::Instance().FindCoveringFace(
         font.Name, font.Style, chars, CoveringFaceKind::TrueTypeOutlines);
-    if (!covering) return RegisterFont(font); // nothing installed can do better
+    if (!covering) {
+        int resource = RegisterFont(font);
+        list_[resource]->UsedChars.insert(chars.begin(), chars.end());
+        return resource;
+    }
     const FaceRef& face = covering->Face;
     std::string key = "\x01" + face.File + "#" + std::to_string(face.Index);
     int resource;

@@ -66,9 +66,23 @@ public:
     // The simple font of a report font: its 0-based resource number.
     int RegisterFont(const TFont& font);
     // The resource that shows `utf8` in `font`: the simple font when its
-    // code page holds the text, the composite font otherwise (whose glyph
-    // set then grows by the text's characters).
+    // code page holds the text, the composite font of a covering face when
+    // it holds none of it (whose glyph set then grows by the text's
+    // characters), kMixedRuns when the text needs both (see Runs).
     int RegisterText(const TFont& font, std::string_view utf8);
+    static constexpr int kMixedRuns = -1;
+
+    // A piece of a text shown in one resource.
+    struct TextRun {
+        int Resource = 0;
+        std::string Text;
+    };
+    // The text cut where the font changes, as browsers fall back: the
+    // characters the simple font's code page holds stay in it, each stretch
+    // of the others goes to the composite font of a face that covers it
+    // (spaces between two such stretches go with them). One run for a text
+    // RegisterText gives one resource; the fonts are registered.
+    std::vector<TextRun> Runs(const TFont& font, std::string_view utf8);
 
     // The PDF string operand for a text in a resource: "(...)" with the
     // code page's bytes escaped, or "<...>" with two-byte glyph codes.
@@ -94,6 +108,7 @@ private:
                              const std::string& tag);
     void WriteFontFile(int objectNumber, const TFontInfo& info, bool subset);
     bool ShouldEmbed(const TFontInfo& info) const;
+    int RegisterComposite(const TFont& font, const std::u32string& chars);
 
     TPDFDevice& device_;
     std::vector<std::unique_ptr<TFontInfo>> list_;

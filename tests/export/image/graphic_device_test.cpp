@@ -309,6 +309,52 @@ TEST_F(GraphicDeviceTest, TiffOfTrueColourPages) {
     EXPECT_NE(info.Output.find("RGB color"), std::string::npos) << info.Output;
 }
 
+// 8-bit pages keep their colours: the palette is the page's own, so a navy
+// logo and a pale group fill come out as they are in BMP and TIFF, on a page
+// of few colours and on one whose gradient picture brings more than 256.
+TEST_F(GraphicDeviceTest, EightBitPagesKeepTheirColours) {
+    if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    const TColor navy = RGB(0x1F, 0x4E, 0x79), fill = RGB(0xE8, 0xEE, 0xF6);
+    for (bool gradient : {false, true})
+        for (const char* name : {"c.bmp", "c.tif"}) {
+            SCOPED_TRACE(std::string(name) + (gradient ? " with a gradient" : ""));
+            TGraphicDevice device;
+            device.SetFileName(dir_ / name);
+            RunJob(device, [&](const auto& accept) {
+                TppPage page;
+                page.AbsolutePageNo = 1;
+                page.LastPage = true;
+                auto& group = page.Add<TppDrawShape>();
+                group.Left = 10000, group.Top = 10000, group.Width = 150000, group.Height = 40000;
+                group.Brush = {fill, TBrushStyle::bsSolid};
+                group.Pen.Style = TPenStyle::psClear;
+                Bitmap logo(64, 64, TPixelFormat::pf24bit);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        logo.SetPixel(x, y, gradient && y >= 32 ? RGB(x * 4, y * 4, 128) : navy);
+                auto& image = page.Add<TppDrawImage>();
+                image.Left = 20000, image.Top = 60000, image.Width = 30000, image.Height = 30000;
+                image.Picture = TPicture::FromBitmap(logo);
+                image.Stretch = true;
+                auto& title = page.Add<TppDrawText>();
+                title.Left = 60000, title.Top = 60000, title.Width = 100000, title.Height = 9000;
+                title.Text = "Customer balances";
+                title.Font.Size = 14;
+                accept(page);
+            });
+            std::string path = dir_ / (std::string(name) == "c.bmp" ? "c0001.bmp" : name);
+            if (!fs::exists(path)) path = dir_ / "IMG0001.BMP";
+            ASSERT_TRUE(fs::exists(path)) << path;
+            std::string histogram =
+                RunTool("convert " + ShellQuote(path) + " -format %c histogram:info:-").Output;
+            EXPECT_EQ(Identify(path, "%r"), "PseudoClass sRGB ") << histogram.substr(0, 400);
+            EXPECT_NE(histogram.find("#1F4E79"), std::string::npos) << histogram.substr(0, 600);
+            EXPECT_NE(histogram.find("#E8EEF6"), std::string::npos) << histogram.substr(0, 600);
+            EXPECT_NE(histogram.find("#000000"), std::string::npos) << histogram.substr(0, 600);
+            fs::remove(path);
+        }
+}
+
 // The records of a metafile, walked by their sizes.
 std::vector<uint32_t> RecordTypes(const std::string& emf) {
     std::vector<uint32_t> types;
@@ -338,7 +384,7 @@ TEST_F(GraphicDeviceTest, MetafilePagesAreVectorRecords) {
     EXPECT_GE(count(emf::EMR_RECTANGLE), 1);
     EXPECT_EQ(count(emf::EMR_ROUNDRECT), 1);
     EXPECT_EQ(count(emf::EMR_ELLIPSE), 1);
-    EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 1); // the picture; the bar code is vectors
+    EXPECT_EQ(count(emf::EMR_STRETCHDIBITS), 1);        // the picture; the bar code is vectors
     EXPECT_EQ(count(emf::EMR_MODIFYWORLDTRANSFORM), 1); // its bars in sixteenths of a pixel
     // The header's byte and record counts match the file.
     auto u32 = [&](size_t at) { return ReadLE32(emf, at); };

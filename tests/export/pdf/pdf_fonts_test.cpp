@@ -285,3 +285,64 @@ TEST(PdfFontObjects, DoubleByteCharsetsKeepAsciiInTheSimpleFont) {
 
 } // namespace
 } // namespace repex
+
+namespace repex {
+namespace {
+
+std::string Around(const std::string& s, const std::string& what) {
+    size_t at = s.find(what);
+    return at == std::string::npos ? s.substr(0, 200) : s.substr(at, 300);
+}
+
+// A text whose font lacks some of its characters keeps the others in the
+// font: the Latin words in the simple TrueType font, the Chinese ones in a
+// composite font of a face that suits it (sans for Arial, Ming for Times
+// New Roman), side by side in one line. Read back by poppler and qpdf.
+TEST(PdfFontObjects, MixedScriptsFallBackPerRun) {
+    REQUIRE_TOOL("pdffonts");
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("qpdf");
+    const std::string text = "Customer balances \xE2\x80\x94 \xE5\xAE\xA2\xE6\x88\xB7\xE4\xBD\x99"
+                             "\xE9\xA2\x9D";
+    struct Case {
+        const char* font;
+        const char* simple;    // pdffonts' name of the simple font
+        const char* covering;  // a word of the covering face's name
+        const char* unwanted;  // a face that must not cover it
+    } cases[] = {
+        {"Arial", "Arial", "WenQuanYi", "UKai"},
+        {"Times New Roman", "TimesNewRoman", "UMing", "UKai"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        pdftest::OptionsGuard options;
+        options.PDF().FontsToEmbed = {c.font};
+        pdftest::PageList pages;
+        TppPage& page = pdftest::AddPage(pages);
+        pdftest::AddText(page, text, 20000, 20000, 120000).Font.Name = c.font;
+        std::string path = pdftest::TempPath(std::string("mixed-") + c.font + ".pdf");
+        pdftest::Export(pages, path);
+        ToolResult fonts = RunTool("pdffonts " + test::ShellQuote(path));
+        EXPECT_NE(fonts.Output.find(c.simple), std::string::npos) << fonts.Output;
+        if (fonts.Output.find("WenQuanYi") == std::string::npos &&
+            std::string(c.covering) == "WenQuanYi")
+            GTEST_SKIP() << "no sans-serif CJK face installed (fonts-wqy-microhei)";
+        EXPECT_NE(fonts.Output.find(c.covering), std::string::npos) << fonts.Output;
+        EXPECT_EQ(fonts.Output.find(c.unwanted), std::string::npos) << fonts.Output;
+        EXPECT_NE(fonts.Output.find("CID TrueType"), std::string::npos) << fonts.Output;
+        ToolResult extracted = RunTool("pdftotext " + test::ShellQuote(path) + " -");
+        EXPECT_NE(extracted.Output.find(text), std::string::npos) << extracted.Output;
+        // The Latin words and the dash are bytes of the simple font, the
+        // Chinese ones glyph ids of the composite font, in one text object.
+        ToolResult qdf = RunTool("qpdf --qdf --object-streams=disable " + test::ShellQuote(path) +
+                                 " -");
+        EXPECT_NE(qdf.Output.find("/F0 10 Tf\n(Customer balances \\227 ) Tj"), std::string::npos)
+            << Around(qdf.Output, "BT");
+        EXPECT_NE(qdf.Output.find("/F1 10 Tf\n<"), std::string::npos) << Around(qdf.Output, "BT");
+        ToolResult check = RunTool("qpdf --check " + test::ShellQuote(path));
+        EXPECT_EQ(check.Status, 0) << check.Output;
+    }
+}
+
+} // namespace
+} // namespace repex

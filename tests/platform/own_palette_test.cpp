@@ -1,0 +1,61 @@
+// The palette of an 8-bit picture from its own colours: exact up to 256,
+// the most used exact past that, every pixel at its nearest entry.
+#include "platform/own_palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace repex {
+namespace {
+
+int Distance(TColor a, const PaletteEntry& e) {
+    int dr = RedOf(a) - e.Red, dg = GreenOf(a) - e.Green, db = BlueOf(a) - e.Blue;
+    return dr * dr + dg * dg + db * db;
+}
+
+TEST(OwnPalette, AtMost256ColoursAreKeptExactly) {
+    Bitmap b(256, 2, TPixelFormat::pf24bit);
+    for (int x = 0; x < 256; ++x) {
+        b.SetPixel(x, 0, RGB(x, 255 - x, 0x79));
+        b.SetPixel(x, 1, RGB(x, 255 - x, 0x79));
+    }
+    Bitmap reduced = b;
+    ReduceToOwnPalette(reduced);
+    EXPECT_EQ(reduced.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(reduced.Palette().size(), 256u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(reduced.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(OwnPalette(b, 16).size(), 16u);
+}
+
+TEST(OwnPalette, PastThatTheMostUsedColoursStayAndTheRestGoToTheNearest) {
+    const TColor navy = RGB(0x1F, 0x4E, 0x79), fill = RGB(0xE8, 0xEE, 0xF6);
+    Bitmap b(200, 100, TPixelFormat::pf24bit);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            b.SetPixel(x, y, y < 40 ? fill : y < 60 ? navy : RGB(x, y * 2, (x + y) % 256));
+    std::vector<PaletteEntry> palette = OwnPalette(b);
+    ASSERT_EQ(palette.size(), 256u);
+    EXPECT_EQ(palette, OwnPalette(b)); // the same page, the same palette
+    Bitmap reduced = b;
+    ReduceToOwnPalette(reduced);
+    EXPECT_EQ(reduced.Pixel(0, 0), fill);
+    EXPECT_EQ(reduced.Pixel(199, 50), navy);
+    for (int y = 60; y < 100; y += 7)
+        for (int x = 0; x < 200; x += 13) {
+            TColor c = b.Pixel(x, y);
+            int best = INT_MAX;
+            for (const PaletteEntry& e : palette)
+                best = std::min(best, Distance(c, e));
+            TColor got = reduced.Pixel(x, y);
+            ASSERT_EQ(Distance(c, PaletteEntry{BlueOf(got), GreenOf(got), RedOf(got), 0}), best)
+                << x << "," << y;
+            EXPECT_LT(best, 3 * 12 * 12); // no colour far from its entry
+        }
+}
+
+} // namespace
+} // namespace repex
