@@ -503,54 +503,57 @@ void TPDFContent::WriteText(const TReportItem& item) {
     std::string lastLine;
     if (res == TPDFFonts::kMixedRuns) {
         WriteMixedLines(*dt, source, x0, r.x, r.w, b, lastLine);
-    } else switch (dt->TextAlignment) {
-    case TTextAlignment::taCentered:
-    case TTextAlignment::taRightJustified:
-        WriteAlignedLines(res, *dt, source, r.x, r.w, b,
-                          dt->TextAlignment == TTextAlignment::taRightJustified, lastLine);
-        break;
-    default: {
-        std::string text = ReplaceAllText(source, "\n", "");
-        if (text.find('\r') != std::string::npos) {
-            // Each CR starts the next line: ") Tj T* (" between the strings.
-            std::string joined;
-            size_t start = 0;
-            for (size_t i = 0;; ++i) {
-                if (i < text.size() && text[i] != '\r') continue;
-                if (start > 0) joined += " Tj T* ";
-                joined += fonts.StringToken(res, std::string_view(text).substr(start, i - start));
-                if (i >= text.size()) break;
-                start = i + 1;
-            }
-            device_.WriteOutput(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
-            CloseText(false);
-        } else {
-            std::string td = PDFNumber(x0) + " " + PDFNumber(b) + " Td";
-            if (textMode_ == TTextMode::tmText) {
-                device_.WriteOutput(td);
-                device_.WritePart("[");
+    } else {
+        switch (dt->TextAlignment) {
+        case TTextAlignment::taCentered:
+        case TTextAlignment::taRightJustified:
+            WriteAlignedLines(res, *dt, source, r.x, r.w, b,
+                              dt->TextAlignment == TTextAlignment::taRightJustified, lastLine);
+            break;
+        default: {
+            std::string text = ReplaceAllText(source, "\n", "");
+            if (text.find('\r') != std::string::npos) {
+                // Each CR starts the next line: ") Tj T* (" between the strings.
+                std::string joined;
+                size_t start = 0;
+                for (size_t i = 0;; ++i) {
+                    if (i < text.size() && text[i] != '\r') continue;
+                    if (start > 0) joined += " Tj T* ";
+                    joined +=
+                        fonts.StringToken(res, std::string_view(text).substr(start, i - start));
+                    if (i >= text.size()) break;
+                    start = i + 1;
+                }
+                device_.WriteOutput(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
+                CloseText(false);
+            } else {
+                std::string td = PDFNumber(x0) + " " + PDFNumber(b) + " Td";
+                if (textMode_ == TTextMode::tmText) {
+                    device_.WriteOutput(td);
+                    device_.WritePart("[");
+                    arrayBaseline_ = b;
+                    arrayEnd_ = x0;
+                }
+                long double g = size > 0 ? -(x0 - arrayEnd_) * 1000.0L / size : 0;
+                if (b != arrayBaseline_ || x0 < arrayEnd_ || g < -32766) {
+                    CloseText(true);
+                    device_.WriteOutput(td);
+                    device_.WritePart("[");
+                    arrayBaseline_ = b;
+                    arrayEnd_ = x0;
+                }
+                textMode_ = TTextMode::tmArray;
+                std::string token = fonts.StringToken(res, text);
+                if (std::fabs(x0 - arrayEnd_) < 0.001L)
+                    device_.WritePart(token);
+                else
+                    device_.WritePart(PDFNumber(g) + token);
                 arrayBaseline_ = b;
-                arrayEnd_ = x0;
+                arrayEnd_ = x0 + fonts.TextWidthPoints(res, font, dt->Text);
             }
-            long double g = size > 0 ? -(x0 - arrayEnd_) * 1000.0L / size : 0;
-            if (b != arrayBaseline_ || x0 < arrayEnd_ || g < -32766) {
-                CloseText(true);
-                device_.WriteOutput(td);
-                device_.WritePart("[");
-                arrayBaseline_ = b;
-                arrayEnd_ = x0;
-            }
-            textMode_ = TTextMode::tmArray;
-            std::string token = fonts.StringToken(res, text);
-            if (std::fabs(x0 - arrayEnd_) < 0.001L)
-                device_.WritePart(token);
-            else
-                device_.WritePart(PDFNumber(g) + token);
-            arrayBaseline_ = b;
-            arrayEnd_ = x0 + fonts.TextWidthPoints(res, font, dt->Text);
+            break;
         }
-        break;
-    }
+        }
     }
     if (font.Style & fsUnderline) WriteUnderline(res, item, lastLine, x0, b);
     if (clipped) {

@@ -209,7 +209,8 @@ std::vector<TPDFFonts::TextRun> TPDFFonts::Runs(const TFont& font, std::string_v
         while (j < chars.size() && simple[j] && chars[j] == U' ')
             ++j;
         if (j > i && i > 0 && j < chars.size() && !simple[i - 1] && !simple[j])
-            std::fill(simple.begin() + std::ptrdiff_t(i), simple.begin() + std::ptrdiff_t(j), false);
+            std::fill(simple.begin() + std::ptrdiff_t(i), simple.begin() + std::ptrdiff_t(j),
+                      false);
         i = j == i ? i + 1 : j;
     }
     std::vector<TextRun> runs;

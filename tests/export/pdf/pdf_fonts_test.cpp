@@ -124,7 +124,8 @@ TEST(PdfFontObjects, WesternFontsShareOneResourceAndEmbedOnlyWhenListed) {
     EXPECT_NE(pdf.find("/Subtype /TrueType \r\n/FirstChar "), std::string::npos);
     EXPECT_NE(pdf.find("/FontName /Arial,BoldItalic\r\n"), std::string::npos);
     // The embedded one is a subset: its names carry a six-letter tag.
-    EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+Arial,BoldItalic-161\r\n")));
+    EXPECT_TRUE(
+        std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+Arial,BoldItalic-161\r\n")));
     EXPECT_NE(pdf.find("/Differences [\r\n161 /dieresistonos\r\n"), std::string::npos);
     // Only the Greek one is embedded (automatically, for its character set).
     size_t embedded = 0;
@@ -306,9 +307,9 @@ TEST(PdfFontObjects, MixedScriptsFallBackPerRun) {
                              "\xE9\xA2\x9D";
     struct Case {
         const char* font;
-        const char* simple;    // pdffonts' name of the simple font
-        const char* covering;  // a word of the covering face's name
-        const char* unwanted;  // a face that must not cover it
+        const char* simple;   // pdffonts' name of the simple font
+        const char* covering; // a word of the covering face's name
+        const char* unwanted; // a face that must not cover it
     } cases[] = {
         {"Arial", "Arial", "WenQuanYi", "UKai"},
         {"Times New Roman", "TimesNewRoman", "UMing", "UKai"},
@@ -334,8 +335,8 @@ TEST(PdfFontObjects, MixedScriptsFallBackPerRun) {
         EXPECT_NE(extracted.Output.find(text), std::string::npos) << extracted.Output;
         // The Latin words and the dash are bytes of the simple font, the
         // Chinese ones glyph ids of the composite font, in one text object.
-        ToolResult qdf = RunTool("qpdf --qdf --object-streams=disable " + test::ShellQuote(path) +
-                                 " -");
+        ToolResult qdf =
+            RunTool("qpdf --qdf --object-streams=disable " + test::ShellQuote(path) + " -");
         EXPECT_NE(qdf.Output.find("/F0 10 Tf\n(Customer balances \\227 ) Tj"), std::string::npos)
             << Around(qdf.Output, "BT");
         EXPECT_NE(qdf.Output.find("/F1 10 Tf\n<"), std::string::npos) << Around(qdf.Output, "BT");
