@@ -31,6 +31,14 @@ int TPDFObjectWriter::NewObject() {
     return nextObject_++;
 }
 
+void TPDFObjectWriter::LeaveUnused(int count) {
+    if (count < 0) throw std::logic_error("a negative count of PDF object numbers to leave");
+    xref_.resize(size_t(nextObject_) + size_t(count));
+    for (int n = nextObject_; n < nextObject_ + count; ++n)
+        xref_[n].Unused = true;
+    nextObject_ += count;
+}
+
 uint64_t TPDFObjectWriter::Offset() const {
     return sink_.BytesWritten() - start_;
 }
@@ -110,18 +118,31 @@ void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
 uint64_t TPDFObjectWriter::WriteCrossReference() {
     uint64_t at = Offset();
     int count = HighestObject();
+    xref_.resize(size_t(count) + 1);
     for (int n = 1; n <= count; ++n)
-        if (size_t(n) >= xref_.size() || !xref_[n].Written)
+        if (!xref_[n].Written && !xref_[n].Unused)
             throw std::logic_error("PDF object " + std::to_string(n) +
                                    " was numbered but never written");
+    // Each free entry holds the number of the next free one; object 0
+    // heads the list and the last free entry points back to it.
+    std::vector<int> nextFree(size_t(count) + 1, 0);
+    for (int n = count, next = 0; n >= 0; --n)
+        if (n == 0 || xref_[n].Unused) {
+            nextFree[n] = next;
+            next = n;
+        }
+    auto digits10 = [](uint64_t v) {
+        std::string d = std::to_string(v);
+        return std::string(10 - d.size(), '0') + d;
+    };
     WriteLine("xref");
     WriteLine("0 " + std::to_string(count + 1));
-    WriteLine("0000000000 65535 f");
-    std::string entry = "0000000000 00000 n";
+    WriteLine(digits10(uint64_t(nextFree[0])) + " 65535 f");
     for (int n = 1; n <= count; ++n) {
-        std::string digits = std::to_string(xref_[n].Offset);
-        entry.replace(0, 10, std::string(10 - digits.size(), '0') + digits);
-        WriteLine(entry);
+        if (xref_[n].Unused)
+            WriteLine(digits10(uint64_t(nextFree[n])) + " 00001 f");
+        else
+            WriteLine(digits10(xref_[n].Offset) + " 00000 n");
     }
     return at;
 }

@@ -16,10 +16,12 @@ class ByteSink;
 class TPDFEncryption;
 
 // One entry of the cross-reference table: the object's offset from the
-// start of the file. Every object of a file is generation 0.
+// start of the file. Every object of a file is generation 0; a number left
+// unused (LeaveUnused) is a free entry.
 struct TPDFXRefEntry {
     uint64_t Offset = 0;
     bool Written = false;
+    bool Unused = false;
 };
 
 class TPDFObjectWriter {
@@ -38,9 +40,15 @@ public:
     TPDFObjectWriter& operator=(const TPDFObjectWriter&) = delete;
 
     // The next free object number. Numbers are never reused or skipped, so a
-    // finished file holds objects 1 to HighestObject() without gaps.
+    // finished file holds objects 1 to HighestObject() without gaps (but for
+    // the numbers LeaveUnused passes over).
     int NewObject();
     int HighestObject() const { return nextObject_ - 1; }
+    // Hands out no object for the next `count` numbers: they stand in the
+    // cross-reference table as free entries, linked as the format asks.
+    // The writers never call it; it lets a test reach the numbers of a
+    // report of 170,000 pages with a few pages.
+    void LeaveUnused(int count);
 
     // Records the object's offset and writes its object line; EndObject
     // writes "endobj". Throws PrintError when the offset is past what the

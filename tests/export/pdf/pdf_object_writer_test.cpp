@@ -59,6 +59,30 @@ TEST(PdfObjectWriter, StreamObjectLengthAndTable) {
     EXPECT_EQ(file.substr(objects.size()), entries);
 }
 
+// Numbers left unused are free entries of the table, linked from object 0
+// through each to the next and back to 0.
+TEST(PdfObjectWriter, UnusedNumbersAreLinkedFreeEntries) {
+    Writer w;
+    TPDFObjectWriter& o = w.objects;
+    for (int n = 1; n <= 3; ++n) {
+        o.BeginObject(n);
+        o.EndObject();
+    }
+    o.LeaveUnused(2);
+    int last = o.NewObject();
+    EXPECT_EQ(last, 6);
+    o.BeginObject(last);
+    o.EndObject();
+    uint64_t xref = o.WriteCrossReference();
+    std::string table = w.sink.Bytes.substr(size_t(xref));
+    char entries[256];
+    std::snprintf(entries, sizeof entries,
+                  "xref\r\n0 7\r\n0000000004 65535 f\r\n0000000000 00000 n\r\n"
+                  "0000000017 00000 n\r\n0000000034 00000 n\r\n0000000005 00001 f\r\n"
+                  "0000000000 00001 f\r\n0000000051 00000 n\r\n");
+    EXPECT_EQ(table, entries);
+}
+
 TEST(PdfObjectWriter, RefusesMisuse) {
     const std::pair<const char*, std::function<void(TPDFObjectWriter&)>> cases[] = {
         {"an object never numbered", [](TPDFObjectWriter& o) { o.BeginObject(4); }},

@@ -139,40 +139,43 @@ namespace repex {
 namespace {
 using namespace pdftest;
 
-// A report of 165,000 pages numbers more than a million objects, so the
-// last nodes of the page tree have seven-digit numbers. The pages reach the
-// writer one at a time, as from the generator; qpdf reads the whole file.
+// A report of 170,000 pages numbers more than a million objects, so the
+// nodes of its page tree have seven-digit numbers. The writer passes over a
+// million numbers first (free entries of the cross-reference table), so a
+// few pages reach them and qpdf checks the file in a moment; the pages reach
+// the writer one at a time, as from the generator.
 TEST(PdfStructure, PageTreePastAMillionObjects) {
     REQUIRE_TOOL("qpdf");
     OptionsGuard options;
-    options.PDF().FastCompression = true;
-    const int kPages = 165000;
+    const int kPages = 25;
     TppPage page;
-    AddText(page, "", 20000, 20000);
+    AddText(page, "Page", 20000, 20000);
     std::string path = TempPath("million.pdf");
     TPDFDevice device;
     device.SetFileName(path);
     RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
+        device.Objects().LeaveUnused(1000000);
         for (int i = 1; i <= kPages; ++i) {
             page.AbsolutePageNo = i;
             accept(page);
         }
     });
-    std::string tail;
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        std::streamoff size = in.tellg();
-        in.seekg(size - 120);
-        tail.resize(120);
-        in.read(tail.data(), 120);
-    }
+    std::string pdf = ReadWholeFile(path);
     std::smatch m;
+    std::string tail = pdf.substr(pdf.size() - 120);
     ASSERT_TRUE(std::regex_search(tail, m, std::regex(R"(/Size (\d+) >>)"))) << tail;
     EXPECT_GT(std::stol(m[1]), 1000000);
+    std::string root = ObjectText(pdf, TPDFObjectWriter::kPageTree);
+    ASSERT_TRUE(std::regex_search(root, m, std::regex(R"(/Kids \[ (\d+) 0 R)"))) << root;
+    EXPECT_GT(std::stol(m[1]), 1000000) << root;
     ToolResult check = RunTool("qpdf --check " + test::ShellQuote(path));
     EXPECT_EQ(check.Status, 0) << check.Output.substr(0, 2000);
-    ToolResult count = RunTool("qpdf --show-npages " + test::ShellQuote(path));
-    EXPECT_EQ(count.Output, std::to_string(kPages) + "\n");
+    EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output.substr(0, 2000);
+    // Every page is found through the tree's seven-digit nodes.
+    ToolResult pages = RunTool("qpdf --show-pages " + test::ShellQuote(path));
+    EXPECT_NE(pages.Output.find("page " + std::to_string(kPages) + ": 10"), std::string::npos)
+        << pages.Output.substr(0, 2000);
+    EXPECT_EQ(pages.Output.find("page " + std::to_string(kPages + 1) + ":"), std::string::npos);
     std::remove(path.c_str());
 }
 
