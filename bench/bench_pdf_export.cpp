@@ -18,8 +18,10 @@
 #include "device/page.h"
 #include "device/print_job.h"
 #include "export/framework/device_options.h"
+#include "export/framework/option_presets.h"
 #include "export/pdf/pdf_device.h"
 #include "platform/picture.h"
+#include "sample_pages.h"
 
 namespace {
 
@@ -101,6 +103,34 @@ void BM_PdfExport(benchmark::State& state) {
     state.counters["peak_MB"] = double(PeakKilobytes()) / 1024;
 }
 BENCHMARK(BM_PdfExport)->ArgName("FastCompression")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 pages like the sample report's (Chinese supplier names, bar codes,
+// group frames, a logo) with the preview window's export settings, whose
+// embedded fonts include a CJK face: the file's bytes and pages per second.
+void BM_PdfSampleLikePages(benchmark::State& state) {
+    std::string path = BenchPath();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        FreeGlobalExportOptions();
+        ApplyWindowPreset();
+        TPDFDevice device;
+        device.SetFileName(path);
+        RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
+            for (int p = 1; p <= kPages; ++p) {
+                auto page = bench::SamplePage(p, kPages);
+                accept(*page);
+            }
+        });
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        bytes = size_t(in.tellg());
+    }
+    std::remove(path.c_str());
+    state.counters["pages/s"] =
+        benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["peak_MB"] = double(bench::PeakKilobytes()) / 1024;
+}
+BENCHMARK(BM_PdfSampleLikePages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The page content streams of one export, inflated.
 std::vector<std::string> ContentStreams() {

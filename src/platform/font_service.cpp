@@ -362,6 +362,23 @@ std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view
     return glyphs;
 }
 
+std::vector<FaceRun> FontService::FaceRuns(const TFont& font, std::string_view utf8) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    std::vector<FaceRun> runs;
+    int lastFace = -1;
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        GlyphRef g = impl_->Glyph(r, c);
+        int face = g.Glyph == 0 ? r.FaceId : g.FaceId; // a missing glyph stays in the font
+        if (runs.empty() || face != lastFace) {
+            runs.push_back({});
+            if (face != r.FaceId) runs.back().Fallback = impl_->faces[face]->FamilyName();
+            lastFace = face;
+        }
+        AppendUtf8(runs.back().Text, c);
+    }
+    return runs;
+}
+
 const std::string& FontService::FontFileData(const std::string& name, TFontStyles style) {
     ResolvedFont& r = impl_->Resolve(name, style);
     return impl_->faces[r.FaceId]->FileData();

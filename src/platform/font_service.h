@@ -77,6 +77,14 @@ struct FaceInfo {
     bool SyntheticItalic = false;
 };
 
+// A stretch of a line drawn in one face, as Layout draws it: the text, and
+// for characters the font lacks the family of the covering face that shows
+// them (empty for the font's own face).
+struct FaceRun {
+    std::string Text;
+    std::string Fallback;
+};
+
 class FontService {
 public:
     static FontService& Instance();
@@ -114,6 +122,11 @@ public:
     // the line's width in pixels in `width` when given. Characters the face
     // lacks come from a fallback face that has them.
     std::vector<PlacedGlyph> Layout(const TFont& font, std::string_view utf8, int* width = nullptr);
+
+    // The UTF-8 text cut where Layout changes faces, so writers that name
+    // fonts (metafiles, rich text) name the covering face for the stretches
+    // the font lacks; one run for a text the font shows whole.
+    std::vector<FaceRun> FaceRuns(const TFont& font, std::string_view utf8);
 
     // The face that best shows characters a font lacks, of the kind asked
     // for, searched over the faces the service measures with

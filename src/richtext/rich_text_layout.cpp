@@ -177,6 +177,19 @@ LaidParagraph LayOut(const RichParagraph& p, double width, const RichCharFormat&
         const size_t to = out.Text.size();
         const RichCharFormat& cf = run.Format;
         Insert(attrs.get(), pango_attr_font_desc_new(Description(cf).get()), from, to);
+        // Characters the font lacks in the covering face the other writers
+        // use, not in one pango picks.
+        TFont font;
+        font.Name = cf.FontName;
+        font.Style = StyleOf(cf) & (fsBold | fsItalic);
+        size_t at = from;
+        for (const FaceRun& piece : FontService::Instance().FaceRuns(
+                 font, std::string_view(out.Text).substr(from, to - from))) {
+            if (!piece.Fallback.empty())
+                Insert(attrs.get(), pango_attr_family_new(piece.Fallback.c_str()), at,
+                       at + piece.Text.size());
+            at += piece.Text.size();
+        }
         if (cf.Underline)
             Insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
         if (cf.StrikeOut) Insert(attrs.get(), pango_attr_strikethrough_new(TRUE), from, to);

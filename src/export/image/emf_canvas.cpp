@@ -197,7 +197,33 @@ void TEmfCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (FontService::Instance().Face(font.Name, font.Style).Symbol)
         for (char16_t& u : units)
             if (u >= 0x20 && u < 0x100) u = char16_t(0xF000 + u);
-    Add(emf::ExtTextOutW({cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1}, x, y, units, dx));
+    std::vector<FaceRun> runs = fonts.FaceRuns(font, utf8);
+    if (runs.size() <= 1 && (runs.empty() || runs.front().Fallback.empty())) {
+        Add(emf::ExtTextOutW({cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1}, x, y, units,
+                             dx));
+        return;
+    }
+    // Characters the font lacks are drawn in the covering face the pages
+    // use, named in a font record of their own, so readers do not pick one
+    // of theirs; each run starts where the advances before it end.
+    size_t unit = 0;
+    int pen = x;
+    for (const FaceRun& run : runs) {
+        TFont face = font;
+        if (!run.Fallback.empty()) face.Name = run.Fallback;
+        UseFont(face);
+        std::u16string part = ToUtf16(Utf8ToUtf32(run.Text));
+        if (unit + part.size() > units.size()) break;
+        std::vector<int32_t> partDx(dx.begin() + std::ptrdiff_t(unit),
+                                    dx.begin() + std::ptrdiff_t(unit + part.size()));
+        int width = 0;
+        for (int32_t d : partDx)
+            width += d;
+        Add(emf::ExtTextOutW({pen, cell.Top, pen + std::max(width, 1) - 1, cell.Bottom - 1}, pen, y,
+                             part, partDx));
+        pen += width;
+        unit += part.size();
+    }
 }
 
 void TEmfCanvas::StretchDraw(const TRect& dest, const Bitmap& bitmap) {
@@ -277,8 +303,8 @@ void TEmfCanvas::PopClip() {
 void TEmfCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box) {
     if (box.Width() <= 0 || box.Height() <= 0) return;
     const double micronsPerPixel = 25400.0 / dpi;
-    BarCodeGeometry g = BarCodeVectorsInBox(spec, box.Width() * micronsPerPixel,
-                                            box.Height() * micronsPerPixel);
+    BarCodeGeometry g =
+        BarCodeVectorsInBox(spec, box.Width() * micronsPerPixel, box.Height() * micronsPerPixel);
     // Sixteenths of a pixel: module widths keep their exact ratio.
     constexpr int kUnits = 16;
     auto u = [&](double microns) { return int(std::lround(microns / micronsPerPixel * kUnits)); };
@@ -293,7 +319,8 @@ void TEmfCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box)
     }
     Brush = {g.BarColor, TBrushStyle::bsSolid};
     for (const BarCodeRect& r : g.Bars)
-        FillRect({ox + u(r.Left), oy + u(r.Top), ox + u(r.Left + r.Width), oy + u(r.Top + r.Height)});
+        FillRect(
+            {ox + u(r.Left), oy + u(r.Top), ox + u(r.Left + r.Width), oy + u(r.Top + r.Height)});
     Brush = {clWhite, TBrushStyle::bsClear};
     Font = g.Font;
     Font.PixelsPerInch = dpi * kUnits;
@@ -302,8 +329,8 @@ void TEmfCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box)
         // cell's top-left corner (the text's reference point) turned with it.
         double a = t.Angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
         double width = TextWidth(t.Text) / double(kUnits) * micronsPerPixel;
-        double ascent = FontService::Instance().Metrics(Font).Ascent / double(kUnits) *
-                        micronsPerPixel;
+        double ascent =
+            FontService::Instance().Metrics(Font).Ascent / double(kUnits) * micronsPerPixel;
         double along = t.Align == 1 ? 0 : t.Align == 2 ? t.Width : t.Width / 2;
         double back = t.Align == 1 ? 0 : t.Align == 2 ? width : width / 2;
         double x = t.X + (along - back) * c - ascent * s;

@@ -15,6 +15,7 @@
 #include "platform/ascii.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/font_service.h"
 #include "platform/image_codec.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
@@ -414,6 +415,49 @@ TEST_F(GraphicDeviceTest, LibreOfficeDrawsTheMetafile) {
 // A Wingdings check box: the font record carries the symbol character set
 // and the text the symbol codes (U+F0A8), so LibreOffice draws the box glyph
 // of a symbol font rather than the "¨" of the Western code page.
+// A text whose font lacks some characters names the covering face for them
+// in a font record of its own, as the pages draw them: LibreOffice draws the
+// Latin words in the report font and the Chinese ones in that face.
+TEST_F(GraphicDeviceTest, MetafileNamesTheCoveringFaceForMixedScripts) {
+    if (FontService::Instance().Face("WenQuanYi Micro Hei", 0).FamilyName != "WenQuanYi Micro Hei")
+        GTEST_SKIP() << "no sans-serif CJK face installed (fonts-wqy-microhei)";
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "mixed.emf");
+    RunJob(device, [&](const auto& accept) {
+        TppPage page;
+        page.AbsolutePageNo = 1;
+        page.LastPage = true;
+        auto& t = page.Add<TppDrawText>();
+        t.Left = 20000, t.Top = 20000, t.Width = 150000, t.Height = 8000;
+        t.Text = "Customer balances \xE2\x80\x94 \xE5\xAE\xA2\xE6\x88\xB7\xE4\xBD\x99\xE9\xA2\x9D";
+        t.Font.Name = "Arial";
+        t.Font.Size = 14;
+        accept(page);
+    });
+    const std::string emf = ReadWholeFile(dir_ / "IMG0001.EMF");
+    auto utf16 = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    EXPECT_NE(emf.find(utf16("Arial")), std::string::npos);
+    EXPECT_NE(emf.find(utf16("WenQuanYi Micro Hei")), std::string::npos);
+    if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice missing";
+    const std::string out = dir_ / "svg";
+    fs::create_directories(out);
+    auto conv = RunTool("timeout 120 soffice -env:UserInstallation=file://" +
+                        (dir_ / "lo-profile").string() + " --headless --convert-to svg --outdir " +
+                        ShellQuote(out) + " " + ShellQuote(dir_ / "IMG0001.EMF"));
+    const std::string svg = ReadWholeFile(out + "/IMG0001.svg");
+    ASSERT_FALSE(svg.empty()) << conv.Output;
+    EXPECT_NE(svg.find("font-family=\"Arial"), std::string::npos) << svg.substr(0, 3000);
+    EXPECT_NE(svg.find("font-family=\"WenQuanYi Micro Hei"), std::string::npos)
+        << svg.substr(0, 3000);
+}
+
 TEST_F(GraphicDeviceTest, MetafileCheckBoxIsASymbol) {
     if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice missing";
     TGraphicDevice device;
