@@ -3,7 +3,8 @@
 # with 5 invoices each, burst to one PDF per supplier with --jobs 1 and with
 # every core. Prints files per second and the speed-up.
 #   bench/burst_bench.sh [BUILD_DIR]     (default build)
-# SUPPLIERS (default 10000) sets the size of the large set.
+# SUPPLIERS (default 10000) sets the size of the large set; SERIAL=no leaves
+# out the --jobs 1 runs (which take long on the large set).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 repex=$(cd "${1:-$here/build}" && pwd)/src/cli/repex
@@ -58,7 +59,8 @@ run() { # name ini jobs
 echo "cores: $cores (load: $(cut -d' ' -f1-3 /proc/loadavg))" >&2
 for set in "sample:$here/samples/bills/rpttemp.ini" "${SUPPLIERS:-10000}x5:$work/big.ini"; do
     name=${set%%:*}; ini=${set#*:}
-    one=$(run "$name" "$ini" 1)
     all=$(run "$name" "$ini" "$cores")
+    [ "${SERIAL:-yes}" = no ] && continue
+    one=$(run "$name" "$ini" 1)
     echo "$name speed-up with $cores jobs: $(echo "scale=2; $one / $all" | bc)" >&2
 done
