@@ -219,6 +219,31 @@ TEST_F(RepexCommand, APageTooLargeForAPictureIsNamed) {
     EXPECT_EQ(r.Output.find("internal error"), std::string::npos);
 }
 
+// Off a terminal (a batch log) the progress line comes at most once a
+// second, and the last page's line at the end.
+TEST_F(RepexCommand, ProgressOffATerminalIsThrottled) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    std::string master = "PROVIDER_ID,PROVIDER_NAME\n";
+    for (int i = 0; i < 400; ++i)
+        master += "P" + std::to_string(i) + ",Supplier " + std::to_string(i) + "\n";
+    Write("many.csv", master);
+    Result r = RunRepex("export --template " + Path("t.xml") + " --data " + Path("many.csv") +
+                        " --format txt -o " + Path("many"));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const size_t last = r.Output.rfind("Printing page ");
+    ASSERT_NE(last, std::string::npos) << r.Output;
+    const std::string lastLine = r.Output.substr(last, r.Output.find('\n', last) - last);
+    const std::string pages = lastLine.substr(14, lastLine.find(' ', 14) - 14);
+    EXPECT_NE(lastLine.find("Printing page " + pages + " of " + pages), std::string::npos)
+        << r.Output;
+    size_t lines = 0;
+    for (size_t at = r.Output.find("Printing page "); at != std::string::npos;
+         at = r.Output.find("Printing page ", at + 1))
+        ++lines;
+    EXPECT_GT(std::stoi(pages), 5) << r.Output;
+    EXPECT_LT(lines, static_cast<size_t>(std::stoi(pages))) << r.Output;
+}
+
 TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {
     Result r = RunRepex("devices");
     EXPECT_EQ(r.Status, 0);
