@@ -1,9 +1,9 @@
 // 100,000 rows of 8 cells to each worksheet format, as rows per second: the
 // whole job (pages -> items -> records -> file) and the writer alone on
 // ready-made bands into a byte counter, so that the writer's own share is
-// visible. The 16-bit row field ends at row 65536: the writers place every
-// row but leave the cells of the later ones out, with one warning per job
-// (counted here).
+// visible. The worksheets end at their formats' row limits (16,384 for
+// BIFF4, 8,192 for WK1 and WQ1): the writers place every row but leave the
+// cells of the later ones out, with one warning per job (counted here).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -144,5 +144,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("jobs warned of rows beyond 65536: %d\n", warnings);
+    std::printf("jobs warned of rows past the worksheet's limit: %d\n", warnings);
 }

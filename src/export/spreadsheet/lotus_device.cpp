@@ -34,7 +34,7 @@ uint8_t NumberFormatOf(TppDataType t) {
 void TLotusDevice::BeginJob() {
     TExportDevice::BeginJob();
     ItemsToExport = OptionItems();
-    rangeWarned_ = false;
+    range_ = CellRangeCheck(Limits());
     syntax_ = TNumberSyntax();
     codePage_ = Settings().AnsiCodePage;
     loss_ = WorksheetCodePageLoss(codePage_);
@@ -51,15 +51,6 @@ void TLotusDevice::Used(int column) {
     lastRow_ = std::max(lastRow_, RowNo);
 }
 
-bool TLotusDevice::Addressable(int column) {
-    if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
-    if (!rangeWarned_)
-        ExportWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
-                                   "worksheet and are left out");
-    rangeWarned_ = true;
-    return false;
-}
-
 void TLotusDevice::ProcessBand(TReportBand& band) {
     records_.clear();
     TCellGrid grid(ColSpacing());
@@ -68,7 +59,7 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
         // Check boxes have no cell in these formats and take no column.
         if (item->ItemType != riText && item->ItemType != riRichText) continue;
         int column = grid.Place(item->Left);
-        if (!Addressable(column)) continue;
+        if (!range_.Fits(FileName(), RowNo, column)) continue;
         Used(column);
         if (item->ItemType == riRichText)
             AppendLabel(records_, column, RowNo,

@@ -11,6 +11,7 @@
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/spreadsheet/cell_values.h"
+#include "export/spreadsheet/worksheet_limits.h"
 
 namespace repex {
 
@@ -23,6 +24,7 @@ public:
 protected:
     // The version word of the BOF record.
     virtual int Version() const = 0;
+    virtual WorksheetLimits Limits() const = 0;
     virtual void AppendLabel(std::string& out, int column, int row,
                              std::string_view text) const = 0;
     // The writer's object in the global options holder, read while the job
@@ -32,13 +34,12 @@ protected:
 
 private:
     void TextCell(std::string& out, const TReportItem& item, int column);
-    bool Addressable(int column);
 
     // The cell written, for the active range: the last column and row.
     void Used(int column);
 
-    bool rangeWarned_ = false;
-    int lastColumn_ = -1; // no cell yet
+    CellRangeCheck range_{kWK1Limits}; // set for the format at BeginJob
+    int lastColumn_ = -1;              // no cell yet
     int lastRow_ = -1;
     TNumberSyntax syntax_; // the separators of the job
     int codePage_ = 1252;  // the job's ANSI code page, for the labels

@@ -14,6 +14,7 @@ public:
 
 protected:
     int Version() const override;
+    WorksheetLimits Limits() const override { return kWQ1Limits; }
     void AppendLabel(std::string& out, int column, int row, std::string_view text) const override;
     int ColSpacing() const override;
     TReportExportItems OptionItems() const override;

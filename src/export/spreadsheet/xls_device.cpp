@@ -55,7 +55,7 @@ void TXLSDevice::BeginJob() {
     codePage_ = Settings().AnsiCodePage;
     loss_ = WorksheetCodePageLoss(codePage_);
     RequireEightBitCodePage(codePage_, "An Excel 4 worksheet");
-    rangeWarned_ = false;
+    range_.Reset();
 }
 
 const TNumberSyntax& TXLSDevice::Syntax() {
@@ -67,21 +67,12 @@ const TNumberSyntax& TXLSDevice::Syntax() {
     return *syntax_;
 }
 
-bool TXLSDevice::Addressable(int column) {
-    if (RowNo <= kMaxCellIndex && column <= kMaxCellIndex) return true;
-    if (!rangeWarned_)
-        ExportWarning(FileName() + ": cells beyond row or column 65536 do not fit the "
-                                   "worksheet and are left out");
-    rangeWarned_ = true;
-    return false;
-}
-
 void TXLSDevice::AddRowRecord(const TReportBand& band) {
     int height = -1;
     for (const TReportItem* item : band)
         if (item->ItemType == riText || item->ItemType == riCheckBox)
             height = std::max(height, item->DrawCommand->Height);
-    if (height >= 0 && RowNo <= kMaxCellIndex)
+    if (height >= 0 && range_.RowFits(RowNo))
         WriteToBuffer(BiffRowRecord(RowNo, MicronsToTwips(height)));
 }
 
@@ -94,7 +85,7 @@ void TXLSDevice::ProcessBand(TReportBand& band) {
             item->ItemType != riCheckBox)
             continue;
         int column = grid.Place(item->Left);
-        if (!Addressable(column)) continue;
+        if (!range_.Fits(FileName(), RowNo, column)) continue;
         if (item->ItemType == riRichText)
             AppendBiffLabel(Buffer, RowNo, column, TXLSTables::kDefaultXF,
                             EncodeLabel(RichTextLabel(*item), codePage_, loss_));

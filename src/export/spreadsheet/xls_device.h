@@ -12,6 +12,7 @@
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/spreadsheet/cell_values.h"
+#include "export/spreadsheet/worksheet_limits.h"
 #include "export/spreadsheet/xls_tables.h"
 
 namespace repex {
@@ -30,9 +31,6 @@ public:
 private:
     void TextCell(const TReportItem& item, int column);
     void AddRowRecord(const TReportBand& band);
-    // False (after one warning per job) when the row or column lies beyond
-    // what the 16-bit fields address.
-    bool Addressable(int column);
     const TNumberSyntax& Syntax();
 
     // The global option object, read while the job runs; not owned.
@@ -42,7 +40,7 @@ private:
     std::string syntaxChars_;
     int codePage_ = 1252; // the job's ANSI code page: labels and CODEPAGE agree
     TCodePageLoss loss_;
-    bool rangeWarned_ = false;
+    CellRangeCheck range_{kBiff4Limits};
 };
 
 } // namespace repex

@@ -185,14 +185,16 @@ TEST_P(LotusDeviceTest, LabelsTheCodePageLacksAreReported) {
     EXPECT_NE(w.find("--codepage"), std::string::npos) << w;
 }
 
-TEST_P(LotusDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+TEST_P(LotusDeviceTest, RowsPastTheWorksheetsLimitAreLeftOutWithAWarning) {
     BandBuilder b;
     b.Text(0, "r");
-    std::vector<BandBuilder*> bands(65536 + 2, &b);
+    std::vector<BandBuilder*> bands(8192 + 2, &b);
     auto labels = RecordsOf(test::ReadRecords(Run(bands)), kLabel);
-    ASSERT_EQ(labels.size(), 65536u);
-    EXPECT_EQ(labels.back().Word(3), 65535);
-    EXPECT_EQ(warnings.size(), 1u);
+    ASSERT_EQ(labels.size(), 8192u);
+    EXPECT_EQ(labels.back().Word(3), 8191);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("row 8193 and the rows after it are left out"), std::string::npos)
+        << warnings[0];
 }
 
 TEST_P(LotusDeviceTest, ColumnsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {

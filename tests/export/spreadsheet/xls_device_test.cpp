@@ -360,18 +360,22 @@ TEST_F(XLSDeviceTest, DoubleByteCodePageIsNamedInTheFile) {
     EXPECT_EQ(LabelText(labels[0]), "\xA4\xA4\xA4\xE5");
 }
 
-TEST_F(XLSDeviceTest, RowsBeyondTheSixteenBitRangeAreLeftOutWithAWarning) {
+TEST_F(XLSDeviceTest, RowsPastTheWorksheetsLimitAreLeftOutWithAWarning) {
     test::DeviceRun<TXLSDevice> run("long.xls");
     run.Begin();
     BandBuilder b;
     b.Text(0, "r");
-    for (int row = 0; row < 65536 + 3; ++row)
+    for (int row = 0; row < 16384 + 3; ++row)
         run.Band(b);
-    auto labels = RecordsOf(test::ReadRecords(run.Finish()), kLabel);
-    ASSERT_EQ(labels.size(), 65536u);
-    EXPECT_EQ(labels.back().Word(0), 65535);
+    auto records = test::ReadRecords(run.Finish());
+    auto labels = RecordsOf(records, kLabel);
+    ASSERT_EQ(labels.size(), 16384u);
+    EXPECT_EQ(labels.back().Word(0), 16383);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("long.xls"), std::string::npos);
+    EXPECT_NE(warnings[0].find("long.xls: row 16385 and the rows after it are left out"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("XLSX"), std::string::npos);
 }
 
 // The same for columns: a cell right of column 65535 is left out, never
