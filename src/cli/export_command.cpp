@@ -11,6 +11,7 @@
 #include "device/device_registry.h"
 #include "device/print_job.h"
 #include "engine/report_generator.h"
+#include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"
 #include "export_formats.h"
 #include "job_inputs.h"
@@ -34,6 +35,7 @@ struct ExportArgs : InputArgs {
     std::vector<std::string> Options, OptionFiles, OptionEnvs;
     bool Quiet = false;
     BurstArgs Burst;
+    bool Strict = false;
 };
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const char* flag) {
@@ -105,7 +107,9 @@ void ApplyOptions(const ExportArgs& a) {
 
 // The device and the output file of the request.
 // With --port the printer file goes to the port: the device writes to
-// dotmatrix.Port when it has no file name.
+// dotmatrix.Port when it has no file name. "-" is standard output: the
+// device still gets a file name, "stdout" with the format's extension, for
+// the format and for messages.
 void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (!a.Device.empty() && !a.Format.empty())
         throw UsageError("give --device or --format, not both");
@@ -130,22 +134,54 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
         throw UsageError("--output is required (or --port PORT for the printer file)");
     if (a.Device.empty() && a.Format.empty())
         throw UsageError("name the device with --device NAME or --format FORMAT");
-    request.FileName = a.Output;
+    request.StandardOutput = a.Output == "-";
+    request.FileName = request.StandardOutput ? "stdout" : a.Output;
+    if (request.StandardOutput) request.PrinterName = "standard output";
+    std::string extension;
     if (!a.Format.empty()) {
         const ExportFormat* f = FindExportFormat(a.Format);
         if (!f) throw UsageError("unknown format \"" + a.Format + "\" (see repex devices)");
         request.DeviceType = f->DeviceType;
-        if (!EndsWithIgnoringCase(request.FileName, f->Extension)) request.FileName += f->Extension;
+        extension = f->Extension;
     } else {
         request.DeviceType = a.Device;
     }
-    if (!DeviceRegistry::Instance().Find(request.DeviceType))
+    const DeviceClass* deviceClass = DeviceRegistry::Instance().Find(request.DeviceType);
+    if (!deviceClass)
         throw UsageError("no device \"" + request.DeviceType +
                          "\" is registered in this build (see repex devices)");
+    if (request.StandardOutput && extension.empty()) extension = "." + deviceClass->FileExtension;
+    // A FIFO or a device keeps its name (/dev/null is not /dev/null.pdf).
+    const std::filesystem::file_status status = std::filesystem::status(request.FileName);
+    const bool stream =
+        std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status);
+    if (!stream && !extension.empty() && !EndsWithIgnoringCase(request.FileName, extension))
+        request.FileName += extension;
     try {
         request.Pages = PageRange::Parse(a.Pages);
     } catch (const Error& e) {
         throw UsageError(e.what());
+    }
+}
+
+// A folder given as the output would otherwise take a hidden "<folder>/.pdf"
+// or a name beside it.
+void CheckOutputIsNoFolder(const std::string& output) {
+    std::error_code ec;
+    if (output != "-" && (output.ends_with('/') || std::filesystem::is_directory(output, ec)))
+        throw PrintError("Unable to open file: " + output + ". (Is a directory)");
+}
+
+// Writing over an input would destroy it before (or while) it is read.
+void CheckOutputIsNoInput(const PrintRequest& request, const ExportArgs& a) {
+    if (request.StandardOutput) return;
+    const InputFiles in = ResolveInputs(a);
+    for (const std::string& file :
+         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
+        std::error_code ec;
+        if (!file.empty() && std::filesystem::equivalent(request.FileName, file, ec))
+            throw PrintError("Unable to open file: " + request.FileName +
+                             ". (It is the job's input file " + file + ")");
     }
 }
 
@@ -158,25 +194,38 @@ void RunExport(const ExportArgs& a) {
         if (a.Burst.Active()) throw UsageError("--port does not go with the burst options");
         SetOption("dotmatrix.Port", a.Port);
     }
+    if (a.Strict)
+        SetExportWarningHandler([](std::string_view message) {
+            throw PrintError(std::string(message) + " (a warning; --strict makes it fail the job)");
+        });
     if (a.Burst.Active()) {
+        if (request.StandardOutput)
+            throw UsageError("a burst export writes one file per value: name them with -o, not -");
         RunBurstExport(a.Burst, a, request, a.Quiet);
         return;
     }
+    CheckOutputIsNoFolder(a.Output);
+    CheckOutputIsNoInput(request, a);
     JobInputs in = LoadInputs(a);
     ReportGenerator generator(in.Template, *in.Pipelines);
     Progress progress(a.Quiet);
     request.OnProgress = [&](const TppPage& page, const std::string& line) {
         progress.Page(page, line);
     };
-    Print(request,
-          [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
+    PrintResult result = Print(
+        request, [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
     progress.Done();
-    if (!a.Quiet && !a.Port.empty())
-        std::fprintf(stderr, "repex: sent %d pages to the printer port %s (%s)\n",
-                     generator.PageCount(), a.Port.c_str(), request.DeviceType.c_str());
-    else if (!a.Quiet)
-        std::fprintf(stderr, "repex: wrote %s (%d pages, %s)\n", request.FileName.c_str(),
-                     generator.PageCount(), request.DeviceType.c_str());
+    if (!a.Quiet) {
+        const int pages = result.PagesWritten;
+        const char* noun = pages == 1 ? "page" : "pages";
+        if (!a.Port.empty())
+            std::fprintf(stderr, "repex: sent %d %s to the printer port %s (%s)\n", pages, noun,
+                         a.Port.c_str(), request.DeviceType.c_str());
+        else
+            std::fprintf(stderr, "repex: wrote %s (%d %s, %s)\n",
+                         request.StandardOutput ? "standard output" : request.FileName.c_str(),
+                         pages, noun, request.DeviceType.c_str());
+    }
 }
 
 } // namespace
@@ -188,7 +237,8 @@ void AddExportCommand(CLI::App& app) {
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
     cmd->add_option("--format", args->Format,
                     "pdf, rtf, html, xhtml, xls, wk1, wq1, bmp, jpg, tif, emf, prn or txt");
-    cmd->add_option("-o,--output", args->Output, "The output file");
+    cmd->add_option("-o,--output", args->Output,
+                    "The output file; - writes a single-file format to standard output");
     cmd->add_option("--port", args->Port,
                     "Send the printer file to this printer port, such as /dev/usb/lp0, "
                     "instead of a file");
@@ -212,6 +262,8 @@ void AddExportCommand(CLI::App& app) {
     AddMaxInputSizeOption(*cmd, *args);
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
+    cmd->add_flag("--strict", args->Strict,
+                  "Fail the job on any warning (a worksheet's rows left out, a table full)");
     cmd->callback([args] { RunExport(*args); });
 }
 

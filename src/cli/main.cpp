@@ -4,7 +4,8 @@
 //   repex preview ...  show a report in the preview window
 //   repex design ...   open the report designer on a template
 //   repex help [COMMAND]
-// Exit status: 0 done, 1 the job failed, 2 wrong usage.
+// Exit status: 0 done, 1 the job failed, 2 wrong usage, 128 + the signal's
+// number when SIGINT, SIGTERM or SIGHUP stopped it (signals.h).
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
 #include "preview_command.h"
+#include "signals.h"
 
 namespace repex::cli {
 namespace {
@@ -37,6 +39,7 @@ Exit status:
   0  the command did its work (the file is written)
   1  the job failed: a missing or malformed input, an output that cannot be written
   2  wrong usage: an unknown command or option, options that do not go together
+  130, 143, 129  SIGINT, SIGTERM or SIGHUP stopped the job (its temporary files removed)
 
 repex COMMAND --help shows the options of a command; man repex has the rest.)";
 
@@ -83,6 +86,7 @@ void CheckCommand(const CLI::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace repex::cli;
+    InstallSignalHandlers();
     CLI::App app{"repex: generates reports from a template and data files and exports them"};
     app.require_subcommand(1);
     app.set_version_flag("-V,--version", std::string("repex ") + REPEX_VERSION);

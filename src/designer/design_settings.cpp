@@ -68,7 +68,12 @@ bool DesignSettings::Save(const std::string& path) const {
     text += std::string("ShowGrid=") + (ShowGrid ? "1" : "0") + "\n";
     text += std::string("SnapToGrid=") + (SnapToGrid ? "1" : "0") + "\n";
     text += "Zoom=" + std::to_string(ZoomPercent) + "\n";
-    return WriteWholeFile(path, text);
+    try {
+        WriteWholeFile(path, text);
+        return true;
+    } catch (const PrintError&) {
+        return false;
+    }
 }
 
 } // namespace repex::designer

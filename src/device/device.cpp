@@ -4,11 +4,15 @@ namespace repex {
 
 void TppDevice::BeginJob() {
     busy_ = true;
+    finalPages_ = 0;
+    requestedPages_ = 0;
 }
 
 void TppDevice::AcceptPage(TppPage& page) {
     pageRequested_ = PageRequest.Contains(page.AbsolutePageNo);
     messagePage_ = !page.Final;
+    if (page.Final) ++finalPages_;
+    if (pageRequested_ && page.Final) ++requestedPages_;
     if (pageRequested_) SetStatusLine(page);
 }
 

@@ -34,6 +34,14 @@ public:
     // terminal progress bar).
     std::function<void(const TppPage& page, const std::string& line)> OnProgress;
 
+    // The final pages the job received, and those of them it was asked to
+    // act on.
+    int PagesReceived() const { return finalPages_; }
+    int PagesRequested() const { return requestedPages_; }
+    // The pages the job has written so far; a writer that leaves pages out
+    // (a page with nothing on it) counts its own.
+    virtual int PagesWritten() const { return requestedPages_; }
+
     bool PageRequested() const { return pageRequested_; }
     bool IsMessagePage() const { return messagePage_; }
     const std::string& StatusLine() const { return statusLine_; }
@@ -46,6 +54,8 @@ private:
     bool pageRequested_ = false;
     bool messagePage_ = false;
     bool busy_ = false;
+    int finalPages_ = 0;
+    int requestedPages_ = 0;
     std::string statusLine_;
 };
 

@@ -2,7 +2,16 @@
 
 #include <stdexcept>
 
+#include "platform/errors.h"
+
 namespace repex {
+
+namespace {
+
+constexpr const char* kStandardOutputTakesOneFile =
+    "standard output takes only formats that write one file: ";
+
+} // namespace
 
 void TppFileDevice::SetFileName(const std::string& name) {
     if (!Busy()) fileName_ = name;
@@ -12,34 +21,77 @@ void TppFileDevice::SetOutputSink(ByteSink* sink) {
     if (!Busy()) callerSink_ = sink;
 }
 
+void TppFileDevice::SetStandardOutput(bool on) {
+    if (!Busy()) standardOutput_ = on;
+}
+
 void TppFileDevice::BeginJob() {
+    beside_.clear();
     if (CreateFile) {
         if (callerSink_) {
             output_ = callerSink_;
         } else {
-            file_ = std::make_unique<OutputFile>(fileName_);
+            file_ = std::make_unique<OutputFile>(standardOutput_ ? "-" : fileName_,
+                                                 OverwritesOutput ? OutputFile::Access::Overwrites
+                                                                  : OutputFile::Access::Sequential);
             output_ = file_.get();
         }
+    } else if (standardOutput_ && !callerSink_) {
+        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() + " writes " +
+                         fileName_ + " as files of its own.");
     }
     TppDevice::BeginJob();
 }
 
+void TppFileDevice::AcceptPage(TppPage& page) {
+    TppDevice::AcceptPage(page);
+    // The first page decides that the job writes something: a stream's
+    // bytes may go out from here on.
+    if (file_ && PageRequested() && !IsMessagePage()) file_->StartStream();
+}
+
 void TppFileDevice::FinishJob() {
+    // A file of no page is no valid file in most formats (a PDF page tree
+    // of none, a TIFF without a directory).
+    if (PagesReceived() > 0 && PagesRequested() == 0)
+        throw PrintError("The page selection " + PageRequest.ToString() +
+                         " holds no page of the report, which has " +
+                         std::to_string(PagesReceived()) +
+                         (PagesReceived() == 1 ? " page" : " pages") + "; nothing was written.");
     std::unique_ptr<OutputFile> file = std::move(file_);
+    std::vector<std::unique_ptr<OutputFile>> beside = std::move(beside_);
+    beside_.clear();
     output_ = nullptr;
     TppDevice::FinishJob();
-    if (file) file->Commit();
+    // The output last: when it is there, so is everything beside it.
+    if (file) file->Finish();
+    for (auto& f : beside)
+        f->Publish();
+    if (file) file->Publish();
 }
 
 void TppFileDevice::CancelJob() noexcept {
     output_ = nullptr;
     file_.reset(); // removes the unfinished file
+    beside_.clear();
     TppDevice::FinishJob();
 }
 
 ByteSink& TppFileDevice::Output() {
     if (!output_) throw std::logic_error("no output is open");
     return *output_;
+}
+
+void TppFileDevice::WriteBesideOutput(const std::string& path, std::string_view bytes) {
+    if (standardOutput_)
+        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() +
+                         " also writes " + path + ".");
+    auto file = std::make_unique<OutputFile>(path, OutputFile::Access::Sequential,
+                                             OutputFile::Role::Beside);
+    file->Write(bytes);
+    file->StartStream();
+    file->Finish();
+    if (!file->IsStream()) beside_.push_back(std::move(file));
 }
 
 } // namespace repex

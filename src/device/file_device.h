@@ -3,6 +3,15 @@
 // under a temporary name and appears under FileName only when the job
 // finishes; CancelJob removes it (see output_file.h).
 //
+// Files a writer stores beside the output (page pictures, images of a
+// page) follow the job too: each is written whole under a temporary name
+// at once, and all of them are renamed into place when the job completes,
+// just before the output itself. A job that fails or is interrupted leaves
+// none of them, and earlier files of those names stay as they were.
+//
+// A job whose page selection holds none of the report's pages (a page past
+// the report's end) is an error, and nothing is written.
+//
 // The writer sees the output as a byte sink (byte_sink.h). A caller may
 // hand the device a sink of its own in place of the file: a whole export
 // then lands in memory, or in a counter, and no output file is made. Files a
@@ -12,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/byte_sink.h"
 #include "device/device.h"
@@ -27,25 +37,43 @@ public:
     // Jobs write into `sink` (not owned; it must outlive the job) instead of
     // a file; nullptr goes back to the file. Ignored while a job runs.
     void SetOutputSink(ByteSink* sink);
+    // Jobs write to standard output; FileName still names the format and
+    // the job in messages. A job that would write files beside its output
+    // is an error. Ignored while a job runs.
+    void SetStandardOutput(bool on);
 
-    void BeginJob() override;  // throws PrintError "Unable to open file: <name>."
-    void FinishJob() override; // commits the file
+    // Throws PrintError "Unable to open file: <name>. (<reason>)".
+    void BeginJob() override;
+    void AcceptPage(TppPage& page) override;
+    // Completes the output and the files beside it; throws PrintError when
+    // the page selection held none of the pages.
+    void FinishJob() override;
     void CancelJob() noexcept override;
 
     bool FileOpen() const { return output_ != nullptr; }
     // Where the writer's bytes go; valid between BeginJob and FinishJob.
     ByteSink& Output();
 
+    // Stores a whole file beside the output (path names it, folder and
+    // all), renamed into place when the job completes. Throws PrintError
+    // "File Error: <path> (<reason>)".
+    void WriteBesideOutput(const std::string& path, std::string_view bytes);
+
 protected:
     // "the device switched file creation off" (a printer port, a writer that
     // writes only page files of its own).
     bool CreateFile = true;
+    // The writer replaces bytes it has written (a TIFF's header): a stream
+    // is then written through a spool file. Set before BeginJob.
+    bool OverwritesOutput = false;
 
 private:
     std::string fileName_;
     ByteSink* callerSink_ = nullptr;
+    bool standardOutput_ = false;
     std::unique_ptr<OutputFile> file_;
     ByteSink* output_ = nullptr; // file_ or callerSink_ during a job
+    std::vector<std::unique_ptr<OutputFile>> beside_;
 };
 
 } // namespace repex

@@ -1,7 +1,13 @@
 #include "device/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "device/committed_files.h"
@@ -9,74 +15,196 @@
 
 namespace repex {
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), tempPath_(path_ + ".part") {
-    file_ = std::fopen(tempPath_.c_str(), "w+b");
-    if (!file_) throw PrintError("Unable to open file: " + path_ + ".");
+namespace {
+
+// Bytes gathered before they go to the file: writers hand over many small
+// pieces (a PDF operator, a worksheet cell).
+constexpr size_t kBufferSize = 1 << 16;
+
+// A file without a name in the temporary folder, gone when closed.
+UniqueFd OpenSpool(int& error) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return UniqueFd(fd);
+    // File systems without unnamed files: a unique name, unlinked at once.
+    std::string path;
+    UniqueFd spool = CreateTemporaryBeside(folder + "/repex-spool", path, error);
+    if (spool) ::unlink(path.c_str());
+    return spool;
+}
+
+} // namespace
+
+OutputFile::OutputFile(const std::string& path, Access access, Role role)
+    : access_(access), role_(role) {
+    std::string reason;
+    if (!ResolveOutputTarget(path, target_, reason)) FailToOpen(reason);
+    if (IsStream()) {
+        OpenStream();
+        return;
+    }
+    std::string tempPath;
+    int error = 0;
+    fd_ = CreateTemporaryBeside(target_.Path, tempPath, error);
+    if (!fd_) FailToOpen(SystemReason(error));
+    temp_.emplace(tempPath);
+    // A replaced file keeps its permissions (a private file stays private).
+    if (target_.Exists) ::fchmod(fd_.Get(), target_.Mode & 0777);
+    out_ = fd_.Get();
+}
+
+void OutputFile::OpenStream() {
+    UniqueFd stream;
+    int streamFd = STDOUT_FILENO;
+    if (!target_.Path.empty()) {
+        int fd;
+        do {
+            fd = ::open(target_.Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) FailToOpen(SystemReason(errno));
+        stream = UniqueFd(fd);
+        streamFd = fd;
+    }
+    if (access_ == Access::Overwrites) {
+        int error = 0;
+        spool_ = OpenSpool(error);
+        if (!spool_) FailToOpen(SystemReason(error));
+        stream_ = std::move(stream);
+        out_ = spool_.Get();
+        return;
+    }
+    fd_ = std::move(stream);
+    out_ = streamFd;
+    held_ = true;
 }
 
 OutputFile::~OutputFile() {
     Discard();
 }
 
+void OutputFile::FailToOpen(const std::string& reason) const {
+    if (role_ == Role::Beside) FailWith(reason);
+    throw OutputFileError("Unable to open file: " + target_.Name + ". (" + reason + ")", reason);
+}
+
+void OutputFile::FailWith(const std::string& reason) const {
+    throw OutputFileError("File Error: " + target_.Name + " (" + reason + ")", reason);
+}
+
+void OutputFile::Fail(int error) {
+    if (!error_) error_ = error;
+    FailWith(SystemReason(error));
+}
+
 void OutputFile::Write(std::string_view bytes) {
     if (bytes.empty()) return;
-    if (!file_) throw PrintError("File Error: " + path_);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        throw PrintError("File Error: " + path_);
+    if (error_) Fail(error_);
+    if (finished_) Fail(EBADF);
+    buffer_.append(bytes);
     written_ += bytes.size();
+    if (!held_ && buffer_.size() >= kBufferSize) Flush();
+}
+
+void OutputFile::Flush() {
+    if (buffer_.empty()) return;
+    if (int e = WriteAll(out_, buffer_)) Fail(e);
+    flushed_ += buffer_.size();
+    buffer_.clear();
 }
 
 void OutputFile::Overwrite(uint64_t offset, std::string_view bytes) {
-    if (!file_ || offset + bytes.size() > written_) throw PrintError("File Error: " + path_);
-    bool ok = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
-              std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-    ok = std::fseek(file_, 0, SEEK_END) == 0 && ok;
-    if (!ok) throw PrintError("File Error: " + path_);
+    if (error_) Fail(error_);
+    if (finished_ || offset > written_ || bytes.size() > written_ - offset)
+        FailWith("bytes past its end were to be replaced");
+    const uint64_t end = offset + bytes.size();
+    if (end > flushed_) {
+        const uint64_t from = std::max(offset, flushed_);
+        buffer_.replace(from - flushed_, end - from, bytes.substr(from - offset));
+    }
+    if (offset < flushed_) {
+        if (IsStream() && !spool_)
+            FailWith("this format rewrites bytes it has written and cannot be sent straight "
+                     "through");
+        const uint64_t upto = std::min(end, flushed_);
+        if (int e = WriteAllAt(out_, bytes.substr(0, upto - offset), offset)) Fail(e);
+    }
+}
+
+void OutputFile::StartStream() {
+    if (!held_) return;
+    held_ = false;
+    if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void OutputFile::ReadBack(const std::function<void(std::string_view)>& to) {
+    const int from = spool_ ? spool_.Get() : out_;
+    std::string chunk(1 << 20, '\0');
+    for (uint64_t at = 0; at < flushed_;) {
+        ssize_t n = ::pread(from, chunk.data(), chunk.size(), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(n < 0 ? errno : EIO);
+        to(std::string_view(chunk.data(), static_cast<size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
+}
+
+void OutputFile::CopySpoolOut() {
+    const int to = stream_ ? stream_.Get() : STDOUT_FILENO;
+    ReadBack([&](std::string_view bytes) {
+        if (int e = WriteAll(to, bytes)) Fail(e);
+    });
 }
 
 void OutputFile::CopyTo(ByteSink& sink) {
-    if (!file_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
-        throw PrintError("File Error: " + path_);
-    std::string chunk(1 << 16, '\0');
-    uint64_t left = written_;
-    while (left > 0) {
-        size_t n =
-            std::fread(chunk.data(), 1, size_t(std::min<uint64_t>(left, chunk.size())), file_);
-        if (n == 0) break;
-        sink.Write(std::string_view(chunk.data(), n));
-        left -= n;
-    }
-    if (std::fseek(file_, 0, SEEK_END) != 0 || left != 0) throw PrintError("File Error: " + path_);
+    if (error_) Fail(error_);
+    if (finished_ || (IsStream() && !spool_)) FailWith("its bytes cannot be read back");
+    Flush();
+    ReadBack([&](std::string_view bytes) { sink.Write(bytes); });
 }
 
-void OutputFile::Commit() {
-    if (!file_) return;
-    bool ok = std::fflush(file_) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (!ok || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        std::remove(tempPath_.c_str());
-        throw PrintError("File Error: " + path_);
+void OutputFile::Finish() {
+    if (error_) Fail(error_);
+    if (finished_) return;
+    held_ = false;
+    Flush();
+    if (spool_) CopySpoolOut();
+    finished_ = true;
+    spool_.Reset();
+    if (int e = fd_.Close()) Fail(e);
+    if (int e = stream_.Close()) Fail(e);
+}
+
+void OutputFile::Publish() {
+    if (!temp_) return;
+    if (!finished_) Finish();
+    if (::rename(temp_->Path().c_str(), target_.Path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp_->Path().c_str());
+        temp_.reset();
+        Fail(e);
     }
-    NotifyFileCommitted(path_);
+    temp_.reset();
+    NotifyFileCommitted(target_.Name);
 }
 
 void OutputFile::Discard() noexcept {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(tempPath_.c_str());
+    finished_ = true;
+    buffer_.clear();
+    fd_.Reset();
+    spool_.Reset();
+    stream_.Reset();
+    if (temp_) {
+        ::unlink(temp_->Path().c_str());
+        temp_.reset();
+    }
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    if (ok) NotifyFileCommitted(path);
-    return ok;
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path, OutputFile::Access::Sequential, OutputFile::Role::Beside);
+    file.Write(bytes);
+    file.StartStream();
+    file.Commit();
 }
 
 } // namespace repex

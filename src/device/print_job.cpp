@@ -16,14 +16,17 @@ void RunJob(TppDevice& device, const PageProducer& produce) {
     }
 }
 
-void Print(const PrintRequest& request, const PageProducer& produce) {
+PrintResult Print(const PrintRequest& request, const PageProducer& produce) {
     std::unique_ptr<TppDevice> device = DeviceRegistry::Instance().Create(request.DeviceType);
-    if (auto* file = dynamic_cast<TppFileDevice*>(device.get()))
+    if (auto* file = dynamic_cast<TppFileDevice*>(device.get())) {
         file->SetFileName(request.FileName);
+        file->SetStandardOutput(request.StandardOutput);
+    }
     device->PageRequest = request.Pages;
     device->PrinterName = request.PrinterName.empty() ? request.FileName : request.PrinterName;
     device->OnProgress = request.OnProgress;
     RunJob(*device, produce);
+    return PrintResult{device->PagesWritten()};
 }
 
 } // namespace repex

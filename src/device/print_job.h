@@ -21,13 +21,19 @@ void RunJob(TppDevice& device, const PageProducer& produce);
 struct PrintRequest {
     std::string DeviceType; // a registered device type name
     std::string FileName;   // for file devices
+    // File devices write to standard output; FileName names the format.
+    bool StandardOutput = false;
     PageRange Pages;
     std::string PrinterName; // for the progress line; the file name when empty
     std::function<void(const TppPage&, const std::string&)> OnProgress;
 };
 
+struct PrintResult {
+    int PagesWritten = 0;
+};
+
 // Creates the registered device, configures it from the request and runs
 // the job.
-void Print(const PrintRequest& request, const PageProducer& produce);
+PrintResult Print(const PrintRequest& request, const PageProducer& produce);
 
 } // namespace repex

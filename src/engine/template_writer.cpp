@@ -1,6 +1,5 @@
 #include "engine/template_writer.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -394,10 +393,10 @@ std::string TemplateXml(const ReportTemplate& t, const std::string& targetPath) 
 
 void SaveReportTemplate(const ReportTemplate& t, const std::string& path) {
     const std::string xml = TemplateXml(t, path);
-    errno = 0;
-    if (!WriteWholeFile(path, xml)) {
-        std::string why = errno ? std::strerror(errno) : "the file cannot be written";
-        throw Error(path + ": the template cannot be saved (" + why +
+    try {
+        WriteWholeFile(path, xml);
+    } catch (const OutputFileError& e) {
+        throw Error(path + ": the template cannot be saved (" + e.Reason() +
                     "); the file there is as it was");
     }
 }

@@ -467,4 +467,31 @@ TEST_F(RepexCommand, NumericOptionsAreRangeChecked) {
     }
 }
 
+TEST_F(RepexCommand, StrictFailsOnAWarningAndTheClosingLineCountsPagesWritten) {
+    if (!HasDevice("LotusFile")) GTEST_SKIP() << "no Lotus device in this build";
+    // More suppliers than a WK1 worksheet has rows (8,192).
+    std::string rows = "PROVIDER_ID,PROVIDER_NAME\n";
+    for (int i = 0; i < 8300; ++i)
+        rows += "P" + std::to_string(i) + ",Supplier " + std::to_string(i) + "\n";
+    Write("many.csv", rows);
+    const std::string base =
+        "export --template " + Path("t.xml") + " --data " + Path("many.csv") + " --format wk1 ";
+    Result warned = RunRepex(base + "-o " + Path("many"));
+    ASSERT_EQ(warned.Status, 0) << warned.Output;
+    EXPECT_NE(warned.Output.find("repex: warning: " + Path("many.wk1") +
+                              ": row 8193 and the rows after it are left out"),
+              std::string::npos)
+        << warned.Output;
+    Result strict = RunRepex(base + "--strict -o " + Path("strict"));
+    EXPECT_EQ(strict.Status, 1) << strict.Output;
+    EXPECT_NE(strict.Output.find("--strict"), std::string::npos) << strict.Output;
+    EXPECT_FALSE(fs::exists(Path("strict.wk1")));
+    // The pages the file holds, not the report's.
+    Result some = RunRepex(base + "--pages 2-3 -o " + Path("some"));
+    EXPECT_EQ(some.Status, 0) << some.Output;
+    EXPECT_NE(some.Output.find("repex: wrote " + Path("some.wk1") + " (2 pages, LotusFile)"),
+              std::string::npos)
+        << some.Output;
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // XML document, every attribute the format holds survives a change made in
 // the model, and a save that cannot complete leaves the old file whole.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -245,18 +247,28 @@ TEST(TemplateWriter, AFailedSaveKeepsTheOldFile) {
     const std::string file = dir.Write("t.xml", "<report><detail height=\"5\"/></report>");
     ReportTemplate t = LoadReportTemplate(file);
     t.Main.Detail.Height = 9000;
-    // The temporary file cannot be made (a folder stands in its place; a
-    // read-only folder would not stop root), and a folder that is not there.
-    fs::create_directories(file + ".part");
+    // The new file cannot be stored: a file-size limit below its size (with
+    // the signal it raises ignored, the write fails; a read-only folder
+    // would not stop root), and a folder that is not there.
     for (const std::string& target : {file, (dir / "missing/t.xml").string()}) {
         SCOPED_TRACE(target);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
         try {
             SaveReportTemplate(t, target);
             ADD_FAILURE() << "saved";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
         }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
     }
+    for (const auto& entry : fs::directory_iterator(dir.Path())) // no temporary file left
+        EXPECT_EQ(entry.path().filename(), "t.xml");
     EXPECT_EQ(ReadWholeFile(file), "<report><detail height=\"5\"/></report>");
 }
 

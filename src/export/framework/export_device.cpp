@@ -124,8 +124,7 @@ std::string TExportDevice::StoreImage(const std::string& encoded, const std::str
     int index = FindImage(encoded, name);
     if (index >= 0) return ImageList[index].FileName;
     ++ImageNo;
-    if (!WriteWholeFile(ExtractFileDir(FileName()) + name, encoded))
-        throw PrintError("File Error: " + name);
+    WriteBesideOutput(ExtractFileDir(FileName()) + name, encoded);
     return name;
 }
 

@@ -36,6 +36,8 @@ public:
     void BeginJob() override;
     void AcceptPage(TppPage& page) override;
     void FinishJob() override;
+    // The pages begun: those with something on them.
+    int PagesWritten() const override { return PageNo; }
 
     // Writes the bytes of s to the output file; nothing for an empty s.
     virtual void WriteOutput(std::string_view s);
@@ -49,9 +51,10 @@ public:
     void ProcessPage(TppPage& page);
     void SaveToOutput(std::string_view stream);
     void WriteToBuffer(std::string_view s);
-    // Stores the bitmap once per job as a JPEG file beside the output file;
-    // returns its name without directory. Throws PrintError "File Error: "
-    // + name when it cannot be written.
+    // Stores the bitmap once per job as a JPEG file beside the output file
+    // (renamed into place with the output, see file_device.h); returns its
+    // name without directory. Throws PrintError "File Error: <path>
+    // (<reason>)" when it cannot be written.
     std::string SaveJPEGImage(const Bitmap& bitmap, bool nameFromReport);
     // The same as a PNG file (".PNG"), for pictures that must keep sharp
     // edges (bar codes). Shares the numbering and the cache with the JPEGs.

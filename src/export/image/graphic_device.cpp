@@ -65,6 +65,8 @@ void TGraphicDevice::BeginJob() {
     // Only the TIFF goes into the output file; the other formats write page
     // files alone, so no empty output file is made (and none removed).
     NoFile = format != kTIFF;
+    // The header's first-directory offset is written last.
+    OverwritesOutput = format == kTIFF;
     TExportDevice::BeginJob();
     options_ = &GlobalExportOptions().Graphic;
     ItemsToExport = options_->ItemsToExport;
@@ -129,11 +131,6 @@ void TGraphicDevice::ProcessBand(TReportBand& band) {
     PaintBand(*canvas_, *bitmap_, paint, band);
 }
 
-void TGraphicDevice::SavePageFile(const std::string& path, const std::string& bytes) {
-    // A page file is either complete or absent.
-    if (!WriteWholeFile(path, bytes)) throw PrintError("File Error: " + path);
-}
-
 void TGraphicDevice::FinishPage() {
     const std::string name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
     canvas_ = nullptr;
@@ -146,16 +143,17 @@ void TGraphicDevice::FinishPage() {
         bitmap_->SetPixelFormat(pageFormat_);
     switch (OutputFormat) {
     case kBitmap:
-        SavePageFile(name, EncodeBmp(*bitmap_, pixelsPerInch_));
+        WriteBesideOutput(name, EncodeBmp(*bitmap_, pixelsPerInch_));
         break;
     case kMetafile: {
         std::string metafile = emfCanvas_->Metafile();
         emfCanvas_.reset();
-        SavePageFile(name, metafile);
+        WriteBesideOutput(name, metafile);
         break;
     }
     case kJPEG:
-        SavePageFile(name, EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale, pixelsPerInch_));
+        WriteBesideOutput(name,
+                          EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale, pixelsPerInch_));
         break;
     case kTIFF:
         tiff_->AddPage(*bitmap_);

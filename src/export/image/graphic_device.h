@@ -47,7 +47,6 @@ public:
 
 private:
     void RefuseOversizedPage(int width, int height) const;
-    void SavePageFile(const std::string& path, const std::string& bytes);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
     std::string extension_;

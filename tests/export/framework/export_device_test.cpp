@@ -78,8 +78,8 @@ TEST_F(ExportDeviceTest, PagesBecomeBandsOfRows) {
     EXPECT_EQ(ProbeDevice::Bands[0][1].Left, 5000);
     EXPECT_EQ(ProbeDevice::Bands[1][0].Row, 1);
     EXPECT_TRUE(fs::exists(dir_ / "out.prb"));
-    EXPECT_FALSE(fs::exists(dir_ / "out.prb.part"));
-    EXPECT_EQ(fs::file_size(dir_ / "out.prb"), 3 * 5u); // one "band\n" per band
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1); // no temporary file left
+    EXPECT_EQ(fs::file_size(dir_ / "out.prb"), 3 * 5u);            // one "band\n" per band
 }
 
 TEST_F(ExportDeviceTest, BandByRowFalseGivesOneBandPerPage) {
@@ -123,7 +123,8 @@ TEST_F(ExportDeviceTest, OutputThatCannotBeCreatedRaisesThePrintError) {
         Print(request, [](const auto&) { FAIL() << "no page may be produced"; });
         FAIL() << "expected a print error";
     } catch (const PrintError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to open file: " + request.FileName + ".");
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to open file: " + request.FileName + ". (No such file or directory)");
     }
     EXPECT_TRUE(ProbeDevice::Calls.empty());
 }
@@ -141,7 +142,7 @@ TEST_F(ExportDeviceTest, FailedJobLeavesNoFileUnderTheChosenName) {
                            throw Error("generation failed");
                        }),
                  Error);
-    EXPECT_FALSE(fs::exists(dir_ / "out.prb.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1); // no temporary file left
     std::ifstream in(dir_ / "out.prb");
     std::string kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(kept, "earlier export"); // the earlier file is not lost

@@ -55,7 +55,8 @@ TEST(ImageCache, UnwritableImageRaisesFileError) {
         device.SaveJPEGImage(Filled(clRed), false);
         FAIL() << "expected a print error";
     } catch (const PrintError& e) {
-        EXPECT_STREQ(e.what(), "File Error: IMG0000.JPG");
+        EXPECT_STREQ(e.what(),
+                     "File Error: /nonexistent-dir/IMG0000.JPG (No such file or directory)");
     }
     device.CancelJob();
 }

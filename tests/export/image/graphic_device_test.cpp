@@ -190,6 +190,23 @@ TEST_F(GraphicDeviceTest, PageWithoutDrawCommandsMakesNoFile) {
     EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.BMP"}));
 }
 
+TEST_F(GraphicDeviceTest, FailedJobLeavesNoPageFilesAndKeepsEarlierOnes) {
+    { std::ofstream(dir_ / "IMG0001.BMP") << "earlier export"; }
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "rep.bmp");
+    EXPECT_THROW(RunJob(device,
+                        [&](const auto& accept) {
+                            for (int p = 1; p <= 2; ++p) {
+                                auto page = SamplePage(p, true);
+                                accept(*page);
+                            }
+                            throw InputError("data.csv", 501, "bad bar code");
+                        }),
+                 InputError);
+    EXPECT_EQ(Files(), (std::set<std::string>{"IMG0001.BMP"}));
+    EXPECT_EQ(ReadWholeFile(dir_ / "IMG0001.BMP"), "earlier export");
+}
+
 TEST_F(GraphicDeviceTest, PageFileThatCannotBeWrittenIsNamed) {
     TGraphicDevice device;
     const std::string missing = dir_ / "missing";
@@ -201,7 +218,8 @@ TEST_F(GraphicDeviceTest, PageFileThatCannotBeWrittenIsNamed) {
         });
         FAIL() << "no error";
     } catch (const PrintError& e) {
-        EXPECT_EQ(std::string(e.what()), "File Error: " + missing + "/IMG0001.BMP");
+        EXPECT_EQ(std::string(e.what()),
+                  "File Error: " + missing + "/IMG0001.BMP (No such file or directory)");
     }
 }
 

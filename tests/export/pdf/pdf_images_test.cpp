@@ -258,7 +258,10 @@ TEST(PdfBadInput, AnItemThatCannotBeRenderedFailsTheJobAndLeavesNoFile) {
         EXPECT_NE(std::string(e.what()).find("cannot be rendered"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().string().find("bad_picture.pdf."), std::string::npos)
+            << "temporary file left: " << entry.path();
 }
 
 } // namespace

@@ -74,8 +74,8 @@ TEST_F(JobFailureTest, FailedJobLeavesNoFile) {
                                 throw InputError("data.xml", 7, "broken row");
                             }),
                      InputError);
-        EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        // Neither the file nor its temporary file is left.
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
     }
 }
 

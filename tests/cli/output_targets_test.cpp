@@ -1,0 +1,376 @@
+// Where an export's bytes go, tried as a user runs the command: every kind
+// of target the output may name (a new or an existing file, a symbolic
+// link, a link planted under the old temporary name, a FIFO, a character
+// device, standard output, a folder, a missing or unwritable folder, an
+// input file), an interrupted export, and two exports racing for one name.
+// Each case checks the bytes that arrive, the files left and the exit
+// status. Device nodes and FIFOs are made by the test in its own folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "support/external_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using repex::test::ReadFile;
+using repex::test::RunTool;
+using repex::test::ShellQuote;
+
+const fs::path kSampleIni = fs::path(REPEX_SOURCE_DIR) / "samples/bills/rpttemp.ini";
+
+fs::path RepexBinary() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class OutputTargets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        dir_ = fs::temp_directory_path() /
+               ("repex-targets-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "in");
+        fs::create_directories(dir_ / "out");
+        Write("in/master.csv", "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
+        Write("in/t.xml", "<report documentName=\"Bills\">\n<detail height=\"6\">\n"
+                          "<dbText field=\"PROVIDER_NAME\" width=\"60\" height=\"5\"/>\n"
+                          "</detail>\n</report>\n");
+    }
+    void TearDown() override {
+        if (dir_.empty()) return;
+        // An unwritable folder left by a failed case must still go.
+        std::error_code ec;
+        fs::permissions(dir_ / "out" / "ro", fs::perms::owner_all, ec);
+        fs::remove_all(dir_);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    std::string In(const std::string& name) const {
+        return ShellQuote((dir_ / "in" / name).string());
+    }
+    fs::path Out(const std::string& name) const { return dir_ / "out" / name; }
+
+    // The command's arguments for a text export of the fixture.
+    std::string TextExport(const std::string& output, const std::string& extra = "") const {
+        return RepexBinary().string() + " export --template " + In("t.xml") + " --data " +
+               In("master.csv") + " --format txt " + extra + " -o " + output;
+    }
+    // Runs a shell command; its stderr lands in Err.
+    int Shell(const std::string& command) {
+        const std::string err = (dir_ / "stderr").string();
+        int status = RunTool("{ { " + command + " ; } 2>" + ShellQuote(err) + " ; }", false).Status;
+        Err = ReadFile(err);
+        fs::remove(err);
+        return status;
+    }
+    // The bytes a plain export to a new file gives.
+    const std::string& Reference() {
+        if (reference_.empty()) {
+            const fs::path ref = dir_ / "reference.txt";
+            EXPECT_EQ(Shell(TextExport(ShellQuote(ref.string()), "-q")), 0) << Err;
+            reference_ = ReadFile(ref.string());
+            fs::remove(ref);
+        }
+        return reference_;
+    }
+
+    fs::path dir_;
+    std::string Err;
+
+private:
+    std::string reference_;
+};
+
+TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
+    const std::string ref = Reference();
+    ASSERT_NE(ref.find("Alpha Supplies"), std::string::npos);
+    const bool root = ::geteuid() == 0;
+    const bool setpriv = repex::test::HaveTool("setpriv");
+    struct Case {
+        std::string Name;
+        std::function<std::string()> Prepare; // sets the target up; returns the command
+        int Status;
+        std::string Message; // in stderr
+        std::function<void()> Check;
+    };
+    const Case cases[] = {
+        {"a new file", [&] { return TextExport(ShellQuote(Out("new.txt").string()), "-q"); }, 0, "",
+         [&] {
+             EXPECT_EQ(ReadFile(Out("new.txt").string()), ref);
+             EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"new.txt"});
+         }},
+        {"an existing file, kept when the job fails",
+         [&] {
+             Write("out/old.txt", "earlier export");
+             return TextExport(ShellQuote(Out("old.txt").string()), "--pages 9");
+         },
+         1,
+         "The page selection 9 holds no page of the report, which has 1 page; nothing was "
+         "written.",
+         [&] {
+             EXPECT_EQ(ReadFile(Out("old.txt").string()), "earlier export");
+             EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"old.txt"});
+         }},
+        {"a symbolic link: its target is replaced",
+         [&] {
+             fs::create_directories(Out("elsewhere"));
+             Write("out/elsewhere/real.txt", "earlier export");
+             fs::create_symlink("elsewhere/real.txt", Out("link.txt"));
+             return TextExport(ShellQuote(Out("link.txt").string()), "-q");
+         },
+         0, "",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(Out("link.txt")));
+             EXPECT_EQ(ReadFile(Out("elsewhere/real.txt").string()), ref);
+             EXPECT_EQ(Names(Out("elsewhere")), std::set<std::string>{"real.txt"});
+         }},
+        {"a link planted under the old temporary name",
+         [&] {
+             Write("out/victim", "not to be touched");
+             fs::create_symlink(Out("victim"), Out("planted.txt.part"));
+             return TextExport(ShellQuote(Out("planted.txt").string()), "-q");
+         },
+         0, "",
+         [&] {
+             EXPECT_EQ(ReadFile(Out("victim").string()), "not to be touched");
+             EXPECT_EQ(ReadFile(Out("planted.txt").string()), ref);
+             EXPECT_EQ(Names(dir_ / "out"),
+                       (std::set<std::string>{"planted.txt", "planted.txt.part", "victim"}));
+         }},
+        {"a FIFO read by cat",
+         [&] {
+             EXPECT_EQ(::mkfifo(Out("fifo").c_str(), 0600), 0);
+             const std::string fifo = ShellQuote(Out("fifo").string());
+             return "cat " + fifo + " > " + ShellQuote(Out("received").string()) + " & " +
+                    TextExport(fifo, "-q") + "; s=$?; wait; exit $s";
+         },
+         0, "",
+         [&] {
+             EXPECT_EQ(ReadFile(Out("received").string()), ref);
+             struct stat st;
+             EXPECT_TRUE(::stat(Out("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+             EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"fifo", "received"}));
+         }},
+        {"a character device made here",
+         [&]() -> std::string {
+             if (::mknod(Out("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 std::printf("[ SKIPPED  ] the character-device row: mknod was refused (%s)\n",
+                             std::strerror(errno));
+                 return "";
+             }
+             return TextExport(ShellQuote(Out("null").string()), "-q");
+         },
+         0, "",
+         [&] {
+             if (!fs::exists(Out("null"))) return;
+             struct stat st;
+             EXPECT_TRUE(::stat(Out("null").c_str(), &st) == 0 && S_ISCHR(st.st_mode))
+                 << "the device node was replaced";
+             EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"null"});
+         }},
+        {"standard output into a pipe",
+         [&] {
+             return "{ " + TextExport("-") + "; echo $? > " + ShellQuote(Out("status").string()) +
+                    "; } | cat > " + ShellQuote(Out("piped").string()) + "; exit $(cat " +
+                    ShellQuote(Out("status").string()) + ")";
+         },
+         0, "repex: wrote standard output (1 page, ReportTextFile)",
+         [&] {
+             EXPECT_EQ(ReadFile(Out("piped").string()), ref);
+             EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"piped", "status"}));
+         }},
+        {"a folder",
+         [&] {
+             fs::create_directories(Out("folder"));
+             return TextExport(ShellQuote(Out("folder").string() + "/"));
+         },
+         1, "Unable to open file: " + Out("folder").string() + "/. (Is a directory)",
+         [&] { EXPECT_TRUE(fs::is_empty(Out("folder"))); }},
+        {"a missing folder", [&] { return TextExport(ShellQuote(Out("no/such/x.txt").string())); },
+         1,
+         "Unable to open file: " + Out("no/such/x.txt").string() + ". (No such file or directory)",
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"an unwritable folder",
+         [&]() -> std::string {
+             fs::create_directories(Out("ro"));
+             fs::permissions(Out("ro"), fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+             std::string command = TextExport(ShellQuote(Out("ro/x.txt").string()));
+             if (!root) return command;
+             if (!setpriv) {
+                 std::printf("[ SKIPPED  ] the unwritable-folder row: running as root without "
+                             "setpriv to drop the rights\n");
+                 return "";
+             }
+             return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+         },
+         1, "Unable to open file: " + Out("ro/x.txt").string() + ". (Permission denied)",
+         [&] { EXPECT_TRUE(fs::is_empty(Out("ro"))); }},
+        {"the job's own input file",
+         [&] {
+             return RepexBinary().string() + " export --template " + In("t.xml") + " --data " +
+                    In("master.csv") + " --device ReportTextFile -o " + In("master.csv");
+         },
+         1,
+         "Unable to open file: " + (dir_ / "in/master.csv").string() +
+             ". (It is the job's input file " + (dir_ / "in/master.csv").string() + ")",
+         [&] {
+             EXPECT_EQ(ReadFile((dir_ / "in/master.csv").string()),
+                       "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& entry : fs::directory_iterator(dir_ / "out"))
+            fs::remove_all(entry.path());
+        std::string command = c.Prepare();
+        if (command.empty()) continue;
+        EXPECT_EQ(Shell(command), c.Status) << Err;
+        EXPECT_NE(Err.find(c.Message), std::string::npos) << Err;
+        c.Check();
+    }
+}
+
+TEST_F(OutputTargets, TiffThroughAPipeIsWholeAndReadable) {
+    // The TIFF writes its header's directory offset last: to a stream it
+    // goes through a spool file, and the bytes equal the file export's.
+    if (!repex::test::HaveTool("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
+    const std::string base = RepexBinary().string() + " export -q --template " + In("t.xml") +
+                             " --data " + In("master.csv") + " --format tif -o ";
+    ASSERT_EQ(Shell(base + ShellQuote(Out("file.tif").string())), 0) << Err;
+    ASSERT_EQ(Shell(base + "- | cat > " + ShellQuote(Out("piped.tif").string())), 0) << Err;
+    EXPECT_EQ(ReadFile(Out("piped.tif").string()), ReadFile(Out("file.tif").string()));
+    EXPECT_EQ(Shell("tiffinfo " + ShellQuote(Out("piped.tif").string()) + " >/dev/null"), 0) << Err;
+    // Formats that write files of their own cannot go to standard output.
+    EXPECT_EQ(Shell(RepexBinary().string() + " export -q --template " + In("t.xml") + " --data " +
+                    In("master.csv") + " --format bmp -o - >/dev/null"),
+              1);
+    EXPECT_NE(Err.find("standard output takes only formats that write one file"), std::string::npos)
+        << Err;
+}
+
+// Starts the command with its output to /dev/null and its stderr to a file.
+pid_t Start(const std::vector<std::string>& args, const fs::path& err) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        FILE* e = std::freopen(err.c_str(), "w", stderr);
+        FILE* o = std::freopen("/dev/null", "w", stdout);
+        if (e && o) ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Whether a temporary file with bytes in it is there: the job is under way.
+bool HasTemporaryFile(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().string().ends_with(".part") && fs::file_size(entry.path(), ec) > 0 && !ec)
+            return true;
+    return false;
+}
+
+TEST_F(OutputTargets, SignalsRemoveTheTemporaryFileAndKeepTheOldOne) {
+    if (!fs::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
+    const struct {
+        int Signal;
+        int Status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        Write("out/big.tif", "earlier export");
+        // 64 pages at 300 pixels per inch: seconds of work, stopped early.
+        pid_t pid =
+            Start({RepexBinary().string(), "export", "--ini", kSampleIni.string(), "--format",
+                   "tif", "--option", "graphic.PixelsPerInch=300", "-o", Out("big.tif").string()},
+                  dir_ / "stderr");
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!HasTemporaryFile(dir_ / "out") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(HasTemporaryFile(dir_ / "out")) << "the export never wrote a page";
+        ::kill(pid, c.Signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), c.Status);
+        EXPECT_NE(ReadFile((dir_ / "stderr").string()).find("repex: interrupted by "),
+                  std::string::npos);
+        EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"big.tif"});
+        EXPECT_EQ(ReadFile(Out("big.tif").string()), "earlier export");
+    }
+}
+
+TEST_F(OutputTargets, ConcurrentExportsToOneNameLeaveOneWholeFile) {
+    if (!fs::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
+    if (!repex::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    auto args = [&](const std::string& pages, const fs::path& out) {
+        return std::vector<std::string>{RepexBinary().string(),
+                                        "export",
+                                        "-q",
+                                        "--ini",
+                                        kSampleIni.string(),
+                                        "--format",
+                                        "pdf",
+                                        "--option",
+                                        "pdf.FastCompression=true",
+                                        "--pages",
+                                        pages,
+                                        "-o",
+                                        out.string()};
+    };
+    auto wait = [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // What each run writes on its own.
+    const std::string pagesA = "1-3", pagesB = "4-9";
+    ASSERT_EQ(wait(Start(args(pagesA, dir_ / "a.pdf"), dir_ / "err-a")), 0);
+    ASSERT_EQ(wait(Start(args(pagesB, dir_ / "b.pdf"), dir_ / "err-b")), 0);
+    const std::string a = ReadFile((dir_ / "a.pdf").string()),
+                      b = ReadFile((dir_ / "b.pdf").string());
+    ASSERT_NE(a, b);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        pid_t first = Start(args(pagesA, Out("same.pdf")), dir_ / "err-a");
+        pid_t second = Start(args(pagesB, Out("same.pdf")), dir_ / "err-b");
+        EXPECT_EQ(wait(first), 0) << ReadFile((dir_ / "err-a").string());
+        EXPECT_EQ(wait(second), 0) << ReadFile((dir_ / "err-b").string());
+        const std::string result = ReadFile(Out("same.pdf").string());
+        EXPECT_TRUE(result == a || result == b) << "the file matches neither run";
+        EXPECT_EQ(Shell("qpdf --check " + ShellQuote(Out("same.pdf").string()) + " >/dev/null"), 0)
+            << Err;
+        EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"same.pdf"});
+    }
+}
+
+} // namespace
