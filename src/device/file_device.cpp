@@ -83,14 +83,23 @@ ByteSink& TppFileDevice::Output() {
 }
 
 void TppFileDevice::WriteBesideOutput(const std::string& path, std::string_view bytes) {
+    std::unique_ptr<OutputFile> file = OpenBesideOutput(path);
+    file->Write(bytes);
+    KeepBesideOutput(std::move(file));
+}
+
+std::unique_ptr<OutputFile> TppFileDevice::OpenBesideOutput(const std::string& path) {
     if (standardOutput_)
         throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() +
                          " also writes " + path + ".");
-    auto file = std::make_unique<OutputFile>(path, OutputFile::Access::Sequential,
-                                             OutputFile::Role::Beside);
-    file->Write(bytes);
+    return std::make_unique<OutputFile>(path, OutputFile::Access::Sequential,
+                                        OutputFile::Role::Beside);
+}
+
+void TppFileDevice::KeepBesideOutput(std::unique_ptr<OutputFile> file) {
     file->StartStream();
     file->Finish();
+    // A FIFO or a device has had its bytes; a file waits for the job's end.
     if (!file->IsStream()) beside_.push_back(std::move(file));
 }
 

@@ -58,6 +58,10 @@ public:
     // all), renamed into place when the job completes. Throws PrintError
     // "File Error: <path> (<reason>)".
     void WriteBesideOutput(const std::string& path, std::string_view bytes);
+    // The same for a file written piece by piece (a page of its own): open
+    // it, write it, and hand it back complete.
+    std::unique_ptr<OutputFile> OpenBesideOutput(const std::string& path);
+    void KeepBesideOutput(std::unique_ptr<OutputFile> file);
 
 protected:
     // "the device switched file creation off" (a printer port, a writer that

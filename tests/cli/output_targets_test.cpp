@@ -21,12 +21,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using repex::test::ReadFile;
+using repex::ReadWholeFile;
 using repex::test::RunTool;
 using repex::test::ShellQuote;
 
@@ -47,10 +49,8 @@ class OutputTargets : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
-        dir_ = fs::temp_directory_path() /
-               ("repex-targets-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        // Open to others: one case runs the command as an unprivileged user.
+        fs::permissions(dir_.Path(), fs::perms(0755));
         fs::create_directories(dir_ / "in");
         fs::create_directories(dir_ / "out");
         Write("in/master.csv", "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
@@ -59,11 +59,9 @@ protected:
                           "</detail>\n</report>\n");
     }
     void TearDown() override {
-        if (dir_.empty()) return;
         // An unwritable folder left by a failed case must still go.
         std::error_code ec;
         fs::permissions(dir_ / "out" / "ro", fs::perms::owner_all, ec);
-        fs::remove_all(dir_);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -82,7 +80,7 @@ protected:
     int Shell(const std::string& command) {
         const std::string err = (dir_ / "stderr").string();
         int status = RunTool("{ { " + command + " ; } 2>" + ShellQuote(err) + " ; }", false).Status;
-        Err = ReadFile(err);
+        Err = ReadWholeFile(err);
         fs::remove(err);
         return status;
     }
@@ -91,13 +89,13 @@ protected:
         if (reference_.empty()) {
             const fs::path ref = dir_ / "reference.txt";
             EXPECT_EQ(Shell(TextExport(ShellQuote(ref.string()), "-q")), 0) << Err;
-            reference_ = ReadFile(ref.string());
+            reference_ = ReadWholeFile(ref.string());
             fs::remove(ref);
         }
         return reference_;
     }
 
-    fs::path dir_;
+    repex::test::TempDir dir_;
     std::string Err;
 
 private:
@@ -119,7 +117,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
     const Case cases[] = {
         {"a new file", [&] { return TextExport(ShellQuote(Out("new.txt").string()), "-q"); }, 0, "",
          [&] {
-             EXPECT_EQ(ReadFile(Out("new.txt").string()), ref);
+             EXPECT_EQ(ReadWholeFile(Out("new.txt").string()), ref);
              EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"new.txt"});
          }},
         {"an existing file, kept when the job fails",
@@ -131,7 +129,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          "The page selection 9 holds no page of the report, which has 1 page; nothing was "
          "written.",
          [&] {
-             EXPECT_EQ(ReadFile(Out("old.txt").string()), "earlier export");
+             EXPECT_EQ(ReadWholeFile(Out("old.txt").string()), "earlier export");
              EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"old.txt"});
          }},
         {"a symbolic link: its target is replaced",
@@ -144,7 +142,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          0, "",
          [&] {
              EXPECT_TRUE(fs::is_symlink(Out("link.txt")));
-             EXPECT_EQ(ReadFile(Out("elsewhere/real.txt").string()), ref);
+             EXPECT_EQ(ReadWholeFile(Out("elsewhere/real.txt").string()), ref);
              EXPECT_EQ(Names(Out("elsewhere")), std::set<std::string>{"real.txt"});
          }},
         {"a link planted under the old temporary name",
@@ -155,8 +153,8 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          },
          0, "",
          [&] {
-             EXPECT_EQ(ReadFile(Out("victim").string()), "not to be touched");
-             EXPECT_EQ(ReadFile(Out("planted.txt").string()), ref);
+             EXPECT_EQ(ReadWholeFile(Out("victim").string()), "not to be touched");
+             EXPECT_EQ(ReadWholeFile(Out("planted.txt").string()), ref);
              EXPECT_EQ(Names(dir_ / "out"),
                        (std::set<std::string>{"planted.txt", "planted.txt.part", "victim"}));
          }},
@@ -169,7 +167,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          },
          0, "",
          [&] {
-             EXPECT_EQ(ReadFile(Out("received").string()), ref);
+             EXPECT_EQ(ReadWholeFile(Out("received").string()), ref);
              struct stat st;
              EXPECT_TRUE(::stat(Out("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
              EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"fifo", "received"}));
@@ -199,7 +197,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          },
          0, "repex: wrote standard output (1 page, ReportTextFile)",
          [&] {
-             EXPECT_EQ(ReadFile(Out("piped").string()), ref);
+             EXPECT_EQ(ReadWholeFile(Out("piped").string()), ref);
              EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"piped", "status"}));
          }},
         {"a folder",
@@ -239,7 +237,7 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          "Unable to open file: " + (dir_ / "in/master.csv").string() +
              ". (It is the job's input file " + (dir_ / "in/master.csv").string() + ")",
          [&] {
-             EXPECT_EQ(ReadFile((dir_ / "in/master.csv").string()),
+             EXPECT_EQ(ReadWholeFile((dir_ / "in/master.csv").string()),
                        "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
          }},
     };
@@ -263,7 +261,7 @@ TEST_F(OutputTargets, TiffThroughAPipeIsWholeAndReadable) {
                              " --data " + In("master.csv") + " --format tif -o ";
     ASSERT_EQ(Shell(base + ShellQuote(Out("file.tif").string())), 0) << Err;
     ASSERT_EQ(Shell(base + "- | cat > " + ShellQuote(Out("piped.tif").string())), 0) << Err;
-    EXPECT_EQ(ReadFile(Out("piped.tif").string()), ReadFile(Out("file.tif").string()));
+    EXPECT_EQ(ReadWholeFile(Out("piped.tif").string()), ReadWholeFile(Out("file.tif").string()));
     EXPECT_EQ(Shell("tiffinfo " + ShellQuote(Out("piped.tif").string()) + " >/dev/null"), 0) << Err;
     // Formats that write files of their own cannot go to standard output.
     EXPECT_EQ(Shell(RepexBinary().string() + " export -q --template " + In("t.xml") + " --data " +
@@ -322,10 +320,10 @@ TEST_F(OutputTargets, SignalsRemoveTheTemporaryFileAndKeepTheOldOne) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), c.Status);
-        EXPECT_NE(ReadFile((dir_ / "stderr").string()).find("repex: interrupted by "),
+        EXPECT_NE(ReadWholeFile((dir_ / "stderr").string()).find("repex: interrupted by "),
                   std::string::npos);
         EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"big.tif"});
-        EXPECT_EQ(ReadFile(Out("big.tif").string()), "earlier export");
+        EXPECT_EQ(ReadWholeFile(Out("big.tif").string()), "earlier export");
     }
 }
 
@@ -356,16 +354,16 @@ TEST_F(OutputTargets, ConcurrentExportsToOneNameLeaveOneWholeFile) {
     const std::string pagesA = "1-3", pagesB = "4-9";
     ASSERT_EQ(wait(Start(args(pagesA, dir_ / "a.pdf"), dir_ / "err-a")), 0);
     ASSERT_EQ(wait(Start(args(pagesB, dir_ / "b.pdf"), dir_ / "err-b")), 0);
-    const std::string a = ReadFile((dir_ / "a.pdf").string()),
-                      b = ReadFile((dir_ / "b.pdf").string());
+    const std::string a = ReadWholeFile((dir_ / "a.pdf").string()),
+                      b = ReadWholeFile((dir_ / "b.pdf").string());
     ASSERT_NE(a, b);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         pid_t first = Start(args(pagesA, Out("same.pdf")), dir_ / "err-a");
         pid_t second = Start(args(pagesB, Out("same.pdf")), dir_ / "err-b");
-        EXPECT_EQ(wait(first), 0) << ReadFile((dir_ / "err-a").string());
-        EXPECT_EQ(wait(second), 0) << ReadFile((dir_ / "err-b").string());
-        const std::string result = ReadFile(Out("same.pdf").string());
+        EXPECT_EQ(wait(first), 0) << ReadWholeFile((dir_ / "err-a").string());
+        EXPECT_EQ(wait(second), 0) << ReadWholeFile((dir_ / "err-b").string());
+        const std::string result = ReadWholeFile(Out("same.pdf").string());
         EXPECT_TRUE(result == a || result == b) << "the file matches neither run";
         EXPECT_EQ(Shell("qpdf --check " + ShellQuote(Out("same.pdf").string()) + " >/dev/null"), 0)
             << Err;

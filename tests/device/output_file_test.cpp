@@ -103,23 +103,14 @@ TEST(OutputFile, FilesBesideTheOutputAreWholeOrAbsent) {
 }
 
 std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadWholeFile(path.string());
 }
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("repex-output-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::set<std::string> Names() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
             names.insert(entry.path().filename().string());
         return names;
     }
@@ -128,7 +119,7 @@ protected:
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         return std::async(std::launch::async, [fifo] { return Read(fifo); });
     }
-    fs::path dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(OutputFileTest, OverwriteReachesBytesOnDiskAndInTheBuffer) {
@@ -255,7 +246,7 @@ public:
 TEST_F(OutputFileTest, FilesBesideTheOutputAppearOnlyWhenTheJobCompletes) {
     { std::ofstream(dir_ / "page1.bmp") << "earlier"; }
     BesideDevice device;
-    device.Folder = dir_.string();
+    device.Folder = dir_.Path().string();
     device.SetFileName((dir_ / "out.prb").string());
     TppPage page1, page2;
     page2.AbsolutePageNo = 2;

@@ -86,11 +86,7 @@ void THTMLDevice::BeginPage() {
     if (SingleFile()) return;
     if (pageFile_) ClosePageFile(/*nextPageFollows=*/true);
     const std::string path = PageFileName(FileName(), PageNo, Options->UseTextFileName, true);
-    try {
-        pageFile_ = std::make_unique<OutputFile>(path);
-    } catch (const PrintError&) {
-        throw PrintError("File Error: " + path);
-    }
+    pageFile_ = OpenBesideOutput(path);
 }
 
 std::string THTMLDevice::Head(const std::string& title) const {
@@ -335,8 +331,7 @@ void THTMLDevice::ClosePageFile(bool nextPageFollows) {
         WriteOutput(line);
     }
     WriteOutput("</body>\r\n</html>\r\n");
-    std::unique_ptr<OutputFile> file = std::move(pageFile_);
-    file->Commit();
+    KeepBesideOutput(std::move(pageFile_));
 }
 
 void THTMLDevice::FinishJob() {

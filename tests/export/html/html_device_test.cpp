@@ -329,7 +329,8 @@ TEST_F(HTMLDeviceTest, APageFileThatCannotBeMadeNamesIt) {
         ADD_FAILURE() << "no error";
     } catch (const PrintError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "File Error: " + (dir_ / "missing" / "RPT0001.HTM").string());
+                  "File Error: " + (dir_ / "missing" / "RPT0001.HTM").string() +
+                      " (No such file or directory)");
     }
     device.CancelJob();
 }
