@@ -112,7 +112,7 @@ UniqueFd CreateTemporaryBeside(const std::string& path, std::string& tempPath, i
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = (folder / (stem + "." + RandomSuffix() + ".part")).string();
         int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             tempPath = candidate;
             error = 0;

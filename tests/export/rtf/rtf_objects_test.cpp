@@ -259,7 +259,8 @@ TEST(RtfBody, LargeBodiesWaitBesideTheOutput) {
         RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
             for (auto& p : pages) {
                 accept(*p);
-                seen = seen || fs::exists(out + ".body.part");
+                for (const auto& entry : fs::directory_iterator(dir.Path()))
+                    seen = seen || entry.path().filename().string().starts_with("big.rtf.body.");
             }
         });
         EXPECT_TRUE(seen);
