@@ -16,6 +16,7 @@
 #include "engine/report_data_sources.h"
 #include "engine/report_template.h"
 #include "support/external_tool.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -347,8 +348,10 @@ TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
     const std::string file = Write("keep.xml", kEmptyReport);
     Open(file, false);
     AddFromPalette(ComponentKind::Label, "Detail", 0, 0);
-    fs::create_directories(file + ".part"); // the temporary file cannot be made
-    EXPECT_FALSE(window_->Save());
+    {
+        test::FileSizeLimit limit(16); // the new file cannot be stored
+        EXPECT_FALSE(window_->Save());
+    }
     EXPECT_NE(window_->Status().find(file), std::string::npos) << window_->Status();
     EXPECT_TRUE(window_->Document().Modified());
     std::ifstream in(file);

@@ -2,8 +2,6 @@
 // XML document, every attribute the format holds survives a change made in
 // the model, and a save that cannot complete leaves the old file whole.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -252,20 +251,13 @@ TEST(TemplateWriter, AFailedSaveKeepsTheOldFile) {
     // would not stop root), and a folder that is not there.
     for (const std::string& target : {file, (dir / "missing/t.xml").string()}) {
         SCOPED_TRACE(target);
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &small);
+        test::FileSizeLimit limit(16);
         try {
             SaveReportTemplate(t, target);
             ADD_FAILURE() << "saved";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
         }
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ::signal(SIGXFSZ, oldHandler);
     }
     for (const auto& entry : fs::directory_iterator(dir.Path())) // no temporary file left
         EXPECT_EQ(entry.path().filename(), "t.xml");
