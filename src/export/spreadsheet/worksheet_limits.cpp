@@ -1,17 +1,27 @@
 #include "export/spreadsheet/worksheet_limits.h"
 
+#include "device/device_registry.h"
 #include "export/framework/export_warning.h"
 #include "export/spreadsheet/cell_grid.h"
 
 namespace repex {
+
+namespace {
+
+// The way out of the row limit, named only when this build has it.
+std::string XlsxAdvice() {
+    if (!DeviceRegistry::Instance().Find("ExcelXFile")) return "";
+    return "; the XLSX writer (ExcelXFile) holds 1,048,576 rows";
+}
+
+} // namespace
 
 bool CellRangeCheck::Fits(const std::string& fileName, int row, int column) {
     if (!RowFits(row)) {
         if (!rowsWarned_)
             ExportWarning(fileName + ": row " + std::to_string(row + 1) +
                           " and the rows after it are left out: " + limits_.SheetName + " holds " +
-                          std::to_string(limits_.Rows) +
-                          " rows (an XLSX writer, once repex has one, will hold more)");
+                          std::to_string(limits_.Rows) + " rows" + XlsxAdvice());
         rowsWarned_ = true;
         return false;
     }

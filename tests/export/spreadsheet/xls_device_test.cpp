@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "device/device_registry.h"
 #include "device_fixture.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/xls_device.h"
@@ -360,22 +362,37 @@ TEST_F(XLSDeviceTest, DoubleByteCodePageIsNamedInTheFile) {
     EXPECT_EQ(LabelText(labels[0]), "\xA4\xA4\xA4\xE5");
 }
 
+// The warning names the XLSX writer as the way out only when the build has
+// it registered.
 TEST_F(XLSDeviceTest, RowsPastTheWorksheetsLimitAreLeftOutWithAWarning) {
-    test::DeviceRun<TXLSDevice> run("long.xls");
-    run.Begin();
-    BandBuilder b;
-    b.Text(0, "r");
-    for (int row = 0; row < 16384 + 3; ++row)
-        run.Band(b);
-    auto records = test::ReadRecords(run.Finish());
-    auto labels = RecordsOf(records, kLabel);
-    ASSERT_EQ(labels.size(), 16384u);
-    EXPECT_EQ(labels.back().Word(0), 16383);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("long.xls: row 16385 and the rows after it are left out"),
-              std::string::npos)
-        << warnings[0];
-    EXPECT_NE(warnings[0].find("XLSX"), std::string::npos);
+    DeviceRegistry& registry = DeviceRegistry::Instance();
+    std::optional<DeviceClass> xlsx;
+    if (const DeviceClass* c = registry.Find("ExcelXFile")) xlsx = *c;
+    for (bool withXlsx : {false, true}) {
+        SCOPED_TRACE(withXlsx ? "ExcelXFile registered" : "no ExcelXFile");
+        registry.Unregister("ExcelXFile");
+        if (withXlsx)
+            registry.Register(xlsx.value_or(DeviceClass{"ExcelXFile", "XLSX", "", "", {}}));
+        warnings.clear();
+        test::DeviceRun<TXLSDevice> run("long.xls");
+        run.Begin();
+        BandBuilder b;
+        b.Text(0, "r");
+        for (int row = 0; row < 16384 + 3; ++row)
+            run.Band(b);
+        auto records = test::ReadRecords(run.Finish());
+        auto labels = RecordsOf(records, kLabel);
+        ASSERT_EQ(labels.size(), 16384u);
+        EXPECT_EQ(labels.back().Word(0), 16383);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("long.xls: row 16385 and the rows after it are left out: an "
+                                   "Excel 4 (BIFF4) worksheet holds 16384 rows"),
+                  std::string::npos)
+            << warnings[0];
+        EXPECT_EQ(warnings[0].find("XLSX") != std::string::npos, withXlsx) << warnings[0];
+    }
+    registry.Unregister("ExcelXFile");
+    if (xlsx) registry.Register(*xlsx);
 }
 
 // The same for columns: a cell right of column 65535 is left out, never
