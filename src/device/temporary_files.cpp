@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <atomic>
 
 namespace repex {
 
@@ -15,24 +15,37 @@ std::list<std::string>& Files() {
     return files;
 }
 
-std::mutex& FilesMutex() {
-    static std::mutex mutex;
-    return mutex;
+// Guards the list. A lock-free flag rather than a mutex, because the signal
+// handler takes it too: a job on one thread (the window's export) may be
+// changing the list when the signal arrives on another, and the handler then
+// waits the few instructions until the change is done. The thread that
+// changes the list blocks the signals meanwhile, so the handler never waits
+// for its own thread.
+std::atomic_flag filesBusy = ATOMIC_FLAG_INIT;
+
+void LockFiles() noexcept {
+    while (filesBusy.test_and_set(std::memory_order_acquire))
+        ;
 }
 
-// Blocks the signals whose handler reads the list while the list changes.
-class SignalsBlocked {
+// Holds the list for a change, with the signals whose handler reads it
+// blocked on this thread.
+class FilesChange {
 public:
-    SignalsBlocked() {
+    FilesChange() {
         sigset_t set;
         sigemptyset(&set);
         for (int s : {SIGINT, SIGTERM, SIGHUP})
             sigaddset(&set, s);
         pthread_sigmask(SIG_BLOCK, &set, &previous_);
+        LockFiles();
     }
-    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+    ~FilesChange() {
+        filesBusy.clear(std::memory_order_release);
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FilesChange(const FilesChange&) = delete;
+    FilesChange& operator=(const FilesChange&) = delete;
 
 private:
     sigset_t previous_;
@@ -41,18 +54,18 @@ private:
 } // namespace
 
 RegisteredTemporaryFile::RegisteredTemporaryFile(const std::string& path) {
-    std::lock_guard lock(FilesMutex());
-    SignalsBlocked blocked;
+    FilesChange change;
     entry_ = Files().insert(Files().end(), path);
 }
 
 RegisteredTemporaryFile::~RegisteredTemporaryFile() {
-    std::lock_guard lock(FilesMutex());
-    SignalsBlocked blocked;
+    FilesChange change;
     Files().erase(entry_);
 }
 
 void RemoveTemporaryFilesNow() noexcept {
+    // Held for good: the process exits next.
+    LockFiles();
     for (const std::string& path : Files())
         ::unlink(path.c_str());
 }

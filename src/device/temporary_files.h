@@ -25,9 +25,11 @@ private:
     std::list<std::string>::iterator entry_;
 };
 
-// Unlinks every registered file. Safe in a signal handler of a process
-// whose jobs run on one thread: it only reads the list, which changes with
-// the termination signals blocked, and calls unlink.
+// Unlinks every registered file, for a process about to exit: the list
+// stays locked afterwards, so no job registers a file again. Safe in a
+// signal handler on any thread: a change under way on another thread
+// finishes first, and the thread making one has the termination signals
+// blocked.
 void RemoveTemporaryFilesNow() noexcept;
 
 } // namespace repex

@@ -1,8 +1,8 @@
 // Where an export's bytes go, tried as a user runs the command: every kind
 // of target the output may name (a new or an existing file, a symbolic
 // link, a link planted under the old temporary name, a FIFO, a character
-// device, standard output, a folder, a missing or unwritable folder, an
-// input file), an interrupted export, and two exports racing for one name.
+// device, standard output, a folder, a missing or unwritable folder, a
+// file-size limit, an input file), an interrupted export, and two exports racing for one name.
 // Each case checks the bytes that arrive, the files left and the exit
 // status. Device nodes and FIFOs are made by the test in its own folder.
 #include <gtest/gtest.h>
@@ -228,6 +228,19 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          },
          1, "Unable to open file: " + Out("ro/x.txt").string() + ". (Permission denied)",
          [&] { EXPECT_TRUE(fs::is_empty(Out("ro"))); }},
+        {"an existing file under a file-size limit",
+         [&] {
+             Write("out/limited.tif", "earlier export");
+             // 512-byte blocks: the first page of the picture is past it.
+             return "ulimit -f 1 && " + RepexBinary().string() + " export --template " +
+                    In("t.xml") + " --data " + In("master.csv") + " --format tif -o " +
+                    ShellQuote(Out("limited.tif").string());
+         },
+         1, "File Error: " + Out("limited.tif").string() + " (File too large)",
+         [&] {
+             EXPECT_EQ(ReadWholeFile(Out("limited.tif").string()), "earlier export");
+             EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"limited.tif"});
+         }},
         {"the job's own input file",
          [&] {
              return RepexBinary().string() + " export --template " + In("t.xml") + " --data " +
