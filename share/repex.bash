@@ -33,7 +33,7 @@ _repex() {
         export)
             options="--ini --template --data --detail --aux --key --device --format -o --output
                      --port --pages --preset --option --option-file --option-env --codepage
-                     --oem-codepage --max-input-size -q --quiet --help" ;;
+                     --oem-codepage --max-input-size -q --quiet --strict --help" ;;
         devices) options="--names --formats --help" ;;
         preview) options="--ini --template --data --detail --aux --help" ;;
         design) options="--ini --template --data --detail --aux --key --codepage --oem-codepage --help" ;;
