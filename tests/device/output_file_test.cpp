@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 
 #include "device/file_device.h"
@@ -114,10 +115,14 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-    // Reads a FIFO made here to its end on another thread.
+    // Reads a FIFO made here to its end on another thread (ReadWholeFile
+    // takes regular files only).
     std::future<std::string> ReadFifo(const fs::path& fifo) {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        return std::async(std::launch::async, [fifo] { return Read(fifo); });
+        return std::async(std::launch::async, [fifo] {
+            std::ifstream in(fifo, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        });
     }
     test::TempDir dir_;
 };
