@@ -182,7 +182,7 @@ TEST_F(RepexCommand, PrinterFileGoesToThePort) {
     const std::string port = Path("lp0");
     Result r = RunRepex("export --ini " + Path("rpttemp.ini") + " --port " + port);
     ASSERT_EQ(r.Status, 0) << r.Output;
-    EXPECT_NE(r.Output.find("repex: sent 1 pages to the printer port " + port), std::string::npos)
+    EXPECT_NE(r.Output.find("repex: sent 1 page to the printer port " + port), std::string::npos)
         << r.Output;
     EXPECT_EQ(ReadWholeFile(port).rfind("\x1b@", 0), 0u); // ESC @ resets the printer first
     EXPECT_NE(r.Output.find("for report Bills on the printer port " + port), std::string::npos)
