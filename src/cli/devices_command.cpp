@@ -21,8 +21,8 @@ void AddDevicesCommand(CLI::App& app) {
             return;
         }
         if (formats) {
-            for (const ExportFormat& f : ExportFormats())
-                if (registry.Find(f.DeviceType)) std::printf("%s\n", f.Name.c_str());
+            for (const ExportFormat* f : AvailableExportFormats())
+                std::printf("%s\n", f->Name.c_str());
             return;
         }
         std::printf("%-16s %-6s %-24s %s\n", "DEVICE", "EXT", "DESCRIPTION", "--format");

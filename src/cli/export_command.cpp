@@ -235,8 +235,7 @@ void AddExportCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
     AddInputOptions(*cmd, *args);
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
-    cmd->add_option("--format", args->Format,
-                    "pdf, rtf, html, xhtml, xls, wk1, wq1, bmp, jpg, tif, emf, prn or txt");
+    cmd->add_option("--format", args->Format, AvailableExportFormatList());
     cmd->add_option("-o,--output", args->Output,
                     "The output file; - writes a single-file format to standard output");
     cmd->add_option("--port", args->Port,

@@ -1,8 +1,7 @@
 #include "export_formats.h"
-#include "platform/ascii.h"
 
-#include <algorithm>
-#include <cctype>
+#include "device/device_registry.h"
+#include "platform/ascii.h"
 
 namespace repex::cli {
 
@@ -27,6 +26,23 @@ const ExportFormat* FindExportFormat(const std::string& name) {
     for (const ExportFormat& f : ExportFormats())
         if (f.Name == lower) return &f;
     return nullptr;
+}
+
+std::vector<const ExportFormat*> AvailableExportFormats() {
+    std::vector<const ExportFormat*> available;
+    for (const ExportFormat& f : ExportFormats())
+        if (DeviceRegistry::Instance().Find(f.DeviceType)) available.push_back(&f);
+    return available;
+}
+
+std::string AvailableExportFormatList() {
+    std::vector<const ExportFormat*> available = AvailableExportFormats();
+    std::string list;
+    for (size_t i = 0; i < available.size(); ++i) {
+        if (i > 0) list += i + 1 == available.size() ? " or " : ", ";
+        list += available[i]->Name;
+    }
+    return list.empty() ? "none in this build" : list;
 }
 
 } // namespace repex::cli

@@ -16,5 +16,9 @@ struct ExportFormat {
 const std::vector<ExportFormat>& ExportFormats();
 // Null when the name is not a format.
 const ExportFormat* FindExportFormat(const std::string& name);
+// The formats whose device this build registered, in list order.
+std::vector<const ExportFormat*> AvailableExportFormats();
+// The same as words for a help text: "pdf, rtf, ... or txt".
+std::string AvailableExportFormatList();
 
 } // namespace repex::cli

@@ -51,7 +51,14 @@ void RunPreview(const PreviewArgs& a) {
 
 void AddPreviewCommand(CLI::App& app) {
     auto args = std::make_shared<PreviewArgs>();
-    CLI::App* cmd = app.add_subcommand("preview", "Show a report in the preview window");
+#ifdef REPEX_HOST_LIBRARY_PATH
+    const char* what = "Show a report in the preview window";
+#else
+    // A build without the window can still load an installed one.
+    const char* what = "Show a report in the preview window (the window library "
+                       "librepexhost.so is not part of this build)";
+#endif
+    CLI::App* cmd = app.add_subcommand("preview", what);
     cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
     cmd->add_option("--template", args->Template, "The report template (XML)");
     cmd->add_option("--data", args->Data, "The master data file (DBPipeline1)");

@@ -1,7 +1,7 @@
 // Report text is Unicode, held as UTF-8 everywhere inside repex. Formats that
 // store 8-bit text (RTF, worksheets, printer and text files, PDF simple fonts)
 // encode at their own boundary through these routines, so every character the
-// target code page holds comes out as the byte the original wrote.
+// target code page holds comes out as the byte Windows programs read for it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A font as the report model holds it: face name, size in points, style,
-// colour and Windows character set, like the platform font the original's
-// draw commands carried. The resolution turns the size into a pixel height.
+// colour and Windows character set, as draw commands and templates made on
+// Windows carry it. The resolution turns the size into a pixel height.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The substitution table for face names of the original system and the
+// The substitution table for the Windows face names templates use, and the
 // Wingdings stand-in glyphs.
 #include "platform/font_substitution.h"
 
@@ -15,7 +15,7 @@ std::string Trim(std::string_view s) {
 }
 
 // Installed stand-ins for the faces report templates name. Metric-compatible
-// faces where one exists, so that layouts measure as on the original system.
+// faces where one exists, so that layouts measure as on Windows.
 const char* SubstituteFamily(const std::string& folded) {
     static const std::unordered_map<std::string, const char*> kTable = {
         {"arial", "Liberation Sans"},

@@ -1,5 +1,5 @@
-// Process-wide settings that stand in for what the original took from the
-// operating system: the screen's resolution, the ANSI and OEM code pages and
+// Process-wide settings that stand in for what a Windows program takes from
+// the operating system: the screen's resolution, the ANSI and OEM code pages and
 // the locale's separators. They are plain values, set once by the command
 // line or the host before a job runs.
 #pragma once
@@ -11,7 +11,7 @@ namespace repex {
 
 struct PlatformSettings {
     int ScreenPixelsPerInch = 96;
-    int AnsiCodePage = 1252; // the original's "system single-byte code page"
+    int AnsiCodePage = 1252; // Windows' "system single-byte code page"
     // 0: the OEM code page Windows pairs with AnsiCodePage (OemCodePage()).
     int OemCodePage = 0;
     std::string DecimalSeparator = ".";

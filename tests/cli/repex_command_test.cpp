@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
@@ -252,6 +253,25 @@ TEST_F(RepexCommand, DevicesListsTheRegisteredDevices) {
     std::istringstream lines(names.Output);
     for (std::string name; std::getline(lines, name);)
         EXPECT_NE(r.Output.find(name), std::string::npos);
+}
+
+// The help names what this build has.
+TEST_F(RepexCommand, HelpListsWhatTheBuildHas) {
+    Result help = RunRepex("--help");
+    EXPECT_EQ(help.Status, 0);
+    for (const char* command : {"export", "devices", "preview", "design"})
+        EXPECT_NE(help.Output.find(command), std::string::npos) << command;
+    std::istringstream formats(RunRepex("devices --formats").Output);
+    std::string list, name;
+    std::vector<std::string> names;
+    while (std::getline(formats, name))
+        names.push_back(name);
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(RunRepex("export --help").Output.find("--format TEXT               " + list),
+              std::string::npos)
+        << list;
 }
 
 TEST_F(RepexCommand, ExportsFromTheIniToTheTextDevice) {

@@ -113,9 +113,9 @@ void BuildItemList(const TppPage& page, TReportItemList& list,
     for (int i = 0; i < page.DrawCommandCount(); ++i)
         list.push_back(MakeItem(page.DrawCommand(i), i, itemsToExport));
 
-    // The original keyed items by zero-padded decimal text; comparing the
-    // numbers gives the same order for every position it could hold and
-    // stays right for positions it could not (negative ones).
+    // Comparing positions as numbers gives the order that keys of
+    // zero-padded decimal text give for every position they can hold, and
+    // stays right for positions they cannot (negative ones).
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
         return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
     });

@@ -44,9 +44,9 @@ void DrawRichTextItem(Bitmap& bitmap, TCanvas& canvas, int dpi, bool scale300, T
         draw(canvas, rect, dpi);
         return;
     }
-    // The original recorded a metafile at the rectangle's size and stretched
-    // it over the grown bitmap; drawing at the stretched resolution gives
-    // the same picture without the detour.
+    // Drawing at the grown bitmap's resolution gives the picture a metafile
+    // recorded at the rectangle's size and stretched over it would, without
+    // the detour.
     const int oldWidth = rect.Width();
     const int screen = ScreenPixelsPerInch();
     const int width = static_cast<int>(bitmap.Width() / double(screen) * 300);

@@ -40,7 +40,7 @@ int TBiffTable::Add(std::string_view s) {
 }
 
 TXLSTables::TXLSTables(std::string fileName) : fileName_(std::move(fileName)) {
-    // Gray and silver come twice in the original list and take one entry.
+    // Gray and silver come twice in the list and take one entry.
     for (TColor c : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 255),
                      RGB(128, 128, 128), RGB(255, 0, 255), RGB(128, 128, 128), RGB(0, 128, 0),
                      RGB(0, 255, 0), RGB(192, 192, 192), RGB(128, 0, 0), RGB(128, 0, 128),

@@ -1,6 +1,6 @@
 // Our record encoders against worksheets written by Excel, Lotus 1-2-3 and
 // Quattro Pro: every label and number cell of those files, re-encoded from
-// its fields, must come out byte for byte as the original program wrote it.
+// its fields, must come out byte for byte as the program that made it wrote it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

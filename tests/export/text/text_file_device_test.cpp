@@ -63,7 +63,7 @@ TEST_F(TextFileDeviceTest, ClassTexts) {
 }
 
 // The height of "0" in Courier New 10 point on the screen, in micrometres:
-// the line height of the grid (16 pixels, 4233, with the original face;
+// the line height of the grid (16 pixels, 4233, with the Windows face;
 // its metric twin here may be a pixel lower).
 int CourierLineHeight() {
     return ScreenPixelsToMicronsV(FontService::Instance().Metrics(TFont{"Courier New", 10}).Height);
