@@ -7,6 +7,7 @@
 #include "designer/design_edits.h"
 #include "designer/design_rendering.h"
 #include "host/viewer/engine_lock.h"
+#include "platform/units.h"
 
 namespace repex::designer {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr double kRuler = 24;    // pixels: the rulers along the top and left
 constexpr double kHandle = 6;    // pixels: a resize handle's side
 constexpr double kEdgeSlack = 3; // pixels: how near a band's lower edge a drag starts
-constexpr double kScreenPpi = 96;
 
 } // namespace
 
@@ -45,7 +45,7 @@ DesignCanvas::DesignCanvas(DesignDocument& document, DesignSettings& settings)
 }
 
 double DesignCanvas::PixelsPerMicron() const {
-    return kScreenPpi / 25400.0 * settings_.ZoomPercent / 100.0;
+    return kWindowsScreenPixelsPerInch / kMicronsPerInch * settings_.ZoomPercent / 100.0;
 }
 
 double DesignCanvas::ToPixelX(int x) const {
@@ -85,7 +85,8 @@ void DesignCanvas::UpdateSize() {
 void DesignCanvas::EnsureSurface() {
     if (!surfaceStale_) return;
     const TppPageDef& p = doc_.Report().PageDef;
-    const int ppi = static_cast<int>(std::lround(kScreenPpi * settings_.ZoomPercent / 100.0));
+    const int ppi =
+        static_cast<int>(std::lround(kWindowsScreenPixelsPerInch * settings_.ZoomPercent / 100.0));
     const int width = std::max(1000, p.mmWidth - p.mmMarginLeft - p.mmMarginRight);
     // The font service and the rich-text layout serve one thread at a time;
     // a preview may be generating on another.

@@ -1,12 +1,12 @@
 #include "designer/design_edits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "host/viewer/preview_report.h"
+#include "platform/ascii.h"
 
 namespace repex::designer {
 
@@ -119,7 +119,7 @@ DefaultSize SizeOf(ComponentKind kind) {
 
 std::string BaseName(ComponentKind kind) {
     std::string n = ComponentElementName(kind);
-    if (!n.empty()) n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+    if (!n.empty()) n[0] = ToUpperAscii(n[0]);
     if (n.rfind("Db", 0) == 0) n = "DB" + n.substr(2);
     return n;
 }

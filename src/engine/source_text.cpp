@@ -6,6 +6,7 @@
 
 #include "engine/field_value_parser.h"
 #include "platform/ascii.h"
+#include "platform/byte_order.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
@@ -37,8 +38,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
     auto unit = [&](size_t i) -> char32_t {
-        unsigned char a = bytes[i], b = bytes[i + 1];
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+        return bigEndian ? ReadBE16(bytes, i) : ReadLE16(bytes, i);
     };
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t c = unit(i);

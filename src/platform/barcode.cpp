@@ -386,8 +386,7 @@ void Place(const Bitmap& from, Bitmap& into, int left, int top) {
     }
 }
 
-// Pango measures vector texts at one pixel per micrometre.
-constexpr double kMicronsPerInch = 25400.0;
+// Pango measures vector texts at one pixel per micrometre (kMicronsPerInch).
 
 struct TextMeasure {
     double width, ascent, descent;

@@ -19,6 +19,15 @@ namespace repex {
 constexpr float kPixelInchesPerMillimetre = 0.03937f;
 constexpr long double kFileInchesPerMillimetre = 0.0393701L;
 
+// Exact ratios, for lengths already in inches, points or twips (font
+// sizes, bar-code texts, pictures of a given resolution).
+constexpr double kMicronsPerInch = 25400.0;
+constexpr double kPointsPerInch = 72.0;
+constexpr double kTwipsPerInch = 1440.0;
+// A Windows screen at 100 %: the resolution pixel sizes in templates and
+// files assume when they name none.
+constexpr double kWindowsScreenPixelsPerInch = 96.0;
+
 // Round to nearest with halves to even (the default rounding mode).
 inline long long RoundHalfEven(long double v) {
     return std::llrint(v);

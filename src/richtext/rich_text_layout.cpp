@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "platform/font_service.h"
+#include "platform/units.h"
 
 namespace repex {
 
 namespace {
 
-constexpr double kMicronsPerPoint = 25400.0 / 72.0;
+constexpr double kMicronsPerPoint = kMicronsPerInch / kPointsPerInch;
 constexpr double kTwipsPerPoint = 20.0;
 constexpr double kDefaultTabPoints = 36.0; // every half inch, as \deftab720
 constexpr double kEpsilon = 1e-3;          // points

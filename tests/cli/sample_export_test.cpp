@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -114,13 +115,6 @@ std::multiset<std::string> Amounts(const std::string& text) {
     return found;
 }
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The lines of a file without the printer's escape sequences (ESC and one
 // byte; ESC "-" and its argument).
 std::vector<std::string> PrintedLines(std::string bytes) {
@@ -163,7 +157,8 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     ASSERT_GT(pdf.size(), 4000u);
     for (const char* file : {"bills.txt", "bills.prn"}) {
         SCOPED_TRACE(file);
-        const std::vector<std::string> lines = PrintedLines(ReadBytes(dir / file));
+        const std::vector<std::string> lines =
+            PrintedLines(repex::ReadWholeFile((dir / file).string()));
         std::string joined;
         for (const std::string& line : lines)
             joined += line + "\n";
@@ -179,7 +174,7 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     }
     // In the text file the right-aligned amounts also end in one column.
     std::map<size_t, int> ends;
-    for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
+    for (const std::string& line : PrintedLines(repex::ReadWholeFile((dir / "bills.txt").string())))
         if (line.find("Unpaid before:") != std::string::npos) ++ends[line.size()];
     EXPECT_EQ(ends.size(), 1u);
     // Every amount of the text file ends in one of four columns (Amount,
@@ -187,7 +182,7 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
     // it on its line: Chinese names, the Chinese note or its run-on words.
     static const std::regex amount(R"((^|[^0-9,.])([0-9]{1,3}(,[0-9]{3})*\.[0-9]{2})(?![0-9]))");
     std::map<long, int> amountEnds;
-    for (const std::string& line : PrintedLines(ReadBytes(dir / "bills.txt")))
+    for (const std::string& line : PrintedLines(repex::ReadWholeFile((dir / "bills.txt").string())))
         for (auto it = std::sregex_iterator(line.begin(), line.end(), amount);
              it != std::sregex_iterator(); ++it)
             ++amountEnds[it->position(2) + it->length(2)];

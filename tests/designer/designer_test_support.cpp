@@ -40,9 +40,8 @@ void Send(GdkEvent* ev) {
 } // namespace
 
 void DesignerEnvironment::SetUp() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "repex-designer-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) config_ = pattern;
+    configFolder_ = std::make_unique<TempDir>();
+    config_ = configFolder_->Path().string();
     // The designer's settings, and whatever GTK keeps, go to a folder of
     // the tests' own, never $HOME; no session bus, accessibility bus or
     // desktop settings reach in. Programs the tests start inherit it.
@@ -53,13 +52,17 @@ void DesignerEnvironment::SetUp() {
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ::setenv("GDK_BACKEND", "x11", 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    display_ = std::make_unique<XvfbDisplay>();
-    ready_ = !display_->Name().empty() && designer::InitToolkit();
+    // A dialog left waiting for a click fails the program instead of
+    // hanging it; generous, as a loaded two-core machine is slow.
+    ::alarm(180);
+    display_ = std::make_unique<XServer>();
+    if (!display_->Display().empty()) ::setenv("DISPLAY", display_->Display().c_str(), 1);
+    ready_ = !display_->Display().empty() && designer::InitToolkit();
 }
 
 void DesignerEnvironment::TearDown() {
     display_.reset();
-    if (!config_.empty()) std::filesystem::remove_all(config_);
+    configFolder_.reset();
 }
 
 void Pump() {

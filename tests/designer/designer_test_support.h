@@ -13,7 +13,8 @@
 #include <gtkmm.h>
 
 #include "designer/designer_window.h"
-#include "xvfb_display.h"
+#include "support/temp_dir.h"
+#include "support/x_server.h"
 
 namespace repex::test {
 
@@ -25,7 +26,8 @@ public:
     static std::string ConfigHome() { return config_; }
 
 private:
-    std::unique_ptr<XvfbDisplay> display_;
+    std::unique_ptr<XServer> display_;
+    std::unique_ptr<TempDir> configFolder_;
     static inline bool ready_ = false;
     static inline std::string config_;
 };

@@ -15,6 +15,7 @@
 #include "designer_test_support.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_template.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -354,8 +355,7 @@ TEST_F(DesignerWindowTest, SavingWhereItCannotKeepsTheOldFileAndSaysSo) {
     }
     EXPECT_NE(window_->Status().find(file), std::string::npos) << window_->Status();
     EXPECT_TRUE(window_->Document().Modified());
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kEmptyReport);
+    EXPECT_EQ(ReadWholeFile(file), kEmptyReport);
     // Save As into a folder that cannot be made (a file stands in its
     // way) says so too, and Save keeps writing to the template's file.
     const std::string blocked = (dir_ / "keep.xml/inside.xml").string();

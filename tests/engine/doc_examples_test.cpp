@@ -7,16 +7,14 @@
 
 #include "engine/data_set.h"
 #include "engine/report_template.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 namespace {
 
 // The first fenced block after the line "```<language>" in a document.
 std::string FirstBlock(const std::string& doc, const std::string& language) {
-    std::ifstream in(std::string(REPEX_SOURCE_DIR) + "/docs/" + doc);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    const std::string text = ReadWholeFile(std::string(REPEX_SOURCE_DIR) + "/docs/" + doc);
     size_t start = text.find("```" + language + "\n");
     if (start == std::string::npos) return {};
     start = text.find('\n', start) + 1;

@@ -14,7 +14,7 @@ namespace {
 
 TEST(OutsideUser, ExportsThroughTheMenuWithMouseAndKeys) {
     if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    XServer x;
+    XServer x{"1280x900x24"};
     if (x.Display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     TempDir folder;
     const fs::path dir = folder.Path();

@@ -72,11 +72,10 @@ void KeepArtefact(const fs::path& file, const std::string& name) {
 
 // The first text of the sample's first page, as the engine places it.
 TppDrawText FirstTextOfFirstPage() {
-    RptTempConfig config;
-    const fs::path ini = fs::temp_directory_path() / "repex-window-first-text.ini";
+    TempDir folder;
+    const fs::path ini = folder / "rpttemp.ini";
     WriteSampleIni(ini);
-    config = ReadRptTempConfig(ini.string());
-    fs::remove(ini);
+    RptTempConfig config = ReadRptTempConfig(ini.string());
     auto pipelines = LoadDataSources(DataSourcesOf(config));
     ReportTemplate report = LoadReportTemplate(config.TemplateFile);
     ReportGenerator generator(report, *pipelines);
@@ -102,7 +101,7 @@ protected:
     void SetUp() override {
         if (display_.Display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     }
-    XServer display_;
+    XServer display_{"1280x900x24"};
     TempDir folder_;
 };
 

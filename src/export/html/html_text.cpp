@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 
 namespace repex {
@@ -25,10 +26,6 @@ constexpr std::array<const char*, 96> kLatin1 = {
 
 constexpr std::string_view kPrefixes[] = {"http://", "https://", "nntp://",
                                           "ftp://",  "news:",    "mailto:"};
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 
 } // namespace
 
@@ -104,10 +101,7 @@ bool SplitURLPrefix(std::string_view text, std::string& rest) {
     rest.clear();
     for (std::string_view prefix : kPrefixes) {
         if (text.size() <= prefix.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < prefix.size() && same; ++i)
-            same = LowerAscii(text[i]) == prefix[i];
-        if (same) {
+        if (StartsWithIgnoringCase(text, prefix)) {
             rest.assign(text.substr(prefix.size()));
             return true;
         }

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/font_service.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -22,7 +23,7 @@ uint32_t PenStyle(TPenStyle s) {
 }
 
 int HundredthsOfMm(int pixels, int ppi) {
-    return static_cast<int>(std::nearbyint(pixels * 2540.0 / ppi));
+    return static_cast<int>(std::nearbyint(pixels * (kMicronsPerInch / 10) / ppi));
 }
 
 std::u16string ToUtf16(std::u32string_view text) {

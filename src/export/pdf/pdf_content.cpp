@@ -98,11 +98,11 @@ int MicronsToPoints(long double v) {
 }
 
 long double MicronsToPointsReal(long double v) {
-    return MicronsToInches(v) * 72.0L;
+    return MicronsToInches(v) * kPointsPerInch;
 }
 
 long double ScreenPixelsToPoints(long double v) {
-    return v * 72.0L / 96.0L;
+    return v * kPointsPerInch / kWindowsScreenPixelsPerInch;
 }
 
 std::string PDFNumber(long double v) {

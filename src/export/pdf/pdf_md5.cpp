@@ -36,8 +36,7 @@ void TMD5::Init() {
 void TMD5::Transform(const uint8_t* block) {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
-        m[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 |
-               uint32_t(block[i * 4 + 2]) << 16 | uint32_t(block[i * 4 + 3]) << 24;
+        m[i] = ReadLE32({reinterpret_cast<const char*>(block), 64}, size_t(i) * 4);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (int i = 0; i < 64; ++i) {
         uint32_t f;

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace repex {
 
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-} // namespace
-
 bool IsSymbolFontName(const std::string& name) {
-    std::string upper;
-    for (char c : name.substr(0, 9))
-        upper += c >= 'a' && c <= 'z' ? char(c - 32) : c;
-    return upper == "WINGDINGS" || SameIgnoringCase(name, "Symbol");
+    return StartsWithIgnoringCase(name, "Wingdings") || EqualsIgnoringCase(name, "Symbol");
 }
 
 RTFTables::RTFTables(const std::string& defaultFont) {
@@ -29,7 +17,7 @@ RTFTables::RTFTables(const std::string& defaultFont) {
 
 std::string RTFTables::FontIndex(const std::string& utf8Name) {
     for (size_t i = 0; i < fonts_.size(); ++i)
-        if (SameIgnoringCase(fonts_[i], utf8Name)) return std::to_string(i);
+        if (EqualsIgnoringCase(fonts_[i], utf8Name)) return std::to_string(i);
     fonts_.push_back(utf8Name);
     return std::to_string(fonts_.size() - 1);
 }

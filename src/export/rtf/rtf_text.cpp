@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -58,7 +59,7 @@ std::string RTFColorDigits(TColor color) {
 }
 
 int PixelsToTwips(double value) {
-    return int(value * 1440 / 96);
+    return int(value * kTwipsPerInch / kWindowsScreenPixelsPerInch);
 }
 
 RTFTextEncoder::RTFTextEncoder(int codePage)

@@ -11,6 +11,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/codepage.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -291,7 +292,7 @@ WindowsMetafile BarCodeMetafile(const BarCodeSpec& spec, int width, int height) 
                                                  : t.Align == 2 ? TA_RIGHT
                                                                 : TA_CENTER));
         wmf.Text(u(x), u(y), align, EncodeToCodePage(t.Text, 1252), g.Font,
-                 u(t.Size * 25400.0 / 72.0), t.Angle * 10, 0);
+                 u(t.Size * kMicronsPerInch / kPointsPerInch), t.Angle * 10, 0);
     }
     return wmf;
 }

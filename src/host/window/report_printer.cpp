@@ -2,7 +2,6 @@
 
 #include <gtk/gtkunixprint.h>
 #include <gtkmm/printoperation.h>
-#include <strings.h>
 
 #include <chrono>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "export/framework/page_painter.h"
 #include "host/viewer/engine_lock.h"
 #include "host/window/print_canvas.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace repex::host {
@@ -37,10 +37,10 @@ gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
     auto* s = static_cast<PrinterSearch*>(data);
     const char* name = gtk_printer_get_name(printer);
     const char* description = gtk_printer_get_description(printer);
-    if (name && strcasecmp(name, s->wanted.c_str()) == 0) s->match = name;
+    if (name && EqualsIgnoringCase(name, s->wanted)) s->match = name;
     // GTK's own print-to-file entry is used when named, never by default.
     if (gtk_printer_is_virtual(printer)) return FALSE;
-    if (description && s->match.empty() && strcasecmp(description, s->wanted.c_str()) == 0)
+    if (description && s->match.empty() && EqualsIgnoringCase(description, s->wanted))
         s->match = name ? name : "";
     if (gtk_printer_is_default(printer) && name)
         s->fallback = name;

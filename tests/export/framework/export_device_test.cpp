@@ -9,6 +9,7 @@
 #include "device/print_job.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -143,9 +144,8 @@ TEST_F(ExportDeviceTest, FailedJobLeavesNoFileUnderTheChosenName) {
                        }),
                  Error);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1); // no temporary file left
-    std::ifstream in(dir_ / "out.prb");
-    std::string kept((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(kept, "earlier export"); // the earlier file is not lost
+    EXPECT_EQ(ReadWholeFile((dir_ / "out.prb").string()),
+              "earlier export"); // the earlier file is not lost
 }
 
 TEST(StreamCRC, StartsFromZeroAndInvertsTheResult) {

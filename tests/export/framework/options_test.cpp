@@ -9,6 +9,7 @@
 #include "export/framework/options_component.h"
 #include "export/framework/probe_device.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 namespace {
@@ -156,8 +157,7 @@ TEST_F(OptionsTest, ComponentAssignsOnlyItsColumn) {
 
 TEST_F(OptionsTest, EveryKeyReadsBackAsItIsWrittenAndIsDocumented) {
     ApplyWindowPreset();
-    std::ifstream docs(std::string(REPEX_SOURCE_DIR) + "/docs/options.md");
-    std::string text((std::istreambuf_iterator<char>(docs)), std::istreambuf_iterator<char>());
+    const std::string text = ReadWholeFile(std::string(REPEX_SOURCE_DIR) + "/docs/options.md");
     ASSERT_FALSE(text.empty());
     std::vector<std::string> keys = ExportOptionKeys();
     EXPECT_EQ(keys.front(), "html.Visible");

@@ -12,6 +12,7 @@
 #include "export/framework/export_warning.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -40,8 +41,7 @@ protected:
             for (TppPage* p : pages)
                 accept(*p);
         });
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return ReadWholeFile(path);
     }
 
     static int CountLines(const std::string& s) {

@@ -1,7 +1,8 @@
-// A display of the tests' own: Xvfb started on a free display number
-// (-displayfd), DISPLAY pointed at it, and the server ended with the
-// object. A watchdog ends the test program if it runs too long, so a
-// dialog waiting for a click fails the test instead of hanging it.
+// The one X server of the window tests: Xvfb on a display number it picks
+// itself (-displayfd), ended with the object, or with the test program
+// however that ends. Display() is empty when Xvfb is missing or did not
+// start within 60 seconds (generous: a loaded two-core machine starts it in
+// a fraction of that).
 #pragma once
 
 #include <poll.h>
@@ -11,28 +12,25 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
+
+#include "support/external_tool.h"
 
 namespace repex::test {
 
-class XvfbDisplay {
+class XServer {
 public:
-    // The watchdog and the wait for the server are generous: a loaded
-    // two-core machine starts Xvfb and runs a test in a fraction of them.
-    explicit XvfbDisplay(int watchdogSeconds = 180) {
-        ::alarm(watchdogSeconds);
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH of screen 0.
+    explicit XServer(const std::string& screen = "1280x1024x24") {
+        if (!HaveTool("Xvfb")) return;
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            // The server ends with the test program, however that ends.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                      "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -48,21 +46,18 @@ public:
             number += c;
         }
         ::close(fds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-        ::setenv("DISPLAY", display_.c_str(), 1);
+        if (!number.empty()) display_ = ":" + number;
     }
-    ~XvfbDisplay() {
+    ~XServer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    XvfbDisplay(const XvfbDisplay&) = delete;
-    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
-    // Empty when Xvfb could not be started.
-    const std::string& Name() const { return display_; }
+    const std::string& Display() const { return display_; }
 
 private:
     pid_t pid_ = -1;
