@@ -303,7 +303,7 @@ void TEmfCanvas::PopClip() {
 
 void TEmfCanvas::DrawBarCode(const BarCodeSpec& spec, int dpi, const TRect& box) {
     if (box.Width() <= 0 || box.Height() <= 0) return;
-    const double micronsPerPixel = 25400.0 / dpi;
+    const double micronsPerPixel = kMicronsPerInch / dpi;
     BarCodeGeometry g =
         BarCodeVectorsInBox(spec, box.Width() * micronsPerPixel, box.Height() * micronsPerPixel);
     // Sixteenths of a pixel: module widths keep their exact ratio.
