@@ -96,9 +96,9 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
 
 //  class              type                      name             initial                  component                window                                           flags
 #define REPEX_PDF_OPTIONS(X) \
-  X(TPDFDeviceOptions, std::string,              Creator,         "DOzudiDozezuz",         "",                      kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, std::string,              Creator,         "repex",                 "",                      kKeep,                                           kPlain) \
   X(TPDFDeviceOptions, std::string,              Title,           "",                      "",                      kKeep,                                           kPlain) \
-  X(TPDFDeviceOptions, std::string,              Author,          "DOzudiDozezuz",         "",                      kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, std::string,              Author,          "repex",                 "",                      kKeep,                                           kPlain) \
   X(TPDFDeviceOptions, std::string,              Keywords,        "",                      "",                      kKeep,                                           kPlain) \
   X(TPDFDeviceOptions, std::string,              Subject,         "",                      "",                      kKeep,                                           kPlain) \
   X(TPDFDeviceOptions, bool,                     FastCompression, false,                   false,                   false,                                           kPlain) \

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
+#include "platform/version.h"
 
 namespace repex {
 
@@ -147,7 +148,7 @@ void TPDFDevice::WriteInfoDictionary() {
         {"/CreationDate (", PDFDateText(JobTime)},
         {"/Title (", o.Title},
         {"/Author (", o.Author},
-        {"/Producer (", "DOzudiDozezuz"},
+        {"/Producer (", std::string(kProductName) + " " + ProductVersion()},
         {"/Keywords (", o.Keywords},
         {"/Subject (", o.Subject}};
     TPDFObjectWriter& w = Objects();

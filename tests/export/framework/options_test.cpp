@@ -36,8 +36,8 @@ TEST_F(OptionsTest, InitialValuesOfTheHolder) {
     EXPECT_EQ(o.Excel.ColSpacing, 16934);
     EXPECT_TRUE(o.Excel.AutoConvertToNumber);
     EXPECT_EQ(o.Graphic.PixelsPerInch, 96);
-    EXPECT_EQ(o.PDF.Creator, "DOzudiDozezuz");
-    EXPECT_EQ(o.PDF.Author, "DOzudiDozezuz");
+    EXPECT_EQ(o.PDF.Creator, "repex");
+    EXPECT_EQ(o.PDF.Author, "repex");
     EXPECT_EQ(o.PDF.PixelFormat, TPixelFormat::pf24bit);
     EXPECT_EQ(o.PDF.Permissions.Bits(), 15);
     EXPECT_EQ(o.DotMatrix.Port, "LPT1");
@@ -104,7 +104,7 @@ TEST_F(OptionsTest, WindowPresetHoldsTheStoredSettings) {
 
     ApplyDefaultPreset();
     EXPECT_TRUE(o.RTF.RichTextAsImage);
-    EXPECT_EQ(o.PDF.Author, "DOzudiDozezuz");
+    EXPECT_EQ(o.PDF.Author, "repex");
     EXPECT_TRUE(o.PDF.FontsToEmbed.empty());
 }
 

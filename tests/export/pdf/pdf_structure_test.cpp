@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "pdf_test_support.h"
+#include "platform/version.h"
 
 namespace repex {
 namespace {
@@ -21,8 +22,10 @@ TEST(PdfStructure, EmptyReportHasCatalogInfoAndAnEmptyPageTree) {
     const std::string expected =
         "%PDF-1.2\r\n"
         "1 0 obj\r\n<< /Type /Catalog \r\n/Pages 3 0 R >> \r\nendobj\r\n"
-        "2 0 obj\r\n<<\r\n/Creator (DOzudiDozezuz)\r\n/CreationDate (D:20231114221320)\r\n"
-        "/Title ()\r\n/Author (DOzudiDozezuz)\r\n/Producer (DOzudiDozezuz)\r\n/Keywords ()\r\n"
+        "2 0 obj\r\n<<\r\n/Creator (repex)\r\n/CreationDate (D:20231114221320)\r\n"
+        "/Title ()\r\n/Author (repex)\r\n/Producer (repex " +
+        std::string(ProductVersion()) +
+        ")\r\n/Keywords ()\r\n"
         "/Subject ()\r\n>>\r\nendobj\r\n"
         "3 0 obj\r\n<< /Type /Pages \r\n/Kids [  ] \r\n/Count 0 >> \r\nendobj\r\n"
         "xref\r\n0 4\r\n0000000000 65535 f\r\n0000000010 00000 n\r\n";
