@@ -17,15 +17,12 @@
 #include "export_command.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
+#include "platform/version.h"
 #include "preview_command.h"
 #include "signals.h"
 
 namespace repex::cli {
 namespace {
-
-#ifndef REPEX_VERSION
-#define REPEX_VERSION "unknown"
-#endif
 
 constexpr const char* kFooter = R"(Examples:
   repex export --ini rpttemp.ini --format pdf -o bills.pdf
@@ -89,7 +86,8 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
     CLI::App app{"repex: generates reports from a template and data files and exports them"};
     app.require_subcommand(1);
-    app.set_version_flag("-V,--version", std::string("repex ") + REPEX_VERSION);
+    app.set_version_flag("-V,--version",
+                         std::string(repex::kProductName) + " " + repex::ProductVersion());
     app.footer(kFooter);
     AddExportCommand(app);
     AddDevicesCommand(app);
