@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -42,8 +43,7 @@ std::string SampleIni() {
 }
 
 std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return repex::ReadWholeFile(p.string());
 }
 
 // File name -> bytes of every file in a folder (sub-folders left out).
