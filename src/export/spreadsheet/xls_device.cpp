@@ -6,8 +6,8 @@
 #include "export/framework/export_warning.h"
 #include "export/spreadsheet/biff_records.h"
 #include "export/spreadsheet/cell_grid.h"
+#include "export/spreadsheet/excel_cells.h"
 #include "export/spreadsheet/label_text.h"
-#include "export/spreadsheet/number_formats.h"
 #include "export/spreadsheet/record_bytes.h"
 #include "export/spreadsheet/rich_text_label.h"
 #include "platform/settings.h"
@@ -15,20 +15,6 @@
 namespace repex {
 
 namespace {
-
-bool IsNumericType(TppDataType t) {
-    switch (t) {
-    case TppDataType::dtInteger:
-    case TppDataType::dtSingle:
-    case TppDataType::dtDouble:
-    case TppDataType::dtExtended:
-    case TppDataType::dtCurrency:
-    case TppDataType::dtLongint:
-        return true;
-    default:
-        return false;
-    }
-}
 
 TBiffAlignment AlignmentOf(TTextAlignment a) {
     switch (a) {
@@ -67,66 +53,32 @@ const TNumberSyntax& TXLSDevice::Syntax() {
     return *syntax_;
 }
 
-void TXLSDevice::AddRowRecord(const TReportBand& band) {
-    int height = -1;
-    for (const TReportItem* item : band)
-        if (item->ItemType == riText || item->ItemType == riCheckBox)
-            height = std::max(height, item->DrawCommand->Height);
-    if (height >= 0 && range_.RowFits(RowNo))
-        WriteToBuffer(BiffRowRecord(RowNo, MicronsToTwips(height)));
-}
-
 void TXLSDevice::ProcessBand(TReportBand& band) {
-    if (options_->RowSizing) AddRowRecord(band);
-    TCellGrid grid(options_->ColSpacing);
-    grid.BeginRow();
-    for (const TReportItem* item : band) {
-        if (item->ItemType != riText && item->ItemType != riRichText &&
-            item->ItemType != riCheckBox)
-            continue;
-        int column = grid.Place(item->Left);
-        if (!range_.Fits(FileName(), RowNo, column)) continue;
-        if (item->ItemType == riRichText)
-            AppendBiffLabel(Buffer, RowNo, column, TXLSTables::kDefaultXF,
-                            EncodeLabel(RichTextLabel(*item), codePage_, loss_));
+    TExcelRow row = PlaceExcelRow(band, options_->ColSpacing);
+    if (options_->RowSizing && row.Height >= 0 && range_.RowFits(RowNo))
+        WriteToBuffer(BiffRowRecord(RowNo, MicronsToTwips(row.Height)));
+    for (const TPlacedCell& cell : row.Cells) {
+        if (!range_.Fits(FileName(), RowNo, cell.Column)) continue;
+        if (cell.Item->ItemType == riRichText)
+            AppendBiffLabel(Buffer, RowNo, cell.Column, TXLSTables::kDefaultXF,
+                            EncodeLabel(RichTextLabel(*cell.Item), codePage_, loss_));
         else
-            TextCell(*item, column);
+            TextCell(*cell.Item, cell.Column);
     }
-    if (grid.RowHasCell()) ++RowNo;
+    if (row.HasCell) ++RowNo;
 }
 
 void TXLSDevice::TextCell(const TReportItem& item, int column) {
     const auto& text = *item.As<TppDrawText>();
-    bool number = IsNumericType(text.DataType) ||
-                  (!text.IsMemo && options_->AutoConvertToNumber && Syntax().IsNumeric(text.Text));
-    if (number) {
-        // A blank number is no cell at all; its column stays used.
-        if (TrimText(text.Text).empty()) return;
-        // A text that does not read whole as one number stays a label:
-        // never a wrong number, never words lost. Words that are the
-        // display format's literals go into the cell's number format.
-        std::optional<double> value = Syntax().Value(text.Text);
-        std::string format;
-        if (value) {
-            format = NumberFormatOf(Syntax(), text.Text);
-        } else if (auto literal = NumberWithLiterals(Syntax(), text.Text, text.DisplayFormat)) {
-            value = literal->Value;
-            format = literal->Format;
-        }
-        if (value) {
-            uint8_t font = tables_->FontIndex(text.Font);
-            int xf = tables_->CellXFIndex(BiffCellXFBody(font, tables_->FormatIndex(format),
-                                                         AlignmentOf(text.TextAlignment)));
-            AppendBiffNumber(Buffer, RowNo, column, xf, *value);
-            return;
-        }
+    TExcelTextCell cell = ExcelTextCell(text, column, Syntax(), options_->AutoConvertToNumber);
+    if (cell.Kind == TExcelTextCell::TKind::Blank) return;
+    if (cell.Kind == TExcelTextCell::TKind::Number) {
+        uint8_t font = tables_->FontIndex(text.Font);
+        int xf = tables_->CellXFIndex(
+            BiffCellXFBody(font, tables_->FormatIndex(cell.Format), AlignmentOf(cell.Alignment)));
+        AppendBiffNumber(Buffer, RowNo, column, xf, cell.Value);
+        return;
     }
-    std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel)
-                                    : PlainLabelText(text.Text);
-    TTextAlignment alignment = text.TextAlignment;
-    // A centred label in the first column is written left-aligned.
-    if (column == 0 && alignment == TTextAlignment::taCentered)
-        alignment = TTextAlignment::taLeftJustified;
     TFont cellFont = text.Font;
     std::string bytes;
     if (item.ItemType == riCheckBox) {
@@ -138,11 +90,11 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
             cellFont.Charset = DEFAULT_CHARSET;
         }
     } else {
-        bytes = EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_), loss_);
+        bytes = EncodeLabel(cell.Text, LabelCodePage(text.Font.Charset, false, codePage_), loss_);
     }
     uint8_t font = tables_->FontIndex(cellFont);
     int xf = tables_->CellXFIndex(
-        BiffCellXFBody(font, TXLSTables::kDefaultFormat, AlignmentOf(alignment)));
+        BiffCellXFBody(font, TXLSTables::kDefaultFormat, AlignmentOf(cell.Alignment)));
     AppendBiffLabel(Buffer, RowNo, column, xf, bytes);
 }
 

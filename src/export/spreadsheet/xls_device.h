@@ -30,7 +30,6 @@ public:
 
 private:
     void TextCell(const TReportItem& item, int column);
-    void AddRowRecord(const TReportBand& band);
     const TNumberSyntax& Syntax();
 
     // The global option object, read while the job runs; not owned.
