@@ -56,11 +56,16 @@ enum class TShapeType : uint8_t {
     stCircle
 };
 
+// The page band a command comes from: the page header and footer repeat on
+// every page, and a worksheet may want them once or not at all.
+enum class TppPageBand : uint8_t { Body, Header, Footer };
+
 class TppDrawCommand {
 public:
     virtual ~TppDrawCommand() = default;
     int Left = 0, Top = 0, Width = 0, Height = 0; // micrometres
     TppDataType DataType = TppDataType::dtNotKnown;
+    TppPageBand PageBand = TppPageBand::Body;
 };
 
 class TppDrawText : public TppDrawCommand {

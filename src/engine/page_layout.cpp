@@ -7,6 +7,16 @@
 
 namespace repex {
 
+namespace {
+
+// The commands from `first` on came from the page header or footer.
+void MarkPageBand(TppPage& page, int first, TppPageBand band) {
+    for (int i = first; i < page.DrawCommandCount(); ++i)
+        page.DrawCommand(i).PageBand = band;
+}
+
+} // namespace
+
 PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept)
     : state_(state), main_(main), accept_(std::move(accept)) {}
 
@@ -39,7 +49,9 @@ void PageLayout::StartPage() {
     bottom_ = t.PageDef.mmHeight - t.PageDef.mmMarginBottom - footer;
     if (main_.PageHeader.Present) {
         BandInstance header = BuildFixed(main_.PageHeader);
+        const int first = page_->DrawCommandCount();
         EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
+        MarkPageBand(*page_, first, TppPageBand::Header);
         y_ += header.Height;
     }
     bodyTop_ = y_;
@@ -49,8 +61,10 @@ void PageLayout::FinishPage(bool last) {
     const ReportTemplate& t = *state_.Template;
     if (main_.PageFooter.Present) {
         BandInstance footer = BuildFixed(main_.PageFooter);
+        const int first = page_->DrawCommandCount();
         EmitBand(*page_, footer, t.PageDef.mmMarginLeft,
                  t.PageDef.mmHeight - t.PageDef.mmMarginBottom - main_.PageFooter.Height);
+        MarkPageBand(*page_, first, TppPageBand::Footer);
     }
     page_->LastPage = last;
     std::unique_ptr<TppPage> done = std::move(page_);
