@@ -1,12 +1,16 @@
-// 100,000 rows of 8 cells to each worksheet format, as rows per second: the
-// whole job (pages -> items -> records -> file) and the writer alone on
-// ready-made bands into a byte counter, so that the writer's own share is
-// visible. The worksheets end at their formats' row limits (16,384 for
-// BIFF4, 8,192 for WK1 and WQ1): the writers place every row but leave the
+// 100,000 rows of 8 cells to each worksheet format, as rows per second and
+// peak memory: the whole job (pages -> items -> records -> file) and the
+// writer alone on ready-made bands into a byte counter, so that the
+// writer's own share is visible. The whole job runs at 20,000 rows too:
+// the workbook's peak stays the same (constant-memory rows), the BIFF
+// writer's grows with the cells it holds until the end. The older
+// worksheets end at their formats' row limits (16,384 for BIFF4, 8,192 for
+// WK1 and WQ1): the writers place every row but leave the
 // cells of the later ones out, with one warning per job (counted here).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,12 +24,32 @@
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "export/spreadsheet/xlsx_device.h"
 
 namespace {
 
 using namespace repex;
 
 constexpr int kRows = 100000;
+
+// The process's peak resident memory since the last reset, in MB (Linux:
+// VmHWM, reset by writing 5 to the process's own clear_refs).
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
 constexpr int kRowsPerPage = 50;
 constexpr int kCells = 8;
 
@@ -62,12 +86,15 @@ std::string TempFile(const char* name) {
 
 // The whole job: 2,000 pages of 50 rows, built as the job asks for them.
 template <class Device> void BM_WholeJob(benchmark::State& state, const char* name) {
+    const int rows = int(state.range(0));
     std::string path = TempFile(name);
+    ResetPeakMemory();
+    const double before = PeakMemoryMB();
     for (auto _ : state) {
         Device device;
         device.SetFileName(path);
-        RunJob(device, [](const std::function<void(TppPage&)>& accept) {
-            for (int first = 0; first < kRows; first += kRowsPerPage) {
+        RunJob(device, [rows](const std::function<void(TppPage&)>& accept) {
+            for (int first = 0; first < rows; first += kRowsPerPage) {
                 TppPage page;
                 std::vector<std::unique_ptr<TppDrawText>> cells;
                 for (int r = 0; r < kRowsPerPage; ++r) {
@@ -83,7 +110,9 @@ template <class Device> void BM_WholeJob(benchmark::State& state, const char* na
         });
     }
     state.counters["rows/s"] =
-        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = PeakMemoryMB();
+    state.counters["peak_growth_MB"] = PeakMemoryMB() - before;
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
@@ -106,6 +135,8 @@ template <class Device> void BM_WriterOnly(benchmark::State& state, const char* 
     }
     // Into a counter: the writer's work without the file system's.
     uint64_t bytes = 0;
+    ResetPeakMemory();
+    const double before = PeakMemoryMB();
     for (auto _ : state) {
         CountingSink counter;
         Device device;
@@ -120,6 +151,7 @@ template <class Device> void BM_WriterOnly(benchmark::State& state, const char* 
     state.counters["rows/s"] =
         benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["peak_growth_MB"] = PeakMemoryMB() - before;
 }
 
 #define REPEX_SPREADSHEET_BENCH(kind, device, file)                                                \
@@ -129,10 +161,11 @@ template <class Device> void BM_WriterOnly(benchmark::State& state, const char* 
     void BM_WriterOnly##kind(benchmark::State& state) {                                            \
         BM_WriterOnly<device>(state, file);                                                        \
     }                                                                                              \
-    BENCHMARK(BM_WholeJob##kind)->Unit(benchmark::kMillisecond);                                   \
+    BENCHMARK(BM_WholeJob##kind)->Arg(20000)->Arg(kRows)->Unit(benchmark::kMillisecond);          \
     BENCHMARK(BM_WriterOnly##kind)->Unit(benchmark::kMillisecond);
 
 REPEX_SPREADSHEET_BENCH(XLS, TXLSDevice, "rows.xls")
+REPEX_SPREADSHEET_BENCH(XLSX, TXLSXDevice, "rows.xlsx")
 REPEX_SPREADSHEET_BENCH(WK1, TWK1Device, "rows.wk1")
 REPEX_SPREADSHEET_BENCH(WQ1, TWQ1Device, "rows.wq1")
 

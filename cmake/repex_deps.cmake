@@ -11,6 +11,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 # hb-subset: the subsets of the fonts a PDF embeds.
 pkg_check_modules(HBSUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset)
+# Office Open XML worksheets (the XLSX writer), in constant-memory mode.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_library(ZINT_LIBRARY zint REQUIRED)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 add_library(repex_zint INTERFACE)

@@ -8,7 +8,7 @@ build_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev libpango1.0-dev
   libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev
-  libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev
+  libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
@@ -18,7 +18,7 @@ build_pkgs=(
 check_pkgs=(
   qpdf poppler-utils libtiff-tools imagemagick libxml2-utils gnumeric unrtf zbar-tools
   xvfb xauth libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
-  opentype-sanitizer locales python3-xlrd nodejs chromium libwmf-bin pandoc
+  opentype-sanitizer locales python3-xlrd python3-openpyxl nodejs chromium libwmf-bin pandoc
   # The preview window under Xvfb: driven from outside, printing to a CUPS
   # server of its own.
   xdotool cups-daemon cups-client cups-filters adwaita-icon-theme

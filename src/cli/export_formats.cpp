@@ -8,13 +8,13 @@ namespace repex::cli {
 const std::vector<ExportFormat>& ExportFormats() {
     // The graphic device takes its picture format from the file extension.
     static const std::vector<ExportFormat> formats = {
-        {"pdf", "PDFFile", ".pdf"},        {"rtf", "RTFFile", ".rtf"},
-        {"html", "HTMLFile", ".html"},     {"xhtml", "XHTMLFile", ".xhtml"},
-        {"xls", "ExcelFile", ".xls"},      {"wk1", "LotusFile", ".wk1"},
-        {"wq1", "QuattroFile", ".wq1"},    {"bmp", "GraphicFile", ".bmp"},
-        {"jpg", "GraphicFile", ".jpg"},    {"tif", "GraphicFile", ".tif"},
-        {"emf", "GraphicFile", ".emf"},    {"prn", "PrinterFile", ".prn"},
-        {"txt", "ReportTextFile", ".txt"},
+        {"pdf", "PDFFile", ".pdf"},     {"rtf", "RTFFile", ".rtf"},
+        {"html", "HTMLFile", ".html"},  {"xhtml", "XHTMLFile", ".xhtml"},
+        {"xls", "ExcelFile", ".xls"},   {"xlsx", "ExcelXFile", ".xlsx"},
+        {"wk1", "LotusFile", ".wk1"},   {"wq1", "QuattroFile", ".wq1"},
+        {"bmp", "GraphicFile", ".bmp"}, {"jpg", "GraphicFile", ".jpg"},
+        {"tif", "GraphicFile", ".tif"}, {"emf", "GraphicFile", ".emf"},
+        {"prn", "PrinterFile", ".prn"}, {"txt", "ReportTextFile", ".txt"},
     };
     return formats;
 }

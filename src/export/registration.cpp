@@ -11,6 +11,7 @@
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "export/spreadsheet/xlsx_device.h"
 #include "export/text/text_file_device.h"
 
 // Writers: add the header of each writer here and one line in the table.
@@ -34,6 +35,7 @@ void RegisterBuiltinDevices() {
     Register(options.Lotus, MakeDeviceClass<TWK1Device>());
     Register(options.Quattro, MakeDeviceClass<TWQ1Device>());
     Register(options.Excel, MakeDeviceClass<TXLSDevice>());
+    Register(options.XLSX, MakeDeviceClass<TXLSXDevice>());
     Register(options.Graphic, MakeDeviceClass<TGraphicDevice>());
     Register(options.HTML, MakeDeviceClass<THTMLDevice>());
     Register(options.XHTML, MakeDeviceClass<TXHTMLDevice>());

@@ -36,6 +36,10 @@ private:
 
 enum class TPRNCharSpacing : uint8_t { cs10CPI, cs12CPI, cs15CPI, csCondensed };
 enum class TPRNLineSpacing : uint8_t { ls6LPI, ls8LPI };
+// Where a workbook writes the rows of the page header and footer: on every
+// page (as the Excel worksheet), once (the first page's header, the last
+// page's footer), or not at all.
+enum class TXLSXPageBands : uint8_t { pbEveryPage, pbOnce, pbNone };
 
 // A field of an option class, as its row in option_table.h declares it.
 #define REPEX_DECLARE_OPTION(Class, Type, Name, Initial, ...) Type Name = Initial;
@@ -99,6 +103,11 @@ public:
     REPEX_XLS_OPTIONS(REPEX_DECLARE_OPTION)
 };
 
+class TXLSXDeviceOptions : public TXLSDeviceOptions {
+public:
+    REPEX_XLSX_OPTIONS(REPEX_DECLARE_OPTION)
+};
+
 class TGraphicDeviceOptions : public TExportDeviceOptions {
 public:
     REPEX_GRAPHIC_OPTIONS(REPEX_DECLARE_OPTION)
@@ -128,11 +137,12 @@ public:
     TWK1DeviceOptions Lotus;
     TWQ1DeviceOptions Quattro;
     TXLSDeviceOptions Excel;
+    TXLSXDeviceOptions XLSX;
     TGraphicDeviceOptions Graphic;
     TPDFDeviceOptions PDF;
     TPRNDeviceOptions DotMatrix;
 
-    // The nine objects, in the order above.
+    // The ten objects, in the order above.
     std::vector<TExportDeviceOptions*> All() {
 #define REPEX_GROUP_ADDRESS(Field, ...) &Field,
         return {REPEX_OPTION_GROUPS(REPEX_GROUP_ADDRESS)};

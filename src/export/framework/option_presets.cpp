@@ -114,6 +114,7 @@ const char* const kItemKinds[] = {"text", "image", "line", "shape", "rtf", "barc
 const char* const kPermissions[] = {"print", "modify", "copy", "annot"};
 const char* const kCharSpacings[] = {"cs10CPI", "cs12CPI", "cs15CPI", "csCondensed"};
 const char* const kLineSpacings[] = {"ls6LPI", "ls8LPI"};
+const char* const kPageBands[] = {"pbEveryPage", "pbOnce", "pbNone"};
 
 template <size_t N>
 uint8_t ParseSet(const std::string& key, const std::string& v, const char* const (&names)[N]) {
@@ -187,6 +188,7 @@ template <class E, const auto& Names> struct EnumText {
 template <> struct OptionText<TPixelFormat> : EnumText<TPixelFormat, kPixelFormats> {};
 template <> struct OptionText<TPRNCharSpacing> : EnumText<TPRNCharSpacing, kCharSpacings> {};
 template <> struct OptionText<TPRNLineSpacing> : EnumText<TPRNLineSpacing, kLineSpacings> {};
+template <> struct OptionText<TXLSXPageBands> : EnumText<TXLSXPageBands, kPageBands> {};
 template <> struct OptionText<TReportExportItems> {
     static TReportExportItems Parse(const std::string& k, const std::string& v) {
         return TReportExportItems(ParseSet(k, v, kItemKinds));

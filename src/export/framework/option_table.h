@@ -87,6 +87,18 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TXLSDeviceOptions, std::string, FormatChars,         "",    "",    kKeep, kPlain) \
   X(TXLSDeviceOptions, bool,        AutoConvertToNumber, true,  true,  true,  kPlain)
 
+// What the Office Open XML workbook adds to the Excel options: the
+// worksheet's name, the first page header's rows frozen at the top, the
+// columns as wide as the grid's, and the page header and footer on every
+// page (the Excel worksheet's rows), once or not at all.
+#define REPEX_XLSX_OPTIONS(X) \
+  X(TXLSXDeviceOptions, std::string, SheetName,            "Report", "Report", kKeep, kPlain) \
+  X(TXLSXDeviceOptions, bool,        FreezeHeaderRows,     false,    false,    kKeep, kPlain) \
+  X(TXLSXDeviceOptions, bool,        ColumnWidthsFromGrid, true,     true,     kKeep, kPlain) \
+  X(TXLSXDeviceOptions, TXLSXPageBands, PageBands, TXLSXPageBands::pbEveryPage, TXLSXPageBands::pbEveryPage, kKeep, kPlain)
+// The xlsx group holds the Excel rows and its own.
+#define REPEX_XLSX_GROUP_OPTIONS(X) REPEX_XLS_OPTIONS(X) REPEX_XLSX_OPTIONS(X)
+
 //  class                  type          name             initial                component              window                flags
 #define REPEX_GRAPHIC_OPTIONS(X) \
   X(TGraphicDeviceOptions, TPixelFormat, PixelFormat,     TPixelFormat::pf8bit,  TPixelFormat::pf8bit,  TPixelFormat::pf8bit, kPlain) \
@@ -131,6 +143,7 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   G(Lotus,     TWK1DeviceOptions,     lotus,     REPEX_WK1_OPTIONS,     0) \
   G(Quattro,   TWQ1DeviceOptions,     quattro,   REPEX_WQ1_OPTIONS,     0) \
   G(Excel,     TXLSDeviceOptions,     excel,     REPEX_XLS_OPTIONS,     0) \
+  G(XLSX,      TXLSXDeviceOptions,    xlsx,      REPEX_XLSX_GROUP_OPTIONS, 0) \
   G(Graphic,   TGraphicDeviceOptions, graphic,   REPEX_GRAPHIC_OPTIONS, 0) \
   G(PDF,       TPDFDeviceOptions,     pdf,       REPEX_PDF_OPTIONS,     0) \
   G(DotMatrix, TPRNDeviceOptions,     dotmatrix, REPEX_PRN_OPTIONS,     0)

@@ -69,6 +69,7 @@ public:
     TControlOptions<TWK1DeviceOptions> Lotus{&ExportOptionsHolder::Lotus};
     TControlOptions<TWQ1DeviceOptions> Quattro{&ExportOptionsHolder::Quattro};
     TControlOptions<TXLSDeviceOptions> Excel{&ExportOptionsHolder::Excel};
+    TControlOptions<TXLSXDeviceOptions> XLSX{&ExportOptionsHolder::XLSX};
     TControlOptions<TGraphicDeviceOptions> Graphic{&ExportOptionsHolder::Graphic};
     TControlOptions<TPDFDeviceOptions> PDF{&ExportOptionsHolder::PDF};
     TControlOptions<TPRNDeviceOptions> DotMatrix{&ExportOptionsHolder::DotMatrix};

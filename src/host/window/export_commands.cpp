@@ -21,6 +21,9 @@ const std::vector<ExportCommand>& ExportCommands() {
         {"JPG", 5, "GraphicFile", ".jpg"},
         {"LOTUS", 6, "LotusFile", ".wk1"},
         {"EXCEL", 7, "ExcelFile", ".xls"},
+        // Office Open XML beside the Excel worksheet, on a filter of its own
+        // after the eleven the dialog always had.
+        {"XLSX", 12, "ExcelXFile", ".xlsx"},
         {"PDF", 8, "PDFFile", ".pdf"},
         {"TXT", 9, "ReportTextFile", ".txt", /*ShowsFileName=*/true},
     };
@@ -31,7 +34,7 @@ const std::vector<FileFilter>& SaveDialogFilters() {
     static const std::vector<FileFilter> filters = {
         {"RTF", "*.rtf"},  {"HTML", "*.html"},   {"HTM", "*.htm"},   {"BMP", "*.bmp"},
         {"JPEG", "*.jpg"}, {"LOTUS", "*.wk1"},   {"EXCEL", "*.xls"}, {"PDF", "*.pdf"},
-        {"TXT", "*.txt"},  {"QUATTRO", "*.wq1"}, {"XML", "*.xml"},
+        {"TXT", "*.txt"},  {"QUATTRO", "*.wq1"}, {"XML", "*.xml"},   {"XLSX", "*.xlsx"},
     };
     return filters;
 }

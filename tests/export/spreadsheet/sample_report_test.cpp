@@ -1,7 +1,7 @@
 // The sample report (samples/bills: 250 supplier bills, Chinese supplier
-// names, code page 950) exported to all three worksheet formats and opened
-// by the real readers: bill numbers as labels, amounts as numbers, in one
-// row each.
+// names, code page 950) exported to every worksheet format and opened by
+// the real readers: bill numbers as labels, amounts as numbers, in one row
+// each; the workbook's cells agree with the Excel worksheet's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "export/spreadsheet/wk1_device.h"
 #include "export/spreadsheet/wq1_device.h"
 #include "export/spreadsheet/xls_device.h"
+#include "export/spreadsheet/xlsx_device.h"
 #include "support/external_tool.h"
 
 namespace repex {
@@ -176,6 +177,77 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     EXPECT_EQ(r.Output, "A1:K2354 11040 0 4672 ----s-n-nn-\n"
                         "A1:K2354 11040 0 4672 ----s-n-nn-\n"
                         "A1:K2354 11290 0 4987 ----s-snnn-\n");
+}
+
+TEST_F(SampleReportTest, ExcelXFile) {
+    TXLSXDevice device;
+    std::string file = Export(device, "bills.xlsx");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    if (test::HaveTool("soffice")) {
+        std::string csv = test::SofficeCsv(file, dir);
+        ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
+        auto cells = test::ReadCsv(csv);
+        CheckFirstBill(cells, true);
+        EXPECT_NE(RowWith(cells, kFirstSupplier), nullptr)
+            << "no cell holds the first supplier's name";
+    }
+    if (test::HaveTool("ssconvert")) {
+        std::string log;
+        std::string csv = test::SsconvertCsv(file, dir, &log);
+        ASSERT_FALSE(csv.empty()) << log;
+        CheckFirstBill(test::ReadCsv(csv), false);
+    }
+    // openpyxl: the supplier's name in Unicode, the amounts numbers with
+    // their format, the print date a date shown with its words.
+    if (test::RunTool("/usr/bin/python3 -c 'import openpyxl'").Status == 0) {
+        auto r = test::RunTool(
+            "/usr/bin/python3 -c 'import sys, openpyxl, datetime\n"
+            "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+            "cells = [c for row in s.iter_rows() for c in row if c.value is not None]\n"
+            "print(any(c.value == sys.argv[2] for c in cells))\n"
+            "print(sorted({c.number_format for c in cells if c.value == 92778.62}))\n"
+            "print(sorted({c.number_format for c in cells "
+            "if isinstance(c.value, datetime.datetime)}))' " +
+                test::ShellQuote(file) + " " + test::ShellQuote(kFirstSupplier),
+            false);
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        EXPECT_EQ(r.Output, "True\n['00,000.00']\n['\"Printed \"yyyy/mm/dd']\n");
+    }
+}
+
+// The same report in both Excel formats: every cell holds the same value at
+// the same row and column, as LibreOffice shows them (check boxes aside:
+// the worksheet holds the code page's stand-in for the mark, the workbook
+// the mark itself, and a long label, which the worksheet cuts at 255
+// bytes). ssconvert would not do: it reads the worksheet's Big5
+// labels as Latin-1.
+TEST_F(SampleReportTest, WorkbookAndWorksheetAgreeCellByCell) {
+    if (!test::HaveTool("soffice")) GTEST_SKIP() << "soffice not installed";
+    TXLSDevice xls;
+    TXLSXDevice xlsx;
+    auto shown = [&](TExportDevice& device, const std::string& name) {
+        std::string csv = test::SofficeCsv(Export(device, name), dir + "/" + name + ".d", true);
+        EXPECT_FALSE(csv.empty());
+        return test::ReadCsv(csv);
+    };
+    auto sheet = shown(xls, "bills.xls");
+    auto book = shown(xlsx, "bills.xlsx");
+    ASSERT_EQ(sheet.size(), book.size());
+    int compared = 0;
+    for (size_t r = 0; r < sheet.size(); ++r) {
+        const size_t columns = std::max(sheet[r].size(), book[r].size());
+        for (size_t c = 0; c < columns; ++c) {
+            std::string a = test::CsvAt(sheet, r, c).Value, b = test::CsvAt(book, r, c).Value;
+            if (b == "\u2611" || b == "\u2612") b = "X";
+            if (b == "\u2610") b = "";
+            // A worksheet label ends at its record's 255 bytes; the workbook's
+            // cell holds the whole text.
+            if (a.size() > 200 && b.rfind(a, 0) == 0) a = b;
+            EXPECT_EQ(a, b) << "row " << r + 1 << ", column " << c + 1;
+            compared += !a.empty();
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST_F(SampleReportTest, QuattroFile) {
