@@ -30,6 +30,7 @@ struct RecordedText {
     int Left, Top, Width, Height;
     TppDataType DataType;
     bool IsMemo;
+    TppPageBand PageBand = TppPageBand::Body;
 };
 
 struct RecordedPage {
@@ -65,7 +66,7 @@ public:
         for (int i = 0; i < page.DrawCommandCount(); ++i)
             if (auto* t = dynamic_cast<TppDrawText*>(&page.DrawCommand(i)))
                 r.Texts.push_back({t->Text, t->WrappedText, t->Left, t->Top, t->Width, t->Height,
-                                   t->DataType, t->IsMemo});
+                                   t->DataType, t->IsMemo, t->PageBand});
             else if (auto* rt = dynamic_cast<TppDrawRichText*>(&page.DrawCommand(i)))
                 r.RichTexts.push_back({rt->StartCharPos, rt->EndCharPos, rt->Top, rt->Height});
         pages.push_back(std::move(r));

@@ -97,6 +97,10 @@ TEST(Generation, TwoPassesCountPagesAndFlagTheLast) {
                   std::string::npos);
     }
     EXPECT_EQ(pages[0].Texts.size(), 14u); // header, 12 names, footer
+    // Worksheets tell the page header and footer by their commands.
+    EXPECT_EQ(pages[0].Texts.front().PageBand, TppPageBand::Header);
+    EXPECT_EQ(pages[0].Texts[1].PageBand, TppPageBand::Body);
+    EXPECT_EQ(pages[0].Texts.back().PageBand, TppPageBand::Footer);
     EXPECT_EQ(pages[2].Texts.size(), 8u);
     // The footer stands at the page's bottom: 100 - 10 - 10 mm.
     EXPECT_EQ(pages[2].Texts.back().Top, 80000);

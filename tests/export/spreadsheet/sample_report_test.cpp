@@ -161,9 +161,11 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     TXLSDevice xls;
     TWK1Device wk1;
     TWQ1Device wq1;
+    TXLSXDevice xlsx;
     std::string files = repex::test::ShellQuote(Export(wk1, "bills.wk1")) + " " +
                         repex::test::ShellQuote(Export(wq1, "bills.wq1")) + " " +
-                        repex::test::ShellQuote(Export(xls, "bills.xls"));
+                        repex::test::ShellQuote(Export(xls, "bills.xls")) + " " +
+                        repex::test::ShellQuote(Export(xlsx, "bills.xlsx"));
     auto r = repex::test::RunTool(
         "node " + repex::test::ShellQuote(std::string(REPEX_TEST_DATA) + "/sheetjs_cells.js") +
         " " + repex::test::ShellQuote(xlsx) + " B2026000001 " + files);
@@ -174,9 +176,11 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     // "3 invoices" and "Page total 376,313.47" are labels in the Lotus
     // formats, not the numbers 3 and 376313.47 without their words; Excel
     // holds them as numbers whose format shows the words.
+    // The workbook holds the Excel cells, its print date a date (a number).
     EXPECT_EQ(r.Output, "A1:K2354 11040 0 4672 ----s-n-nn-\n"
                         "A1:K2354 11040 0 4672 ----s-n-nn-\n"
-                        "A1:K2354 11290 0 4987 ----s-snnn-\n");
+                        "A1:K2354 11290 0 4987 ----s-snnn-\n"
+                        "A1:K2354 11290 0 4988 ----s-snnn-\n");
 }
 
 TEST_F(SampleReportTest, ExcelXFile) {
