@@ -161,11 +161,11 @@ TEST_F(SampleReportTest, SheetJSReadsEveryCell) {
     TXLSDevice xls;
     TWK1Device wk1;
     TWQ1Device wq1;
-    TXLSXDevice xlsx;
+    TXLSXDevice workbook;
     std::string files = repex::test::ShellQuote(Export(wk1, "bills.wk1")) + " " +
                         repex::test::ShellQuote(Export(wq1, "bills.wq1")) + " " +
                         repex::test::ShellQuote(Export(xls, "bills.xls")) + " " +
-                        repex::test::ShellQuote(Export(xlsx, "bills.xlsx"));
+                        repex::test::ShellQuote(Export(workbook, "bills.xlsx"));
     auto r = repex::test::RunTool(
         "node " + repex::test::ShellQuote(std::string(REPEX_TEST_DATA) + "/sheetjs_cells.js") +
         " " + repex::test::ShellQuote(xlsx) + " B2026000001 " + files);
