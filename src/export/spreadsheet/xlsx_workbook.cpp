@@ -46,35 +46,48 @@ TXlsxWorkbook::TXlsxWorkbook(const std::string& outputName, const std::string& s
     std::string pattern = (std::filesystem::temp_directory_path() / "repex-xlsx-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Fail(outputName_, "no scratch folder can be made");
     folder_ = pattern;
-    package_ = folder_ + "/book.xlsx";
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder_.data();
-    options.use_zip64 = LXW_TRUE; // a report past 4 GB of XML stays one readable file
-    book_ = workbook_new_opt(package_.c_str(), &options);
-    if (!book_) Fail(outputName_, "the workbook cannot be made");
-    // Reproducible exports: the document's creation time is the job's.
-    lxw_doc_properties properties{};
-    char author[] = "repex";
-    properties.author = author;
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
-        if (auto seconds = ParseSourceDateEpoch(epoch)) properties.created = *seconds;
-    workbook_set_properties(book_, &properties);
-    const bool blank = sheetName.find_first_not_of(' ') == std::string::npos;
-    if (blank || workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR)
-        Fail(outputName_, "\"" + sheetName +
-                              "\" cannot name a worksheet (at most 31 characters, none of "
-                              "[ ] : * ? / \\, not blank, not beginning or ending with ')");
-    sheet_ = workbook_add_worksheet(book_, sheetName.c_str());
-    if (!sheet_) Fail(outputName_, "the worksheet cannot be made");
+    // A constructor that throws runs no destructor: what was made goes here.
+    try {
+        package_ = folder_ + "/book.xlsx";
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = folder_.data();
+        options.use_zip64 = LXW_TRUE; // a report past 4 GB of XML stays one readable file
+        book_ = workbook_new_opt(package_.c_str(), &options);
+        if (!book_) Fail(outputName_, "the workbook cannot be made");
+        // Reproducible exports: the document's creation time is the job's.
+        lxw_doc_properties properties{};
+        char author[] = "repex";
+        properties.author = author;
+        if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
+            if (auto seconds = ParseSourceDateEpoch(epoch)) properties.created = *seconds;
+        workbook_set_properties(book_, &properties);
+        const bool blank = sheetName.find_first_not_of(' ') == std::string::npos;
+        if (blank || workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR)
+            Fail(outputName_, "\"" + sheetName +
+                                  "\" cannot name a worksheet (at most 31 characters, none of "
+                                  "[ ] : * ? / \\, not blank, not beginning or ending with ')");
+        sheet_ = workbook_add_worksheet(book_, sheetName.c_str());
+        if (!sheet_) Fail(outputName_, "the worksheet cannot be made");
+    } catch (...) {
+        Release();
+        throw;
+    }
 }
 
-TXlsxWorkbook::~TXlsxWorkbook() {
+void TXlsxWorkbook::Release() {
     // An unfinished workbook is closed to free it; its package is dropped
     // with the folder.
     if (book_) workbook_close(book_);
+    book_ = nullptr;
+    sheet_ = nullptr;
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    folder_.clear();
+}
+
+TXlsxWorkbook::~TXlsxWorkbook() {
+    Release();
 }
 
 lxw_format* TXlsxWorkbook::Format(const TXlsxStyle& s) {

@@ -61,6 +61,8 @@ public:
     void CloseInto(ByteSink& out);
 
 private:
+    void Release();
+
     std::string outputName_;
     std::string folder_;  // the scratch folder, removed by the destructor
     std::string package_; // the package's path inside it
