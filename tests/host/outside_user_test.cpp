@@ -55,7 +55,8 @@ win=$(xdotool search --onlyvisible --name '^表報預覽$' | head -1)
 xdotool windowfocus --sync $win
 xdotool mousemove --window $win 415 19 click 1
 waitfor menu
-xdotool key --delay 50 Down Down Down Down Down Down Down Down Return
+# PDF is the ninth entry (RTF ... EXCEL, XLSX, PDF).
+xdotool key --delay 50 Down Down Down Down Down Down Down Down Down Return
 waitfor '[ $(named "^Save File$") -ge 1 ]'
 dialog=$(xdotool search --onlyvisible --name '^Save File$' | head -1)
 xdotool windowfocus --sync $dialog
