@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "engine/field_value_parser.h"
+#include "platform/ascii.h"
 #include "platform/settings.h"
 
 namespace repex {
 
 namespace {
 
-// The sections of a format, split at ';' outside quotes.
+// The sections of a format, split at ';' outside quotes, brackets and
+// backslash escapes.
 std::vector<std::string_view> Sections(std::string_view format) {
     std::vector<std::string_view> out;
     char quote = 0;
@@ -22,6 +24,10 @@ std::vector<std::string_view> Sections(std::string_view format) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
         } else if (c == ';') {
             out.push_back(format.substr(start, i - start));
             start = i + 1;
@@ -31,6 +37,48 @@ std::vector<std::string_view> Sections(std::string_view format) {
     return out;
 }
 
+// The colours a section may name, as spreadsheet programs name them; the
+// numbered ones follow the same palette ([Color1] black ... [Color8] cyan).
+struct SectionColor {
+    const char* Name;
+    TColor Value;
+};
+constexpr SectionColor kSectionColors[] = {
+    {"Black", 0x000000}, {"White", 0xFFFFFF},  {"Red", 0x0000FF},     {"Green", 0x00FF00},
+    {"Blue", 0xFF0000},  {"Yellow", 0x00FFFF}, {"Magenta", 0xFF00FF}, {"Cyan", 0xFFFF00}};
+
+std::optional<TColor> SectionColorNamed(std::string_view name) {
+    for (const SectionColor& c : kSectionColors)
+        if (EqualsIgnoringCase(name, c.Name)) return c.Value;
+    if (name.size() > 5 && EqualsIgnoringCase(name.substr(0, 5), "color")) {
+        int n = 0;
+        auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), n);
+        if (ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 8)
+            return kSectionColors[n - 1].Value;
+    }
+    return std::nullopt;
+}
+
+// What a [...] of a section holds: a colour, or a currency symbol
+// "[$EUR-407]" (its text before the '-'). Anything else is unknown.
+struct Bracket {
+    std::optional<TColor> Color;
+    std::string Literal;
+    bool Known = false;
+};
+
+Bracket ReadBracket(std::string_view inside) {
+    Bracket b;
+    if (!inside.empty() && inside[0] == '$') {
+        b.Literal = std::string(inside.substr(1, inside.find('-') - 1));
+        b.Known = true;
+    } else if (auto c = SectionColorNamed(inside)) {
+        b.Color = c;
+        b.Known = true;
+    }
+    return b;
+}
+
 struct NumberPattern {
     std::string Prefix, Suffix;
     int IntMin = 0;  // '0' placeholders before the point
@@ -38,20 +86,38 @@ struct NumberPattern {
     int FracMax = 0; // placeholders after the point
     bool Thousands = false;
     bool HasDigits = false;
+    bool Percent = false;
+    std::optional<TColor> Color;
 };
 
 NumberPattern ParsePattern(std::string_view s) {
     NumberPattern p;
     bool afterPoint = false, seenDigit = false;
     std::string pending; // literals since the last placeholder
+    auto literal = [&](std::string_view text) { (seenDigit ? pending : p.Prefix) += text; };
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"' || c == '\'') {
             size_t end = s.find(c, i + 1);
-            std::string_view lit = s.substr(
-                i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
-            (seenDigit ? pending : p.Prefix) += lit;
+            literal(s.substr(i + 1,
+                             end == std::string_view::npos ? std::string_view::npos : end - i - 1));
             i = end == std::string_view::npos ? s.size() : end;
+        } else if (c == '[') {
+            size_t end = s.find(']', i + 1);
+            Bracket b = ReadBracket(s.substr(i + 1, end - i - 1));
+            if (b.Color) p.Color = b.Color;
+            literal(b.Literal);
+            i = end == std::string_view::npos ? s.size() : end;
+        } else if (c == '\\' && i + 1 < s.size()) {
+            literal(s.substr(++i, 1));
+        } else if (c == '_' && i + 1 < s.size()) {
+            literal(" "); // room as wide as the next character: a blank
+            ++i;
+        } else if (c == '*' && i + 1 < s.size()) {
+            ++i; // fill to the width: nothing on a report
+        } else if (c == '%') {
+            p.Percent = true;
+            literal("%");
         } else if (c == '0' || c == '#') {
             seenDigit = true;
             pending.clear(); // literals inside the number are not kept
@@ -67,7 +133,7 @@ NumberPattern ParsePattern(std::string_view s) {
         } else if (c == ',' && !afterPoint) {
             p.Thousands = true;
         } else {
-            (seenDigit ? pending : p.Prefix) += c;
+            literal(std::string_view(&s[i], 1));
         }
     }
     p.Suffix = pending;
@@ -132,6 +198,7 @@ DecimalDigits Round(double value, int decimals) {
 
 std::string FormatWithPattern(const NumberPattern& p, double value, bool sign) {
     if (!p.HasDigits) return p.Prefix + p.Suffix;
+    if (p.Percent) value *= 100;
     DecimalDigits d = Round(value, p.FracMax);
     std::string intPart = d.Int;
     if (static_cast<int>(intPart.size()) < p.IntMin)
@@ -190,16 +257,29 @@ std::string ShortestFloat(double v) {
 
 } // namespace
 
-std::string FormatFloat(std::string_view format, double value) {
+namespace {
+
+FormattedValue FormatFloatStyled(std::string_view format, double value) {
     std::vector<std::string_view> sections = Sections(format);
+    auto with = [](std::string_view section, double v, bool sign) {
+        NumberPattern p = ParsePattern(section);
+        return FormattedValue{FormatWithPattern(p, v, sign), p.Color};
+    };
     if (value < 0 && sections.size() >= 2 && !sections[1].empty())
-        return FormatWithPattern(ParsePattern(sections[1]), -value, false);
+        return with(sections[1], -value, false);
     if (sections.size() >= 3 && !sections[2].empty()) {
-        DecimalDigits d = Round(value, ParsePattern(sections[0]).FracMax);
+        NumberPattern first = ParsePattern(sections[0]);
+        DecimalDigits d = Round(first.Percent ? value * 100 : value, first.FracMax);
         if (d.Int.empty() && d.Frac.find_first_not_of('0') == std::string::npos)
-            return FormatWithPattern(ParsePattern(sections[2]), 0, false);
+            return with(sections[2], 0, false);
     }
-    return FormatWithPattern(ParsePattern(sections[0]), value, true);
+    return with(sections[0], value, true);
+}
+
+} // namespace
+
+std::string FormatFloat(std::string_view format, double value) {
+    return FormatFloatStyled(format, value).Text;
 }
 
 std::string FormatDateTime(std::string_view f, DateTimeValue value) {
@@ -270,37 +350,114 @@ std::string FormatDateTime(std::string_view f, DateTimeValue value) {
 }
 
 std::string FormatValue(const FieldValue& value, FieldType type, std::string_view displayFormat) {
+    return FormatValueStyled(value, type, displayFormat).Text;
+}
+
+FormattedValue FormatValueStyled(const FieldValue& value, FieldType type,
+                                 std::string_view displayFormat) {
     if (std::holds_alternative<std::monostate>(value)) return {};
     if (auto* s = std::get_if<std::string>(&value)) {
         if (type == FieldType::FixedChar) {
             size_t end = s->find_last_not_of(' ');
-            return end == std::string::npos ? std::string() : s->substr(0, end + 1);
+            return {end == std::string::npos ? std::string() : s->substr(0, end + 1), {}};
         }
-        return *s;
+        return {*s, {}};
     }
     if (auto* b = std::get_if<bool>(&value)) {
         if (!displayFormat.empty()) {
             std::vector<std::string_view> parts = Sections(displayFormat);
-            return std::string(*b ? parts[0] : (parts.size() > 1 ? parts[1] : std::string_view()));
+            return {std::string(*b ? parts[0] : (parts.size() > 1 ? parts[1] : std::string_view())),
+                    {}};
         }
-        return *b ? "True" : "False";
+        return {*b ? "True" : "False", {}};
     }
     if (auto* t = std::get_if<DateTimeValue>(&value)) {
-        if (!displayFormat.empty()) return FormatDateTime(displayFormat, *t);
-        if (type == FieldType::Date) return FormatDateTime("yyyy/mm/dd", *t);
-        if (type == FieldType::Time) return FormatDateTime("hh:nn:ss", *t);
-        return FormatDateTime("yyyy/mm/dd hh:nn:ss", *t);
+        if (!displayFormat.empty()) return {FormatDateTime(displayFormat, *t), {}};
+        if (type == FieldType::Date) return {FormatDateTime("yyyy/mm/dd", *t), {}};
+        if (type == FieldType::Time) return {FormatDateTime("hh:nn:ss", *t), {}};
+        return {FormatDateTime("yyyy/mm/dd hh:nn:ss", *t), {}};
     }
     if (auto* i = std::get_if<int64_t>(&value)) {
-        if (!displayFormat.empty()) return FormatFloat(displayFormat, static_cast<double>(*i));
-        return std::to_string(*i);
+        if (!displayFormat.empty())
+            return FormatFloatStyled(displayFormat, static_cast<double>(*i));
+        return {std::to_string(*i), {}};
     }
     if (auto* d = std::get_if<double>(&value)) {
-        if (!displayFormat.empty()) return FormatFloat(displayFormat, *d);
-        if (type == FieldType::Currency) return FormatFloat("0.00", *d);
-        return ShortestFloat(*d);
+        if (!displayFormat.empty()) return FormatFloatStyled(displayFormat, *d);
+        if (type == FieldType::Currency) return {FormatFloat("0.00", *d), {}};
+        return {ShortestFloat(*d), {}};
     }
     return {};
+}
+
+std::optional<std::string> DisplayFormatProblem(std::string_view format) {
+    std::vector<std::string_view> sections = Sections(format);
+    if (sections.size() > 4)
+        return "the display format has " + std::to_string(sections.size()) +
+               " sections (at most four: positive;negative;zero;text)";
+    for (size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '"' || c == '\'') {
+            size_t end = format.find(c, i + 1);
+            if (end == std::string_view::npos)
+                return std::string("the display format has an unclosed ") + c + " at position " +
+                       std::to_string(i + 1);
+            i = end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            size_t end = format.find(']', i + 1);
+            if (end == std::string_view::npos)
+                return "the display format has an unclosed [ at position " + std::to_string(i + 1);
+            std::string_view inside = format.substr(i + 1, end - i - 1);
+            if (!ReadBracket(inside).Known)
+                return "the display format's [" + std::string(inside) +
+                       "] is no colour (Black, Blue, Cyan, Green, Magenta, Red, White, Yellow, "
+                       "Color1 to Color8) or currency [$...]";
+            i = end;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct LocaleEntry {
+    const char* Name;
+    const char* Decimal;
+    const char* Thousands;
+};
+// The separators spreadsheet programs and the C libraries agree on for
+// these locales; the thin blank of French and others is U+202F.
+constexpr LocaleEntry kLocales[] = {
+    {"C", ".", ","},          {"en_US", ".", ","},      {"en_GB", ".", ","},
+    {"en_AU", ".", ","},      {"en_CA", ".", ","},      {"zh_TW", ".", ","},
+    {"zh_CN", ".", ","},      {"zh_HK", ".", ","},      {"ja_JP", ".", ","},
+    {"ko_KR", ".", ","},      {"de_DE", ",", "."},      {"de_AT", ",", "."},
+    {"nl_NL", ",", "."},      {"it_IT", ",", "."},      {"es_ES", ",", "."},
+    {"pt_BR", ",", "."},      {"da_DK", ",", "."},      {"id_ID", ",", "."},
+    {"tr_TR", ",", "."},      {"el_GR", ",", "."},      {"de_CH", ".", "\u2019"},
+    {"fr_FR", ",", "\u202f"}, {"fr_CA", ",", "\u00a0"}, {"ru_RU", ",", "\u00a0"},
+    {"pl_PL", ",", "\u00a0"}, {"cs_CZ", ",", "\u00a0"}, {"sv_SE", ",", "\u00a0"},
+    {"nb_NO", ",", "\u00a0"}, {"fi_FI", ",", "\u00a0"}, {"pt_PT", ",", "\u00a0"},
+};
+
+} // namespace
+
+std::optional<NumberSeparators> LocaleSeparators(std::string_view locale) {
+    std::string name(locale.substr(0, locale.find_first_of(".@")));
+    for (char& c : name)
+        if (c == '-') c = '_';
+    for (const LocaleEntry& e : kLocales)
+        if (EqualsIgnoringCase(name, e.Name)) return NumberSeparators{e.Decimal, e.Thousands};
+    return std::nullopt;
+}
+
+std::string KnownLocales() {
+    std::string s;
+    for (const LocaleEntry& e : kLocales)
+        s += (s.empty() ? "" : ", ") + std::string(e.Name);
+    return s;
 }
 
 } // namespace repex

@@ -6,10 +6,12 @@
 // the C library's locale.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/data_set.h"
+#include "platform/color.h"
 
 namespace repex {
 
@@ -22,5 +24,29 @@ std::string FormatDateTime(std::string_view format, DateTimeValue value);
 // the field type's plain form (15 significant digits for floats, two
 // decimals for currency, yyyy/mm/dd for dates). NULL prints as empty.
 std::string FormatValue(const FieldValue& value, FieldType type, std::string_view displayFormat);
+
+// The same with the colour the format's section names ("[Red]#,0.00"),
+// when it names one.
+struct FormattedValue {
+    std::string Text;
+    std::optional<TColor> Color;
+};
+FormattedValue FormatValueStyled(const FieldValue& value, FieldType type,
+                                 std::string_view displayFormat);
+
+// What is wrong with a format (an unclosed quote or bracket, a colour or
+// condition it does not know, more than four sections); nullopt when it
+// reads.
+std::optional<std::string> DisplayFormatProblem(std::string_view format);
+
+// The separators of a locale named like "de_DE", "de-DE" or "de_DE.UTF-8"
+// (a table of its own, never the C library's locale); nullopt for one it
+// does not know.
+struct NumberSeparators {
+    std::string Decimal, Thousands;
+};
+std::optional<NumberSeparators> LocaleSeparators(std::string_view locale);
+// "de_DE, en_US, ..." for messages.
+std::string KnownLocales();
 
 } // namespace repex
