@@ -185,6 +185,16 @@ void CheckOutputIsNoInput(const PrintRequest& request, const ExportArgs& a) {
     }
 }
 
+// A delimiter the reader chose itself is said, so a wrong guess is seen.
+void ReportSniffedDelimiters(const PipelineSet& pipelines) {
+    for (const auto& p : pipelines.All())
+        if (const DataSet* d = p->Data(); d && d->CsvDelimiterSniffed && d->CsvDelimiter != ',')
+            std::fprintf(stderr,
+                         "repex: %s: fields separated by %s (as the header line suggests; "
+                         "--csv-delimiter sets it)\n",
+                         d->Source().c_str(), DelimiterName(d->CsvDelimiter).c_str());
+}
+
 void RunExport(const ExportArgs& a) {
     PrintRequest request;
     ChooseDevice(a, request);
@@ -207,7 +217,10 @@ void RunExport(const ExportArgs& a) {
     CheckOutputIsNoFolder(a.Output);
     CheckOutputIsNoInput(request, a);
     JobInputs in = LoadInputs(a);
-    ReportGenerator generator(in.Template, *in.Pipelines);
+    if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
+    GeneratorOptions generatorOptions;
+    generatorOptions.Locale = a.Locale;
+    ReportGenerator generator(in.Template, *in.Pipelines, generatorOptions);
     Progress progress(a.Quiet);
     request.OnProgress = [&](const TppPage& page, const std::string& line) {
         progress.Page(page, line);
@@ -259,6 +272,8 @@ void AddExportCommand(CLI::App& app) {
                     "OemCodePage, else the one Windows pairs with the ANSI code page)")
         ->check(CLI::Range(1, 65535));
     AddMaxInputSizeOption(*cmd, *args);
+    cmd->add_option("--locale", args->Locale,
+                    "Number separators of a locale, such as de_DE (default: the template's)");
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
     cmd->add_flag("--strict", args->Strict,

@@ -8,6 +8,26 @@
 
 namespace repex::cli {
 
+namespace {
+
+CsvDialect CsvDialectOf(const InputArgs& a) {
+    CsvDialect d;
+    const std::string& delim = a.CsvDelimiter;
+    d.Delimiter = delim.empty() || delim == "auto" ? 0
+                  : delim == "comma"               ? ','
+                  : delim == "semicolon"           ? ';'
+                  : delim == "tab"                 ? '\t'
+                                                   : delim[0];
+    d.Quote = a.CsvQuote == "single" ? '\'' : a.CsvQuote == "none" ? 0 : '"';
+    d.DecimalComma = a.DecimalComma;
+    d.Dates = a.DateOrderName == "dmy"   ? DateOrder::DMY
+              : a.DateOrderName == "mdy" ? DateOrder::MDY
+                                         : DateOrder::YMD;
+    return d;
+}
+
+} // namespace
+
 void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--ini", args.Ini, "rpttemp.ini naming the template and data files");
     cmd.add_option("--template", args.Template,
@@ -18,6 +38,14 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
                    "The detail data file (DBPipeline3), linked by the key");
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
     cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
+    cmd.add_option("--csv-delimiter", args.CsvDelimiter,
+                   "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)");
+    cmd.add_option("--csv-quote", args.CsvQuote, "CSV quoting: double (default), single or none")
+        ->check(CLI::IsMember({"double", "single", "none"}));
+    cmd.add_flag("--decimal-comma", args.DecimalComma, "CSV numbers are written 1.234,5");
+    cmd.add_option("--date-order", args.DateOrderName,
+                   "CSV dates other than year first: dmy (28/02/2026) or mdy (02/28/2026)")
+        ->check(CLI::IsMember({"ymd", "dmy", "mdy"}));
 }
 
 InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
@@ -59,6 +87,7 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         if (!a.Key.empty()) in.Data.Key = a.Key;
         in.TemplateFile = a.Template;
     }
+    in.Data.Csv = CsvDialectOf(a);
     if (a.CodePage > 0) {
         in.AnsiCodePage = a.CodePage;
         in.AnsiCodePageFrom = "--codepage";

@@ -19,6 +19,10 @@ struct InputArgs {
     int CodePage = 0;               // 0: the INI's, else 1252
     int OemCodePage = 0;            // 0: the INI's, else the one paired with the ANSI code page
     std::uint64_t MaxInputSize = 0; // bytes; 0: the default (Settings().MaxInputBytes)
+    // Number separators ("de_DE"; empty: the template's) and how CSV data
+    // is written (empty: sniffed delimiter, double quotes, year first).
+    std::string Locale, CsvDelimiter, CsvQuote, DateOrderName;
+    bool DecimalComma = false;
 };
 
 // --ini, --template, --data, --detail, --aux and --key on a command.

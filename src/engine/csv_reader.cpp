@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 
 #include "engine/data_set.h"
@@ -32,7 +33,8 @@ struct Record {
 
 class CsvParser {
 public:
-    CsvParser(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+    CsvParser(std::string_view text, const std::string& source, char delimiter, char quote)
+        : text_(text), source_(source), delimiter_(delimiter), quote_(quote) {}
 
     // False at the end of the text.
     bool Next(Record& record) {
@@ -43,7 +45,8 @@ public:
         record.Line = line_;
         Cell cell;
         while (true) {
-            if (pos_ < text_.size() && text_[pos_] == '"' && cell.Text.empty() && !cell.Quoted) {
+            if (quote_ && pos_ < text_.size() && text_[pos_] == quote_ && cell.Text.empty() &&
+                !cell.Quoted) {
                 ReadQuoted(cell);
                 continue;
             }
@@ -53,7 +56,7 @@ public:
                 return true;
             }
             char c = text_[pos_++];
-            if (c == ',') {
+            if (c == delimiter_) {
                 record.Cells.push_back(std::move(cell));
                 cell = {};
             } else if (cell.Quoted) {
@@ -80,9 +83,9 @@ private:
             if (pos_ >= text_.size())
                 throw InputError(source_, startLine, "a quoted field is not closed");
             char c = text_[pos_++];
-            if (c == '"') {
-                if (pos_ < text_.size() && text_[pos_] == '"') {
-                    cell.Text.push_back('"');
+            if (c == quote_) {
+                if (pos_ < text_.size() && text_[pos_] == quote_) {
+                    cell.Text.push_back(quote_);
                     ++pos_;
                     continue;
                 }
@@ -95,6 +98,7 @@ private:
 
     std::string_view text_;
     const std::string& source_;
+    char delimiter_, quote_;
     size_t pos_ = 0;
     int line_ = 1;
 };
@@ -236,12 +240,87 @@ void InferType(FieldDef& def, const std::vector<Record>& rows, size_t col) {
                 def.Width = std::max(def.Width, static_cast<int>(r.Cells[col].Text.size()));
 }
 
+// The delimiter of a file that names none: of comma, semicolon, tab and
+// bar, the one the header line (outside quotes) holds most of; a comma
+// when it holds none.
+char SniffDelimiter(std::string_view text, char quote) {
+    const char candidates[] = {',', ';', '\t', '|'};
+    int counts[4] = {};
+    bool quoted = false;
+    for (char c : text) {
+        if (quote && c == quote) quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        for (int i = 0; i < 4; ++i)
+            if (c == candidates[i]) ++counts[i];
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (counts[i] > counts[best]) best = i;
+    return candidates[best];
+}
+
+// A number written with a decimal comma ("1.234,5", "-0,25") in the form
+// the value parser reads ("1234.5"); other text stays as it is.
+std::string DecimalPointForm(std::string_view s) {
+    std::string out;
+    bool digits = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            out.push_back(c);
+            digits = true;
+        } else if (c == '.') {
+            continue; // thousands
+        } else if (c == ',') {
+            out.push_back('.');
+        } else if ((c == '-' || c == '+') && i == 0) {
+            out.push_back(c);
+        } else if ((c == 'e' || c == 'E') && digits) {
+            out.push_back(c);
+        } else {
+            return std::string(s);
+        }
+    }
+    return out;
+}
+
+// "28/02/2026 10:00" in day-month order as "2026-02-28 10:00"; text that
+// is not a date in that order stays (and fails as a date later).
+std::string YearFirstForm(std::string_view s, DateOrder order) {
+    size_t i = 0;
+    auto number = [&](int maxDigits, int& v) {
+        size_t start = i;
+        v = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && int(i - start) < maxDigits)
+            v = v * 10 + (s[i++] - '0');
+        return i > start;
+    };
+    int a = 0, b = 0, y = 0;
+    if (!number(2, a) || i >= s.size()) return std::string(s);
+    char sep = s[i];
+    if (sep != '/' && sep != '.' && sep != '-') return std::string(s);
+    ++i;
+    if (!number(2, b) || i >= s.size() || s[i] != sep) return std::string(s);
+    ++i;
+    size_t yearStart = i;
+    if (!number(4, y) || i - yearStart != 4) return std::string(s);
+    int day = order == DateOrder::DMY ? a : b;
+    int month = order == DateOrder::DMY ? b : a;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, month, day);
+    return buf + std::string(s.substr(i));
+}
+
 } // namespace
 
-std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source) {
+std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
+                                              const CsvDialect& dialect) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string text = TextToUtf8(bytes);
-    CsvParser parser(text, source);
+    const bool sniffed = dialect.Delimiter == 0;
+    const char delimiter = sniffed ? SniffDelimiter(text, dialect.Quote) : dialect.Delimiter;
+    CsvParser parser(text, source, delimiter, dialect.Quote);
     Record header;
     if (!parser.Next(header))
         throw InputError(source, 1, "the CSV file is empty (it needs a header line)");
@@ -262,12 +341,36 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
         if (r.Cells.size() != fields.size())
             throw InputError(source, r.Line,
                              "the record has " + std::to_string(r.Cells.size()) +
-                                 " fields, the header " + std::to_string(fields.size()));
+                                 " fields, the header " + std::to_string(fields.size()) +
+                                 " (fields separated by " + DelimiterName(delimiter) +
+                                 (sniffed ? ", as the header line suggests" : "") + ")");
         records.push_back(std::move(r));
     }
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (!typed[i]) InferType(fields[i], records, i);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (typed[i] && !(dialect.DecimalComma && IsNumeric(fields[i].Type))) continue;
+        std::vector<std::string> original;
+        if (dialect.DecimalComma)
+            for (Record& r : records) {
+                original.push_back(r.Cells[i].Text);
+                r.Cells[i].Text = DecimalPointForm(r.Cells[i].Text);
+            }
+        if (typed[i]) continue;
+        InferType(fields[i], records, i);
+        if (dialect.DecimalComma && !IsNumeric(fields[i].Type)) {
+            // Not a number column: its text stays as the file has it.
+            for (size_t r = 0; r < records.size(); ++r)
+                records[r].Cells[i].Text = std::move(original[r]);
+            InferType(fields[i], records, i);
+        }
+    }
+    if (dialect.Dates != DateOrder::YMD)
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (IsTemporal(fields[i].Type) && fields[i].Type != FieldType::Time)
+                for (Record& r : records)
+                    r.Cells[i].Text = YearFirstForm(r.Cells[i].Text, dialect.Dates);
     auto set = std::make_shared<DataSet>(source, fields);
+    set->CsvDelimiter = delimiter;
+    set->CsvDelimiterSniffed = sniffed;
     for (const Record& r : records) {
         DataSet::Row row(fields.size());
         for (size_t i = 0; i < fields.size(); ++i) {

@@ -111,7 +111,22 @@ void DataSet::AddRow(Row row) {
     rows_.push_back(std::move(row));
 }
 
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path) {
+std::string DelimiterName(char delimiter) {
+    switch (delimiter) {
+    case ',':
+        return "comma";
+    case ';':
+        return "semicolon";
+    case '\t':
+        return "tab";
+    case '|':
+        return "bar";
+    default:
+        return std::string("\"") + delimiter + "\"";
+    }
+}
+
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv) {
     std::string bytes = ReadWholeFile(path, "the data file");
     size_t first = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) first = 3;
@@ -120,7 +135,7 @@ std::shared_ptr<const DataSet> LoadDataSet(const std::string& path) {
     bool xml = (first < bytes.size() && bytes[first] == '<') ||
                bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
     const std::string source = InputName(path);
-    return xml ? ReadClientDataSet(bytes, source) : ReadCsvDataSet(bytes, source);
+    return xml ? ReadClientDataSet(bytes, source) : ReadCsvDataSet(bytes, source, csv);
 }
 
 } // namespace repex

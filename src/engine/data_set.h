@@ -101,6 +101,10 @@ public:
 
     // Parameters of the packet (PARAMS attributes), in file order.
     std::vector<std::pair<std::string, std::string>> Params;
+    // CSV: the delimiter its fields were split at, and whether it was
+    // sniffed (the file did not name one).
+    char CsvDelimiter = 0;
+    bool CsvDelimiterSniffed = false;
 
 private:
     std::string source_;
@@ -108,11 +112,24 @@ private:
     std::vector<Row> rows_;
 };
 
+// How a CSV file writes its records.
+enum class DateOrder : uint8_t { YMD, DMY, MDY };
+struct CsvDialect {
+    char Delimiter = 0;        // ',', ';', '\t' ...; 0: sniffed from the header line
+    char Quote = '"';          // '"', '\'' or 0 (no quoting)
+    bool DecimalComma = false; // numbers "1.234,5"
+    DateOrder Dates = DateOrder::YMD;
+};
+// "comma", "semicolon", "tab" or the character.
+std::string DelimiterName(char delimiter);
+
 // Loads a data file, choosing the form by its content: an XML data packet
-// (first non-blank character '<') or CSV with a header line. Throws
-// InputError naming the file, the line and the problem.
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path);
+// (first non-blank character '<') or CSV with a header line; "-" reads
+// standard input (ReadWholeFile). Throws InputError naming the file, the line and the
+// problem.
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {});
 std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source);
-std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source);
+std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
+                                              const CsvDialect& dialect = {});
 
 } // namespace repex

@@ -49,9 +49,9 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
-    data.Master = LoadDataSet(files.Master);
-    if (!files.Aux.empty()) data.Aux = LoadDataSet(files.Aux);
-    if (!files.Detail.empty()) data.Detail = LoadDataSet(files.Detail);
+    data.Master = LoadDataSet(files.Master, files.Csv);
+    if (!files.Aux.empty()) data.Aux = LoadDataSet(files.Aux, files.Csv);
+    if (!files.Detail.empty()) data.Detail = LoadDataSet(files.Detail, files.Csv);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
     return data;

@@ -18,6 +18,8 @@ struct DataSourceFiles {
     std::string Key = "PROVIDER_ID";
     // Restrict the pipelines to the host's declared field lists.
     bool DeclaredFields = false;
+    // How CSV files among them are written.
+    CsvDialect Csv;
 };
 
 // The host's field lists of the master and detail pipelines.
