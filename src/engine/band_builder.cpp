@@ -4,6 +4,7 @@
 
 #include "engine/band_emitter.h"
 #include "engine/display_format.h"
+#include "engine/report_expressions.h"
 #include "platform/barcode.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -128,12 +129,36 @@ void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationSt
     }
 }
 
+const ComponentExpressions* ExpressionsOf(const ComponentTemplate& c,
+                                          const GenerationState& state) {
+    if (!state.Expressions) return nullptr;
+    auto it = state.ComponentExprs.find(&c);
+    return it == state.ComponentExprs.end() ? nullptr : &it->second;
+}
+
 } // namespace
 
-std::string ComponentText(const ComponentTemplate& c, GenerationState& state,
-                          TppDataType& dataType) {
+std::string ComponentText(const ComponentTemplate& c, GenerationState& state, TppDataType& dataType,
+                          std::optional<TColor>* formatColor) {
     dataType = TppDataType::dtString;
     std::string text;
+    auto formatted = [&](const FieldValue& v, FieldType type) {
+        FormattedValue f = FormatValueStyled(v, type, c.DisplayFormat);
+        if (formatColor) *formatColor = f.Color;
+        return f.Text;
+    };
+    const ComponentExpressions* exprs = ExpressionsOf(c, state);
+    if (exprs && exprs->Value) {
+        ExprValue v = state.Expressions->Evaluate(*exprs->Value, c.Line,
+                                                  "component \"" + c.Name + "\": expression");
+        FieldType type = FieldTypeOf(exprs->Value->Type());
+        if (auto* t = std::get_if<DateTimeValue>(&v); t && t->Milliseconds % 86400000 == 0)
+            type = FieldType::Date;
+        dataType = DataTypeOf(type);
+        text = formatted(FieldValueOf(v), type);
+        if (c.DataType) dataType = *c.DataType;
+        return text;
+    }
     switch (c.Kind) {
     case ComponentKind::Label:
     case ComponentKind::Memo:
@@ -146,14 +171,14 @@ std::string ComponentText(const ComponentTemplate& c, GenerationState& state,
         FieldType type = state.Calcs.Type(c);
         dataType = DataTypeOf(type);
         if (c.Function == CalcFunction::Count) dataType = TppDataType::dtLongint;
-        text = FormatValue(state.Calcs.Value(c), type, c.DisplayFormat);
+        text = formatted(state.Calcs.Value(c), type);
         break;
     }
     default: {
         FieldType type = FieldType::String;
         const FieldValue& v = FieldOf(c, state, type);
         dataType = DataTypeOf(type);
-        text = FormatValue(v, type, c.DisplayFormat);
+        text = formatted(v, type);
         break;
     }
     }
@@ -172,6 +197,10 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
     std::vector<Growth> growths;
     for (const ComponentTemplate* c : components) {
         if (!c->Visible) continue;
+        const ComponentExpressions* exprs = ExpressionsOf(*c, state);
+        if (exprs && !state.Expressions->Holds(exprs->Visible, c->Line,
+                                               "component \"" + c->Name + "\": visibleWhen"))
+            continue;
         PlacedComponent p;
         p.Template = c;
         p.Left = c->Left;
@@ -179,7 +208,15 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
         p.Width = c->Width;
         p.Height = c->Height;
         if (c->PrintsText()) {
-            p.Text = ComponentText(*c, state, p.DataType);
+            p.Text = ComponentText(*c, state, p.DataType, &p.FontColor);
+            if (exprs && exprs->Style &&
+                state.Expressions->Holds(exprs->Style, c->Line,
+                                         "component \"" + c->Name + "\": styleWhen")) {
+                const ConditionalStyle& s = c->StyleWhen;
+                if (s.FontColor) p.FontColor = s.FontColor;
+                if (s.Color) p.Background = s.Color;
+                if (s.FontStyle) p.FontStyle = s.FontStyle;
+            }
             LayOutText(p, *c, state);
         } else if (c->Kind == ComponentKind::RichText || c->Kind == ComponentKind::DBRichText) {
             LayOutRichText(p, *c, state);

@@ -4,6 +4,7 @@
 // them.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/band_instance.h"
@@ -17,8 +18,9 @@ namespace repex {
 BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, int offsetTop,
                        int designHeight, bool keepTogether, GenerationState& state);
 
-// The text a text component prints now, and its data type.
-std::string ComponentText(const ComponentTemplate& c, GenerationState& state,
-                          TppDataType& dataType);
+// The text a text component prints now, its data type, and the colour its
+// display format's section names (when asked).
+std::string ComponentText(const ComponentTemplate& c, GenerationState& state, TppDataType& dataType,
+                          std::optional<TColor>* formatColor = nullptr);
 
 } // namespace repex

@@ -23,6 +23,12 @@ void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {
     t.Font = c.Style.Font;
     t.Color = c.Style.Color;
     t.Transparent = c.Style.Transparent;
+    if (p.FontColor) t.Font.Color = *p.FontColor;
+    if (p.FontStyle) t.Font.Style = *p.FontStyle;
+    if (p.Background) {
+        t.Color = *p.Background;
+        t.Transparent = false;
+    }
     t.TextAlignment = c.Style.Alignment;
     t.AutoSize = c.Style.AutoSize && !p.Wrapped;
     t.IsMemo = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo;

@@ -2,8 +2,8 @@
 // component, at the band's position, in the band's component order.
 #pragma once
 
-#include "engine/band_instance.h"
 #include "device/page.h"
+#include "engine/band_instance.h"
 
 namespace repex {
 

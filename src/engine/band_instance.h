@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct PlacedComponent {
     // Pictures and bar codes.
     std::shared_ptr<const TPicture> Picture;
     bool Checked = false;
+    // A conditional style or the display format's colour, over the
+    // component's own.
+    std::optional<TColor> FontColor, Background;
+    std::optional<TFontStyles> FontStyle;
 };
 
 struct BandInstance {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/calc_accumulator.h"
 #include "engine/data_set.h"
@@ -21,6 +22,16 @@ struct FieldBinding {
     FieldType Type = FieldType::String;
 };
 
+class Expression;
+class ReportExpressions;
+
+// The compiled expressions of a component (null where it has none).
+struct ComponentExpressions {
+    const Expression* Value = nullptr;   // DB text's expression
+    const Expression* Visible = nullptr; // visibleWhen
+    const Expression* Style = nullptr;   // styleWhen
+};
+
 struct GenerationState {
     const ReportTemplate* Template = nullptr;
     PipelineSet* Pipelines = nullptr;
@@ -28,8 +39,20 @@ struct GenerationState {
     CalcAccumulator Calcs;
     std::unordered_map<const ComponentTemplate*, FieldBinding> Fields;
     std::unordered_map<const ComponentTemplate*, std::shared_ptr<const RichTextMetrics>> RichTexts;
+    ReportExpressions* Expressions = nullptr;
+    std::unordered_map<const ComponentTemplate*, ComponentExpressions> ComponentExprs;
+    std::unordered_map<const BandTemplate*, const Expression*> BandVisibility;
+    // The printed page number and count: they start again with each group
+    // that resets page numbers (each run of pages).
     int PageNo = 0;
     int PageCount = 0; // 0 while not known (first of two passes, or one pass)
+    int AbsolutePageNo = 0;
+    int AbsolutePageCount = 0; // 0 while not known
+    int Run = 0;
+    std::vector<int> RunPageCounts; // of the last pass; empty while not known
+
+    // The band's visibleWhen holds (or it has none).
+    bool Holds(const BandTemplate& band) const;
     DateTimeValue PrintTime;
     bool FinalPass = true;
 };

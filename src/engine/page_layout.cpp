@@ -30,6 +30,9 @@ BandInstance PageLayout::BuildFixed(const BandTemplate& band) {
 void PageLayout::Begin() {
     pagesDone_ = 0;
     state_.PageNo = 0;
+    state_.AbsolutePageNo = 0;
+    state_.Run = 0;
+    runPages_.assign(1, 0);
     StartPage();
 }
 
@@ -40,26 +43,51 @@ void PageLayout::StartPage() {
     page_->PrinterSetup.Orientation = t.Orientation;
     page_->PrinterSetup.PrinterName = t.PrinterName;
     page_->DocumentName = t.DocumentName;
-    page_->AbsolutePageNo = ++state_.PageNo;
-    page_->AbsolutePageCount = state_.PageCount;
+    page_->AbsolutePageNo = ++state_.AbsolutePageNo;
+    page_->AbsolutePageCount = state_.AbsolutePageCount;
+    ++state_.PageNo;
+    state_.PageCount = state_.Run < static_cast<int>(state_.RunPageCounts.size())
+                           ? state_.RunPageCounts[state_.Run]
+                           : 0;
+    runPages_[state_.Run] = state_.PageNo;
     page_->Final = state_.FinalPass;
     state_.Calcs.ResetPage();
     y_ = t.PageDef.mmMarginTop;
     int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;
     bottom_ = t.PageDef.mmHeight - t.PageDef.mmMarginBottom - footer;
-    if (main_.PageHeader.Present) {
+    if (main_.PageHeader.Present && state_.Holds(main_.PageHeader)) {
         BandInstance header = BuildFixed(main_.PageHeader);
         const int first = page_->DrawCommandCount();
         EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
         MarkPageBand(*page_, first, TppPageBand::Header);
         y_ += header.Height;
     }
+    if (ContinuedHeaders)
+        for (auto& [band, left] : ContinuedHeaders()) {
+            EmitBand(*page_, band, t.PageDef.mmMarginLeft + left, y_);
+            y_ += band.Height;
+        }
     bodyTop_ = y_;
+}
+
+void PageLayout::RestartNumbering() {
+    if (state_.PageNo == 1 && AtBodyTop()) return; // the run starts on this page already
+    if (AtBodyTop()) {
+        // Only the page header is on the page: make it again, numbered 1.
+        page_.reset();
+        --state_.AbsolutePageNo;
+    } else {
+        FinishPage(false);
+    }
+    ++state_.Run;
+    runPages_.push_back(0);
+    state_.PageNo = 0;
+    StartPage();
 }
 
 void PageLayout::FinishPage(bool last) {
     const ReportTemplate& t = *state_.Template;
-    if (main_.PageFooter.Present) {
+    if (main_.PageFooter.Present && state_.Holds(main_.PageFooter)) {
         BandInstance footer = BuildFixed(main_.PageFooter);
         const int first = page_->DrawCommandCount();
         EmitBand(*page_, footer, t.PageDef.mmMarginLeft,

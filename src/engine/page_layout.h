@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "device/page.h"
 #include "engine/band_instance.h"
 #include "engine/generation_state.h"
-#include "device/page.h"
 
 namespace repex {
 
@@ -21,6 +21,14 @@ public:
     void Begin();  // the first page, with its header
     void Finish(); // the last page's footer; the page goes out flagged LastPage
     void NewPage();
+    // Ends the page (unless nothing but its header is on it) and starts
+    // numbering again at 1 with the next, a new run of pages.
+    void RestartNumbering();
+    // What prints at the top of every page below the page header: the
+    // headers of the groups that go on (each band at its left offset).
+    std::function<std::vector<std::pair<BandInstance, int>>()> ContinuedHeaders;
+    // Pages of each run of this pass.
+    const std::vector<int>& RunPageCounts() const { return runPages_; }
     // Places the band at the current position (left offset for
     // sub-reports), breaking pages as needed.
     void Place(const BandInstance& band, int left = 0);
@@ -49,6 +57,7 @@ private:
     std::unique_ptr<TppPage> page_;
     int y_ = 0, bodyTop_ = 0, bottom_ = 0;
     int pagesDone_ = 0;
+    std::vector<int> runPages_;
 };
 
 } // namespace repex

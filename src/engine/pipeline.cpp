@@ -75,9 +75,57 @@ void DataPipeline::SetMaster(DataPipeline& master, const std::string& masterFiel
                          "the detail data has no key field " + QuotedExcerpt(detailField));
     for (int row = 0; row < data_->RowCount(); ++row)
         if (auto text = LinkKeyText(data_->Value(row, key))) byKey_[*text].push_back(row);
+    if (!sortKeys_.empty()) SortRows(std::vector(sortKeys_));
+}
+
+void DataPipeline::SortRows(const std::vector<std::pair<int, bool>>& keys) {
+    if (nestedMaster_) sortKeys_ = keys; // sorted per master record
+    if (!data_ || keys.empty() || nestedMaster_) return;
+    auto less = [&](int a, int b) {
+        for (const auto& [field, descending] : keys) {
+            int c = CompareValues(data_->Value(a, field), data_->Value(b, field));
+            if (c != 0) return descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(allRows_.begin(), allRows_.end(), less);
+    for (auto& [key, rows] : byKey_)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    sortKeys_ = keys;
+}
+
+std::unique_ptr<DataPipeline> DataPipeline::Nested(DataPipeline& master, int fieldIndex) {
+    const FieldDef& def = master.Data()->Fields()[fieldIndex];
+    auto schema =
+        std::make_shared<DataSet>(master.Source() + " (" + def.Name + ")",
+                                  def.NestedFields ? *def.NestedFields : std::vector<FieldDef>{});
+    auto p = std::make_unique<DataPipeline>(master.UserName() + "." + def.Name, schema);
+    p->nestedMaster_ = &master;
+    p->nestedField_ = fieldIndex;
+    return p;
 }
 
 const std::vector<int>& DataPipeline::Rows() const {
+    if (nestedMaster_) {
+        nestedData_ = nullptr;
+        nestedRows_.clear();
+        auto* set =
+            std::get_if<std::shared_ptr<const DataSet>>(&nestedMaster_->Value(nestedField_));
+        if (!set || !*set) return nestedRows_;
+        nestedData_ = set->get();
+        nestedRows_.resize(nestedData_->RowCount());
+        std::iota(nestedRows_.begin(), nestedRows_.end(), 0);
+        if (!sortKeys_.empty())
+            std::stable_sort(nestedRows_.begin(), nestedRows_.end(), [&](int a, int b) {
+                for (const auto& [field, descending] : sortKeys_) {
+                    int c =
+                        CompareValues(nestedData_->Value(a, field), nestedData_->Value(b, field));
+                    if (c != 0) return descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        return nestedRows_;
+    }
     if (!master_) return allRows_;
     if (!data_ || master_->CurrentRow() < 0 || masterField_ < 0) return kNoRows;
     auto key = LinkKeyText(master_->Value(masterField_));
@@ -88,6 +136,10 @@ const std::vector<int>& DataPipeline::Rows() const {
 
 const FieldValue& DataPipeline::Value(int fieldIndex) const {
     if (!data_ || current_ < 0 || fieldIndex < 0) return kNull;
+    if (nestedMaster_) {
+        if (!nestedData_ || current_ >= nestedData_->RowCount()) return kNull;
+        return nestedData_->Value(current_, fieldIndex);
+    }
     return data_->Value(current_, fieldIndex);
 }
 

@@ -22,7 +22,9 @@ public:
                  std::vector<std::string> declaredFields = {});
 
     const std::string& UserName() const { return userName_; }
-    const DataSet* Data() const { return data_.get(); }
+    // The data the rows index: for a nested pipeline, the nested set of the
+    // master's record of the last Rows() (its fields are the same).
+    const DataSet* Data() const { return nestedData_ ? nestedData_ : data_.get(); }
     bool Active() const { return data_ != nullptr; }
     const std::string& Source() const;
 
@@ -38,7 +40,17 @@ public:
     void SetMaster(DataPipeline& master, const std::string& masterField,
                    const std::string& detailField);
     DataPipeline* Master() const { return master_; }
+
+    // Makes this a pipeline over a nested data set of the master's field
+    // (of type nested): its records are the nested rows of the master's
+    // current record. `schema` holds the nested set's fields.
+    static std::unique_ptr<DataPipeline> Nested(DataPipeline& master, int fieldIndex);
     const std::string& LinkField() const { return detailField_; }
+
+    // Puts the rows in the order of the keys (field index, descending),
+    // stable, for all rows and each master's: numbers and dates by value,
+    // texts by Unicode code point (UTF-8 byte order), NULL first.
+    void SortRows(const std::vector<std::pair<int, bool>>& keys);
 
     // The data rows of the current view: all rows, or the detail rows of the
     // master's current record.
@@ -59,6 +71,12 @@ private:
     std::string detailField_;
     std::unordered_map<std::string, std::vector<int>> byKey_;
     int current_ = -1;
+    std::vector<std::pair<int, bool>> sortKeys_;
+    // Nested pipelines: the master and its field; the rows of the last view.
+    DataPipeline* nestedMaster_ = nullptr;
+    int nestedField_ = -1;
+    mutable const DataSet* nestedData_ = nullptr;
+    mutable std::vector<int> nestedRows_;
 };
 
 // The text a key value is matched by: trailing blanks of fixed-width

@@ -1,15 +1,19 @@
 #include "engine/report_generator.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/band_builder.h"
+#include "engine/display_format.h"
 #include "engine/field_value_parser.h"
 #include "engine/page_layout.h"
+#include "engine/report_expressions.h"
 #include "engine/template_element.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -47,13 +51,122 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
     state_.Template = &report_;
     state_.Pipelines = &pipelines_;
     state_.Measurer = options_.Measurer;
+    expressions_ = std::make_unique<ReportExpressions>(report_, pipelines_, state_);
+    state_.Expressions = expressions_.get();
+    std::string locale = !options_.Locale.empty() ? options_.Locale : report_.Locale;
+    if (!locale.empty()) {
+        auto separators = LocaleSeparators(locale);
+        if (!separators)
+            throw InputError(options_.Locale.empty() ? report_.File : std::string(),
+                             options_.Locale.empty() ? report_.Main.Line : 0,
+                             "the locale \"" + locale + "\" is not known (the locales are " +
+                                 KnownLocales() + ")");
+        // The writers read the job's separators too (a worksheet reads
+        // "1.234,50" back as a number in a German job).
+        Settings().DecimalSeparator = separators->Decimal;
+        Settings().ThousandSeparator = separators->Thousands;
+    }
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
+    CompileExpressions();
+}
+
+DataPipeline& ReportGenerator::NestedPipeline(const std::string& name, int line) {
+    for (const auto& n : nested_)
+        if (EqualsIgnoringCase(n->UserName(), name)) return *n;
+    size_t dot = name.find('.');
+    DataPipeline& master = PipelineNamed(name.substr(0, dot), line);
+    std::string field = name.substr(dot + 1);
+    if (!master.Active())
+        throw InputError(report_.File, line,
+                         "the pipeline " + master.UserName() + " has no data, so no nested set \"" +
+                             field + "\"");
+    int index = master.FieldIndex(field);
+    if (index < 0)
+        throw InputError(report_.File, line,
+                         "the pipeline " + master.UserName() + " has no nested data set \"" +
+                             field + "\"");
+    if (master.Data()->Fields()[index].Type != FieldType::Nested)
+        throw InputError(report_.File, line,
+                         "the field \"" + field + "\" of " + master.UserName() +
+                             " is no nested data set (" +
+                             FieldTypeName(master.Data()->Fields()[index].Type) + ")");
+    nested_.push_back(DataPipeline::Nested(master, index));
+    return *nested_.back();
+}
+
+void ReportGenerator::CompileExpressions() {
+    for (const PendingExpression& p : pending_) {
+        if (p.Band) {
+            state_.BandVisibility[p.Band] = expressions_->Compile(p.Band->VisibleWhen, *p.Pipeline,
+                                                                  p.Band->Line, "visibleWhen");
+            continue;
+        }
+        const ComponentTemplate& c = *p.Component;
+        const std::string who = "component \"" + c.Name + "\": ";
+        ComponentExpressions& e = state_.ComponentExprs[&c];
+        e.Visible = expressions_->Compile(c.VisibleWhen, *p.Pipeline, c.Line, who + "visibleWhen");
+        e.Style = expressions_->Compile(c.StyleWhen.When, *p.Pipeline, c.Line, who + "styleWhen");
+        e.Value = expressions_->Compile(c.Expression, *p.Pipeline, c.Line, who + "expression");
+        for (auto [x, what] : {std::pair{e.Visible, "visibleWhen"}, {e.Style, "styleWhen"}})
+            if (x && x->Type() != ExprType::Boolean && x->Type() != ExprType::Null)
+                throw InputError(report_.File, c.Line,
+                                 who + what + " \"" + x->Text() + "\" is " +
+                                     ExprTypeName(x->Type()) + ", not a condition");
+    }
+    for (const auto& [band, x] : state_.BandVisibility)
+        if (x->Type() != ExprType::Boolean && x->Type() != ExprType::Null)
+            throw InputError(report_.File, band->Line,
+                             "visibleWhen \"" + x->Text() + "\" is " + ExprTypeName(x->Type()) +
+                                 ", not a condition");
+    pending_.clear();
+}
+
+void ReportGenerator::SortPipeline(const ReportSection& section, DataPipeline& pipeline) {
+    if (section.Sort.empty()) return;
+    std::vector<std::pair<int, bool>> keys;
+    for (const SortKey& k : section.Sort) {
+        if (!pipeline.OffersField(k.Field))
+            throw InputError(report_.File, section.Line,
+                             "sort: the pipeline " + pipeline.UserName() + " has no field \"" +
+                                 k.Field + "\"");
+        int index = pipeline.FieldIndex(k.Field);
+        if (pipeline.Active() && index < 0)
+            throw InputError(pipeline.Source(), "the data has no field \"" + k.Field +
+                                                    "\", which the template sorts on (" +
+                                                    report_.File + ":" +
+                                                    std::to_string(section.Line) + ")");
+        if (index >= 0) keys.emplace_back(index, k.Descending);
+    }
+    pipeline.SortRows(keys);
+}
+
+void ReportGenerator::WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline,
+                                         size_t group, int row) {
+    const GroupTemplate& g = section.Groups[group];
+    const FieldBinding& b = groupFields_.at(&g);
+    if (b.FieldIndex < 0 || b.Pipeline != &pipeline || warned_[&g]) return;
+    const FieldValue& v = pipeline.Data()->Value(row, b.FieldIndex);
+    std::string key = LinkKeyText(v).value_or(std::string("\x01NULL"));
+    auto [it, fresh] = seen_[&g].emplace(key, row);
+    if (fresh || !state_.FinalPass) return;
+    warned_[&g] = true;
+    std::string message =
+        report_.File + ":" + std::to_string(g.Line) + ": the group on " + g.Field + " meets \"" +
+        FormatValue(v, b.Type, "") + "\" again at record " + std::to_string(row + 1) + " of " +
+        pipeline.Source() + ": the data is not in " + g.Field +
+        " order, so the group prints in pieces (sort=\"" + g.Field + "\" on the " +
+        (section.Line == report_.Main.Line ? "<report>" : "<subReport>") + " puts it in order)";
+    if (options_.Warn)
+        options_.Warn(message);
+    else
+        std::fprintf(stderr, "repex: warning: %s\n", message.c_str());
 }
 
 ReportGenerator::~ReportGenerator() = default;
 
 DataPipeline& ReportGenerator::PipelineNamed(const std::string& name, int line) {
     DataPipeline* p = pipelines_.Find(name);
+    if (!p && name.find('.') != std::string::npos) return NestedPipeline(name, line);
     if (!p)
         throw InputError(report_.File, line,
                          "there is no pipeline \"" + name + "\" (the pipelines are " +
@@ -63,6 +176,7 @@ DataPipeline& ReportGenerator::PipelineNamed(const std::string& name, int line) 
 
 void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pipeline) {
     sectionPipelines_[&section] = &pipeline;
+    SortPipeline(section, pipeline);
     for (const BandTemplate* b : {&section.Title, &section.PageHeader, &section.Detail,
                                   &section.PageFooter, &section.Summary})
         BindBand(*b, section, pipeline);
@@ -87,6 +201,7 @@ void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pi
 void ReportGenerator::BindBand(const BandTemplate& band, const ReportSection& section,
                                DataPipeline& pipeline) {
     if (!band.Present) return;
+    if (!band.VisibleWhen.empty()) pending_.push_back({nullptr, &band, &pipeline});
     for (const ComponentTemplate& c : band.Components)
         BindComponent(c, section, pipeline);
     BuildSegments(band);
@@ -117,9 +232,12 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
             search(*section);
         if (!found) fail("there is no group on \"" + c.ResetGroup + "\" to reset on");
     }
-    if (!c.IsDataAware() && c.Kind != ComponentKind::DBCalc) return;
     DataPipeline& pipeline =
         c.Pipeline.empty() ? sectionPipeline : PipelineNamed(c.Pipeline, c.Line);
+    if (!c.VisibleWhen.empty() || !c.StyleWhen.When.empty() || !c.Expression.empty())
+        pending_.push_back({&c, nullptr, &pipeline});
+    if (!c.IsDataAware() && c.Kind != ComponentKind::DBCalc) return;
+    if (!c.Expression.empty()) return;
     FieldBinding binding{&pipeline, -1, FieldType::String};
     if (!c.Field.empty()) {
         if (!pipeline.OffersField(c.Field))
@@ -183,12 +301,12 @@ void ReportGenerator::BuildSegments(const BandTemplate& band) {
 
 void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
     state_.PrintTime = options_.PrintTime ? *options_.PrintTime : CurrentPrintTime();
+    state_.RunPageCounts.clear();
+    state_.AbsolutePageCount = 0;
     if (report_.Passes == PassSetting::TwoPass) {
-        state_.PageCount = 0;
         RunPass(accept, /*final=*/false);
-        state_.PageCount = pageCount_;
-    } else {
-        state_.PageCount = 0;
+        state_.AbsolutePageCount = pageCount_;
+        state_.RunPageCounts = runPageCounts_;
     }
     RunPass(accept, /*final=*/true);
 }
@@ -201,15 +319,31 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
         p->SetCurrentRow(!p->Master() && !p->Rows().empty() ? p->Rows().front() : -1);
     PageLayout layout(state_, report_.Main, accept);
     layout_ = &layout;
+    open_.clear();
+    seen_.clear();
+    layout.ContinuedHeaders = [this] {
+        std::vector<std::pair<BandInstance, int>> bands;
+        for (const OpenGroup& g : open_)
+            if (g.Group->ReprintHeader && g.Group->Header.Present &&
+                state_.Holds(g.Group->Header)) {
+                std::vector<const ComponentTemplate*> items;
+                for (const ComponentTemplate& c : g.Group->Header.Components)
+                    items.push_back(&c);
+                bands.emplace_back(BuildBand(items, 0, g.Group->Header.Height, false, state_),
+                                   g.Left);
+            }
+        return bands;
+    };
     layout.Begin();
     RunSection(report_.Main, *sectionPipelines_.at(&report_.Main), 0, true);
     layout.Finish();
     pageCount_ = layout.PagesDone();
+    runPageCounts_ = layout.RunPageCounts();
     layout_ = nullptr;
 }
 
 void ReportGenerator::PlaceBand(const BandTemplate& band, int left) {
-    if (!band.Present) return;
+    if (!band.Present || !state_.Holds(band)) return;
     std::vector<const ComponentTemplate*> items;
     for (const ComponentTemplate& c : band.Components)
         items.push_back(&c);
@@ -242,13 +376,19 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
         int level = BreakLevel(section, pipeline, previous, rows[i]);
         if (previous >= 0 && level < static_cast<int>(groups)) {
             pipeline.SetCurrentRow(previous);
-            for (size_t g = groups; g-- > static_cast<size_t>(level);)
+            for (size_t g = groups; g-- > static_cast<size_t>(level);) {
                 PlaceBand(section.Groups[g].Footer, left);
+                open_.pop_back();
+            }
         }
         pipeline.SetCurrentRow(rows[i]);
         for (size_t g = level; g < groups; ++g) {
             const GroupTemplate& group = section.Groups[g];
-            if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop()) layout_->NewPage();
+            WarnIfGroupReturns(section, pipeline, g, rows[i]);
+            if (group.ResetPageNumbers && main && previous >= 0)
+                layout_->RestartNumbering(); // the first group's run starts with the report
+            else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
+                layout_->NewPage();
             if (group.KeepTogether && !layout_->AtBodyTop()) {
                 int height = MeasureGroup(section, pipeline, g, rows, i);
                 if (height > layout_->Remaining() && height <= layout_->BodyHeight())
@@ -256,6 +396,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             }
             state_.Calcs.ResetGroup(group.Field);
             PlaceBand(group.Header, left);
+            open_.push_back({&group, left});
         }
         state_.Calcs.RecordPrinted(pipeline);
         RunDetail(section, pipeline, left);
@@ -263,15 +404,20 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
     }
     if (previous >= 0) {
         pipeline.SetCurrentRow(previous);
-        for (size_t g = groups; g-- > 0;)
+        for (size_t g = groups; g-- > 0;) {
             PlaceBand(section.Groups[g].Footer, left);
+            open_.pop_back();
+        }
     }
+    if (!main)
+        for (const GroupTemplate& g : section.Groups)
+            seen_.erase(&g); // each master row's records are a run of their own
     PlaceBand(section.Summary, left);
 }
 
 void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipeline, int left) {
     const BandTemplate& band = section.Detail;
-    if (!band.Present) return;
+    if (!band.Present || !state_.Holds(band)) return;
     const DataPipeline* record = &pipeline; // counted by page totals where its band starts
     for (const Segment& s : segments_.at(&band)) {
         if (s.SubReport) {

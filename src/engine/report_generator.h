@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "device/page.h"
 #include "engine/data_set.h"
@@ -26,6 +28,12 @@ struct GeneratorOptions {
     // The print date and time of system variables; unset: SOURCE_DATE_EPOCH
     // when set (UTC), else the local time now.
     std::optional<DateTimeValue> PrintTime;
+    // The locale of number separators ("de_DE"), over the template's;
+    // empty: the template's, else the settings as they are.
+    std::string Locale;
+    // Where warnings go (a group on data out of order); unset: standard
+    // error as "repex: warning: ...".
+    std::function<void(const std::string&)> Warn;
 };
 
 class ReportGenerator {
@@ -50,10 +58,16 @@ private:
     struct SectionRun;
 
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
+    void CompileExpressions();
+    void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
+    void WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline, size_t group,
+                            int row);
     void BindBand(const BandTemplate& band, const ReportSection& section, DataPipeline& pipeline);
     void BindComponent(const ComponentTemplate& c, const ReportSection& section,
                        DataPipeline& pipeline);
     DataPipeline& PipelineNamed(const std::string& name, int line);
+    // "DBPipeline1.PAYMENTS": the nested data set of the master's record.
+    DataPipeline& NestedPipeline(const std::string& name, int line);
     void BuildSegments(const BandTemplate& band);
 
     void RunPass(const std::function<void(TppPage&)>& accept, bool final);
@@ -78,6 +92,25 @@ private:
     std::unordered_map<const ReportSection*, DataPipeline*> sectionPipelines_;
     class PageLayout* layout_ = nullptr;
     int pageCount_ = 0;
+    std::vector<int> runPageCounts_;
+    std::vector<std::unique_ptr<DataPipeline>> nested_;
+    std::unique_ptr<class ReportExpressions> expressions_;
+    struct PendingExpression {
+        const ComponentTemplate* Component;
+        const BandTemplate* Band;
+        DataPipeline* Pipeline;
+    };
+    std::vector<PendingExpression> pending_;
+    // The groups whose header printed and whose footer has not: their
+    // headers print again on a new page when they ask for it.
+    struct OpenGroup {
+        const GroupTemplate* Group;
+        int Left;
+    };
+    std::vector<OpenGroup> open_;
+    // Group values seen in this run of a section, to warn of data out of order.
+    std::unordered_map<const GroupTemplate*, std::unordered_map<std::string, int>> seen_;
+    std::unordered_map<const GroupTemplate*, bool> warned_;
 };
 
 // The job clock (platform/job_clock.h) as a date-time value.

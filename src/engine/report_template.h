@@ -86,6 +86,21 @@ struct TextStyle {
     int Leading = 0; // micrometres
 };
 
+// A style that replaces the component's own while its condition holds
+// (an expression), such as red for a negative balance. Unset parts keep
+// the component's.
+struct ConditionalStyle {
+    std::string When; // empty: none
+    std::optional<TColor> FontColor, Color;
+    std::optional<TFontStyles> FontStyle;
+};
+
+// One key of a pipeline's order.
+struct SortKey {
+    std::string Field;
+    bool Descending = false;
+};
+
 struct ComponentTemplate {
     ComponentKind Kind = ComponentKind::Label;
     std::string Name;
@@ -93,15 +108,19 @@ struct ComponentTemplate {
     TemplateSource Source;
     int Left = 0, Top = 0, Width = 0, Height = 0;
     bool Visible = true;
+    // An expression: the component prints only while it holds.
+    std::string VisibleWhen;
     // Memos and rich text grow their band and flow onto the next page.
     bool Stretch = false;
 
     TextStyle Style;
     std::string DisplayFormat;
+    ConditionalStyle StyleWhen;
     std::optional<TppDataType> DataType; // what the file says the printed value is
 
     std::string Text;            // label / memo text, bar-code data, page-description pattern, RTF
     std::string Pipeline, Field; // DB components (pipeline empty: the band's own)
+    std::string Expression;      // DB text: prints the expression's value instead of a field
 
     // The picture or rich-text file named by the template, as a path from
     // the working directory (the file attribute resolved against the
@@ -149,6 +168,8 @@ struct BandTemplate {
     // A band that does not fit the rest of the page moves whole to the
     // next one instead of flowing its stretching memos across the break.
     bool KeepTogether = false;
+    // An expression: the band prints only while it holds.
+    std::string VisibleWhen;
     std::vector<ComponentTemplate> Components;
 };
 
@@ -159,6 +180,11 @@ struct GroupTemplate {
     std::string Field;
     bool StartOnNewPage = false;
     bool KeepTogether = false;
+    // Page numbers and the page count start again with each group, so
+    // "page X of Y" counts the group's pages; a group starts on a new page.
+    bool ResetPageNumbers = false;
+    // The header prints again at the top of every page the group goes on to.
+    bool ReprintHeader = false;
     BandTemplate Header, Footer;
 };
 
@@ -167,6 +193,8 @@ struct GroupTemplate {
 struct ReportSection {
     int Line = 0;
     std::string Pipeline;
+    // The order the section runs its records in; empty: the file's.
+    std::vector<SortKey> Sort;
     BandTemplate Title, PageHeader, Detail, PageFooter, Summary;
     std::vector<GroupTemplate> Groups;
 };
@@ -178,6 +206,8 @@ struct ReportTemplate {
     TppPageDef PageDef;
     TppPrinterOrientation Orientation = TppPrinterOrientation::poPortrait;
     std::string PrinterName;
+    // The locale of number separators ("de_DE"); empty: the job's.
+    std::string Locale;
     ReportSection Main;
     // The file's own text of <report> and <page>, and the comments before
     // <report>.
@@ -197,6 +227,11 @@ ReportTemplate DefaultReportTemplate();
 // wrap words, check boxes are centred Wingdings 12, ...), at 0,0 with no
 // size.
 ComponentTemplate NewComponent(ComponentKind kind);
+
+// "REGION, BALANCE desc" and back; nullopt (with the fault in `problem`)
+// for a malformed list.
+std::optional<std::vector<SortKey>> ParseSortKeys(std::string_view text, std::string* problem);
+std::string SortKeysText(const std::vector<SortKey>& keys);
 
 // The element name of a kind ("dbText") and the kind of a name.
 const char* ComponentElementName(ComponentKind kind);

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/display_format.h"
 #include "engine/report_template.h"
 #include "engine/source_text.h"
 #include "engine/template_element.h"
@@ -46,6 +47,11 @@ public:
         t.Passes = e.Choice("passSetting", t.Passes, PassSettingNames());
         t.Main.Pipeline = e.String("pipeline", "DBPipeline1");
         t.Main.Line = e.Line();
+        t.Main.Sort = ReadSort(e);
+        t.Locale = e.String("locale", "");
+        if (!t.Locale.empty() && !LocaleSeparators(t.Locale))
+            e.Fail("locale \"" + t.Locale + "\" is not known (the locales are " + KnownLocales() +
+                   ")");
         e.Finish();
         t.ReportSource = Capture(root);
         t.DocumentComments = std::move(t.ReportSource.Comments);
@@ -68,6 +74,20 @@ public:
     }
 
 private:
+    static std::vector<SortKey> ReadSort(TemplateElement& e) {
+        std::string problem;
+        auto keys = ParseSortKeys(e.String("sort", ""), &problem);
+        if (!keys) e.Fail("sort: " + problem);
+        return *keys;
+    }
+
+    static std::string ReadExpression(TemplateElement& e, const char* name) {
+        std::string text = e.String(name, "");
+        if (e.Has(name) && text.find_first_not_of(" \t\r\n") == std::string::npos)
+            e.Fail(std::string(name) + " is empty");
+        return text;
+    }
+
     TemplateElement Element(pugi::xml_node node) const {
         return TemplateElement(node, file_, lines_.LineOf(node.offset_debug()));
     }
@@ -151,6 +171,8 @@ private:
         g.Pipeline = e.String("pipeline", "");
         g.StartOnNewPage = e.Boolean("startOnNewPage", false);
         g.KeepTogether = e.Boolean("keepTogether", false);
+        g.ResetPageNumbers = e.Boolean("resetPageNo", false);
+        g.ReprintHeader = e.Boolean("reprintHeader", false);
         e.Finish();
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element) continue;
@@ -176,6 +198,7 @@ private:
         b.Source = Capture(node);
         b.Height = e.Millimetres("height", 0);
         b.KeepTogether = e.Boolean("keepTogether", false);
+        b.VisibleWhen = ReadExpression(e, "visibleWhen");
         e.Finish();
         int index = 0;
         for (pugi::xml_node child : node.children()) {
@@ -224,6 +247,22 @@ private:
         c.Style.Leading = e.Millimetres("leading", 0);
         c.Stretch = e.Boolean("stretch", false);
         c.DisplayFormat = e.String("displayFormat", "");
+        if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
+        ConditionalStyle& when = c.StyleWhen;
+        when.When = ReadExpression(e, "styleWhen");
+        if (e.Has("styleFontColor")) when.FontColor = e.Color("styleFontColor", clBlack);
+        if (e.Has("styleColor")) when.Color = e.Color("styleColor", clWhite);
+        if (e.Has("styleFontStyle")) {
+            std::string unknown;
+            when.FontStyle = ParseFontStyle(e.String("styleFontStyle"), &unknown);
+            if (!when.FontStyle)
+                e.Fail("styleFontStyle \"" + unknown +
+                       "\" is not bold, italic, underline or strikeOut");
+        }
+        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
+            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
+        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
+            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
         if (e.Has("dataType"))
             c.DataType = e.Choice("dataType", TppDataType::dtString, DataTypeNames());
     }
@@ -265,6 +304,7 @@ private:
         c.Width = e.Millimetres("width", 0);
         c.Height = e.Millimetres("height", 0);
         c.Visible = e.Boolean("visible", true);
+        c.VisibleWhen = ReadExpression(e, "visibleWhen");
         switch (c.Kind) {
         case ComponentKind::Label:
             ReadTextStyle(e, c, false);
@@ -277,7 +317,10 @@ private:
         case ComponentKind::DBText:
         case ComponentKind::DBMemo:
             ReadTextStyle(e, c, c.Kind == ComponentKind::DBMemo);
-            ReadDataField(e, c);
+            c.Expression = ReadExpression(e, "expression");
+            if (!c.Expression.empty() && e.Has("field"))
+                e.Fail("give field or expression, not both");
+            ReadDataField(e, c, c.Expression.empty());
             Content(e, false);
             break;
         case ComponentKind::RichText:
@@ -412,6 +455,7 @@ private:
         auto section = std::make_shared<ReportSection>();
         section->Line = e.Line();
         section->Pipeline = e.RequiredString("pipeline");
+        section->Sort = ReadSort(e);
         for (pugi::xml_node child : e.Node().children()) {
             if (child.type() == pugi::node_element)
                 ReadSectionChild(child, *section, false, depth + 1);
@@ -484,6 +528,52 @@ ComponentTemplate NewComponent(ComponentKind kind) {
         break;
     }
     return c;
+}
+
+std::optional<std::vector<SortKey>> ParseSortKeys(std::string_view text, std::string* problem) {
+    std::vector<SortKey> keys;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        std::string_view part =
+            text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos);
+        pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+        std::vector<std::string_view> words;
+        for (size_t i = 0; i < part.size();) {
+            size_t b = part.find_first_not_of(" \t", i);
+            if (b == std::string_view::npos) break;
+            size_t e = part.find_first_of(" \t", b);
+            words.push_back(part.substr(b, e == std::string_view::npos ? part.npos : e - b));
+            i = e == std::string_view::npos ? part.size() : e;
+        }
+        if (words.empty()) {
+            if (text.find_first_not_of(" \t") == std::string_view::npos) return keys;
+            *problem = "a field name is missing in \"" + std::string(text) + "\"";
+            return std::nullopt;
+        }
+        SortKey key;
+        key.Field = std::string(words[0]);
+        if (words.size() == 2 &&
+            (EqualsIgnoringCase(words[1], "desc") || EqualsIgnoringCase(words[1], "descending")))
+            key.Descending = true;
+        else if (words.size() == 2 &&
+                 (EqualsIgnoringCase(words[1], "asc") || EqualsIgnoringCase(words[1], "ascending")))
+            key.Descending = false;
+        else if (words.size() != 1) {
+            *problem = "\"" + std::string(part) +
+                       "\" is not a field followed by asc or desc (fields are separated by commas)";
+            return std::nullopt;
+        }
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+std::string SortKeysText(const std::vector<SortKey>& keys) {
+    std::string s;
+    for (const SortKey& k : keys)
+        s += (s.empty() ? "" : ", ") + k.Field + (k.Descending ? " desc" : "");
+    return s;
 }
 
 const char* ComponentElementName(ComponentKind kind) {

@@ -72,6 +72,10 @@ void TextStyleAttributes(Attributes& a, const ComponentTemplate& c) {
     a.Flag("stretch", c.Stretch);
     a.Mm("leading", c.Style.Leading);
     a.Add("displayFormat", c.DisplayFormat);
+    a.Add("styleWhen", c.StyleWhen.When);
+    a.Add("styleFontColor", c.StyleWhen.FontColor ? ColorName(*c.StyleWhen.FontColor) : "");
+    a.Add("styleColor", c.StyleWhen.Color ? ColorName(*c.StyleWhen.Color) : "");
+    a.Add("styleFontStyle", c.StyleWhen.FontStyle ? FontStyleName(*c.StyleWhen.FontStyle) : "");
     a.Add("dataType", c.DataType ? NameOf(DataTypeNames(), *c.DataType) : "");
 }
 
@@ -111,6 +115,8 @@ TemplateAttributes ReportAttributes(const ReportTemplate& t) {
     a.Add("documentName", t.DocumentName);
     a.Choice("passSetting", PassSettingNames(), t.Passes);
     a.Add("pipeline", t.Main.Pipeline);
+    a.Add("sort", SortKeysText(t.Main.Sort));
+    a.Add("locale", t.Locale);
     return a.Take();
 }
 
@@ -134,6 +140,7 @@ TemplateAttributes BandAttributes(const BandTemplate& b) {
     Attributes a;
     a.Mm("height", b.Height);
     a.Flag("keepTogether", b.KeepTogether);
+    a.Add("visibleWhen", b.VisibleWhen);
     return a.Take();
 }
 
@@ -143,6 +150,8 @@ TemplateAttributes GroupAttributes(const GroupTemplate& g) {
     a.Add("pipeline", g.Pipeline);
     a.Flag("startOnNewPage", g.StartOnNewPage);
     a.Flag("keepTogether", g.KeepTogether);
+    a.Flag("resetPageNo", g.ResetPageNumbers);
+    a.Flag("reprintHeader", g.ReprintHeader);
     return a.Take();
 }
 
@@ -306,6 +315,7 @@ TemplateAttributes ComponentAttributes(const ComponentTemplate& c, const std::st
     a.Mm("width", c.Width);
     a.Mm("height", c.Height);
     a.Flag("visible", c.Visible);
+    a.Add("visibleWhen", c.VisibleWhen);
     switch (c.Kind) {
     case ComponentKind::Label:
     case ComponentKind::Memo:
@@ -315,6 +325,7 @@ TemplateAttributes ComponentAttributes(const ComponentTemplate& c, const std::st
     case ComponentKind::DBText:
     case ComponentKind::DBMemo:
         DataField(a, c);
+        a.Add("expression", c.Expression);
         TextStyleAttributes(a, c);
         break;
     case ComponentKind::RichText:
@@ -382,6 +393,7 @@ TemplateAttributes ComponentAttributes(const ComponentTemplate& c, const std::st
         break;
     case ComponentKind::SubReport:
         a.Add("pipeline", c.SubReport ? c.SubReport->Pipeline : "");
+        a.Add("sort", c.SubReport ? SortKeysText(c.SubReport->Sort) : "");
         break;
     }
     return a.Take();

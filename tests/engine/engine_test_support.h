@@ -31,6 +31,10 @@ struct RecordedText {
     TppDataType DataType;
     bool IsMemo;
     TppPageBand PageBand = TppPageBand::Body;
+    TColor FontColor = clBlack;
+    TFontStyles FontStyle = 0;
+    TColor Color = clWhite;
+    bool Transparent = true;
 };
 
 struct RecordedPage {
@@ -66,7 +70,8 @@ public:
         for (int i = 0; i < page.DrawCommandCount(); ++i)
             if (auto* t = dynamic_cast<TppDrawText*>(&page.DrawCommand(i)))
                 r.Texts.push_back({t->Text, t->WrappedText, t->Left, t->Top, t->Width, t->Height,
-                                   t->DataType, t->IsMemo, t->PageBand});
+                                   t->DataType, t->IsMemo, t->PageBand, t->Font.Color,
+                                   t->Font.Style, t->Color, t->Transparent});
             else if (auto* rt = dynamic_cast<TppDrawRichText*>(&page.DrawCommand(i)))
                 r.RichTexts.push_back({rt->StartCharPos, rt->EndCharPos, rt->Top, rt->Height});
         pages.push_back(std::move(r));
