@@ -10,6 +10,7 @@
 #include "cli_error.h"
 #include "device/device_registry.h"
 #include "device/print_job.h"
+#include "engine/display_format.h"
 #include "engine/report_generator.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"
@@ -273,7 +274,11 @@ void AddExportCommand(CLI::App& app) {
         ->check(CLI::Range(1, 65535));
     AddMaxInputSizeOption(*cmd, *args);
     cmd->add_option("--locale", args->Locale,
-                    "Number separators of a locale, such as de_DE (default: the template's)");
+                    "Number separators of a locale, such as de_DE (default: the template's)")
+        ->check([](const std::string& v) -> std::string {
+            if (LocaleSeparators(v)) return {};
+            return "the locale \"" + v + "\" is not known (the locales are " + KnownLocales() + ")";
+        });
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
     cmd->add_flag("--strict", args->Strict,

@@ -39,7 +39,13 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
     cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
     cmd.add_option("--csv-delimiter", args.CsvDelimiter,
-                   "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)");
+                   "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)")
+        ->check([](const std::string& v) -> std::string {
+            if (v == "comma" || v == "semicolon" || v == "tab" || v == "auto") return {};
+            if (v.size() == 1 && v[0] != '"' && v[0] != '\'' && v[0] != '\n' && v[0] != '\r')
+                return {};
+            return "\"" + v + "\" is not comma, semicolon, tab or one character other than a quote";
+        });
     cmd.add_option("--csv-quote", args.CsvQuote, "CSV quoting: double (default), single or none")
         ->check(CLI::IsMember({"double", "single", "none"}));
     cmd.add_flag("--decimal-comma", args.DecimalComma, "CSV numbers are written 1.234,5");

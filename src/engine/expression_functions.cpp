@@ -7,6 +7,7 @@
 #include "engine/display_format.h"
 #include "engine/field_value_parser.h"
 #include "platform/ascii.h"
+#include "platform/text_case.h"
 
 namespace repex {
 
@@ -180,11 +181,11 @@ ExprValue Len(const Args& a, const ExprValues&, const ExprNode&) {
 }
 ExprValue Upper(const Args& a, const ExprValues&, const ExprNode&) {
     if (AnyNull(a)) return {};
-    return ToUpperAscii(Str(a[0]));
+    return ToUpperText(Str(a[0]));
 }
 ExprValue Lower(const Args& a, const ExprValues&, const ExprNode&) {
     if (AnyNull(a)) return {};
-    return ToLowerAscii(Str(a[0]));
+    return ToLowerText(Str(a[0]));
 }
 ExprValue Trim(const Args& a, const ExprValues&, const ExprNode&) {
     if (AnyNull(a)) return {};

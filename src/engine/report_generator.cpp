@@ -63,8 +63,7 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
                                  KnownLocales() + ")");
         // The writers read the job's separators too (a worksheet reads
         // "1.234,50" back as a number in a German job).
-        Settings().DecimalSeparator = separators->Decimal;
-        Settings().ThousandSeparator = separators->Thousands;
+        separators_.Set(separators->Decimal, separators->Thousands);
     }
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();

@@ -19,6 +19,7 @@
 #include "engine/pipeline.h"
 #include "engine/report_template.h"
 #include "engine/text_measurer.h"
+#include "platform/settings.h"
 
 namespace repex {
 
@@ -85,6 +86,8 @@ private:
     const ReportTemplate& report_;
     PipelineSet& pipelines_;
     GeneratorOptions options_;
+    // The locale's separators while this generator lives.
+    ScopedNumberSeparators separators_;
     std::unique_ptr<TextMeasurer> ownMeasurer_;
     GenerationState state_;
     std::unordered_map<const BandTemplate*, std::vector<Segment>> segments_;

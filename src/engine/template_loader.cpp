@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/display_format.h"
+#include "engine/expression.h"
 #include "engine/report_template.h"
 #include "engine/source_text.h"
 #include "engine/template_element.h"
@@ -81,10 +82,22 @@ private:
         return *keys;
     }
 
+    // An expression attribute, checked as far as it can be without the
+    // data: its grammar, its functions and the types of its literals (the
+    // names it uses are typed when the template meets its data).
     static std::string ReadExpression(TemplateElement& e, const char* name) {
         std::string text = e.String(name, "");
-        if (e.Has(name) && text.find_first_not_of(" \t\r\n") == std::string::npos)
+        if (!e.Has(name)) return text;
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
             e.Fail(std::string(name) + " is empty");
+        struct AnyName : ExprNames {
+            std::optional<ExprSymbol> Resolve(std::string_view) override { return ExprSymbol{}; }
+        } anyName;
+        try {
+            Expression::Compile(text, anyName);
+        } catch (const ExpressionError& fault) {
+            e.Fail(std::string(name) + " \"" + text + "\": " + fault.what());
+        }
         return text;
     }
 

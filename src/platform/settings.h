@@ -25,6 +25,34 @@ struct PlatformSettings {
 // The one instance. Never the C library's locale.
 PlatformSettings& Settings();
 
+// The number separators of one job (a template's locale): set while the
+// object lives, and those before it put back when it ends, so the next job
+// of the process starts from the host's own.
+class ScopedNumberSeparators {
+public:
+    ScopedNumberSeparators() = default;
+    ScopedNumberSeparators(const ScopedNumberSeparators&) = delete;
+    ScopedNumberSeparators& operator=(const ScopedNumberSeparators&) = delete;
+    ~ScopedNumberSeparators() {
+        if (!set_) return;
+        Settings().DecimalSeparator = decimal_;
+        Settings().ThousandSeparator = thousands_;
+    }
+    void Set(const std::string& decimal, const std::string& thousands) {
+        if (!set_) {
+            decimal_ = Settings().DecimalSeparator;
+            thousands_ = Settings().ThousandSeparator;
+            set_ = true;
+        }
+        Settings().DecimalSeparator = decimal;
+        Settings().ThousandSeparator = thousands;
+    }
+
+private:
+    bool set_ = false;
+    std::string decimal_, thousands_;
+};
+
 inline int ScreenPixelsPerInch() {
     return Settings().ScreenPixelsPerInch;
 }

@@ -77,6 +77,11 @@ TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
          "holds a password"},
         {"export --ini x.ini --format pdf --option pdf.NoSuchOption=1 -o o", "NoSuchOption"},
         {"export --ini x.ini --format pdf --preset mine -o o", "--preset"},
+        {"export --ini x.ini --format txt --csv-delimiter semi -o o",
+         "\"semi\" is not comma, semicolon, tab or one character"},
+        {"export --ini x.ini --format txt --date-order dym -o o", "--date-order"},
+        {"export --ini x.ini --format txt --locale xx_XX -o o",
+         "the locale \"xx_XX\" is not known"},
         {"preview", "give --ini FILE, or --template FILE with --data FILE"},
         {"frobnicate",
          "repex: unknown command \"frobnicate\" (the commands are export, devices, preview, "
@@ -330,6 +335,34 @@ TEST_F(RepexCommand, MastersPrintWithoutADetailFile) {
     EXPECT_NE(text.find("Alpha Supplies"), std::string::npos);
     EXPECT_NE(text.find("Beta Parts"), std::string::npos);
     EXPECT_EQ(text.find("N0001"), std::string::npos);
+}
+
+// A semicolon file piped in: "--data -" reads standard input, the sniffed
+// delimiter is said on standard error, and only one file can come from it.
+TEST_F(RepexCommand, DataFromStandardInputInItsDialect) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    Write("master-semi.csv", "PROVIDER_ID;PROVIDER_NAME\nP1;\"Alpha; Supplies\"\nP2;Beta Parts\n");
+    const std::string exportTo =
+        "export --template " + Path("t.xml") + " --format txt -o " + Path("m.txt") + " --data - ";
+    Result r = RunRepex(exportTo + "< " + test::ShellQuote(Path("master-semi.csv")));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("repex: standard input: fields separated by semicolon"),
+              std::string::npos)
+        << r.Output;
+    std::string text = ReadWholeFile(Path("m.txt"));
+    EXPECT_NE(text.find("Alpha; Supplies"), std::string::npos);
+    EXPECT_NE(text.find("Beta Parts"), std::string::npos);
+    // Named, the delimiter is not reported.
+    r = RunRepex(exportTo + "--csv-delimiter semicolon < " +
+                 test::ShellQuote(Path("master-semi.csv")));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(r.Output.find("fields separated"), std::string::npos) << r.Output;
+    r = RunRepex(exportTo + "--detail - < " + test::ShellQuote(Path("master-semi.csv")));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Output.find("standard input: the data file cannot be read: standard input was "
+                            "read already"),
+              std::string::npos)
+        << r.Output;
 }
 
 TEST_F(RepexCommand, PasswordsComeFromAFileOrTheEnvironment) {

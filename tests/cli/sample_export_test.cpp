@@ -3,6 +3,7 @@
 // files, ImageMagick for its logo. Skipped when a tool or device is absent.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,7 +36,8 @@ using test::HaveTool;
 
 TEST(SampleExport, SampleFilesAreWellFormed) {
     if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
-    for (const char* f : {"bills.xml", "data/bills.xml", "data/invoices.xml"}) {
+    for (const char* f :
+         {"bills.xml", "data/bills.xml", "data/invoices.xml", "../statement/statement.xml"}) {
         SCOPED_TRACE(f);
         auto [status, out] = Shell("xmllint --noout " + (kSample / f).string());
         EXPECT_EQ(status, 0) << out;
@@ -257,6 +259,84 @@ TEST(SampleExport, BarCodesScanInEveryWriter) {
         SCOPED_TRACE("metafile drawn by LibreOffice");
         EXPECT_EQ(scanned(dir / "emf/page0001.png"), bills);
     }
+}
+
+// The statement sample, from a semicolon file with decimal commas and
+// day-month dates: suppliers sorted within each region, the region's pages
+// numbered on their own with its header again on the second page, the days
+// overdue computed (blank where a line is not due yet), settled lines left
+// out, region totals in German separators, and negative balances in red.
+TEST(SampleExport, StatementSampleShowsItsValuesInOrder) {
+    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    if (Shell(RepexBinary().string() + " devices --names").second.find("PDFFile") ==
+        std::string::npos)
+        GTEST_SKIP() << "no PDF device in this build";
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler is not installed";
+    const fs::path sample = fs::path(REPEX_SOURCE_DIR) / "samples/statement";
+    test::TempDir dir;
+    const fs::path out = dir / "statement.pdf";
+    // Printed on 2026-03-20, the day today() counts the days overdue to.
+    auto [status, log] = Shell("SOURCE_DATE_EPOCH=1773964800 " + RepexBinary().string() +
+                               " export -q --template " + (sample / "statement.xml").string() +
+                               " --data " + (sample / "statement.csv").string() +
+                               " --decimal-comma --date-order dmy --format pdf -o " + out.string());
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log, ""); // no warning: the groups meet their data in order
+    auto [t, text] = Shell("pdftotext -layout " + out.string() + " -");
+    const std::regex blanks(" +");
+    text = std::regex_replace(text, blanks, " ");
+    const char* expected[] = {
+        "Statement of open items 20.03.2026",
+        "Region: North",
+        "Supplier Invoice Due Days overdue Balance",
+        "Eisberg & Söhne R0003 19.01.2026 60 7.638,25",
+        "Eisberg & Söhne R0039 31.01.2026 48 -315,20",
+        "Eisberg & Söhne R0035 24.03.2026 1.542,28", // not due: no days
+        "Fjord Metall AG R0002 12.01.2026 67 8.292,71",
+        "Kälte Technik KG R0024 06.01.2026 73 10.506,72",
+        "Kälte Technik KG R0012 23.03.2026 88,01",
+        "Nordlicht GmbH R0001 05.01.2026 74 2.021,15",
+        "Page 1 of 2",
+        "Region: North", // the header again where the region goes on
+        "Supplier Invoice Due Days overdue Balance",
+        "Nordlicht GmbH R0033 10.03.2026 10 1.900,02",
+        "Total North 177.194,45",
+        "Page 2 of 2",
+        "Region: South",
+        "Alpen Druck R0042 12.01.2026 67 493,82",
+        "Alpen Druck R0044 26.01.2026 53 -219,03",
+        "Sonnenhof Bau R0043 19.01.2026 60 10.397,33",
+        "Total South 22.329,78",
+        "Page 1 of 1",
+    };
+    size_t at = 0;
+    for (const char* e : expected) {
+        size_t found = text.find(e, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << e << "\" after offset " << at << " in\n"
+                                            << text;
+        at = found + std::strlen(e);
+    }
+    for (const char* settled : {"R0032", "R0023", "R0045", "R0005", "R0014"})
+        EXPECT_EQ(text.find(settled), std::string::npos) << settled << " has a zero balance";
+
+    // The negative balances are red (nothing else on the page is).
+    if (!HaveTool("pdftoppm")) return;
+    ASSERT_EQ(Shell("pdftoppm -r 100 -f 1 -l 1 " + out.string() + " " + (dir / "p").string()).first,
+              0);
+    std::string ppm = ReadBytes(dir / "p-1.ppm");
+    std::istringstream header(ppm);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    header >> magic >> width >> height >> maxval;
+    ASSERT_EQ(magic, "P6");
+    const size_t pixels = ppm.size() - static_cast<size_t>(width) * height * 3;
+    int red = 0;
+    for (size_t i = pixels; i + 2 < ppm.size(); i += 3) {
+        auto r = static_cast<unsigned char>(ppm[i]), g = static_cast<unsigned char>(ppm[i + 1]),
+             b = static_cast<unsigned char>(ppm[i + 2]);
+        if (r > 200 && g < 90 && b < 90) ++red;
+    }
+    EXPECT_GT(red, 40);
 }
 
 } // namespace

@@ -210,6 +210,75 @@ TEST(CsvReader, BadFilesNameLineAndProblem) {
     }
 }
 
+// Files written the way spreadsheet programs of other locales write them:
+// the delimiter, quote, decimal comma and day order each change what a
+// cell holds, and a sniffed delimiter is the one the header holds most of.
+TEST(CsvReader, DialectsSplitAndReadTheirCells) {
+    struct Case {
+        const char* Name;
+        const char* Content;
+        CsvDialect Dialect;
+        char Delimiter;
+        const char* Amount; // the AMT of the second record, formatted "0.00"
+        const char* Date;   // its D, formatted "yyyy-mm-dd"
+    } cases[] = {
+        {"comma, sniffed",
+         "ID,AMT:r8,D:date\nA,1.5,2026-02-01\nB,-2.25,2026-02-28\n",
+         {},
+         ',',
+         "-2.25",
+         "2026-02-28"},
+        {"semicolon, sniffed, decimal comma, d.m.y",
+         "ID;AMT;D:date\nA;1.234,50;01.02.2026\nB;-1.234,25;28.02.2026\n",
+         {0, '"', true, DateOrder::DMY},
+         ';',
+         "-1234.25",
+         "2026-02-28"},
+        {"tab, m/d/y",
+         "ID\tAMT:r8\tD:date\nA\t1\t02/01/2026\nB\t7.5\t02/28/2026\n",
+         {0, '"', false, DateOrder::MDY},
+         '\t',
+         "7.50",
+         "2026-02-28"},
+        {"single quotes hold the delimiter",
+         "ID;AMT:r8;D:date\n'A;1';1;2026-02-01\nB;3;2026-02-28\n",
+         {';', '\'', false, DateOrder::YMD},
+         ';',
+         "3.00",
+         "2026-02-28"},
+        {"a quoted header comma is not counted",
+         "\"I,D\";AMT:r8;D:date\nA;1;2026-02-01\nB;2;2026-02-28\n",
+         {},
+         ';',
+         "2.00",
+         "2026-02-28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto set = ReadCsvDataSet(c.Content, "d.csv", c.Dialect);
+        ASSERT_EQ(set->RowCount(), 2);
+        EXPECT_EQ(set->CsvDelimiter, c.Delimiter);
+        EXPECT_EQ(set->CsvDelimiterSniffed, c.Dialect.Delimiter == 0);
+        EXPECT_TRUE(IsNumeric(set->Fields()[1].Type));
+        EXPECT_EQ(FormatValue(set->Value(1, 1), set->Fields()[1].Type, "0.00"), c.Amount);
+        EXPECT_EQ(FormatValue(set->Value(1, 2), FieldType::Date, "yyyy-mm-dd"), c.Date);
+    }
+    // With a decimal comma a column that is not a number keeps its text.
+    auto set = ReadCsvDataSet("NAME;CODE\nA;1,2,3\nB;x\n", "d.csv", {0, '"', true});
+    EXPECT_EQ(std::get<std::string>(set->Value(0, 1)), "1,2,3");
+    // A short record names the delimiter it was split at.
+    try {
+        ReadCsvDataSet("A;B\n1;2\n3,4\n", "d.csv");
+        ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "d.csv:3: the record has 1 fields, the header 2 (fields separated by "
+                      "semicolon, as the header line suggests)"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(FieldTypes, DecideTheDataTypeOfPrintedText) {
     struct Case {
         FieldType Type;

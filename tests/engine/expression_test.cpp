@@ -93,7 +93,9 @@ TEST(Expression, FormsComputeTheirValues) {
         {"abs(-3) + trunc(2.7) + floor(-1.5) + ceiling(1.2)", "5", ExprType::Number},
         {"min(3, AMOUNT, 7) + max(1, EMPTY, 2)", "5", ExprType::Number},
         {"len(NAME) + len('')", "11", ExprType::Number},
-        {"upper(NAME) & lower('ABC')", "M\xC3\xBCLLER & COabc", ExprType::Text},
+        {"upper(NAME) & lower('ABC')", "M\xC3\x9CLLER & COabc", ExprType::Text},
+        {"lower('\xC3\x84\xCE\xA3\xD0\x96') & upper('stra\xC3\x9F\x65')", // ÄΣЖ, straße
+         "\xC3\xA4\xCF\x83\xD0\xB6STRA\xC3\x9F\x45", ExprType::Text},
         {"left(NAME, 2) & '|' & right(NAME, 2) & '|' & mid(NAME, 2, 3)", "M\xC3\xBC|Co|\xC3\xBCll",
          ExprType::Text},
         {"mid('abc', 0, 2) & mid('abc', 3) & left('abc', 99)", "acabc", ExprType::Text},

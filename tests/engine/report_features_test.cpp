@@ -189,9 +189,16 @@ TEST(ReportFeatures, ExpressionFaultsNameTheLineAndPosition) {
         const char* Component;
         const char* Expected;
     } cases[] = {
+        // What the template alone shows is refused as it loads...
         {"<dbText expression=\"BALANCE * \" width=\"9\" height=\"5\"/>",
-         "t.xml:5: component \"dbText1\": expression \"BALANCE * \": at position 11: the "
-         "expression ends"},
+         "t.xml:5: <dbText>: expression \"BALANCE * \": at position 11: the expression ends"},
+        {"<dbText expression=\"rnd(BALANCE)\" width=\"9\" height=\"5\"/>",
+         "t.xml:5: <dbText>: expression \"rnd(BALANCE)\": at position 1: unknown function "
+         "\"rnd\""},
+        {"<label text=\"x\" visibleWhen=\"'a' &lt; 1\" width=\"9\" height=\"5\"/>",
+         "t.xml:5: <label>: visibleWhen \"'a' < 1\": at position 5: \"compare\" cannot take a "
+         "text and a number"},
+        // ...what needs the data's types when it meets the data...
         {"<dbText expression=\"NAME + 1\" width=\"9\" height=\"5\"/>",
          "t.xml:5: component \"dbText1\": expression \"NAME + 1\": at position 6: \"+\" cannot "
          "take a text and a number"},
@@ -199,6 +206,7 @@ TEST(ReportFeatures, ExpressionFaultsNameTheLineAndPosition) {
          "at position 1: unknown name \"SALDO\""},
         {"<label text=\"x\" visibleWhen=\"BALANCE\" width=\"9\" height=\"5\"/>",
          "visibleWhen \"BALANCE\" is a number, not a condition"},
+        // ...and a fault of one record's values at that record.
         {"<dbText expression=\"100 / BALANCE\" width=\"9\" height=\"5\"/>",
          "t.xml:5: component \"dbText1\": expression \"100 / BALANCE\" (record 3 of "},
     };
@@ -293,7 +301,6 @@ TEST(ReportFeatures, TheLocaleGivesTheSeparators) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
-        Settings() = saved;
         Fixture f;
         f.locale = c.Option;
         f.Load(Report("<detail height=\"5\"><dbText field=\"V\" width=\"40\" height=\"5\" "
@@ -302,14 +309,16 @@ TEST(ReportFeatures, TheLocaleGivesTheSeparators) {
                "V:r8\n-1234.5\n");
         f.Run();
         EXPECT_EQ(f.Texts().front(), c.Expected);
+        // The next job of the process starts from the host's separators.
+        EXPECT_EQ(Settings().DecimalSeparator, saved.DecimalSeparator);
+        EXPECT_EQ(Settings().ThousandSeparator, saved.ThousandSeparator);
     }
-    Settings() = saved;
     Fixture f;
     f.locale = "xx_YY";
     EXPECT_NE(f.Error(Report("<detail height=\"5\"/>"), "V\n1\n")
                   .find("the locale \"xx_YY\" is not known (the locales are C, en_US"),
               std::string::npos);
-    Settings() = saved;
+    EXPECT_EQ(Settings().DecimalSeparator, saved.DecimalSeparator);
 }
 
 TEST(ReportFeatures, TemplateAttributesAreChecked) {
