@@ -415,6 +415,11 @@ std::optional<std::string> DisplayFormatProblem(std::string_view format) {
                        "] is no colour (Black, Blue, Cyan, Green, Magenta, Red, White, Yellow, "
                        "Color1 to Color8) or currency [$...]";
             i = end;
+        } else if ((c == 'E' || c == 'e') && i > 0 && i + 1 < format.size() &&
+                   (format[i + 1] == '+' || format[i + 1] == '-') &&
+                   (format[i - 1] == '0' || format[i - 1] == '#' || format[i - 1] == '.')) {
+            return "the display format's scientific notation (" + std::string(format.substr(i, 2)) +
+                   " at position " + std::to_string(i + 1) + ") is not supported";
         }
     }
     return std::nullopt;

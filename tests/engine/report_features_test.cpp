@@ -337,6 +337,8 @@ TEST(ReportFeatures, TemplateAttributesAreChecked) {
         {"<report><detail><label displayFormat=\"0.00;[Purple]-0.00\"/></detail></report>",
          "[Purple] is no colour"},
         {"<report><detail><label displayFormat=\"'abc\"/></detail></report>", "unclosed '"},
+        {"<report><detail><label displayFormat=\"0.0E+00\"/></detail></report>",
+         "scientific notation (E+ at position 4) is not supported"},
         {"<report><detail><dbText field=\"A\" expression=\"1\"/></detail></report>",
          "give field or expression, not both"},
         {"<report><detail visibleWhen=\" \"/></report>", "visibleWhen is empty"},
