@@ -69,10 +69,12 @@ struct Fixture {
                 out.push_back(t.Text);
         return out;
     }
+    // Into the device's own pages: FinalPages() is a copy that would be gone.
     const test::RecordedText* Find(const std::string& text) const {
-        for (const auto& p : device.FinalPages())
-            for (const auto& t : p.Texts)
-                if (t.Text == text) return &t;
+        for (const auto& p : device.pages)
+            if (!p.Message)
+                for (const auto& t : p.Texts)
+                    if (t.Text == text) return &t;
         return nullptr;
     }
     // The error a template gives when it meets the data.
