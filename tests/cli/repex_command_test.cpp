@@ -358,10 +358,8 @@ TEST_F(RepexCommand, DataFromStandardInputInItsDialect) {
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(r.Output.find("fields separated"), std::string::npos) << r.Output;
     r = RunRepex(exportTo + "--detail - < " + test::ShellQuote(Path("master-semi.csv")));
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Output.find("standard input: the data file cannot be read: standard input was "
-                            "read already"),
-              std::string::npos)
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Output.find("only one input can be read from standard input"), std::string::npos)
         << r.Output;
 }
 
