@@ -323,7 +323,7 @@ TEST(SampleExport, StatementSampleShowsItsValuesInOrder) {
     if (!HaveTool("pdftoppm")) return;
     ASSERT_EQ(Shell("pdftoppm -r 100 -f 1 -l 1 " + out.string() + " " + (dir / "p").string()).first,
               0);
-    std::string ppm = ReadBytes(dir / "p-1.ppm");
+    std::string ppm = repex::ReadWholeFile((dir / "p-1.ppm").string());
     std::istringstream header(ppm);
     std::string magic;
     int width = 0, height = 0, maxval = 0;
