@@ -1,4 +1,4 @@
-// The design surface: the page with its margins, the bands stacked in
+// The layout surface: the page with its margins, the bands stacked in
 // report order under their captions, rulers in millimetres, the grid, and
 // the components as the report draws them. The mouse selects (click,
 // shift-click, rubber band), moves (drag), resizes (the eight handles) and
@@ -30,7 +30,7 @@ public:
     // The template changed (or the zoom): lay out and paint again.
     void Refresh();
 
-    // Widget pixels of a point of the design surface (micrometres: x from
+    // Widget pixels of a point of the layout surface (micrometres: x from
     // the left margin, y from the top of the first band's caption), and back.
     double ToPixelX(int x) const;
     double ToPixelY(int y) const;

@@ -1,7 +1,7 @@
 // Where the designer shows each band of a template: the bands in report
 // order (title, page header, group headers, detail, group footers, page
 // footer, summary), each sub-report's bands after the band that holds it,
-// stacked down the design surface with a caption strip above each. A band is
+// stacked down the layout surface with a caption strip above each. A band is
 // named by a path through the model, so it can be found again in a copy of
 // the template (an undo step) where pointers would not hold.
 #pragma once

@@ -1,4 +1,4 @@
-// The design surface as a picture: each band's components turned into the
+// The layout surface as a picture: each band's components turned into the
 // draw commands they print as (a field's name in place of its data, a
 // calculation's function and field, a page number's variable), then painted
 // by the page painter the page pictures use, so a component looks in the
@@ -17,10 +17,10 @@ namespace repex::designer {
 std::string DesignText(const ComponentTemplate& c);
 
 // The draw commands of every band's components onto page, positioned on the
-// design surface (micrometres), in each band's drawing order.
+// layout surface (micrometres), in each band's drawing order.
 void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage& page);
 
-// Paints the design surface (widthMicrons wide, DesignHeight high) at
+// Paints the layout surface (widthMicrons wide, DesignHeight high) at
 // pixelsPerInch, white with the components on it.
 Bitmap RenderDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, int widthMicrons,
                     int pixelsPerInch);
