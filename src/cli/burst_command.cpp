@@ -16,6 +16,7 @@
 #include "manifest.h"
 #include "platform/errors.h"
 #include "platform/sha256.h"
+#include "platform/worker_count.h"
 
 namespace repex::cli {
 
@@ -103,7 +104,9 @@ void AddBurstOptions(CLI::App& cmd, BurstArgs& args) {
     cmd.add_option("--list-shards", args.ListShards,
                    "Print the files each of n shards would write, and write nothing")
         ->check(CLI::Range(1, 1000000));
-    cmd.add_option("--jobs", args.Jobs, "Bursts written at once (default: the number of cores)")
+    cmd.add_option("--jobs", args.Jobs,
+                   "Cores to use: threads for one report, or with --split-by reports written "
+                   "at once (default: the number of cores)")
         ->check(CLI::Range(1, 4096));
     cmd.add_option("--manifest", args.Manifest,
                    "Append one JSON line per file written to this file");
@@ -115,7 +118,6 @@ void CheckBurstArgs(const BurstArgs& a) {
     if (!a.Active()) {
         const char* flag = !a.Shard.empty()      ? "--shard"
                            : a.ListShards > 0    ? "--list-shards"
-                           : a.Jobs > 0          ? "--jobs"
                            : !a.Manifest.empty() ? "--manifest"
                            : a.Resume            ? "--resume"
                                                  : nullptr;

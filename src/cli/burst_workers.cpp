@@ -1,7 +1,6 @@
 #include "burst_workers.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/worker_count.h"
 
 namespace repex::cli {
 
@@ -105,23 +106,18 @@ bool ReadAll(int fd, void* data, size_t size) {
 
 } // namespace
 
-int CoreCount() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<int>(n) : 1;
-}
-
 BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task) {
     const sigset_t stopSet = StopSignalSet();
     sigset_t oldMask;
     sigprocmask(SIG_BLOCK, &stopSet, &oldMask);
     BurstTally total;
+    const int cores = std::max(1, jobs);
     if (jobs > static_cast<int>(count)) jobs = static_cast<int>(count);
     if (jobs > 1 && ThreadCount() > 1) {
         std::fprintf(stderr, "repex: threads are running already; the bursts run one at a time\n");
         jobs = 1;
     }
+    SetWorkerCount(std::max(1, cores / std::max(1, jobs)));
     if (jobs <= 1) {
         for (size_t i = 0; i < count; ++i) {
             RunGuarded(task, i, total);

@@ -21,11 +21,12 @@ struct BurstTally {
 // One burst; throws for a burst that fails (the others go on).
 using BurstTask = std::function<BurstTally(size_t index)>;
 
-// The cores this process may run on.
-int CoreCount();
-
 // Runs tasks 0 .. count-1 on `jobs` workers (this process when 1) and adds
-// up their tallies. Does not return when a signal stopped the run.
+// up their tallies. `jobs` is the number of cores the run may use: with
+// fewer tasks than that, each worker's jobs get the share of the cores left
+// over as threads of their own (WorkerCount), so the cores are never
+// oversubscribed and --jobs 1 stays one thread. Does not return when a
+// signal stopped the run.
 BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task);
 
 } // namespace repex::cli

@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/whole_file.h"
+#include "platform/worker_count.h"
 #include "progress.h"
 
 namespace repex::cli {
@@ -217,6 +218,7 @@ void RunExport(const ExportArgs& a) {
     }
     CheckOutputIsNoFolder(a.Output);
     CheckOutputIsNoInput(request, a);
+    SetWorkerCount(a.Burst.Jobs); // 0: the cores
     JobInputs in = LoadInputs(a);
     if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
     GeneratorOptions generatorOptions;

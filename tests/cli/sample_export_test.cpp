@@ -107,6 +107,35 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     }
 }
 
+// The page streams are deflated on worker threads: the file must not depend
+// on how many there are, encrypted or not.
+TEST(SampleExport, PdfBytesDoNotDependOnTheJobs) {
+    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    {
+        std::ofstream(dir / "password") << "secret\n";
+    }
+    const std::string sample = "SOURCE_DATE_EPOCH=1767225600 " + RepexBinary().string() +
+                               " export -q --ini " + (kSample / "rpttemp.ini").string() +
+                               " --format pdf";
+    for (const std::string& options :
+         {std::string(), " --option-file pdf.UserPassword=" + (dir / "password").string()}) {
+        SCOPED_TRACE(options);
+        std::string first;
+        for (int jobs : {1, 3, 8}) {
+            fs::path out = dir / ("jobs" + std::to_string(jobs) + ".pdf");
+            auto [status, log] = Shell(sample + options + " --jobs " + std::to_string(jobs) +
+                                       " -o " + out.string());
+            ASSERT_EQ(status, 0) << log;
+            std::string bytes = repex::ReadWholeFile(out.string());
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "--jobs " << jobs << " wrote other bytes";
+        }
+    }
+}
+
 // Amounts such as 92,778.62 in a text, with how often each occurs.
 std::multiset<std::string> Amounts(const std::string& text) {
     static const std::regex amount(R"((^|[^0-9,.])([0-9]{1,3}(,[0-9]{3})*\.[0-9]{2})(?![0-9]))");
