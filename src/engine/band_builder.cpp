@@ -74,11 +74,9 @@ std::string SystemVariableText(const ComponentTemplate& c, const GenerationState
     return {};
 }
 
-const FieldValue& FieldOf(const ComponentTemplate& c, const GenerationState& state,
-                          FieldType& type) {
-    static const FieldValue kNull;
+FieldValue FieldOf(const ComponentTemplate& c, const GenerationState& state, FieldType& type) {
     auto it = state.Fields.find(&c);
-    if (it == state.Fields.end()) return kNull;
+    if (it == state.Fields.end()) return {};
     type = it->second.Type;
     return it->second.Pipeline->Value(it->second.FieldIndex);
 }
@@ -112,7 +110,7 @@ void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationSt
         p.RichText = state.RichTexts.at(&c);
     } else {
         FieldType type = FieldType::Memo;
-        const FieldValue& v = FieldOf(c, state, type);
+        const FieldValue v = FieldOf(c, state, type);
         auto* s = std::get_if<std::string>(&v);
         if (!s || s->empty()) return;
         p.Rtf = *s;
@@ -176,7 +174,7 @@ std::string ComponentText(const ComponentTemplate& c, GenerationState& state, Tp
     }
     default: {
         FieldType type = FieldType::String;
-        const FieldValue& v = FieldOf(c, state, type);
+        const FieldValue v = FieldOf(c, state, type);
         dataType = DataTypeOf(type);
         text = formatted(v, type);
         break;
@@ -223,7 +221,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
             if (!p.RichText) continue; // an empty rich-text field prints nothing
         } else if (c->Kind == ComponentKind::DBImage) {
             FieldType type = FieldType::Graphic;
-            const FieldValue& v = FieldOf(*c, state, type);
+            const FieldValue v = FieldOf(*c, state, type);
             auto* bytes = std::get_if<std::string>(&v);
             if (!bytes || bytes->empty()) continue;
             const FieldBinding& b = state.Fields.at(c);
@@ -247,7 +245,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
             p.Checked = c->Checked;
         } else if (c->Kind == ComponentKind::DBCheckBox) {
             FieldType type = FieldType::Boolean;
-            const FieldValue& v = FieldOf(*c, state, type);
+            const FieldValue v = FieldOf(*c, state, type);
             auto n = NumberOf(v);
             p.Checked = n && *n != 0;
         }

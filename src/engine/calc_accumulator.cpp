@@ -56,7 +56,7 @@ void CalcAccumulator::Accumulate(const DataPipeline& pipeline, bool page) {
             ++s.Count;
             continue;
         }
-        const FieldValue& v = pipeline.Value(s.Binding.FieldIndex);
+        const FieldValue v = pipeline.Value(s.Binding.FieldIndex);
         if (std::holds_alternative<std::monostate>(v)) continue; // NULLs do not count
         ++s.Count;
         if (auto n = NumberOf(v)) s.Sum += *n;

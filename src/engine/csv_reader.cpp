@@ -21,9 +21,13 @@ namespace repex {
 
 namespace {
 
+// One cell of a record: its text as a view of the file (or of `Own` when
+// doubled quotes had to be undone), and whether it was quoted.
 struct Cell {
-    std::string Text;
+    std::string_view Text;
     bool Quoted = false;
+    bool Owned = false;
+    std::string Own;
 };
 
 struct Record {
@@ -31,6 +35,8 @@ struct Record {
     int Line = 0;
 };
 
+// Splits the text into records and cells without copying a cell's text
+// unless its quotes must be undone; each pass over the file runs one.
 class CsvParser {
 public:
     CsvParser(std::string_view text, const std::string& source, char delimiter, char quote)
@@ -43,30 +49,36 @@ public:
             NewLine();
         if (pos_ >= text_.size()) return false;
         record.Line = line_;
-        Cell cell;
         while (true) {
-            if (quote_ && pos_ < text_.size() && text_[pos_] == quote_ && cell.Text.empty() &&
-                !cell.Quoted) {
+            Cell& cell = record.Cells.emplace_back();
+            if (quote_ && pos_ < text_.size() && text_[pos_] == quote_) {
                 ReadQuoted(cell);
-                continue;
+                while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r' &&
+                       text_[pos_] != delimiter_) {
+                    if (!std::isspace(static_cast<unsigned char>(text_[pos_])))
+                        throw InputError(source_, line_, "text after the closing quote of a field");
+                    ++pos_;
+                }
+            } else {
+                size_t start = pos_;
+                while (pos_ < text_.size() && text_[pos_] != delimiter_ && text_[pos_] != '\n' &&
+                       text_[pos_] != '\r')
+                    ++pos_;
+                cell.Text = text_.substr(start, pos_ - start);
             }
             if (pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r') {
-                record.Cells.push_back(std::move(cell));
                 if (pos_ < text_.size()) NewLine();
-                return true;
+                break;
             }
-            char c = text_[pos_++];
-            if (c == delimiter_) {
-                record.Cells.push_back(std::move(cell));
-                cell = {};
-            } else if (cell.Quoted) {
-                if (!std::isspace(static_cast<unsigned char>(c)))
-                    throw InputError(source_, line_, "text after the closing quote of a field");
-            } else {
-                cell.Text.push_back(c);
-            }
+            ++pos_; // the delimiter
         }
+        for (Cell& c : record.Cells)
+            if (c.Owned) c.Text = c.Own;
+        return true;
     }
+
+    // How far the parser has read.
+    size_t Position() const { return pos_; }
 
 private:
     void NewLine() {
@@ -80,19 +92,22 @@ private:
         cell.Quoted = true;
         ++pos_;
         while (true) {
-            if (pos_ >= text_.size())
+            size_t close = text_.find(quote_, pos_);
+            if (close == std::string_view::npos)
                 throw InputError(source_, startLine, "a quoted field is not closed");
-            char c = text_[pos_++];
-            if (c == quote_) {
-                if (pos_ < text_.size() && text_[pos_] == quote_) {
-                    cell.Text.push_back(quote_);
-                    ++pos_;
-                    continue;
-                }
+            std::string_view part = text_.substr(pos_, close - pos_);
+            line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            pos_ = close + 1;
+            bool doubled = pos_ < text_.size() && text_[pos_] == quote_;
+            if (!doubled && !cell.Owned) {
+                cell.Text = part;
                 return;
             }
-            if (c == '\n') ++line_;
-            cell.Text.push_back(c);
+            cell.Owned = true;
+            cell.Own.append(part);
+            if (!doubled) return;
+            cell.Own.push_back(quote_);
+            ++pos_;
         }
     }
 
@@ -191,16 +206,6 @@ FieldDef ParseHeader(const std::string& cell, bool& typed, int line, const std::
     return def;
 }
 
-bool AllCells(const std::vector<Record>& rows, size_t col, bool (*test)(std::string_view)) {
-    bool any = false;
-    for (const Record& r : rows) {
-        if (col >= r.Cells.size() || (r.Cells[col].Text.empty() && !r.Cells[col].Quoted)) continue;
-        if (!test(r.Cells[col].Text)) return false;
-        any = true;
-    }
-    return any;
-}
-
 bool LooksInteger(std::string_view s) {
     int64_t v;
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -223,22 +228,28 @@ bool LooksBoolean(std::string_view s) {
     return EqualsIgnoringCase(s, "true") || EqualsIgnoringCase(s, "false");
 }
 
-void InferType(FieldDef& def, const std::vector<Record>& rows, size_t col) {
-    if (AllCells(rows, col, LooksInt32))
-        def.Type = FieldType::Int32;
-    else if (AllCells(rows, col, LooksInteger))
-        def.Type = FieldType::Int64;
-    else if (AllCells(rows, col, LooksReal))
-        def.Type = FieldType::Double;
-    else if (AllCells(rows, col, LooksBoolean))
-        def.Type = FieldType::Boolean;
-    else
-        def.Type = FieldType::String;
-    if (def.Type == FieldType::String)
-        for (const Record& r : rows)
-            if (col < r.Cells.size())
-                def.Width = std::max(def.Width, static_cast<int>(r.Cells[col].Text.size()));
-}
+// What the cells of an untyped column have all looked like so far: whole
+// numbers, then numbers, then booleans, else strings; empty unquoted cells
+// do not count.
+struct Inference {
+    bool Any = false, Int32 = true, Integer = true, Real = true, Boolean = true;
+
+    void See(std::string_view s) {
+        Any = true;
+        if (Int32 && !LooksInt32(s)) Int32 = false;
+        if (Integer && !LooksInteger(s)) Integer = Int32 = false;
+        if (Real && !LooksReal(s)) Real = false;
+        if (Boolean && !LooksBoolean(s)) Boolean = false;
+    }
+    FieldType Type() const {
+        if (!Any) return FieldType::String;
+        if (Int32) return FieldType::Int32;
+        if (Integer) return FieldType::Int64;
+        if (Real) return FieldType::Double;
+        if (Boolean) return FieldType::Boolean;
+        return FieldType::String;
+    }
+};
 
 // The delimiter of a file that names none: of comma, semicolon, tab and
 // bar, the one the header line (outside quotes) holds most of; a comma
@@ -261,9 +272,9 @@ char SniffDelimiter(std::string_view text, char quote) {
 }
 
 // A number written with a decimal comma ("1.234,5", "-0,25") in the form
-// the value parser reads ("1234.5"); other text stays as it is.
-std::string DecimalPointForm(std::string_view s) {
-    std::string out;
+// the value parser reads ("1234.5"), in `out`; other text stays as it is.
+std::string_view DecimalPointForm(std::string_view s, std::string& out) {
+    out.clear();
     bool digits = false;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
@@ -279,7 +290,7 @@ std::string DecimalPointForm(std::string_view s) {
         } else if ((c == 'e' || c == 'E') && digits) {
             out.push_back(c);
         } else {
-            return std::string(s);
+            return s;
         }
     }
     return out;
@@ -317,7 +328,14 @@ std::string YearFirstForm(std::string_view s, DateOrder order) {
 std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
                                               const CsvDialect& dialect) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string text = TextToUtf8(bytes);
+    // UTF-8 (and ASCII) files are read where they are; others are decoded
+    // from the ANSI code page first.
+    std::string decoded;
+    std::string_view text = bytes;
+    if (!IsValidUtf8(bytes)) {
+        decoded = TextToUtf8(bytes);
+        text = decoded;
+    }
     const bool sniffed = dialect.Delimiter == 0;
     const char delimiter = sniffed ? SniffDelimiter(text, dialect.Quote) : dialect.Delimiter;
     CsvParser parser(text, source, delimiter, dialect.Quote);
@@ -329,68 +347,99 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
     std::unordered_set<std::string> names; // a set: a wide header has thousands
     for (const Cell& c : header.Cells) {
         bool isTyped = false;
-        FieldDef def = ParseHeader(c.Text, isTyped, header.Line, source);
+        FieldDef def = ParseHeader(std::string(c.Text), isTyped, header.Line, source);
         if (!names.insert(def.Name).second)
             throw InputError(source, header.Line,
                              "the column " + QuotedExcerpt(def.Name) + " appears twice");
         fields.push_back(std::move(def));
         typed.push_back(isTyped);
     }
-    std::vector<Record> records;
-    for (Record r; parser.Next(r);) {
-        if (r.Cells.size() != fields.size())
+    const size_t n = fields.size();
+
+    // The first pass checks the records' shape, infers the untyped columns'
+    // types and counts rows and text bytes, so the second fills columns of
+    // exactly the right size.
+    const CsvParser afterHeader = parser;
+    std::vector<Inference> inferred(n), inferredAsWritten(n);
+    std::vector<size_t> longest(n), textBytes(n);
+    std::string buffer;
+    size_t rows = 0;
+    for (Record r; parser.Next(r); ++rows) {
+        if (r.Cells.size() != n)
             throw InputError(source, r.Line,
                              "the record has " + std::to_string(r.Cells.size()) +
-                                 " fields, the header " + std::to_string(fields.size()) +
+                                 " fields, the header " + std::to_string(n) +
                                  " (fields separated by " + DelimiterName(delimiter) +
                                  (sniffed ? ", as the header line suggests" : "") + ")");
-        records.push_back(std::move(r));
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (typed[i] && !(dialect.DecimalComma && IsNumeric(fields[i].Type))) continue;
-        std::vector<std::string> original;
-        if (dialect.DecimalComma)
-            for (Record& r : records) {
-                original.push_back(r.Cells[i].Text);
-                r.Cells[i].Text = DecimalPointForm(r.Cells[i].Text);
+        for (size_t i = 0; i < n; ++i) {
+            const Cell& c = r.Cells[i];
+            textBytes[i] += c.Text.size();
+            if (typed[i]) continue;
+            longest[i] = std::max(longest[i], c.Text.size());
+            if (dialect.DecimalComma) {
+                // A cell that is empty in the point form ("." alone) counts as empty.
+                std::string_view number = DecimalPointForm(c.Text, buffer);
+                if (!number.empty() || c.Quoted) inferred[i].See(number);
+                if (!c.Text.empty() || c.Quoted) inferredAsWritten[i].See(c.Text);
+            } else if (!c.Text.empty() || c.Quoted) {
+                inferred[i].See(c.Text);
             }
-        if (typed[i]) continue;
-        InferType(fields[i], records, i);
-        if (dialect.DecimalComma && !IsNumeric(fields[i].Type)) {
-            // Not a number column: its text stays as the file has it.
-            for (size_t r = 0; r < records.size(); ++r)
-                records[r].Cells[i].Text = std::move(original[r]);
-            InferType(fields[i], records, i);
         }
     }
-    if (dialect.Dates != DateOrder::YMD)
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (IsTemporal(fields[i].Type) && fields[i].Type != FieldType::Time)
-                for (Record& r : records)
-                    r.Cells[i].Text = YearFirstForm(r.Cells[i].Text, dialect.Dates);
+    // A column's numbers are read with a decimal comma when it is a number
+    // column; any other column keeps its text as the file has it.
+    std::vector<bool> decimalComma(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!typed[i]) {
+            fields[i].Type = inferred[i].Type();
+            if (dialect.DecimalComma && !IsNumeric(fields[i].Type))
+                fields[i].Type = inferredAsWritten[i].Type();
+            if (fields[i].Type == FieldType::String)
+                fields[i].Width = std::max(fields[i].Width, static_cast<int>(longest[i]));
+        }
+        decimalComma[i] = dialect.DecimalComma && IsNumeric(fields[i].Type) &&
+                          (typed[i] || IsNumeric(inferred[i].Type()));
+    }
+
     auto set = std::make_shared<DataSet>(source, fields);
     set->CsvDelimiter = delimiter;
     set->CsvDelimiterSniffed = sniffed;
-    for (const Record& r : records) {
-        DataSet::Row row(fields.size());
-        for (size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
+        bool text = fields[i].Type == FieldType::String || fields[i].Type == FieldType::FixedChar ||
+                    fields[i].Type == FieldType::WideString;
+        set->ColumnToFill(static_cast<int>(i)).Reserve(rows, text ? textBytes[i] : 0);
+    }
+    CsvParser again = afterHeader;
+    std::string yearFirst;
+    for (Record r; again.Next(r);) {
+        for (size_t i = 0; i < n; ++i) {
             const Cell& c = r.Cells[i];
-            if (c.Text.empty() && !c.Quoted) {
+            DataColumn& column = set->ColumnToFill(static_cast<int>(i));
+            std::string_view value = c.Text;
+            if (decimalComma[i]) value = DecimalPointForm(value, buffer);
+            if (dialect.Dates != DateOrder::YMD && IsTemporal(fields[i].Type) &&
+                fields[i].Type != FieldType::Time) {
+                yearFirst = YearFirstForm(value, dialect.Dates);
+                value = yearFirst;
+            }
+            if (value.empty() && !c.Quoted) {
                 if (fields[i].Required)
                     throw InputError(source, r.Line,
                                      "the required field " + QuotedExcerpt(fields[i].Name) +
                                          " has no value");
+                column.AppendNull();
                 continue;
             }
             try {
-                row[i] = ParseFieldValue(fields[i], c.Text);
+                AppendFieldValue(fields[i], value, column);
             } catch (const ValueError& e) {
                 throw InputError(source, r.Line,
                                  "field " + QuotedExcerpt(fields[i].Name) + ": " + e.what());
             }
         }
-        set->AddRow(std::move(row));
+        set->EndRow();
     }
+    set->ShrinkToFit();
     return set;
 }
 

@@ -9,8 +9,6 @@
 
 namespace repex {
 
-namespace {} // namespace
-
 TppDataType DataTypeOf(FieldType type) {
     switch (type) {
     case FieldType::String:
@@ -98,7 +96,7 @@ int CompareValues(const FieldValue& a, const FieldValue& b) {
 }
 
 DataSet::DataSet(std::string source, std::vector<FieldDef> fields)
-    : source_(std::move(source)), fields_(std::move(fields)) {}
+    : source_(std::move(source)), fields_(std::move(fields)), columns_(fields_.size()) {}
 
 int DataSet::FieldIndex(const std::string& name) const {
     for (size_t i = 0; i < fields_.size(); ++i)
@@ -106,9 +104,36 @@ int DataSet::FieldIndex(const std::string& name) const {
     return -1;
 }
 
-void DataSet::AddRow(Row row) {
-    row.resize(fields_.size());
-    rows_.push_back(std::move(row));
+void DataSet::AddRow(const Row& row) {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (i < row.size())
+            columns_[i].Append(row[i]);
+        else
+            columns_[i].AppendNull();
+    ++rowCount_;
+}
+
+void DataSet::AddRowFrom(const DataSet& other, int row) {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].AppendFrom(other.columns_[i], row);
+    ++rowCount_;
+}
+
+void DataSet::Reserve(size_t rows) {
+    for (DataColumn& c : columns_)
+        c.Reserve(rows);
+}
+
+void DataSet::ShrinkToFit() {
+    for (DataColumn& c : columns_)
+        c.ShrinkToFit();
+}
+
+size_t DataSet::Bytes() const {
+    size_t bytes = 0;
+    for (const DataColumn& c : columns_)
+        bytes += c.Bytes();
+    return bytes;
 }
 
 std::string DelimiterName(char delimiter) {

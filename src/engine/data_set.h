@@ -1,6 +1,7 @@
-// In-memory tables the report reads: field definitions, typed values and
-// rows, loaded from a client data set's XML file or from CSV. Text values are
-// UTF-8 whatever the file's encoding was.
+// In-memory tables the report reads: field definitions and their values,
+// loaded from a client data set's XML file or from CSV. The values are held
+// by field, in compact typed columns (data_column.h). Text values are UTF-8
+// whatever the file's encoding was.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "device/draw_command.h"
+#include "engine/data_column.h"
 
 namespace repex {
 
@@ -41,22 +43,6 @@ enum class FieldType : uint8_t {
     Nested
 };
 
-class DataSet;
-
-// A point in time as milliseconds since 1899-12-30 00:00 (the origin of the
-// platform's date-time values), so dates and times keep exact milliseconds.
-struct DateTimeValue {
-    int64_t Milliseconds = 0;
-    bool operator==(const DateTimeValue&) const = default;
-    auto operator<=>(const DateTimeValue&) const = default;
-};
-
-// A field's value; monostate is NULL. Strings, memos and blobs are
-// std::string (UTF-8 text or raw bytes); integers int64_t; floats, currency
-// and BCD double; dates and times DateTimeValue; nested sets a shared table.
-using FieldValue = std::variant<std::monostate, std::string, int64_t, double, bool, DateTimeValue,
-                                std::shared_ptr<const DataSet>>;
-
 struct FieldDef {
     std::string Name;
     FieldType Type = FieldType::String;
@@ -83,6 +69,7 @@ int CompareValues(const FieldValue& a, const FieldValue& b);
 
 class DataSet {
 public:
+    // One row's values, as AddRow takes them.
     using Row = std::vector<FieldValue>;
 
     DataSet(std::string source, std::vector<FieldDef> fields);
@@ -94,10 +81,28 @@ public:
     // layer matches them.
     int FieldIndex(const std::string& name) const;
 
-    int RowCount() const { return static_cast<int>(rows_.size()); }
-    const Row& RowAt(int i) const { return rows_[i]; }
-    const FieldValue& Value(int row, int field) const { return rows_[row][field]; }
-    void AddRow(Row row);
+    int RowCount() const { return rowCount_; }
+    // A copy of the value (texts are copied out of their column).
+    FieldValue Value(int row, int field) const { return columns_[field].Value(row); }
+    bool IsNull(int row, int field) const { return columns_[field].IsNull(row); }
+    // CompareValues of two rows' values of one field, without copying them.
+    int Compare(int rowA, int rowB, int field) const { return columns_[field].Compare(rowA, rowB); }
+    const DataColumn& Column(int field) const { return columns_[field]; }
+
+    // Appends a row; values missing at its end are NULL.
+    void AddRow(const Row& row);
+    // Appends row `row` of `other`, a set with the same fields.
+    void AddRowFrom(const DataSet& other, int row);
+
+    // For the readers: room for `rows` more rows, the columns to append to
+    // (every column one value per row, then EndRow), and handing back unused
+    // room at the end.
+    void Reserve(size_t rows);
+    DataColumn& ColumnToFill(int field) { return columns_[field]; }
+    void EndRow() { ++rowCount_; }
+    void ShrinkToFit();
+    // The bytes the columns hold, for measuring.
+    size_t Bytes() const;
 
     // Parameters of the packet (PARAMS attributes), in file order.
     std::vector<std::pair<std::string, std::string>> Params;
@@ -109,7 +114,8 @@ public:
 private:
     std::string source_;
     std::vector<FieldDef> fields_;
-    std::vector<Row> rows_;
+    std::vector<DataColumn> columns_;
+    int rowCount_ = 0;
 };
 
 // How a CSV file writes its records.

@@ -276,4 +276,16 @@ FieldValue ParseFieldValue(const FieldDef& field, std::string_view text) {
     return bytes;
 }
 
+void AppendFieldValue(const FieldDef& field, std::string_view text, DataColumn& column) {
+    switch (field.Type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+        column.AppendText(text);
+        return;
+    default:
+        column.Append(ParseFieldValue(field, text));
+    }
+}
+
 } // namespace repex

@@ -19,6 +19,9 @@ public:
 };
 
 FieldValue ParseFieldValue(const FieldDef& field, std::string_view text);
+// The same value appended to the field's column (a text without a copy of
+// its own on the way).
+void AppendFieldValue(const FieldDef& field, std::string_view text, DataColumn& column);
 
 // Helpers shared with display formatting.
 DateTimeValue MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0,

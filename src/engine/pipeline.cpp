@@ -13,7 +13,6 @@ namespace repex {
 
 namespace {
 
-const FieldValue kNull;
 const std::vector<int> kNoRows;
 
 } // namespace
@@ -83,7 +82,7 @@ void DataPipeline::SortRows(const std::vector<std::pair<int, bool>>& keys) {
     if (!data_ || keys.empty() || nestedMaster_) return;
     auto less = [&](int a, int b) {
         for (const auto& [field, descending] : keys) {
-            int c = CompareValues(data_->Value(a, field), data_->Value(b, field));
+            int c = data_->Compare(a, b, field);
             if (c != 0) return descending ? c > 0 : c < 0;
         }
         return false;
@@ -109,8 +108,8 @@ const std::vector<int>& DataPipeline::Rows() const {
     if (nestedMaster_) {
         nestedData_ = nullptr;
         nestedRows_.clear();
-        auto* set =
-            std::get_if<std::shared_ptr<const DataSet>>(&nestedMaster_->Value(nestedField_));
+        FieldValue holder = nestedMaster_->Value(nestedField_);
+        auto* set = std::get_if<std::shared_ptr<const DataSet>>(&holder);
         if (!set || !*set) return nestedRows_;
         nestedData_ = set->get();
         nestedRows_.resize(nestedData_->RowCount());
@@ -118,8 +117,7 @@ const std::vector<int>& DataPipeline::Rows() const {
         if (!sortKeys_.empty())
             std::stable_sort(nestedRows_.begin(), nestedRows_.end(), [&](int a, int b) {
                 for (const auto& [field, descending] : sortKeys_) {
-                    int c =
-                        CompareValues(nestedData_->Value(a, field), nestedData_->Value(b, field));
+                    int c = nestedData_->Compare(a, b, field);
                     if (c != 0) return descending ? c > 0 : c < 0;
                 }
                 return false;
@@ -134,10 +132,10 @@ const std::vector<int>& DataPipeline::Rows() const {
     return it == byKey_.end() ? kNoRows : it->second;
 }
 
-const FieldValue& DataPipeline::Value(int fieldIndex) const {
-    if (!data_ || current_ < 0 || fieldIndex < 0) return kNull;
+FieldValue DataPipeline::Value(int fieldIndex) const {
+    if (!data_ || current_ < 0 || fieldIndex < 0) return {};
     if (nestedMaster_) {
-        if (!nestedData_ || current_ >= nestedData_->RowCount()) return kNull;
+        if (!nestedData_ || current_ >= nestedData_->RowCount()) return {};
         return nestedData_->Value(current_, fieldIndex);
     }
     return data_->Value(current_, fieldIndex);

@@ -59,7 +59,7 @@ public:
     int CurrentRow() const { return current_; }
     void SetCurrentRow(int row) { current_ = row; }
     // NULL when there is no current row.
-    const FieldValue& Value(int fieldIndex) const;
+    FieldValue Value(int fieldIndex) const;
 
 private:
     std::string userName_;

@@ -15,7 +15,7 @@ std::shared_ptr<const DataSet> Subset(const DataSet& data, const std::vector<int
     auto subset = std::make_shared<DataSet>(data.Source(), data.Fields());
     subset->Params = data.Params;
     for (int row : rows)
-        subset->AddRow(data.RowAt(row));
+        subset->AddRowFrom(data, row);
     return subset;
 }
 

@@ -144,7 +144,7 @@ void ReportGenerator::WarnIfGroupReturns(const ReportSection& section, DataPipel
     const GroupTemplate& g = section.Groups[group];
     const FieldBinding& b = groupFields_.at(&g);
     if (b.FieldIndex < 0 || b.Pipeline != &pipeline || warned_[&g]) return;
-    const FieldValue& v = pipeline.Data()->Value(row, b.FieldIndex);
+    const FieldValue v = pipeline.Data()->Value(row, b.FieldIndex);
     std::string key = LinkKeyText(v).value_or(std::string("\x01NULL"));
     auto [it, fresh] = seen_[&g].emplace(key, row);
     if (fresh || !state_.FinalPass) return;
@@ -356,9 +356,7 @@ int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipe
         const FieldBinding& b = groupFields_.at(&section.Groups[g]);
         if (b.FieldIndex < 0 || b.Pipeline != &pipeline) continue;
         const DataSet& data = *pipeline.Data();
-        if (CompareValues(data.Value(previous, b.FieldIndex), data.Value(current, b.FieldIndex)) !=
-            0)
-            return static_cast<int>(g);
+        if (data.Compare(previous, current, b.FieldIndex) != 0) return static_cast<int>(g);
     }
     return static_cast<int>(section.Groups.size());
 }

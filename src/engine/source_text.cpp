@@ -153,12 +153,34 @@ size_t FindNulCharacter(std::string_view text) {
 
 } // namespace
 
-std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
-    std::string text = DecodeXmlSource(bytes, source);
+std::string_view XmlSourceAsUtf8(std::string_view bytes, const std::string& source,
+                                 std::string& decoded) {
+    std::string_view text;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        text = bytes.substr(3);
+    } else if (bytes.substr(0, 2) != "\xFF\xFE" && bytes.substr(0, 2) != "\xFE\xFF" &&
+               DeclaredEncoding(bytes).empty() && IsValidUtf8(bytes)) {
+        text = bytes;
+    } else {
+        std::string declared = DeclaredEncoding(bytes);
+        int codePage = declared.empty() ? 0 : CodePageOfEncoding(declared);
+        if ((codePage == 0 || codePage == 65001) && IsValidUtf8(bytes)) {
+            text = bytes;
+        } else {
+            decoded = DecodeXmlSource(bytes, source);
+            text = decoded;
+        }
+    }
     if (size_t at = FindNulCharacter(text); at != std::string::npos)
         throw InputError(source, LineOfOffset(text, static_cast<ptrdiff_t>(at)),
                          "a NUL character (&#0;) is not allowed in XML: the text would end there");
     return text;
+}
+
+std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source) {
+    std::string decoded;
+    std::string_view text = XmlSourceAsUtf8(bytes, source, decoded);
+    return std::string(text);
 }
 
 LineIndex::LineIndex(std::string_view text) {

@@ -13,6 +13,11 @@ namespace repex {
 
 // Throws InputError naming `source` for an encoding it cannot read.
 std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source);
+// The same text without a copy where the bytes are UTF-8 already: a view of
+// `bytes` (after a byte-order mark), else of `decoded`, which holds them
+// decoded.
+std::string_view XmlSourceAsUtf8(std::string_view bytes, const std::string& source,
+                                 std::string& decoded);
 
 // The Windows code page of an encoding name ("windows-1252", "big5",
 // "gb2312", "shift_jis" ...); 0 for UTF-8 and US-ASCII, -1 for ISO-8859-1,
