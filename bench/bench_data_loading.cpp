@@ -1,0 +1,76 @@
+// Loading large data files: the CSV and client data set packets that
+// bench/make_load_inputs.py writes (500,000 records), timed by Google
+// Benchmark from the folder in REPEX_LOAD_DIR. With --once FILE it loads the
+// file once and prints the time and the process's peak memory (VmHWM) for
+// bench/data_loading.sh, which runs it as a process of its own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/data_set.h"
+
+namespace {
+
+long StatusKilobytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+
+std::string InputPath(const char* name) {
+    const char* dir = std::getenv("REPEX_LOAD_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+void Load(benchmark::State& state, const char* name) {
+    std::string path = InputPath(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        state.SkipWithError(("no " + path + " (bench/make_load_inputs.py writes it)").c_str());
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = repex::LoadDataSet(path)->RowCount();
+    state.counters["rows"] = rows;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * info.st_size);
+}
+
+void BM_LoadCsv(benchmark::State& state) {
+    Load(state, "loads.csv");
+}
+void BM_LoadXml(benchmark::State& state) {
+    Load(state, "loads.xml");
+}
+BENCHMARK(BM_LoadCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+        long before = StatusKilobytes("VmRSS:");
+        auto start = std::chrono::steady_clock::now();
+        auto set = repex::LoadDataSet(argv[2]);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        struct stat info {};
+        ::stat(argv[2], &info);
+        std::printf("rows %d  seconds %.3f  file_kB %lld  start_kB %ld  kept_kB %ld  peak_kB %ld\n",
+                    set->RowCount(), seconds, static_cast<long long>(info.st_size / 1024), before,
+                    StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
