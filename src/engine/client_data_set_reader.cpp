@@ -120,10 +120,12 @@ std::optional<RowLayout> FindRows(std::string_view text) {
 
 class PacketReader {
 public:
-    PacketReader(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+    PacketReader(std::string_view text, const std::string& source, ReadProgress progress)
+        : text_(text), source_(source), progress_(std::move(progress)) {}
 
     std::shared_ptr<const DataSet> Read() {
         std::optional<RowLayout> layout = FindRows(text_);
+        ReadUpTo(text_.size());
         if (layout) {
             try {
                 return ReadInSlices(*layout);
@@ -137,6 +139,10 @@ public:
     }
 
 private:
+    void ReadUpTo(size_t offset) const {
+        if (progress_) progress_(offset);
+    }
+
     // The packet with its rows cut out, then the rows slice by slice.
     std::shared_ptr<const DataSet> ReadInSlices(const RowLayout& layout) {
         std::string skeleton;
@@ -159,6 +165,7 @@ private:
             if (!ParseSlice(slice, from, to)) throw InputError(source_, 0, "malformed XML");
             base_ = static_cast<ptrdiff_t>(from);
             ReadRowNodes(slice, *set, "ROW", 0, pending);
+            ReadUpTo(to);
             from = to;
         }
         Flush(*set, pending);
@@ -408,18 +415,22 @@ private:
 
     std::string_view text_;
     const std::string& source_;
-    ptrdiff_t base_ = 0;  // of the slice being read
-    size_t cutBegin_ = 0; // the rows cut out of the head's document
+    ReadProgress progress_; // empty when the text is not the file's bytes
+    ptrdiff_t base_ = 0;    // of the slice being read
+    size_t cutBegin_ = 0;   // the rows cut out of the head's document
     size_t cutLength_ = 0;
 };
 
 } // namespace
 
-std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes,
-                                                 const std::string& source) {
+std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source,
+                                                 const ReadProgress& progress) {
     std::string decoded;
     std::string_view text = XmlSourceAsUtf8(bytes, source, decoded);
-    return PacketReader(text, source).Read();
+    // The checks went through the whole file; its pages go back until the
+    // rows are read. Offsets in a decoded text are not the file's.
+    if (progress) progress(bytes.size());
+    return PacketReader(text, source, decoded.empty() ? progress : ReadProgress{}).Read();
 }
 
 } // namespace repex

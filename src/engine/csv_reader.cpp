@@ -21,6 +21,9 @@ namespace repex {
 
 namespace {
 
+// How often a reader says how far it has read.
+constexpr size_t kProgressStep = 8 << 20;
+
 // One cell of a record: its text as a view of the file (or of `Own` when
 // doubled quotes had to be undone), and whether it was quoted.
 struct Cell {
@@ -326,16 +329,26 @@ std::string YearFirstForm(std::string_view s, DateOrder order) {
 } // namespace
 
 std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
-                                              const CsvDialect& dialect) {
+                                              const CsvDialect& dialect,
+                                              const ReadProgress& progress) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     // UTF-8 (and ASCII) files are read where they are; others are decoded
     // from the ANSI code page first.
     std::string decoded;
     std::string_view text = bytes;
-    if (!IsValidUtf8(bytes)) {
+    if (!IsValidUtf8(bytes, progress)) {
         decoded = TextToUtf8(bytes);
         text = decoded;
+        if (progress) progress(bytes.size());
     }
+    // Offsets in the text are offsets in `bytes` (less its byte-order mark)
+    // unless it was decoded.
+    size_t reported = 0;
+    auto readUpTo = [&](size_t offset) {
+        if (!progress || !decoded.empty() || offset < reported + kProgressStep) return;
+        progress(offset);
+        reported = offset;
+    };
     const bool sniffed = dialect.Delimiter == 0;
     const char delimiter = sniffed ? SniffDelimiter(text, dialect.Quote) : dialect.Delimiter;
     CsvParser parser(text, source, delimiter, dialect.Quote);
@@ -365,6 +378,7 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
     std::string buffer;
     size_t rows = 0;
     for (Record r; parser.Next(r); ++rows) {
+        readUpTo(parser.Position());
         if (r.Cells.size() != n)
             throw InputError(source, r.Line,
                              "the record has " + std::to_string(r.Cells.size()) +
@@ -411,7 +425,9 @@ std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std:
     }
     CsvParser again = afterHeader;
     std::string yearFirst;
+    reported = 0;
     for (Record r; again.Next(r);) {
+        readUpTo(again.Position());
         for (size_t i = 0; i < n; ++i) {
             const Cell& c = r.Cells[i];
             DataColumn& column = set->ColumnToFill(static_cast<int>(i));

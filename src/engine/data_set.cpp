@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/mapped_data_file.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/whole_file.h"
@@ -152,15 +153,22 @@ std::string DelimiterName(char delimiter) {
 }
 
 std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv) {
-    std::string bytes = ReadWholeFile(path, "the data file");
+    std::optional<MappedDataFile> mapped =
+        path == "-" ? std::nullopt : MappedDataFile::Open(path, MaxInputBytes());
+    std::string read;
+    if (!mapped) read = ReadWholeFile(path, "the data file");
+    std::string_view bytes = mapped ? mapped->Bytes() : std::string_view(read);
+    ReadProgress progress;
+    if (mapped) progress = [&](size_t offset) { mapped->Release(offset); };
     size_t first = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) first = 3;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") first = 3;
     while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first])))
         ++first;
-    bool xml = (first < bytes.size() && bytes[first] == '<') ||
-               bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+    bool xml = (first < bytes.size() && bytes[first] == '<') || bytes.substr(0, 2) == "\xFF\xFE" ||
+               bytes.substr(0, 2) == "\xFE\xFF";
     const std::string source = InputName(path);
-    return xml ? ReadClientDataSet(bytes, source) : ReadCsvDataSet(bytes, source, csv);
+    return xml ? ReadClientDataSet(bytes, source, progress)
+               : ReadCsvDataSet(bytes, source, csv, progress);
 }
 
 } // namespace repex

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,13 +130,21 @@ struct CsvDialect {
 // "comma", "semicolon", "tab" or the character.
 std::string DelimiterName(char delimiter);
 
+// Told how far a reader has gone through its bytes, so a mapped file can
+// hand back the pages before that offset. A reader may go through its bytes
+// more than once, each time from the start.
+using ReadProgress = std::function<void(size_t offset)>;
+
 // Loads a data file, choosing the form by its content: an XML data packet
 // (first non-blank character '<') or CSV with a header line; "-" reads
-// standard input (ReadWholeFile). Throws InputError naming the file, the line and the
-// problem.
+// standard input (ReadWholeFile). A regular file is mapped rather than read
+// into memory, so the peak is about what the values take. Throws InputError
+// naming the file, the line and the problem.
 std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {});
-std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source);
+std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source,
+                                                 const ReadProgress& progress = {});
 std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
-                                              const CsvDialect& dialect = {});
+                                              const CsvDialect& dialect = {},
+                                              const ReadProgress& progress = {});
 
 } // namespace repex

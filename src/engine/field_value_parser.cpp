@@ -1,5 +1,6 @@
 #include "engine/field_value_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -231,6 +232,24 @@ std::string DecodeBase64(std::string_view text) {
 
 bool IsValidUtf8(std::string_view s) {
     return Utf8ValidLength(s) == s.size();
+}
+
+bool IsValidUtf8(std::string_view s, const ReadProgress& progress) {
+    if (!progress) return IsValidUtf8(s);
+    constexpr size_t kChunk = 8 << 20;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t end = std::min(s.size(), at + kChunk);
+        size_t good = at + Utf8ValidLength(s.substr(at, end - at));
+        if (good == end)
+            at = end;
+        else if (end < s.size() && end - good < 4 && good > at)
+            at = good; // a character across the chunk's end
+        else
+            return false;
+        progress(at);
+    }
+    return true;
 }
 
 size_t Utf8ValidLength(std::string_view s) {

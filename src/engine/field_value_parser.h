@@ -36,6 +36,8 @@ std::string DecodeBase64(std::string_view text); // throws ValueError
 // UTF-8 text stays; other bytes are read in the ANSI code page.
 std::string TextToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+// The same, a few megabytes at a time, saying how far it has checked.
+bool IsValidUtf8(std::string_view bytes, const ReadProgress& progress);
 // Length of the longest prefix that is valid UTF-8.
 size_t Utf8ValidLength(std::string_view bytes);
 
