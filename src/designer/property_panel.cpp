@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <type_traits>
 
 #include "designer/design_layout.h"
 #include "engine/template_vocabulary.h"
@@ -165,7 +164,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     check("Visible", "Visible", [](ComponentTemplate& c) -> bool& { return c.Visible; });
     check("Checked", "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
 
-    // A list of names; check (may be null) refuses a value with a message.
+    // A list of names; check refuses a value with a message (empty: taken).
     auto choice = [this](const std::string& name, const std::string& caption, auto table, auto set,
                          auto check) {
         auto& combo = AddCombo(name, caption);
@@ -175,14 +174,12 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
             auto v = ChoiceOf(*static_cast<Gtk::ComboBoxText*>(Editor(name)), table);
             if (!v) return;
             const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
-            if constexpr (!std::is_same_v<decltype(check), std::nullptr_t>) {
-                if (std::string why = first ? check(*first, *v) : ""; !why.empty())
-                    return void(Refuse(name + ": " + why));
-            }
+            if (std::string why = first ? check(*first, *v) : ""; !why.empty())
+                return void(Refuse(name + ": " + why));
             Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
         });
     };
-    const auto none = nullptr;
+    const auto none = [](const ComponentTemplate&, auto) { return std::string(); };
     choice(
         "Alignment", "Alignment", AlignmentNames(),
         [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
