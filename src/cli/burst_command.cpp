@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "burst_plan.h"
 #include "burst_workers.h"
@@ -15,6 +16,7 @@
 #include "export/framework/option_presets.h"
 #include "manifest.h"
 #include "platform/errors.h"
+#include "platform/settings.h"
 #include "platform/sha256.h"
 #include "platform/worker_count.h"
 
@@ -49,15 +51,16 @@ void ListShards(const std::vector<BurstItem>& items, int count) {
 
 class BurstRunner {
 public:
-    BurstRunner(const ReportTemplate& report, const RecordSplit& split, const PrintRequest& request,
-                ManifestWriter* manifest)
-        : report_(report), split_(split), request_(request), manifest_(manifest) {}
+    BurstRunner(const ReportTemplate& report, GeneratorOptions options, const RecordSplit& split,
+                const PrintRequest& request, ManifestWriter* manifest)
+        : report_(report), options_(std::move(options)), split_(split), request_(request),
+          manifest_(manifest) {}
 
     BurstTally Run(const BurstItem& item) const {
         const auto start = std::chrono::steady_clock::now();
         const LoadedDataSets view = split_.ViewOf(*item.Group);
         std::unique_ptr<PipelineSet> pipelines = BuildPipelines(view);
-        ReportGenerator generator(report_, *pipelines);
+        ReportGenerator generator(report_, *pipelines, options_);
         PrintRequest request = request_;
         request.FileName = item.Path;
         MakeParentDirectory(item.Path);
@@ -88,6 +91,7 @@ public:
 
 private:
     const ReportTemplate& report_;
+    const GeneratorOptions options_;
     const RecordSplit& split_;
     const PrintRequest& request_;
     ManifestWriter* manifest_;
@@ -151,7 +155,13 @@ void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequ
     }
     std::unique_ptr<ManifestWriter> manifest;
     if (!a.Manifest.empty()) manifest = std::make_unique<ManifestWriter>(a.Manifest);
-    const BurstRunner runner(in.Template, split, request, manifest.get());
+    // The job's separators are set here, once, before the workers start:
+    // each worker's generator finds them set and leaves them alone.
+    GeneratorOptions options = GenerationOptions(inputs);
+    ScopedNumberSeparators separators;
+    if (auto s = JobSeparators(in.Template, options.Locale))
+        separators.Set(s->Decimal, s->Thousands);
+    const BurstRunner runner(in.Template, std::move(options), split, request, manifest.get());
     const BurstTally tally = RunBurstWorkers(items.size(), a.Jobs > 0 ? a.Jobs : CoreCount(),
                                              [&](size_t i) { return runner.Run(items[i]); });
     if (!quiet) {

@@ -221,9 +221,7 @@ void RunExport(const ExportArgs& a) {
     SetWorkerCount(a.Burst.Jobs); // 0: the cores
     JobInputs in = LoadInputs(a);
     if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
-    GeneratorOptions generatorOptions;
-    generatorOptions.Locale = a.Locale;
-    ReportGenerator generator(in.Template, *in.Pipelines, generatorOptions);
+    ReportGenerator generator(in.Template, *in.Pipelines, GenerationOptions(a));
     Progress progress(a.Quiet);
     request.OnProgress = [&](const TppPage& page, const std::string& line) {
         progress.Page(page, line);

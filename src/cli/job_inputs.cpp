@@ -143,4 +143,10 @@ JobInputs LoadInputs(const InputArgs& a) {
     return in;
 }
 
+GeneratorOptions GenerationOptions(const InputArgs& a) {
+    GeneratorOptions options;
+    options.Locale = a.Locale;
+    return options;
+}
+
 } // namespace repex::cli

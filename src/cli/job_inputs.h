@@ -10,6 +10,7 @@
 
 #include "engine/pipeline.h"
 #include "engine/report_data_sources.h"
+#include "engine/report_generator.h"
 #include "engine/report_template.h"
 
 namespace repex::cli {
@@ -56,5 +57,9 @@ struct JobInputs {
 // Resolves, sets the code pages and loads; InputError for files that are
 // missing or malformed.
 JobInputs LoadInputs(const InputArgs& a);
+
+// What the input flags ask of the generator (--locale), the same for a
+// single export and for each report of a burst.
+GeneratorOptions GenerationOptions(const InputArgs& a);
 
 } // namespace repex::cli

@@ -244,6 +244,36 @@ TEST(BurstExport, XlsAndTextPerSupplierOpenWithTheirOwnSupplier) {
     }
 }
 
+TEST(BurstExport, LocaleSetsEveryBurstsNumbersAsInASingleExport) {
+    REQUIRE_BURST_TOOLS();
+    test::TempDir dir;
+    const fs::path out = dir / "de";
+    // Several workers at once: they share the separators the command set.
+    auto r = Export(FirstSuppliersIni(dir, 6) +
+                    " --format txt --locale de_DE --jobs 3 --split-by PROVIDER_ID -o " +
+                    ShellQuote((out / "{PROVIDER_ID}.txt").string()));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::map<std::string, std::string> files = Files(out);
+    ASSERT_EQ(files.size(), 6u);
+    // German amounts (92.778,62), never the template's own (92,778.62); the
+    // page's Big5 texts hold no ASCII digits, commas or full stops.
+    static const std::regex german(R"re([0-9]{1,3}(\.[0-9]{3})+,[0-9]{2}\b)re"),
+        english(R"re([0-9]{1,3}(,[0-9]{3})+\.[0-9]{2}\b)re");
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::regex_search(text, german));
+        EXPECT_FALSE(std::regex_search(text, english));
+    }
+    for (const char* id : {"S0001", "S0006"}) {
+        SCOPED_TRACE(id);
+        const std::string alone = (dir / (std::string(id) + "-alone.txt")).string();
+        auto one = Export(SingleSupplierIni(dir, id) + " --format txt --locale de_DE -o " +
+                          ShellQuote(alone));
+        ASSERT_EQ(one.Status, 0) << one.Output;
+        EXPECT_TRUE(ReadBytes(alone) == files.at(std::string(id) + ".txt"));
+    }
+}
+
 TEST(BurstExport, ShardsAndWorkersWriteExactlyWhatOneRunWrites) {
     REQUIRE_BURST_TOOLS();
     test::TempDir dir;
