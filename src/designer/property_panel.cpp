@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "designer/design_layout.h"
+#include "engine/display_format.h"
 #include "engine/template_vocabulary.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -185,6 +186,10 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
         [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
     AddEntry("DisplayFormat", "Display format").signal_activate().connect([this] {
         std::string f = static_cast<Gtk::Entry*>(Editor("DisplayFormat"))->get_text();
+        // The template loader's own check: what the panel takes, a saved
+        // template loads again.
+        if (auto problem = DisplayFormatProblem(f))
+            return void(Refuse("Display format: " + *problem));
         Apply("Display format", [f](ComponentTemplate& c) { c.DisplayFormat = f; });
     });
     choice(

@@ -301,6 +301,11 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
         {"Width", "-3", "Width: -3 mm is below 0"},
         {"Height", "tall", "Height: \"tall\" is not a number of millimetres"},
         {"Field", "NO_SUCH_FIELD", "Field: NO_SUCH_FIELD is not a field of DBPipeline1"},
+        {"DisplayFormat", "#,0.00' EUR",
+         "Display format: the display format has an unclosed ' at position 7"},
+        {"DisplayFormat", "#,0.00;[Purple]#,0.00",
+         "Display format: the display format's [Purple] is no colour (Black, Blue, Cyan, Green, "
+         "Magenta, Red, White, Yellow, Color1 to Color8) or currency [$...]"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Editor);
@@ -316,6 +321,22 @@ TEST_F(DesignerWindowTest, PanelRefusesValuesOutOfRangeAndUnknownFields) {
     EXPECT_EQ(now->Style.Font.Size, NewComponent(ComponentKind::DBText).Style.Font.Size);
     EXPECT_EQ(now->Width, width);
     EXPECT_TRUE(now->Field.empty());
+    EXPECT_TRUE(now->DisplayFormat.empty());
+    EXPECT_EQ(Editor<Gtk::Entry>("DisplayFormat").get_text(), "");
+    // The template loader refuses that format in the same words.
+    try {
+        LoadReportTemplate(
+            Write("bad-format.xml",
+                  std::regex_replace(kEmptyReport, std::regex("<detail height=\"10\"/>"),
+                                     "<detail height=\"10\"><dbText field=\"AMOUNT\" "
+                                     "width=\"20\" height=\"5\" displayFormat=\"#,0.00' "
+                                     "EUR\"/></detail>")));
+        ADD_FAILURE() << "the template loader took the format";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("the display format has an unclosed ' at position 7"),
+                  std::string::npos)
+            << e.what();
+    }
     // Nothing refused reached the model: the only step is the addition.
     window_->Undo();
     EXPECT_FALSE(window_->Document().CanUndo());
