@@ -22,6 +22,8 @@ check_pkgs=(
   # The preview window under Xvfb: driven from outside, printing to a CUPS
   # server of its own.
   xdotool cups-daemon cups-client cups-filters adwaita-icon-theme
+  # The peer comparison (bench/peer_compare.py) against pycairo and ReportLab.
+  python3-cairo python3-reportlab
 )
 
 want=("${build_pkgs[@]}")

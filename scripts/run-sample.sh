@@ -39,6 +39,7 @@ for device in $("$repex" devices --names); do
     case "$device:$format" in
       PDFFile:pdf|RTFFile:rtf|HTMLFile:html|XHTMLFile:xhtml|ExcelFile:xls|LotusFile:wk1|QuattroFile:wq1|\
       GraphicFile:*|PrinterFile:prn|ReportTextFile:txt) covered=1 ;;
+      NullFile:*) covered=1 ;; # writes nothing: for timing generation alone
     esac
   done
   [ "$covered" = 1 ] && continue

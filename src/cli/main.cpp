@@ -13,6 +13,7 @@
 
 #include "cli_error.h"
 #include "design_command.h"
+#include "device/null_file_device.h"
 #include "devices_command.h"
 #include "export_command.h"
 #include "platform/errors.h"
@@ -84,6 +85,8 @@ void CheckCommand(const CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace repex::cli;
     InstallSignalHandlers();
+    // For timing a report's generation alone; the library leaves it out.
+    repex::DeviceRegistry::Instance().Register(repex::NullFileDeviceClass());
     CLI::App app{"repex: generates reports from a template and data files and exports them"};
     app.require_subcommand(1);
     app.set_version_flag("-V,--version",

@@ -316,11 +316,11 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
 void TPDFDevice::FinishPage() {
     TPDFObjectWriter& w = Objects();
     if (w.StreamOpen()) {
-        std::string content = w.CloseStream();
-        w.WriteStreamObject(
+        // Deflated on a worker while the next page is built.
+        w.WriteStreamObjectLater(
             ContentsObject, LengthObject,
             {"<< /Length " + std::to_string(LengthObject) + " 0 R /Filter /FlateDecode >> "},
-            content, TPDFObjectWriter::LengthEntry::PlusOne);
+            w.CloseStream(), TPDFObjectWriter::LengthEntry::PlusOne);
         w.BeginObject(ProcSetObject);
         w.WriteLine(PageHasImages ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
         w.EndObject();

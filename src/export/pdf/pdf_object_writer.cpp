@@ -7,6 +7,7 @@
 #include "device/byte_sink.h"
 #include "export/pdf/pdf_encryption.h"
 #include "platform/errors.h"
+#include "platform/ordered_work.h"
 
 namespace repex {
 
@@ -22,10 +23,28 @@ std::string Deflate(std::string_view data, int level) {
     return out;
 }
 
+// A stream deflated (and encrypted) on a worker, with everything written
+// before it since the previous one.
+struct TPDFObjectWriter::LaterStream {
+    HeldBytes Before;
+    int Object = 0, LengthObject = 0;
+    std::vector<std::string> Dictionary;
+    std::string Data;
+    LengthEntry Length = LengthEntry::Exact;
+};
+
+class TPDFObjectWriter::StreamWork : public OrderedWork<LaterStream> {
+public:
+    using OrderedWork<LaterStream>::OrderedWork;
+};
+
 TPDFObjectWriter::TPDFObjectWriter(ByteSink& sink, std::string fileName,
                                    const TPDFEncryption& encryption, int deflateLevel)
     : sink_(sink), fileName_(std::move(fileName)), encryption_(encryption),
       deflateLevel_(deflateLevel), start_(sink.BytesWritten()), xref_(4) {}
+
+// Joins the workers; streams not yet written are dropped (a cancelled job).
+TPDFObjectWriter::~TPDFObjectWriter() = default;
 
 int TPDFObjectWriter::NewObject() {
     return nextObject_++;
@@ -40,28 +59,42 @@ void TPDFObjectWriter::LeaveUnused(int count) {
 }
 
 uint64_t TPDFObjectWriter::Offset() const {
+    if (Holding()) throw std::logic_error("a PDF offset is asked while streams are being deflated");
     return sink_.BytesWritten() - start_;
 }
 
 void TPDFObjectWriter::Emit(std::string_view s) {
     if (streamOpen_) throw std::logic_error("a PDF object is written while a stream is open");
-    sink_.Write(s);
+    if (Holding())
+        held_.Bytes.append(s);
+    else
+        sink_.Write(s);
+}
+
+// The table's entries hold ten offset digits; a larger file cannot be
+// described and must not be written as if it could.
+void TPDFObjectWriter::CheckOffset(uint64_t offset) const {
+    if (offset >= 10000000000ULL)
+        throw PrintError("File Error: " + fileName_ +
+                         " exceeds the 10 GB a PDF 1.2 file can address");
 }
 
 void TPDFObjectWriter::BeginObject(int object) {
     if (streamOpen_) throw std::logic_error("a PDF object is begun while a stream is open");
     if (object < 1 || object >= nextObject_)
         throw std::logic_error("PDF object " + std::to_string(object) + " was never numbered");
-    // The table's entries hold ten offset digits; a larger file cannot be
-    // described and must not be written as if it could.
-    uint64_t offset = Offset();
-    if (offset >= 10000000000ULL)
-        throw PrintError("File Error: " + fileName_ +
-                         " exceeds the 10 GB a PDF 1.2 file can address");
     if (xref_.size() <= size_t(object)) xref_.resize(size_t(object) + 1);
     if (xref_[object].Written)
         throw std::logic_error("PDF object " + std::to_string(object) + " is written twice");
-    xref_[object] = {offset, true};
+    if (Holding()) {
+        // Its offset is known when the streams before it are written.
+        held_.Objects.emplace_back(object, held_.Bytes.size());
+        xref_[object] = {0, true};
+    } else {
+        uint64_t offset = Offset();
+        CheckOffset(offset);
+        xref_[object] = {offset, true};
+    }
     WriteLine(std::to_string(object) + " 0 obj");
 }
 
@@ -103,6 +136,12 @@ void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
                                          std::string_view body, LengthEntry length) {
     std::string data = Deflate(body, deflateLevel_);
     encryption_.EncryptStream(data, object, 0);
+    WriteStreamBody(object, lengthObject, dictionary, data, length);
+}
+
+void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
+                                       const std::vector<std::string>& dictionary,
+                                       const std::string& data, LengthEntry length) {
     BeginObject(object);
     for (const std::string& line : dictionary)
         WriteLine(line);
@@ -115,7 +154,61 @@ void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
     EndObject();
 }
 
+void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
+                                              std::vector<std::string> dictionary,
+                                              std::string body, LengthEntry length) {
+    if (streamOpen_) throw std::logic_error("a PDF object is written while a stream is open");
+    if (!work_) {
+        const int threads = WorkerCount();
+        if (threads <= 1) {
+            WriteStreamObject(object, lengthObject, dictionary, body, length);
+            return;
+        }
+        work_ = std::make_unique<StreamWork>(
+            [this](LaterStream&& s) {
+                // Runs on this thread, in order: the held bytes first, then
+                // the stream, then (with nothing left on the workers) what
+                // was written since.
+                delivering_ = true;
+                WriteHeld(s.Before);
+                WriteStreamBody(s.Object, s.LengthObject, s.Dictionary, s.Data, s.Length);
+                delivering_ = false;
+                if (--inFlight_ == 0) WriteHeld(held_);
+            },
+            threads);
+    }
+    LaterStream later;
+    later.Before = std::move(held_);
+    held_ = {};
+    later.Object = object;
+    later.LengthObject = lengthObject;
+    later.Dictionary = std::move(dictionary);
+    later.Data = std::move(body);
+    later.Length = length;
+    ++inFlight_;
+    work_->Submit([this, s = std::move(later)]() mutable {
+        s.Data = Deflate(s.Data, deflateLevel_);
+        encryption_.EncryptStream(s.Data, s.Object, 0);
+        return std::move(s);
+    });
+}
+
+void TPDFObjectWriter::WriteHeld(HeldBytes& held) {
+    const uint64_t base = sink_.BytesWritten() - start_;
+    for (const auto& [object, at] : held.Objects) {
+        CheckOffset(base + at);
+        xref_[object].Offset = base + at;
+    }
+    sink_.Write(held.Bytes);
+    held = {};
+}
+
+void TPDFObjectWriter::Flush() {
+    if (work_) work_->Finish();
+}
+
 uint64_t TPDFObjectWriter::WriteCrossReference() {
+    Flush();
     uint64_t at = Offset();
     int count = HighestObject();
     xref_.resize(size_t(count) + 1);

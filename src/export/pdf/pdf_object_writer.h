@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,17 +78,46 @@ public:
     // object itself.
     void WriteStreamObject(int object, int lengthObject, const std::vector<std::string>& dictionary,
                            std::string_view body, LengthEntry length);
+    // The same object, its body deflated and encrypted on a worker thread
+    // (WorkerCount) while the caller goes on: what is written meanwhile
+    // is held back and follows the stream in the file, and the offsets of
+    // the objects in it are recorded once the stream's size is known, so
+    // the file is the same bytes whatever the number of threads. With one
+    // thread it is WriteStreamObject.
+    void WriteStreamObjectLater(int object, int lengthObject, std::vector<std::string> dictionary,
+                                std::string body, LengthEntry length);
+    // Waits for the streams on worker threads and writes everything held
+    // back; a worker's error (a failed compression) is thrown from here or
+    // from the WriteStreamObjectLater that delivers it.
+    void Flush();
 
     // Writes "xref" and one entry per object; returns the table's offset.
     // Throws std::logic_error when a number was handed out but its object
     // never written.
     uint64_t WriteCrossReference();
 
-    // Bytes written to the file so far (the offset the next byte will have).
+    // Bytes written to the file so far (the offset the next byte will have);
+    // a logic error while streams are on worker threads (Flush first).
     uint64_t Offset() const;
 
+    ~TPDFObjectWriter();
+
 private:
+    // Bytes written while a stream is on a worker thread, with the objects
+    // begun in them (object number, offset within the bytes).
+    struct HeldBytes {
+        std::string Bytes;
+        std::vector<std::pair<int, uint64_t>> Objects;
+    };
+    struct LaterStream;
+    class StreamWork;
+
     void Emit(std::string_view s);
+    bool Holding() const { return inFlight_ > 0 && !delivering_; }
+    void WriteHeld(HeldBytes& held);
+    void WriteStreamBody(int object, int lengthObject, const std::vector<std::string>& dictionary,
+                         const std::string& data, LengthEntry length);
+    void CheckOffset(uint64_t offset) const;
 
     ByteSink& sink_;
     std::string fileName_;
@@ -98,6 +128,10 @@ private:
     std::vector<TPDFXRefEntry> xref_; // index: object number
     bool streamOpen_ = false;
     std::string stream_;
+    std::unique_ptr<StreamWork> work_; // made on the first later stream
+    HeldBytes held_;
+    int inFlight_ = 0;        // later streams not yet written
+    bool delivering_ = false; // writing a finished later stream
 };
 
 // The deflated (zlib format) form of a buffer.

@@ -8,6 +8,7 @@
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_object_writer.h"
 #include "pdf_test_support.h"
+#include "platform/worker_count.h"
 
 namespace repex {
 namespace {
@@ -122,6 +123,43 @@ TEST(PdfObjectWriter, StreamLinesCollectUntilClosed) {
     w.objects.WriteLine("]TJ");
     EXPECT_EQ(w.sink.Bytes, "");
     EXPECT_EQ(w.objects.CloseStream(), "BT\r\n[(a)]TJ\r\n");
+}
+
+// Streams deflated on worker threads: the objects written after them wait,
+// and the file (offsets, lengths, table) is the one a single thread writes.
+TEST(PdfObjectWriter, LaterStreamsWriteTheBytesOfOneThread) {
+    auto write = [](int threads) {
+        SetWorkerCount(threads);
+        Writer w;
+        TPDFObjectWriter& o = w.objects;
+        o.WriteLine("%PDF-1.2");
+        for (int fixed :
+             {TPDFObjectWriter::kCatalog, TPDFObjectWriter::kInfo, TPDFObjectWriter::kPageTree}) {
+            o.BeginObject(fixed);
+            o.EndObject();
+        }
+        for (int page = 0; page < 40; ++page) {
+            int before = o.NewObject(), stream = o.NewObject(), length = o.NewObject();
+            o.BeginObject(before);
+            o.WriteLine("<< /Page " + std::to_string(page) + " >>");
+            o.EndObject();
+            std::string body;
+            for (int i = 0; i <= page * 50; ++i)
+                body += std::to_string(i * 7919 % 1000) + " 0 Td (x) Tj\r\n";
+            o.WriteStreamObjectLater(stream, length, {"<< /Length " + std::to_string(length) + " 0 R >> "},
+                                     body, TPDFObjectWriter::LengthEntry::PlusOne);
+        }
+        o.WriteCrossReference();
+        o.WritePart("%%EOF");
+        SetWorkerCount(1);
+        return w.sink.Bytes;
+    };
+    const std::string one = write(1);
+    EXPECT_NE(one.find("xref\r\n0 124\r\n"), std::string::npos);
+    for (int threads : {2, 5}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(write(threads) == one);
+    }
 }
 
 } // namespace
