@@ -1,9 +1,9 @@
-// PDF export of 1,000 pages like the sample report's (about 60 texts, 10
-// lines and one logo shared by every page), with FastCompression off and on,
+// PDF export of 1,000 invoice-list pages (60 texts, 10 lines and one logo
+// shared by every page), with FastCompression off and on, on one thread and
+// with the page streams deflated on every core,
 // against the floor that zlib alone sets: deflating the same content streams
 // at the same level.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -21,6 +21,7 @@
 #include "export/framework/option_presets.h"
 #include "export/pdf/pdf_device.h"
 #include "platform/picture.h"
+#include "platform/worker_count.h"
 #include "sample_pages.h"
 
 namespace {
@@ -29,48 +30,6 @@ using namespace repex;
 
 constexpr int kPages = 1000;
 
-std::shared_ptr<const TPicture> Logo() {
-    static auto logo = [] {
-        Bitmap b(120, 60, TPixelFormat::pf24bit);
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 120; ++x)
-                b.SetPixel(x, y, RGB(uint8_t(x * 2), uint8_t(y * 4), 128));
-        return TPicture::FromBitmap(b);
-    }();
-    return logo;
-}
-
-std::unique_ptr<TppPage> SamplePage(int number) {
-    auto page = std::make_unique<TppPage>();
-    page->AbsolutePageNo = number;
-    auto& image = page->Add<TppDrawImage>();
-    image.Picture = Logo();
-    image.Left = 150000, image.Top = 8000, image.Width = 40000, image.Height = 20000;
-    image.Stretch = true;
-    for (int row = 0; row < 20; ++row) {
-        int top = 40000 + row * 11000;
-        const char* cells[] = {"S0001234", "Supplier name of row", "1,234.56"};
-        for (int col = 0; col < 3; ++col) {
-            auto& t = page->Add<TppDrawText>();
-            t.Text = std::string(cells[col]) + " " + std::to_string(number * 100 + row);
-            t.Left = 20000 + col * 55000, t.Top = top, t.Width = 50000, t.Height = 5000;
-            t.AutoSize = col < 2;
-            if (col == 2) t.TextAlignment = TTextAlignment::taRightJustified;
-        }
-        if (row % 2 == 0) {
-            auto& line = page->Add<TppDrawLine>();
-            line.Left = 20000, line.Top = top + 6000, line.Width = 170000, line.Height = 1000;
-        }
-    }
-    return page;
-}
-
-long PeakKilobytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 std::string ExportSample(bool fast, const std::string& path) {
     FreeGlobalExportOptions();
     GlobalExportOptions().PDF.FastCompression = fast;
@@ -78,7 +37,7 @@ std::string ExportSample(bool fast, const std::string& path) {
     device.SetFileName(path);
     RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
         for (int p = 1; p <= kPages; ++p) {
-            auto page = SamplePage(p);
+            auto page = bench::InvoiceListPage(p);
             accept(*page);
         }
     });
@@ -92,6 +51,7 @@ std::string BenchPath() {
 
 void BM_PdfExport(benchmark::State& state) {
     bool fast = state.range(0) != 0;
+    SetWorkerCount(static_cast<int>(state.range(1))); // 0: every core
     std::string path = BenchPath();
     size_t bytes = 0;
     for (auto _ : state)
@@ -100,9 +60,14 @@ void BM_PdfExport(benchmark::State& state) {
     state.counters["pages/s"] =
         benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(bytes) / 1e6;
-    state.counters["peak_MB"] = double(PeakKilobytes()) / 1024;
+    state.counters["peak_MB"] = double(bench::PeakKilobytes()) / 1024;
 }
-BENCHMARK(BM_PdfExport)->ArgName("FastCompression")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfExport)
+    ->ArgNames({"FastCompression", "jobs"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // 1,000 pages like the sample report's (Chinese supplier names, bar codes,
 // group frames, a logo) with the preview window's export settings, whose
@@ -135,6 +100,7 @@ BENCHMARK(BM_PdfSampleLikePages)->Unit(benchmark::kMillisecond)->Iterations(2);
 // The page content streams of one export, inflated.
 std::vector<std::string> ContentStreams() {
     static std::vector<std::string> streams = [] {
+        SetWorkerCount(1);
         std::string path = BenchPath();
         std::string pdf = ExportSample(true, path);
         std::remove(path.c_str());

@@ -1,6 +1,8 @@
-// Pages like the sample report's for the writer benchmarks: about 60 texts
+// Pages for the writer benchmarks: like the sample report's (about 60 texts
 // with Chinese supplier names, 10 lines, four bar codes, a group frame per
-// supplier and a logo shared by every page; and the process's peak memory.
+// supplier and a logo shared by every page), and a plain invoice list (the
+// page bench/peer_compare.py draws with the peers); and the process's peak
+// memory.
 #pragma once
 
 #include <sys/resource.h>
@@ -60,6 +62,33 @@ inline std::unique_ptr<TppPage> SamplePage(int number, int pages) {
             auto& line = page->Add<TppDrawLine>();
             line.Left = 10000, line.Top = top + 36000 + l * 4000, line.Width = 190000;
             line.Height = 1000;
+        }
+    }
+    return page;
+}
+
+// An invoice list: 20 rows of three texts (the amounts right-aligned), a
+// rule under every second row, and the logo in the corner.
+inline std::unique_ptr<TppPage> InvoiceListPage(int number) {
+    auto page = std::make_unique<TppPage>();
+    page->AbsolutePageNo = number;
+    auto& image = page->Add<TppDrawImage>();
+    image.Picture = Logo();
+    image.Left = 150000, image.Top = 8000, image.Width = 40000, image.Height = 20000;
+    image.Stretch = true;
+    for (int row = 0; row < 20; ++row) {
+        int top = 40000 + row * 11000;
+        const char* cells[] = {"S0001234", "Supplier name of row", "1,234.56"};
+        for (int col = 0; col < 3; ++col) {
+            auto& t = page->Add<TppDrawText>();
+            t.Text = std::string(cells[col]) + " " + std::to_string(number * 100 + row);
+            t.Left = 20000 + col * 55000, t.Top = top, t.Width = 50000, t.Height = 5000;
+            t.AutoSize = col < 2;
+            if (col == 2) t.TextAlignment = TTextAlignment::taRightJustified;
+        }
+        if (row % 2 == 0) {
+            auto& line = page->Add<TppDrawLine>();
+            line.Left = 20000, line.Top = top + 6000, line.Width = 170000, line.Height = 1000;
         }
     }
     return page;
