@@ -19,4 +19,4 @@ for f in loads.csv loads.xml; do
         END { printf "%s: %d records, %.1f MB, load %.3f s (median of %d), kept %.1f MB, peak %.1f MB above the start = %.2f x the file\n",
                      f, rows, file / 1024, t[int((NR + 1) / 2)], runs, kept / 1024, peak / 1024, peak / file }'
 done
-REPEX_LOAD_DIR="$work" "$build/bench/bench_data_loading" --benchmark_min_time=2s
+REPEX_LOAD_DIR="$work" "$build/bench/bench_data_loading" --benchmark_min_time=2

@@ -125,7 +125,6 @@ public:
 
     std::shared_ptr<const DataSet> Read() {
         std::optional<RowLayout> layout = FindRows(text_);
-        ReadUpTo(text_.size());
         if (layout) {
             try {
                 return ReadInSlices(*layout);
@@ -310,7 +309,12 @@ private:
         return fields;
     }
 
-    int RowState(pugi::xml_node row) const { return IntAttribute(row, "RowState"); }
+    int RowState(pugi::xml_node row) const {
+        for (pugi::xml_attribute a : row.attributes()) // most rows have none
+            if (a.name()[0] == 'R' && std::strcmp(a.name(), "RowState") == 0)
+                return IntAttribute(row, "RowState");
+        return 0;
+    }
 
     // The index of an attribute's field: most packets write the attributes
     // in the fields' order, so the one after the last is tried first.
@@ -427,9 +431,9 @@ std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const s
                                                  const ReadProgress& progress) {
     std::string decoded;
     std::string_view text = XmlSourceAsUtf8(bytes, source, decoded);
-    // The checks went through the whole file; its pages go back until the
-    // rows are read. Offsets in a decoded text are not the file's.
-    if (progress) progress(bytes.size());
+    // The checks went through the whole file, which stays mapped (and in
+    // memory) until the rows are read: the slices hand its pages back as the
+    // columns grow. Offsets in a decoded text are not the file's.
     return PacketReader(text, source, decoded.empty() ? progress : ReadProgress{}).Read();
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/ascii.h"
@@ -255,6 +256,12 @@ bool IsValidUtf8(std::string_view s, const ReadProgress& progress) {
 size_t Utf8ValidLength(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
+        // ASCII eight bytes at a time.
+        for (uint64_t word; i + 8 <= s.size(); i += 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+        }
+        if (i >= s.size()) break;
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = c < 0x80                 ? 0
                    : c >= 0xC2 && c <= 0xDF ? 1
