@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -64,9 +65,11 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         struct stat info {};
         ::stat(argv[2], &info);
-        std::printf("rows %d  seconds %.3f  file_kB %lld  start_kB %ld  kept_kB %ld  peak_kB %ld\n",
+        ::malloc_trim(0); // what the loading freed goes back: kept is what the set holds
+        std::printf("rows %d  seconds %.3f  file_kB %lld  start_kB %ld  kept_kB %ld  peak_kB %ld  "
+                    "columns_kB %zu\n",
                     set->RowCount(), seconds, static_cast<long long>(info.st_size / 1024), before,
-                    StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"));
+                    StatusKilobytes("VmRSS:"), StatusKilobytes("VmHWM:"), set->Bytes() / 1024);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

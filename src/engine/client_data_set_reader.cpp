@@ -3,7 +3,7 @@
 // marks deleted are left out, and a modified row is merged into the original
 // it follows, as the data-set layer shows them.
 //
-// The rows are parsed a slice of some megabytes at a time, straight into the
+// The rows are parsed a slice of about a megabyte at a time, straight into the
 // columns, so a large packet never has its whole document tree in memory
 // beside its values: a first scan finds where ROWDATA's rows are and where
 // slices of whole rows can be cut. A packet the scan does not follow, or one
@@ -32,7 +32,7 @@ constexpr int kRowDeleted = 2;
 constexpr int kRowModified = 8;
 constexpr int kMaxNesting = 16;
 
-constexpr size_t kSliceBytes = 4 << 20;
+constexpr size_t kSliceBytes = 1 << 20;
 
 // Where a packet's rows are: ROWDATA's content [Begin, End) and the offsets
 // inside it after which whole rows end, about kSliceBytes apart.

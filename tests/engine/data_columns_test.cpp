@@ -190,7 +190,7 @@ TEST(DataSetReaders, CsvKeepsEmbeddedNulsAndInfersOverTheWholeFile) {
 // A packet of some megabytes is read in slices; the values are those of
 // every row, a change-log pair across a slice's end is merged, nested sets
 // come with their rows, and errors name the right line. The row that ends
-// the first slice (the first to end 4 MiB or more into ROWDATA) is written
+// the first slice (the first to end 1 MiB or more into ROWDATA) is written
 // as an original followed by its change; `pairAt` says which row that is.
 std::string LargePacket(int rows, int* pairAt = nullptr) {
     std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -208,7 +208,7 @@ std::string LargePacket(int rows, int* pairAt = nullptr) {
         std::string row = "<ROW ID=\"" + id + "\" N=\"" + n + "\" AMT=\"" + n + ".25\"";
         row += i % 1000 == 0 ? "><LINES><ROWLINES K=\"" + n + "\"/></LINES></ROW>" : "/>";
         std::string original = "<ROW RowState=\"1\" ID=\"" + id + "\" N=\"-1\" AMT=\"0.5\"/>";
-        if (!paired && text.size() + original.size() - begin >= (4u << 20)) {
+        if (!paired && text.size() + original.size() - begin >= (1u << 20)) {
             text += original + "\n<ROW RowState=\"8\" N=\"" + n + "\"/>\n";
             *pairAt = i;
             paired = true;
@@ -220,7 +220,7 @@ std::string LargePacket(int rows, int* pairAt = nullptr) {
 }
 
 TEST(DataSetReaders, LargePacketIsReadInSlicesWithTheSameValues) {
-    const int rows = 250000;
+    const int rows = 100000;
     int pairAt = -1;
     std::string text = LargePacket(rows, &pairAt);
     ASSERT_GT(pairAt, 0);
@@ -237,7 +237,7 @@ TEST(DataSetReaders, LargePacketIsReadInSlicesWithTheSameValues) {
 }
 
 TEST(DataSetReaders, LargePacketErrorsAreTheFirstInTheFile) {
-    std::string text = LargePacket(250000);
+    std::string text = LargePacket(100000);
     // A bad number in the first slice, a row that is not closed in the last.
     std::string bad = text;
     bad.replace(bad.find("AMT=\"10.25\""), 11, "AMT=\"x\"    ");
