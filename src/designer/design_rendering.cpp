@@ -102,19 +102,16 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             p.Top = c.Top;
             p.Width = c.Width;
             p.Height = c.Height;
-            switch (c.Kind) {
-            case ComponentKind::Label:
-            case ComponentKind::DBText:
-            case ComponentKind::Memo:
-            case ComponentKind::DBMemo:
-            case ComponentKind::SystemVariable:
-            case ComponentKind::DBCalc:
+            if (c.PrintsText()) {
                 p.Text = DesignText(c);
                 p.Wrapped = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo ||
                             c.Style.WordWrap;
                 if (p.Wrapped)
                     p.Lines = WrapText(measurer, c.Style.Font, p.Text, c.Width, c.Style.WordWrap);
-                break;
+                band.Items.push_back(std::move(p));
+                continue;
+            }
+            switch (c.Kind) {
             case ComponentKind::RichText:
                 try {
                     p.Rtf = c.Text;

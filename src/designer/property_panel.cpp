@@ -45,22 +45,10 @@ bool HasField(const ComponentTemplate& c) {
     return c.IsDataAware() || c.Kind == ComponentKind::DBCalc;
 }
 
+// The texts, a bar code's human-readable line and a check box's glyph.
 bool HasFont(ComponentKind k) {
-    switch (k) {
-    case ComponentKind::Label:
-    case ComponentKind::DBText:
-    case ComponentKind::Memo:
-    case ComponentKind::DBMemo:
-    case ComponentKind::SystemVariable:
-    case ComponentKind::DBCalc:
-    case ComponentKind::BarCode:
-    case ComponentKind::DBBarCode:
-    case ComponentKind::CheckBox:
-    case ComponentKind::DBCheckBox:
-        return true;
-    default:
-        return false;
-    }
+    return PrintsText(k) || k == ComponentKind::BarCode || k == ComponentKind::DBBarCode ||
+           k == ComponentKind::CheckBox || k == ComponentKind::DBCheckBox;
 }
 
 void EllipsizeLabels(Gtk::Widget& w) {

@@ -66,15 +66,11 @@ void EmitCheckBox(TppPage& page, const PlacedComponent& p, int left, int top) {
 void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
     for (const PlacedComponent& p : band.Items) {
         const ComponentTemplate& c = *p.Template;
-        switch (c.Kind) {
-        case ComponentKind::Label:
-        case ComponentKind::DBText:
-        case ComponentKind::Memo:
-        case ComponentKind::DBMemo:
-        case ComponentKind::SystemVariable:
-        case ComponentKind::DBCalc:
+        if (c.PrintsText()) {
             EmitText(page, p, left, top);
-            break;
+            continue;
+        }
+        switch (c.Kind) {
         case ComponentKind::CheckBox:
         case ComponentKind::DBCheckBox:
             EmitCheckBox(page, p, left, top);
@@ -132,7 +128,7 @@ void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
             SetBarCode(b, c, p.Text);
             break;
         }
-        case ComponentKind::SubReport:
+        default: // a sub-report's pages are its own; the texts are above
             break;
         }
     }

@@ -38,6 +38,23 @@ enum class ComponentKind : uint8_t {
     DBCalc,
     SubReport
 };
+// The kinds printed as a text in the component's font (a label, a field, a
+// memo, a system variable, a calculation): the generator lays them out and
+// emits text draw commands, the designer draws their sample text.
+constexpr bool PrintsText(ComponentKind kind) {
+    switch (kind) {
+    case ComponentKind::Label:
+    case ComponentKind::DBText:
+    case ComponentKind::Memo:
+    case ComponentKind::DBMemo:
+    case ComponentKind::SystemVariable:
+    case ComponentKind::DBCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum class SystemVariableKind : uint8_t {
     PageNo,
     PageCount,
@@ -156,7 +173,7 @@ struct ComponentTemplate {
     std::shared_ptr<ReportSection> SubReport;
 
     bool IsDataAware() const;
-    bool PrintsText() const;
+    bool PrintsText() const { return repex::PrintsText(Kind); }
 };
 
 struct BandTemplate {

@@ -500,20 +500,6 @@ bool ComponentTemplate::IsDataAware() const {
     }
 }
 
-bool ComponentTemplate::PrintsText() const {
-    switch (Kind) {
-    case ComponentKind::Label:
-    case ComponentKind::DBText:
-    case ComponentKind::Memo:
-    case ComponentKind::DBMemo:
-    case ComponentKind::SystemVariable:
-    case ComponentKind::DBCalc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 ReportTemplate DefaultReportTemplate() {
     ReportTemplate t;
     t.Main.Pipeline = "DBPipeline1";
