@@ -9,7 +9,7 @@
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
 #include "engine/rich_text_metrics.h"
-#include "engine_test_support.h"
+#include "generation_fixture.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 
@@ -34,34 +34,13 @@ std::string Report(const std::string& bands, const std::string& attrs = "",
            "</report>\n";
 }
 
-struct Fixture {
-    test::TempDir dir;
-    test::FixedMeasurer measurer;
-    std::unique_ptr<PipelineSet> pipelines;
-    ReportTemplate report;
-    test::ProbeDevice device;
-
-    void Load(const std::string& templateXml, const std::string& master,
-              const std::string& detail = "", const std::string& key = "PROVIDER_ID") {
-        DataSourceFiles files;
-        files.Master = dir.Write("master.csv", master);
-        if (!detail.empty()) files.Detail = dir.Write("detail.csv", detail);
-        files.Key = key;
-        pipelines = LoadDataSources(files);
-        report = ParseReportTemplate(templateXml, dir / "t.xml");
-    }
-    void Run() {
-        GeneratorOptions options;
-        options.Measurer = &measurer;
-        options.PrintTime = DateTimeValue{0};
-        ReportGenerator generator(report, *pipelines, options);
-        RunJob(device, [&](const auto& accept) { generator.Generate(accept); });
-    }
+struct Fixture : test::GenerationFixture {
+    Fixture() { key = "PROVIDER_ID"; }
+    // The texts but the page header's and footer's.
     std::vector<std::string> BodyTexts() const {
         std::vector<std::string> out;
-        for (const auto& p : device.FinalPages())
-            for (const auto& t : p.Texts)
-                if (t.Text != "HEAD" && t.Text.rfind("Page ", 0) != 0) out.push_back(t.Text);
+        for (const std::string& t : Texts())
+            if (t != "HEAD" && t.rfind("Page ", 0) != 0) out.push_back(t);
         return out;
     }
 };
@@ -154,12 +133,13 @@ TEST(Generation, MastersPrintWithoutADetailFile) {
 
 TEST(Generation, TheKeyOfTheConfigurationLinksTheDetails) {
     Fixture f;
+    f.key = "SUP";
     f.Load(
         Report("<detail height=\"5\"><dbText field=\"NAME\" width=\"40\" height=\"5\"/>\n"
                "<subReport pipeline=\"DBPipeline3\" top=\"5\" width=\"80\" height=\"5\"><detail "
                "height=\"5\">"
                "<dbText field=\"INV\" width=\"20\" height=\"5\"/></detail></subReport></detail>\n"),
-        "SUP,NAME\nA,Alpha\nB,Beta\n", "SUP,INV\nB,b1\nA,a1\nB,b2\n", "SUP");
+        "SUP,NAME\nA,Alpha\nB,Beta\n", "SUP,INV\nB,b1\nA,a1\nB,b2\n");
     f.Run();
     EXPECT_EQ(f.BodyTexts(), (std::vector<std::string>{"Alpha", "a1", "Beta", "b1", "b2"}));
 }

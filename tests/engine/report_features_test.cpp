@@ -9,7 +9,7 @@
 #include "device/print_job.h"
 #include "engine/report_data_sources.h"
 #include "engine/report_generator.h"
-#include "engine_test_support.h"
+#include "generation_fixture.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "support/temp_dir.h"
@@ -31,62 +31,11 @@ std::string Report(const std::string& bands, const std::string& attrs = "") {
            "</report>\n";
 }
 
-struct Fixture {
-    test::TempDir dir;
-    test::FixedMeasurer measurer;
-    std::unique_ptr<PipelineSet> pipelines;
-    ReportTemplate report;
-    test::ProbeDevice device;
-    std::vector<std::string> warnings;
-    std::string locale;
+// 2026-03-10 00:00 as days since 1899-12-30.
+constexpr DateTimeValue kPrintTime{46091LL * 86400000};
 
-    void Load(const std::string& templateXml, const std::string& master,
-              const std::string& detail = "") {
-        DataSourceFiles files;
-        files.Master = dir.Write(master.rfind("<", 0) == 0 ? "master.xml" : "master.csv", master);
-        if (!detail.empty()) files.Detail = dir.Write("detail.csv", detail);
-        files.Key = "ID";
-        pipelines = LoadDataSources(files);
-        report = ParseReportTemplate(templateXml, dir / "t.xml");
-    }
-    void Run() {
-        GeneratorOptions options;
-        options.Measurer = &measurer;
-        options.PrintTime = MakeDateTimeForTest();
-        options.Locale = locale;
-        options.Warn = [&](const std::string& w) { warnings.push_back(w); };
-        ReportGenerator generator(report, *pipelines, options);
-        RunJob(device, [&](const auto& accept) { generator.Generate(accept); });
-    }
-    static DateTimeValue MakeDateTimeForTest() {
-        // 2026-03-10 00:00 as days since 1899-12-30.
-        return DateTimeValue{46091LL * 86400000};
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& p : device.FinalPages())
-            for (const auto& t : p.Texts)
-                out.push_back(t.Text);
-        return out;
-    }
-    // Into the device's own pages: FinalPages() is a copy that would be gone.
-    const test::RecordedText* Find(const std::string& text) const {
-        for (const auto& p : device.pages)
-            if (!p.Message)
-                for (const auto& t : p.Texts)
-                    if (t.Text == text) return &t;
-        return nullptr;
-    }
-    // The error a template gives when it meets the data.
-    std::string Error(const std::string& templateXml, const std::string& master) {
-        try {
-            Load(templateXml, master);
-            Run();
-        } catch (const InputError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+struct Fixture : test::GenerationFixture {
+    Fixture() { printTime = kPrintTime; }
 };
 
 const char* kBills = "ID,REGION,NAME,BALANCE:r8,DUE:date\n"
