@@ -22,6 +22,7 @@
 #include "export/pdf/pdf_device.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/page_list.h"
 #include "support/temp_dir.h"
 
 namespace repex::pdftest {
@@ -39,34 +40,20 @@ struct OptionsGuard {
     TPDFDeviceOptions& PDF() { return GlobalExportOptions().PDF; }
 };
 
-using PageList = std::vector<std::unique_ptr<TppPage>>;
+using test::AddPage;
+using test::PageList;
 
 // Runs the pages through a new TPDFDevice into `path`; returns the bytes.
 inline std::string Export(PageList& pages, const std::string& path) {
     TPDFDevice device;
     device.SetFileName(path);
-    RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
-        for (auto& p : pages)
-            accept(*p);
-    });
+    test::RunPages(device, pages);
     return ReadWholeFile(path);
-}
-
-inline TppPage& AddPage(PageList& pages) {
-    pages.push_back(std::make_unique<TppPage>());
-    pages.back()->AbsolutePageNo = static_cast<int>(pages.size());
-    return *pages.back();
 }
 
 inline TppDrawText& AddText(TppPage& page, const std::string& text, int left, int top,
                             int width = 50000, int height = 5000) {
-    auto& t = page.Add<TppDrawText>();
-    t.Text = text;
-    t.Left = left;
-    t.Top = top;
-    t.Width = width;
-    t.Height = height;
-    return t;
+    return test::AddText(page, text, left, top, width, height);
 }
 
 inline std::string Inflate(std::string_view data) {
