@@ -144,22 +144,15 @@ private:
 
     // The packet with its rows cut out, then the rows slice by slice.
     std::shared_ptr<const DataSet> ReadInSlices(const RowLayout& layout) {
-        std::string skeleton;
-        skeleton.reserve(text_.size() - (layout.End - layout.Begin));
-        skeleton.append(text_.substr(0, layout.Begin)).append(text_.substr(layout.End));
         pugi::xml_document doc;
-        pugi::xml_parse_result ok = doc.load_buffer(skeleton.data(), skeleton.size(),
-                                                    pugi::parse_default, pugi::encoding_utf8);
-        if (!ok) throw InputError(source_, 0, "malformed XML");
+        if (!ParseHead(doc, layout)) throw InputError(source_, 0, "malformed XML");
         cutBegin_ = layout.Begin;
         cutLength_ = layout.End - layout.Begin;
         auto set = ReadHead(doc);
         cutLength_ = 0;
         Pending pending;
         size_t from = layout.Begin;
-        std::vector<size_t> ends = layout.Cuts;
-        ends.push_back(layout.End);
-        for (size_t to : ends) {
+        for (size_t to : SliceEnds(layout)) {
             pugi::xml_document slice;
             if (!ParseSlice(slice, from, to)) throw InputError(source_, 0, "malformed XML");
             base_ = static_cast<ptrdiff_t>(from);
@@ -173,22 +166,29 @@ private:
         return set;
     }
 
+    bool ParseHead(pugi::xml_document& doc, const RowLayout& layout) const {
+        std::string head;
+        head.reserve(text_.size() - (layout.End - layout.Begin));
+        head.append(text_.substr(0, layout.Begin)).append(text_.substr(layout.End));
+        return doc.load_buffer(head.data(), head.size(), pugi::parse_default, pugi::encoding_utf8);
+    }
+
+    static std::vector<size_t> SliceEnds(const RowLayout& layout) {
+        std::vector<size_t> ends = layout.Cuts;
+        ends.push_back(layout.End);
+        return ends;
+    }
+
     bool ParseSlice(pugi::xml_document& slice, size_t from, size_t to) const {
         return slice.load_buffer(text_.data() + from, to - from,
                                  pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     }
 
     bool WellFormed(const RowLayout& layout) const {
-        std::string skeleton(text_.substr(0, layout.Begin));
-        skeleton.append(text_.substr(layout.End));
         pugi::xml_document doc;
-        if (!doc.load_buffer(skeleton.data(), skeleton.size(), pugi::parse_default,
-                             pugi::encoding_utf8))
-            return false;
+        if (!ParseHead(doc, layout)) return false;
         size_t from = layout.Begin;
-        std::vector<size_t> ends = layout.Cuts;
-        ends.push_back(layout.End);
-        for (size_t to : ends) {
+        for (size_t to : SliceEnds(layout)) {
             pugi::xml_document slice;
             if (!ParseSlice(slice, from, to)) return false;
             from = to;
