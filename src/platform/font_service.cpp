@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ascii.h"
@@ -91,7 +94,27 @@ struct ResolvedFont {
     std::string MatchedFamily; // what was asked of fontconfig, for the fallback search
     std::unordered_map<char32_t, GlyphRef> FallbackGlyphs;
     std::map<std::pair<int, int>, FontMetrics> Metrics; // by (em pixels, charset)
+    // CharWidth1000 of the characters below 256, -1 until measured.
+    std::array<int, 256> Latin1000;
+    // The same at the em sizes text was measured at (TextWidth).
+    std::map<int, std::array<int, 256>> LatinPixels;
+    ResolvedFont() { Latin1000.fill(-1); }
 };
+
+namespace {
+
+// Names as the reports spell them ("Arial", " arial "), looked up without
+// building a key: C++20 heterogeneous lookup by string_view.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+} // namespace
 
 struct FontService::Impl {
     std::unique_ptr<FcConfig, FcConfigDeleter> config;
@@ -100,12 +123,16 @@ struct FontService::Impl {
     std::vector<std::unique_ptr<FontFace>> faces;
     std::map<std::pair<std::string, int>, int> faceIds;
     std::unordered_map<std::string, std::unique_ptr<ResolvedFont>> resolved;
+    // The resolved fonts by the name exactly as asked for, one per
+    // bold/italic combination: a repeat request skips trimming and folding.
+    std::unordered_map<std::string, std::array<ResolvedFont*, 4>, NameHash, NameEqual> byName;
     std::map<std::tuple<int, bool, bool>, CairoFacePtr> cairoFaces;
-    // The last font resolved: measuring runs of text in one font skips the
-    // name lookup.
-    std::string lastKey;
-    ResolvedFont* last = nullptr;
+    std::string lastName;
+    int lastStyle = 0;
+    ResolvedFont* lastFont = nullptr;
     const std::string empty;
+    // Held by every public call: the caches above grow as fonts are used.
+    std::recursive_mutex lock;
 
     Impl() {
         config.reset(FcInitLoadConfigAndFonts());
@@ -136,17 +163,38 @@ struct FontService::Impl {
     }
 
     ResolvedFont& Resolve(const std::string& name, TFontStyles style) {
+        const int styleBits = style & (fsBold | fsItalic);
+        // Runs of text in one font: the last font asked for, by its name.
+        if (lastFont != nullptr && styleBits == lastStyle && name == lastName) return *lastFont;
+        ResolvedFont& font = ResolveByName(name, style, styleBits);
+        lastName = name;
+        lastStyle = styleBits;
+        lastFont = &font;
+        return font;
+    }
+
+    ResolvedFont& ResolveByName(const std::string& name, TFontStyles style, int styleBits) {
+        auto named = byName.find(std::string_view(name));
+        if (named != byName.end() && named->second[styleBits]) return *named->second[styleBits];
         std::string requested = Trim(name);
         std::string folded = ToLowerAscii(requested);
         std::string key = folded;
         key += '\0';
-        key += char('0' + (style & (fsBold | fsItalic)));
-        if (last != nullptr && key == lastKey) return *last;
+        key += char('0' + styleBits);
         auto it = resolved.find(key);
         if (it == resolved.end()) it = resolved.emplace(key, Build(requested, folded, style)).first;
-        lastKey = key;
-        last = it->second.get();
-        return *last;
+        if (named == byName.end()) named = byName.emplace(name, std::array<ResolvedFont*, 4>{}).first;
+        named->second[styleBits] = it->second.get();
+        return *it->second;
+    }
+
+    int Width1000(ResolvedFont& font, char32_t c) {
+        if (c < 256) {
+            int& w = font.Latin1000[c];
+            if (w < 0) w = Pixels(Glyph(font, c), 1000);
+            return w;
+        }
+        return Pixels(Glyph(font, c), 1000);
     }
 
     std::unique_ptr<ResolvedFont> Build(const std::string& requested, const std::string& folded,
@@ -314,14 +362,17 @@ FontService::FontService() : impl_(std::make_unique<Impl>()) {}
 FontService::~FontService() = default;
 
 const FaceInfo& FontService::Face(const std::string& name, TFontStyles style) {
+    std::lock_guard guard(impl_->lock);
     return impl_->Resolve(name, style).Info;
 }
 
 int FontService::EmPixels(const TFont& font) {
+    std::lock_guard guard(impl_->lock);
     return impl_->Em(impl_->Resolve(font.Name, font.Style), font);
 }
 
 FontMetrics FontService::Metrics(const TFont& font) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     FontMetrics m = impl_->Metrics(r, impl_->Em(r, font), font.Charset);
     // Italic as asked for: the system reports the requested slant.
@@ -330,25 +381,60 @@ FontMetrics FontService::Metrics(const TFont& font) {
 }
 
 int FontService::CharWidth1000(const TFont& font, char32_t c) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
-    return impl_->Pixels(impl_->Glyph(r, c), 1000);
+    return impl_->Width1000(r, c);
+}
+
+void FontService::CharWidths1000(const TFont& font, std::string_view utf8,
+                                 std::vector<int>& widths) {
+    std::lock_guard guard(impl_->lock);
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    widths.clear();
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    if (ascii) { // the common case, without decoding
+        for (char b : utf8)
+            widths.push_back(impl_->Width1000(r, static_cast<unsigned char>(b)));
+        return;
+    }
+    for (char32_t c : Utf8ToUtf32(utf8))
+        widths.push_back(impl_->Width1000(r, c));
 }
 
 int FontService::TextWidth(const TFont& font, std::string_view utf8) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);
     int width = 0;
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+        // Plain ASCII, the common case: each character's pixels kept per size.
+        auto table = r.LatinPixels.find(em);
+        if (table == r.LatinPixels.end()) {
+            table = r.LatinPixels.emplace(em, std::array<int, 256>{}).first;
+            table->second.fill(-1);
+        }
+        for (char b : utf8) {
+            int& px = table->second[static_cast<unsigned char>(b)];
+            if (px < 0) px = impl_->Pixels(impl_->Glyph(r, static_cast<unsigned char>(b)), em);
+            width += px;
+        }
+        return width;
+    }
     for (char32_t c : Utf8ToUtf32(utf8))
         width += impl_->Pixels(impl_->Glyph(r, c), em);
     return width;
 }
 
 int FontService::CharWidth(const TFont& font, char32_t c) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     return impl_->Pixels(impl_->Glyph(r, c), impl_->Em(r, font));
 }
 
 std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view utf8, int* width) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);
     std::vector<PlacedGlyph> glyphs;
@@ -363,6 +449,7 @@ std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view
 }
 
 std::vector<FaceRun> FontService::FaceRuns(const TFont& font, std::string_view utf8) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     std::vector<FaceRun> runs;
     int lastFace = -1;
@@ -380,11 +467,13 @@ std::vector<FaceRun> FontService::FaceRuns(const TFont& font, std::string_view u
 }
 
 const std::string& FontService::FontFileData(const std::string& name, TFontStyles style) {
+    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(name, style);
     return impl_->faces[r.FaceId]->FileData();
 }
 
 const std::string& FontService::FaceFileData(const std::string& file, int index) {
+    std::lock_guard guard(impl_->lock);
     return impl_->faces[impl_->FaceId(file, index)]->FileData();
 }
 
@@ -392,6 +481,7 @@ std::optional<CoveringFace> FontService::FindCoveringFace(const std::string& fam
                                                           TFontStyles style,
                                                           std::u32string_view chars,
                                                           CoveringFaceKind kind) {
+    std::lock_guard guard(impl_->lock);
     return impl_->covering->Find(family, style, chars, kind);
 }
 
@@ -411,6 +501,7 @@ void ReleaseFtFace(void* face) {
 } // namespace
 
 cairo_font_face_t* FontService::CairoFace(int faceId, bool syntheticBold, bool syntheticItalic) {
+    std::lock_guard guard(impl_->lock);
     if (faceId < 0 || faceId >= int(impl_->faces.size())) return nullptr;
     auto key = std::make_tuple(faceId, syntheticBold, syntheticItalic);
     auto it = impl_->cairoFaces.find(key);

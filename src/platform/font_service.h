@@ -4,7 +4,10 @@
 // Sans, Times New Roman -> Liberation Serif, Courier New -> Liberation Mono);
 // a name that matches nothing falls back to a substitute face, never an error.
 // Everything is cached per face (and per pixel size for metrics): after a
-// face's first use, measuring never touches the disk.
+// face's first use, measuring never touches the disk, and a font asked for
+// again by the same name and style costs one hash lookup. The service is
+// safe to use from several threads (one lock; pages rendered on worker
+// threads measure through it).
 #pragma once
 
 #include <cstdint>
@@ -103,6 +106,10 @@ public:
 
     // Advance width of one character at a 1000-pixel em: thousandths of the em.
     int CharWidth1000(const TFont& font, char32_t c);
+    // CharWidth1000 of every character of a UTF-8 text, in order, into
+    // `widths` (cleared first): one lookup of the font for the whole text,
+    // and the widths of the first 256 characters kept in a table per face.
+    void CharWidths1000(const TFont& font, std::string_view utf8, std::vector<int>& widths);
 
     // Width in pixels of a UTF-8 text in the font at its Height(): the sum
     // of the characters' advances at that size, without kerning.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
 
 #include "export/framework/conversions.h"
@@ -14,31 +15,42 @@ namespace repex {
 
 namespace {
 
-// v with exactly `decimals` (3 or 4) decimals, rounded half away from zero,
-// a full stop as separator whatever the locale; a negative zero loses its
-// sign. Written digit by digit: it runs for every number of every page.
-std::string FixedNumber(long double v, int decimals, bool trimZeros) {
+// Appends v with exactly `decimals` (3 or 4) decimals, rounded half away
+// from zero, a full stop as separator whatever the locale (std::to_chars);
+// a negative zero loses its sign; trimZeros drops trailing zeros but one.
+// It runs for every number of every page, so it writes into the caller's
+// buffer.
+void AppendFixedNumber(std::string& out, long double v, int decimals, bool trimZeros) {
     if (!std::isfinite(v)) v = 0; // a zero font size or box must not write "nan"
     const uint64_t unit = decimals == 4 ? 10000 : 1000;
     long double scaled = std::fabs(v) * static_cast<long double>(unit) + 0.5L;
     uint64_t n = scaled < 1.8e19L ? static_cast<uint64_t>(scaled) : 0;
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
     uint64_t frac = n % unit, whole = n / unit;
     int fracDigits = decimals;
     if (trimZeros)
         while (fracDigits > 1 && frac % 10 == 0)
             frac /= 10, --fracDigits;
-    for (int k = 0; k < fracDigits; ++k, frac /= 10)
-        *--p = char('0' + frac % 10);
-    *--p = '.';
-    do {
-        *--p = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
-    if (v < 0 && n != 0) *--p = '-';
-    return std::string(p, end);
+    char buf[48]; // sign, 20 digits, point, 4 decimals
+    char* p = buf;
+    if (v < 0 && n != 0) *p++ = '-';
+    p = std::to_chars(p, buf + 24, whole).ptr;
+    *p++ = '.';
+    char* digits = p;
+    p = std::to_chars(p, buf + sizeof buf, frac).ptr;
+    // Leading zeros of the decimals ("12.05"): shift the digits right.
+    const int written = int(p - digits);
+    if (written < fracDigits) {
+        std::memmove(digits + (fracDigits - written), digits, size_t(written));
+        std::memset(digits, '0', size_t(fracDigits - written));
+        p = digits + fracDigits;
+    }
+    out.append(buf, p);
+}
+
+std::string FixedNumber(long double v, int decimals, bool trimZeros) {
+    std::string s;
+    AppendFixedNumber(s, v, decimals, trimZeros);
+    return s;
 }
 
 std::string IntText(long long v) {
@@ -107,6 +119,10 @@ long double ScreenPixelsToPoints(long double v) {
 
 std::string PDFNumber(long double v) {
     return FixedNumber(v, 4, true);
+}
+
+void AppendPDFNumber(std::string& out, long double v) {
+    AppendFixedNumber(out, v, 4, true);
 }
 
 std::string CurveNumber(long double v) {
@@ -268,7 +284,36 @@ void TPDFContent::WriteImage(const TReportItem& item) {
 }
 
 void TPDFContent::Point(long double x, long double y, const char* op) {
-    device_.WriteOutput(PDFNumber(x) + " " + PDFNumber(y) + " " + op);
+    line_.clear();
+    AppendPDFNumber(line_, x);
+    line_ += ' ';
+    AppendPDFNumber(line_, y);
+    line_ += ' ';
+    line_ += op;
+    device_.WriteOutput(line_);
+}
+
+const std::string& TPDFContent::LeadingLine(const TFont& font, long double leading) {
+    // The height depends on the face, size, style and character set only.
+    if (leadingExtra_ != leading || leadingFont_.Size != font.Size ||
+        leadingFont_.Style != font.Style || leadingFont_.Charset != font.Charset ||
+        leadingFont_.Name != font.Name) {
+        leadingFont_ = font;
+        leadingExtra_ = leading;
+        leadingLine_.clear();
+        AppendPDFNumber(leadingLine_,
+                        TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(leading));
+        leadingLine_ += " TL";
+    }
+    return leadingLine_;
+}
+
+const std::string& TPDFContent::FillColorLine(TColor c) {
+    if (fillLine_.empty() || c != fillColor_) {
+        fillColor_ = c;
+        fillLine_ = PDFColor(c) + " rg";
+    }
+    return fillLine_;
 }
 
 void TPDFContent::QuarterArc(long double sx, long double sy, long double ex, long double ey,
@@ -455,7 +500,10 @@ void TPDFContent::WriteText(const TReportItem& item) {
         CloseText(false);
         if (source.find('\r') != std::string::npos) x0 = MicronsToPointsReal(item.Left);
     }
-    int res = fonts.RegisterText(font, source);
+    // Registered with the page's fonts before its content began.
+    auto known = device_.PageTextResources.find(&item);
+    int res = known != device_.PageTextResources.end() ? known->second
+                                                       : fonts.RegisterText(font, source);
     if (!dt->Transparent) {
         CloseText(false);
         device_.WriteOutput("q");
@@ -470,14 +518,26 @@ void TPDFContent::WriteText(const TReportItem& item) {
     bool clipped = !dt->IsMemo && !dt->AutoSize;
     if (clipped) {
         CloseText(false);
-        device_.WriteOutput("q");
-        Point(r.x, r.y, "m");
-        Point(r.x + r.w, r.y, "l");
-        Point(r.x + r.w, r.y - r.h - 5, "l");
-        Point(r.x, r.y - r.h - 5, "l");
-        Point(r.x, r.y, "l");
-        device_.WriteOutput("W");
-        device_.WriteOutput("n");
+        // The box's four numbers formatted once for its five corners, the
+        // lines written as one block (WriteOutput ends the last one).
+        std::string corners[4];
+        AppendPDFNumber(corners[0], r.x);
+        AppendPDFNumber(corners[1], r.y);
+        AppendPDFNumber(corners[2], r.x + r.w);
+        AppendPDFNumber(corners[3], r.y - r.h - 5);
+        line_.assign("q\r\n");
+        auto corner = [&](int x, int y, const char* op) {
+            line_ += corners[x];
+            line_ += ' ';
+            line_ += corners[y];
+            line_ += op;
+        };
+        corner(0, 1, " m\r\n");
+        corner(2, 1, " l\r\n");
+        corner(2, 3, " l\r\n");
+        corner(0, 3, " l\r\n");
+        corner(0, 1, " l\r\nW\r\nn");
+        device_.WriteOutput(line_);
     }
     if (textMode_ == TTextMode::tmNone) {
         device_.WriteOutput("BT");
@@ -491,14 +551,21 @@ void TPDFContent::WriteText(const TReportItem& item) {
         device_.WriteOutput(line);
         last = line;
     };
-    stateLine(PDFColor(font.Color) + " rg", lastColor_);
-    if (res != TPDFFonts::kMixedRuns)
-        stateLine("/F" + std::to_string(res) + " " + IntText(static_cast<long long>(size)) + " Tf",
-                  lastFont_);
+    stateLine(FillColorLine(font.Color), lastColor_);
+    if (res != TPDFFonts::kMixedRuns) {
+        line_.assign("/F");
+        char digits[24];
+        line_.append(digits, std::to_chars(digits, digits + sizeof digits, res).ptr);
+        line_ += ' ';
+        line_.append(digits, std::to_chars(digits, digits + sizeof digits,
+                                           static_cast<long long>(size))
+                                 .ptr);
+        line_ += " Tf";
+        stateLine(line_, lastFont_);
+    }
     // The lines stand as far apart as the engine laid them out (and the
     // page pictures draw them): the font's line height plus the leading.
-    stateLine(PDFNumber(TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(dt->Leading)) + " TL",
-              lastLeading_);
+    stateLine(LeadingLine(font, dt->Leading), lastLeading_);
 
     std::string lastLine;
     if (res == TPDFFonts::kMixedRuns) {
@@ -527,7 +594,12 @@ void TPDFContent::WriteText(const TReportItem& item) {
                 device_.WriteOutput(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
                 CloseText(false);
             } else {
-                std::string td = PDFNumber(x0) + " " + PDFNumber(b) + " Td";
+                std::string& td = line_;
+                td.clear();
+                AppendPDFNumber(td, x0);
+                td += ' ';
+                AppendPDFNumber(td, b);
+                td += " Td";
                 if (textMode_ == TTextMode::tmText) {
                     device_.WriteOutput(td);
                     device_.WritePart("[");
@@ -544,10 +616,12 @@ void TPDFContent::WriteText(const TReportItem& item) {
                 }
                 textMode_ = TTextMode::tmArray;
                 std::string token = fonts.StringToken(res, text);
-                if (std::fabs(x0 - arrayEnd_) < 0.001L)
-                    device_.WritePart(token);
-                else
-                    device_.WritePart(PDFNumber(g) + token);
+                if (std::fabs(x0 - arrayEnd_) >= 0.001L) {
+                    line_.clear();
+                    AppendPDFNumber(line_, g);
+                    device_.WritePart(line_);
+                }
+                device_.WritePart(token);
                 arrayBaseline_ = b;
                 arrayEnd_ = x0 + fonts.TextWidthPoints(res, font, dt->Text);
             }

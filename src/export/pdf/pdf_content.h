@@ -22,6 +22,8 @@ long double ScreenPixelsToPoints(long double v);
 
 // At least one integer digit, one to four decimals (12.0, 0.75, -3.1416).
 std::string PDFNumber(long double v);
+// PDFNumber's text appended to `out`, for lines built in one buffer.
+void AppendPDFNumber(std::string& out, long double v);
 // Exactly three decimals (2.000), as curve coordinates are written.
 std::string CurveNumber(long double v);
 // "r g b", each component / 255 with three decimals.
@@ -78,8 +80,19 @@ private:
     void RoundRectPath(long double x, long double yTop, long double w, long double h,
                        long double rx, long double ry);
     void Point(long double x, long double y, const char* op);
+    // "r g b rg" for a fill colour, kept for the last colour asked for.
+    const std::string& FillColorLine(TColor c);
+    // "n TL": the lines' distance for a font and extra leading (micrometres).
+    const std::string& LeadingLine(const TFont& font, long double leading);
 
     TPDFDevice& device_;
+    std::string line_; // the line being built (numbers appended in place)
+    std::string fillLine_;
+    TColor fillColor_ = clNone;
+    // The "TL" line of the last font and leading asked for.
+    std::string leadingLine_;
+    TFont leadingFont_;
+    long double leadingExtra_ = -1;
     TTextMode textMode_ = TTextMode::tmNone;
     std::string lastColor_;
     std::string lastFont_;

@@ -137,6 +137,7 @@ void TPDFDevice::ReleaseJob() noexcept {
     PageNodes.clear();
     PageImages.clear();
     PageBarCodes.clear();
+    PageTextResources.clear();
     ImageObjects.clear();
     Pictures.Clear();
 }
@@ -208,6 +209,7 @@ void TPDFDevice::BeginPage() {
     AnnotList.clear();
     PageImages.clear();
     PageBarCodes.clear();
+    PageTextResources.clear();
     PageHasImages = false;
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
@@ -241,7 +243,7 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
     for (TReportItem* item : band) {
         if (item->ItemType == riText) {
             const auto& text = *item->As<TppDrawText>();
-            FontList->RegisterText(text.Font, SourceText(text));
+            PageTextResources[item] = FontList->RegisterText(text.Font, SourceText(text));
         } else if (item->ItemType == riBarCode) {
             const auto& barCode = *item->As<TppDrawBarCode>();
             BarCodeGeometry g = BarCodeVectorsInBox(barCode.Spec(), item->Width, item->Height);

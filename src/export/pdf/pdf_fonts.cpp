@@ -157,13 +157,19 @@ int TPDFFonts::Add(std::string key, std::unique_ptr<TFontInfo> info) {
 }
 
 int TPDFFonts::RegisterFont(const TFont& font) {
+    for (const Registered& r : registered_)
+        if (r.Style == font.Style && r.Charset == font.Charset && r.Name == font.Name)
+            return r.Resource;
     int flags = 32;
     bool trueType = GetFontFlags(font, flags);
     std::string name = BaseFontName(font, trueType);
     int charset = FontCharset(font);
     std::string key = name + " " + std::to_string(charset);
     auto it = index_.find(ToUpperAscii(key));
-    if (it != index_.end()) return it->second;
+    if (it != index_.end()) {
+        registered_.push_back({font.Name, font.Style, font.Charset, it->second});
+        return it->second;
+    }
     auto info = std::make_unique<TFontInfo>();
     info->BaseFont = name;
     info->FaceName = font.Name;
@@ -174,22 +180,39 @@ int TPDFFonts::RegisterFont(const TFont& font) {
     info->Embeddable = FontEmbeddable(font);
     info->Charset = charset;
     info->DescriptorName = charset != 0 ? name + "-" + std::to_string(charset) : name;
-    return Add(key, std::move(info));
+    int resource = Add(key, std::move(info));
+    registered_.push_back({font.Name, font.Style, font.Charset, resource});
+    return resource;
 }
 
 int TPDFFonts::RegisterText(const TFont& font, std::string_view utf8) {
+    if (IsAscii(utf8)) { // Runs' first case, without building the run
+        int resource = RegisterFont(font);
+        TFontInfo& info = *list_[resource];
+        for (char c : utf8)
+            info.Use(static_cast<unsigned char>(c));
+        return resource;
+    }
     std::vector<TextRun> runs = Runs(font, utf8);
     return runs.size() == 1 ? runs.front().Resource : kMixedRuns;
 }
 
 std::vector<TPDFFonts::TextRun> TPDFFonts::Runs(const TFont& font, std::string_view utf8) {
-    int codePage = SimpleFontCodePage(FontCharset(font));
-    std::u32string chars = Utf8ToUtf32(utf8);
     // ASCII is the same bytes in WinAnsi whatever the character set, so it
     // keeps the simple font even for a double-byte set.
-    if (IsAscii(utf8) || (codePage && CanEncode(utf8, codePage))) {
+    if (IsAscii(utf8)) {
         int resource = RegisterFont(font);
-        list_[resource]->UsedChars.insert(chars.begin(), chars.end());
+        TFontInfo& info = *list_[resource];
+        for (char c : utf8)
+            info.Use(static_cast<unsigned char>(c));
+        return {{resource, std::string(utf8)}};
+    }
+    int codePage = SimpleFontCodePage(FontCharset(font));
+    std::u32string chars = Utf8ToUtf32(utf8);
+    if (codePage && CanEncode(utf8, codePage)) {
+        int resource = RegisterFont(font);
+        for (char32_t c : chars)
+            list_[resource]->Use(c);
         return {{resource, std::string(utf8)}};
     }
     // Which characters the simple font shows: the code page's bytes for the
@@ -222,7 +245,8 @@ std::vector<TPDFFonts::TextRun> TPDFFonts::Runs(const TFont& font, std::string_v
         int resource;
         if (simple[i]) {
             resource = RegisterFont(font);
-            list_[resource]->UsedChars.insert(piece.begin(), piece.end());
+            for (char32_t c : piece)
+                list_[resource]->Use(c);
         } else {
             resource = RegisterComposite(font, piece);
         }
@@ -254,7 +278,8 @@ int TPDFFonts::RegisterComposite(const TFont& font, const std::u32string& chars)
         font.Name, font.Style, chars, CoveringFaceKind::TrueTypeOutlines);
     if (!covering) {
         int resource = RegisterFont(font);
-        list_[resource]->UsedChars.insert(chars.begin(), chars.end());
+        for (char32_t c : chars)
+            list_[resource]->Use(c);
         return resource;
     }
     const FaceRef& face = covering->Face;
@@ -288,12 +313,13 @@ long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
                                        std::string_view utf8) const {
     const TFontInfo& info = *list_.at(resource);
     long double size = std::abs(font.Size);
-    std::u32string chars = Utf8ToUtf32(utf8);
-    if (info.Composite) return info.Composite->Width1000(chars) * size / 1000.0L;
+    if (info.Composite) return info.Composite->Width1000(Utf8ToUtf32(utf8)) * size / 1000.0L;
     TFont f1000 = Font1000(font.Name, font.Style, font.Charset);
+    FontService::Instance().CharWidths1000(f1000, utf8, widths_);
+    // Each character's share rounded on its own, as the sum was always made.
     long double sum = 0;
-    for (char32_t c : chars)
-        sum += FontService::Instance().CharWidth1000(f1000, c) * size / 1000.0L;
+    for (int w : widths_)
+        sum += w * size / 1000.0L;
     return sum;
 }
 

@@ -7,6 +7,7 @@
 // written once, at the end of the job.
 #pragma once
 
+#include <bitset>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,12 +34,24 @@ struct TFontInfo {
     int Flags = 32;
     // The characters the job's texts show in this simple font.
     std::set<char32_t> UsedChars;
+    // Adds a character to UsedChars; the first 256 are looked up in a bit
+    // set, as almost every text repeats characters already used.
+    void Use(char32_t c) {
+        if (c < 256) {
+            if (usedLatin_[c]) return;
+            usedLatin_[c] = true;
+        }
+        UsedChars.insert(c);
+    }
     // Set for the composite font that holds text no code page can; it
     // owns the face and the glyphs used so far.
     std::unique_ptr<TCIDFont> Composite;
 
     TFontInfo();
     ~TFontInfo();
+
+private:
+    std::bitset<256> usedLatin_;
 };
 
 // PDF name of a report font: the face name without spaces plus ",Bold",
@@ -110,7 +123,18 @@ private:
     bool ShouldEmbed(const TFontInfo& info) const;
     int RegisterComposite(const TFont& font, const std::u32string& chars);
 
+    // A report font registered before: the font's name, style and character
+    // set decide its resource (RegisterFont), so a repeat skips the lookup.
+    struct Registered {
+        std::string Name;
+        TFontStyles Style = 0;
+        int Charset = 0;
+        int Resource = 0;
+    };
+
     TPDFDevice& device_;
+    std::vector<Registered> registered_;
+    mutable std::vector<int> widths_; // TextWidthPoints' buffer
     std::vector<std::unique_ptr<TFontInfo>> list_;
     std::map<std::string, int> index_; // upper-cased key -> position
     // Composite fonts by the report font (name and style) they served.

@@ -11,15 +11,66 @@
 
 namespace repex {
 
+namespace {
+
+[[noreturn]] void ThrowDeflateError(int rc) {
+    throw PrintError("PDF stream compression failed (zlib error " + std::to_string(rc) + ")");
+}
+
+// One deflate stream per thread, reset for each buffer: setting one up
+// allocates and clears a quarter of a megabyte at level 9, more than a
+// page's content stream takes to deflate. The output is compress2's: the
+// same parameters from the same initial state.
+class ThreadDeflater {
+public:
+    ThreadDeflater(const ThreadDeflater&) = delete;
+    ThreadDeflater& operator=(const ThreadDeflater&) = delete;
+    ThreadDeflater() = default;
+    ~ThreadDeflater() {
+        if (level_ >= 0) deflateEnd(&z_);
+    }
+
+    z_stream& For(int level) {
+        if (level_ != level) {
+            if (level_ >= 0) deflateEnd(&z_);
+            level_ = -1;
+            z_ = z_stream{};
+            if (int rc = deflateInit(&z_, level); rc != Z_OK) ThrowDeflateError(rc);
+            level_ = level;
+        } else if (int rc = deflateReset(&z_); rc != Z_OK) {
+            ThrowDeflateError(rc);
+        }
+        return z_;
+    }
+
+private:
+    z_stream z_{};
+    int level_ = -1;
+};
+
+} // namespace
+
 std::string Deflate(std::string_view data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                       level);
-    if (rc != Z_OK)
-        throw PrintError("PDF stream compression failed (zlib error " + std::to_string(rc) + ")");
-    out.resize(size);
+    if (data.size() > 0x7FFFFFFFu) { // beyond one call's counts: zlib's own loop
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        std::string out(size, '\0');
+        int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                           reinterpret_cast<const Bytef*>(data.data()),
+                           static_cast<uLong>(data.size()), level);
+        if (rc != Z_OK) ThrowDeflateError(rc);
+        out.resize(size);
+        return out;
+    }
+    thread_local ThreadDeflater deflater;
+    z_stream& z = deflater.For(level);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    if (rc != Z_STREAM_END) ThrowDeflateError(rc == Z_OK ? Z_BUF_ERROR : rc);
+    out.resize(z.total_out);
     return out;
 }
 
@@ -123,11 +174,13 @@ void TPDFObjectWriter::OpenStream() {
     if (streamOpen_) throw std::logic_error("a PDF stream is already open");
     streamOpen_ = true;
     stream_.clear();
+    stream_.reserve(lastStreamSize_); // pages are much alike: grown once, not bit by bit
 }
 
 std::string TPDFObjectWriter::CloseStream() {
     if (!streamOpen_) throw std::logic_error("no PDF stream is open");
     streamOpen_ = false;
+    lastStreamSize_ = stream_.size() + stream_.size() / 8;
     return std::move(stream_);
 }
 

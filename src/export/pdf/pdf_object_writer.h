@@ -128,6 +128,7 @@ private:
     std::vector<TPDFXRefEntry> xref_; // index: object number
     bool streamOpen_ = false;
     std::string stream_;
+    size_t lastStreamSize_ = 0;
     std::unique_ptr<StreamWork> work_; // made on the first later stream
     HeldBytes held_;
     int inFlight_ = 0;        // later streams not yet written
