@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -28,9 +29,7 @@ using test::ShellQuote;
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
 std::string Repex() {
-    return ShellQuote(
-        (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex")
-            .string());
+    return ShellQuote(test::RepexProgram().string());
 }
 
 // The command with a fixed job time, so that runs can be compared byte for byte.

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -34,10 +35,6 @@ using repex::test::ShellQuote;
 
 const fs::path kSampleIni = fs::path(REPEX_SOURCE_DIR) / "samples/bills/rpttemp.ini";
 
-fs::path RepexBinary() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
-}
-
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -48,7 +45,8 @@ std::set<std::string> Names(const fs::path& folder) {
 class OutputTargets : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        if (!fs::exists(repex::test::RepexProgram()))
+            GTEST_SKIP() << "the repex command is not built";
         // Open to others: one case runs the command as an unprivileged user.
         fs::permissions(dir_.Path(), fs::perms(0755));
         fs::create_directories(dir_ / "in");
@@ -73,8 +71,8 @@ protected:
 
     // The command's arguments for a text export of the fixture.
     std::string TextExport(const std::string& output, const std::string& extra = "") const {
-        return RepexBinary().string() + " export --template " + In("t.xml") + " --data " +
-               In("master.csv") + " --format txt " + extra + " -o " + output;
+        return repex::test::RepexProgram().string() + " export --template " + In("t.xml") +
+               " --data " + In("master.csv") + " --format txt " + extra + " -o " + output;
     }
     // Runs a shell command; its stderr lands in Err.
     int Shell(const std::string& command) {
@@ -232,9 +230,9 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          [&] {
              Write("out/limited.tif", "earlier export");
              // 512-byte blocks: the first page of the picture is past it.
-             return "ulimit -f 1 && " + RepexBinary().string() + " export --template " +
-                    In("t.xml") + " --data " + In("master.csv") + " --format tif -o " +
-                    ShellQuote(Out("limited.tif").string());
+             return "ulimit -f 1 && " + repex::test::RepexProgram().string() +
+                    " export --template " + In("t.xml") + " --data " + In("master.csv") +
+                    " --format tif -o " + ShellQuote(Out("limited.tif").string());
          },
          1, "File Error: " + Out("limited.tif").string() + " (File too large)",
          [&] {
@@ -243,8 +241,9 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          }},
         {"the job's own input file",
          [&] {
-             return RepexBinary().string() + " export --template " + In("t.xml") + " --data " +
-                    In("master.csv") + " --device ReportTextFile -o " + In("master.csv");
+             return repex::test::RepexProgram().string() + " export --template " + In("t.xml") +
+                    " --data " + In("master.csv") + " --device ReportTextFile -o " +
+                    In("master.csv");
          },
          1,
          "Unable to open file: " + (dir_ / "in/master.csv").string() +
@@ -270,15 +269,15 @@ TEST_F(OutputTargets, TiffThroughAPipeIsWholeAndReadable) {
     // The TIFF writes its header's directory offset last: to a stream it
     // goes through a spool file, and the bytes equal the file export's.
     if (!repex::test::HaveTool("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
-    const std::string base = RepexBinary().string() + " export -q --template " + In("t.xml") +
-                             " --data " + In("master.csv") + " --format tif -o ";
+    const std::string base = repex::test::RepexProgram().string() + " export -q --template " +
+                             In("t.xml") + " --data " + In("master.csv") + " --format tif -o ";
     ASSERT_EQ(Shell(base + ShellQuote(Out("file.tif").string())), 0) << Err;
     ASSERT_EQ(Shell(base + "- | cat > " + ShellQuote(Out("piped.tif").string())), 0) << Err;
     EXPECT_EQ(ReadWholeFile(Out("piped.tif").string()), ReadWholeFile(Out("file.tif").string()));
     EXPECT_EQ(Shell("tiffinfo " + ShellQuote(Out("piped.tif").string()) + " >/dev/null"), 0) << Err;
     // Formats that write files of their own cannot go to standard output.
-    EXPECT_EQ(Shell(RepexBinary().string() + " export -q --template " + In("t.xml") + " --data " +
-                    In("master.csv") + " --format bmp -o - >/dev/null"),
+    EXPECT_EQ(Shell(repex::test::RepexProgram().string() + " export -q --template " + In("t.xml") +
+                    " --data " + In("master.csv") + " --format bmp -o - >/dev/null"),
               1);
     EXPECT_NE(Err.find("standard output takes only formats that write one file"), std::string::npos)
         << Err;
@@ -319,10 +318,10 @@ TEST_F(OutputTargets, SignalsRemoveTheTemporaryFileAndKeepTheOldOne) {
         SCOPED_TRACE(c.Signal);
         Write("out/big.tif", "earlier export");
         // 64 pages at 300 pixels per inch: seconds of work, stopped early.
-        pid_t pid =
-            Start({RepexBinary().string(), "export", "--ini", kSampleIni.string(), "--format",
-                   "tif", "--option", "graphic.PixelsPerInch=300", "-o", Out("big.tif").string()},
-                  dir_ / "stderr");
+        pid_t pid = Start({repex::test::RepexProgram().string(), "export", "--ini",
+                           kSampleIni.string(), "--format", "tif", "--option",
+                           "graphic.PixelsPerInch=300", "-o", Out("big.tif").string()},
+                          dir_ / "stderr");
         ASSERT_GT(pid, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!HasTemporaryFile(dir_ / "out") && std::chrono::steady_clock::now() < deadline)
@@ -345,7 +344,7 @@ TEST_F(OutputTargets, ConcurrentExportsToOneNameLeaveOneWholeFile) {
     if (!repex::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
     ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     auto args = [&](const std::string& pages, const fs::path& out) {
-        return std::vector<std::string>{RepexBinary().string(),
+        return std::vector<std::string>{repex::test::RepexProgram().string(),
                                         "export",
                                         "-q",
                                         "--ini",

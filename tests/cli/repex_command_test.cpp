@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -18,21 +19,17 @@ namespace {
 namespace fs = std::filesystem;
 namespace test = repex::test;
 
-fs::path RepexBinary() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
-}
-
 using repex::ReadWholeFile;
 using Result = test::ToolResult; // stdout and stderr together in Output
 
 Result RunRepex(const std::string& args, const std::string& env = "") {
-    return test::RunTool(env + " " + RepexBinary().string() + " " + args);
+    return test::RunTool(env + " " + test::RepexProgram().string() + " " + args);
 }
 
 class RepexCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
         Write("master.csv", "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
         Write("detail.csv", "PROVIDER_ID,INVOICE_ID!,INVOICE_MONEY:r8\nP2,N0002,20\nP1,N0001,10\n");
         Write(
@@ -163,7 +160,7 @@ TEST_F(RepexCommand, VersionAndHelp) {
 // installed library, and the manual page and completions come along.
 TEST_F(RepexCommand, InstalledProgramRunsFromItsPrefix) {
     REQUIRE_TOOL("cmake");
-    const fs::path build = RepexBinary().parent_path().parent_path().parent_path();
+    const fs::path build = test::RepexProgram().parent_path().parent_path().parent_path();
     const std::string prefix = Path("prefix");
     Result install = test::RunTool("cmake --install " + test::ShellQuote(build.string()) +
                                    " --prefix " + test::ShellQuote(prefix));
@@ -530,7 +527,7 @@ TEST_F(RepexCommand, StrictFailsOnAWarningAndTheClosingLineCountsPagesWritten) {
     Result warned = RunRepex(base + "-o " + Path("many"));
     ASSERT_EQ(warned.Status, 0) << warned.Output;
     EXPECT_NE(warned.Output.find("repex: warning: " + Path("many.wk1") +
-                              ": row 8193 and the rows after it are left out"),
+                                 ": row 8193 and the rows after it are left out"),
               std::string::npos)
         << warned.Output;
     Result strict = RunRepex(base + "--strict -o " + Path("strict"));

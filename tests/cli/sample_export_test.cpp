@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +23,6 @@ namespace fs = std::filesystem;
 namespace test = repex::test;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
-
-fs::path RepexBinary() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
-}
 
 std::pair<int, std::string> Shell(const std::string& command) {
     test::ToolResult r = test::RunTool(command);
@@ -49,8 +46,8 @@ TEST(SampleExport, SampleFilesAreWellFormed) {
 }
 
 TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
-    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
-    if (Shell(RepexBinary().string() + " devices --names").second.find("PDFFile") ==
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    if (Shell(test::RepexProgram().string() + " devices --names").second.find("PDFFile") ==
         std::string::npos)
         GTEST_SKIP() << "no PDF device in this build";
     if (!HaveTool("qpdf") || !HaveTool("pdftotext"))
@@ -58,8 +55,8 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     test::TempDir dir;
     fs::path out = dir / "sample.pdf";
     auto [status, log] =
-        Shell(RepexBinary().string() + " export -q --ini " + (kSample / "rpttemp.ini").string() +
-              " --format pdf -o " + out.string());
+        Shell(test::RepexProgram().string() + " export -q --ini " +
+              (kSample / "rpttemp.ini").string() + " --format pdf -o " + out.string());
     ASSERT_EQ(status, 0) << log;
     auto [check, checkOut] = Shell("qpdf --check " + out.string());
     EXPECT_EQ(check, 0) << checkOut;
@@ -84,7 +81,7 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
     }
     if (HaveTool("pdftoppm")) {
         fs::path whole = dir / "whole.pdf";
-        auto [w, wlog] = Shell(RepexBinary().string() + " export -q --ini " +
+        auto [w, wlog] = Shell(test::RepexProgram().string() + " export -q --ini " +
                                (kSample / "rpttemp.ini").string() +
                                " --format pdf --option pdf.SubsetFonts=false"
                                " --option pdf.FastCompression=true -o " +
@@ -110,12 +107,10 @@ TEST(SampleExport, PdfOfTheSampleOpensAndShowsItsPages) {
 // The page streams are deflated on worker threads: the file must not depend
 // on how many there are, encrypted or not.
 TEST(SampleExport, PdfBytesDoNotDependOnTheJobs) {
-    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     test::TempDir dir;
-    {
-        std::ofstream(dir / "password") << "secret\n";
-    }
-    const std::string sample = "SOURCE_DATE_EPOCH=1767225600 " + RepexBinary().string() +
+    { std::ofstream(dir / "password") << "secret\n"; }
+    const std::string sample = "SOURCE_DATE_EPOCH=1767225600 " + test::RepexProgram().string() +
                                " export -q --ini " + (kSample / "rpttemp.ini").string() +
                                " --format pdf";
     for (const std::string& options :
@@ -124,8 +119,8 @@ TEST(SampleExport, PdfBytesDoNotDependOnTheJobs) {
         std::string first;
         for (int jobs : {1, 3, 8}) {
             fs::path out = dir / ("jobs" + std::to_string(jobs) + ".pdf");
-            auto [status, log] = Shell(sample + options + " --jobs " + std::to_string(jobs) +
-                                       " -o " + out.string());
+            auto [status, log] =
+                Shell(sample + options + " --jobs " + std::to_string(jobs) + " -o " + out.string());
             ASSERT_EQ(status, 0) << log;
             std::string bytes = repex::ReadWholeFile(out.string());
             if (first.empty())
@@ -171,14 +166,14 @@ std::vector<std::string> PrintedLines(std::string bytes) {
 // together. In a Big5 file a column is a byte, so the columns of texts after
 // a Chinese name must stand at the same byte in every line.
 TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
-    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler is not installed";
-    const std::string devices = Shell(RepexBinary().string() + " devices --names").second;
+    const std::string devices = Shell(test::RepexProgram().string() + " devices --names").second;
     for (const char* device : {"PDFFile", "ReportTextFile", "PrinterFile"})
         if (devices.find(device) == std::string::npos) GTEST_SKIP() << "no " << device;
     test::TempDir dir;
     for (const char* format : {"pdf", "txt", "prn"}) {
-        auto [status, log] = Shell(RepexBinary().string() + " export -q --ini " +
+        auto [status, log] = Shell(test::RepexProgram().string() + " export -q --ini " +
                                    (kSample / "rpttemp.ini").string() + " --format " + format +
                                    " -o " + (dir / (std::string("bills.") + format)).string());
         ASSERT_EQ(status, 0) << format << ": " << log;
@@ -227,13 +222,13 @@ TEST(SampleExport, TextAndPrinterFilesHoldEveryAmountOfThePdf) {
 // the bill numbers the page shows. A crop of the PDF page at 300 dpi, with
 // the digits printed under the bars, is kept in build/tests/artefacts.
 TEST(SampleExport, BarCodesScanInEveryWriter) {
-    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     for (const char* tool : {"zbarimg", "pdftoppm", "pdftotext"})
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     test::TempDir dir;
     auto exportPage = [&](const std::string& format, const std::string& name,
                           const std::string& extra) {
-        auto [status, log] = Shell(RepexBinary().string() + " export -q --pages 1 --ini " +
+        auto [status, log] = Shell(test::RepexProgram().string() + " export -q --pages 1 --ini " +
                                    (kSample / "rpttemp.ini").string() + " --format " + format +
                                    " -o " + (dir / name).string() + " " + extra);
         EXPECT_EQ(status, 0) << format << ": " << log;
@@ -265,7 +260,7 @@ TEST(SampleExport, BarCodesScanInEveryWriter) {
     }
     if (HaveTool("convert")) {
         fs::path artefacts =
-            RepexBinary().parent_path().parent_path().parent_path() / "tests" / "artefacts";
+            test::RepexProgram().parent_path().parent_path().parent_path() / "tests" / "artefacts";
         fs::create_directories(artefacts);
         Shell("convert " + (dir / "pdf300.png").string() + " -crop 900x300+150+760 " +
               (artefacts / "pdf-bar-code-300dpi.png").string());
@@ -296,8 +291,8 @@ TEST(SampleExport, BarCodesScanInEveryWriter) {
 // overdue computed (blank where a line is not due yet), settled lines left
 // out, region totals in German separators, and negative balances in red.
 TEST(SampleExport, StatementSampleShowsItsValuesInOrder) {
-    if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
-    if (Shell(RepexBinary().string() + " devices --names").second.find("PDFFile") ==
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    if (Shell(test::RepexProgram().string() + " devices --names").second.find("PDFFile") ==
         std::string::npos)
         GTEST_SKIP() << "no PDF device in this build";
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler is not installed";
@@ -305,7 +300,7 @@ TEST(SampleExport, StatementSampleShowsItsValuesInOrder) {
     test::TempDir dir;
     const fs::path out = dir / "statement.pdf";
     // Printed on 2026-03-20, the day today() counts the days overdue to.
-    auto [status, log] = Shell("SOURCE_DATE_EPOCH=1773964800 " + RepexBinary().string() +
+    auto [status, log] = Shell("SOURCE_DATE_EPOCH=1773964800 " + test::RepexProgram().string() +
                                " export -q --template " + (sample / "statement.xml").string() +
                                " --data " + (sample / "statement.csv").string() +
                                " --decimal-comma --date-order dmy --format pdf -o " + out.string());

@@ -166,10 +166,6 @@ std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name) {
     return out / name;
 }
 
-std::filesystem::path BuildDir() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 } // namespace repex::test
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <gtkmm.h>
 
 #include "designer/designer_window.h"
+#include "support/build_paths.h"
 #include "support/temp_dir.h"
 #include "support/x_server.h"
 
@@ -61,8 +62,5 @@ void Key(Gtk::Widget& w, guint keyval, guint state = 0);
 // Paints the window and keeps a picture of it as build/test-artefacts/name
 // for a person to look at; its path, empty when none could be taken.
 std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name);
-
-// The build folder (where test-artefacts/ goes) and the repex command.
-std::filesystem::path BuildDir();
 
 } // namespace repex::test

@@ -206,7 +206,7 @@ TEST_F(DesignerWindowTest, AuthorBuildsAReportThatGeneratesAsDesigned) {
     // And it generates: the label at its place, the field's data below.
     if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     const std::string pdf = (dir_ / "designed.pdf").string();
-    const std::string repex = (test::BuildDir() / "src/cli/repex").string();
+    const std::string repex = test::RepexProgram().string();
     test::ToolResult r =
         test::RunTool(test::ShellQuote(repex) + " export -q --template " + test::ShellQuote(file) +
                       " --data " + test::ShellQuote(kSource + "/samples/bills/data/bills.xml") +

@@ -76,7 +76,7 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
   <detail height="80"/>
 </report>
 )");
-    const std::string repex = (test::BuildDir() / "src/cli/repex").string();
+    const std::string repex = test::RepexProgram().string();
     DesignerProcess designer({repex, "design", "--template", file});
     ASSERT_GT(designer.Pid(), 0);
     const std::string pid = std::to_string(designer.Pid());
@@ -137,7 +137,7 @@ TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
         dir.Write("bad.xml", "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n");
     const std::string sample =
         test::ShellQuote(std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml");
-    const std::string repex = test::ShellQuote((test::BuildDir() / "src/cli/repex").string());
+    const std::string repex = test::ShellQuote(test::RepexProgram().string());
     const struct {
         std::string Args;
         std::string Expected; // the whole of what the command says

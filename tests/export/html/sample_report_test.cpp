@@ -12,6 +12,7 @@
 
 #include "platform/image_codec.h"
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -24,13 +25,6 @@ using test::ShellQuote;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
-fs::path BinaryDir() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
-fs::path RepexBinary() {
-    return BinaryDir().parent_path() / "src/cli/repex";
-}
-
 // The sample's supplier names on the first page.
 const char* const kSuppliers[] = {
     "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB\xE5\xAD\x90\xE8\x82\xA1\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99"
@@ -41,7 +35,7 @@ const char* const kSuppliers[] = {
 class HTMLSampleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!fs::exists(RepexBinary()) || !fs::exists(kSample / "rpttemp.ini")) return;
+        if (!fs::exists(test::RepexProgram()) || !fs::exists(kSample / "rpttemp.ini")) return;
         temp_ = std::make_unique<test::TempDir>();
         dir_ = temp_->Path();
         fs::create_directories(dir_ / "html");
@@ -50,7 +44,7 @@ protected:
         for (auto [format, out, extra] : {std::tuple{"html", "html/bills.html", ""},
                                           {"xhtml", "xhtml/bills.xhtml", ""},
                                           {"bmp", "raster/bills.bmp", "--pages 1"}}) {
-            auto r = RunTool(ShellQuote(RepexBinary().string()) + " export -q --ini " +
+            auto r = RunTool(ShellQuote(test::RepexProgram().string()) + " export -q --ini " +
                              ShellQuote((kSample / "rpttemp.ini").string()) + " --format " +
                              format + " -o " + ShellQuote((dir_ / out).string()) + " " + extra);
             if (r.Status != 0) {
@@ -62,7 +56,7 @@ protected:
     }
     static void TearDownTestSuite() { temp_.reset(); }
     void SetUp() override {
-        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
         if (!fs::exists(kSample / "rpttemp.ini")) GTEST_SKIP() << "no sample report";
         ASSERT_TRUE(exported_) << exportError_;
     }
@@ -142,7 +136,7 @@ std::vector<bool> InkTiles(const Bitmap& b, int tile, int& columns) {
 
 TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
     REQUIRE_TOOL("chromium");
-    const fs::path shot = BinaryDir() / "artefacts" / "html-first-page.png";
+    const fs::path shot = test::TestProgramDir() / "artefacts" / "html-first-page.png";
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
     const fs::path profile = dir_ / "chromium-profile";

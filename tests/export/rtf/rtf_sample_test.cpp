@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 
 namespace repex {
@@ -21,17 +22,13 @@ using test::ShellQuote;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
-fs::path TestsDir() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
 class RtfSampleTest : public ::testing::Test {
 protected:
     // One export and one pair of LibreOffice conversions for every test.
     static void SetUpTestSuite() {
-        fs::path repex = TestsDir().parent_path() / "src/cli/repex";
+        fs::path repex = test::RepexProgram();
         if (!fs::exists(repex) || !fs::exists(kSample / "rpttemp.ini")) return;
-        dir_ = TestsDir() / "artefacts/rtf";
+        dir_ = test::TestProgramDir() / "artefacts/rtf";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         auto r = RunTool(ShellQuote(repex.string()) + " export -q --ini " +
