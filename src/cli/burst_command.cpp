@@ -16,7 +16,6 @@
 #include "export/framework/option_presets.h"
 #include "manifest.h"
 #include "platform/errors.h"
-#include "platform/settings.h"
 #include "platform/sha256.h"
 #include "platform/worker_count.h"
 
@@ -155,13 +154,8 @@ void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequ
     }
     std::unique_ptr<ManifestWriter> manifest;
     if (!a.Manifest.empty()) manifest = std::make_unique<ManifestWriter>(a.Manifest);
-    // The job's separators are set here, once, before the workers start:
-    // each worker's generator finds them set and leaves them alone.
-    GeneratorOptions options = GenerationOptions(inputs);
-    ScopedNumberSeparators separators;
-    if (auto s = JobSeparators(in.Template, options.Locale))
-        separators.Set(s->Decimal, s->Thousands);
-    const BurstRunner runner(in.Template, std::move(options), split, request, manifest.get());
+    const BurstRunner runner(in.Template, GenerationOptions(inputs), split, request,
+                             manifest.get());
     const BurstTally tally = RunBurstWorkers(items.size(), a.Jobs > 0 ? a.Jobs : CoreCount(),
                                              [&](size_t i) { return runner.Run(items[i]); });
     if (!quiet) {

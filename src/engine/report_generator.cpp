@@ -36,18 +36,6 @@ bool HoldsText(FieldType t) {
 
 } // namespace
 
-std::optional<NumberSeparators> JobSeparators(const ReportTemplate& report,
-                                              const std::string& locale) {
-    const std::string& name = !locale.empty() ? locale : report.Locale;
-    if (name.empty()) return std::nullopt;
-    auto separators = LocaleSeparators(name);
-    if (!separators)
-        throw InputError(
-            locale.empty() ? report.File : std::string(), locale.empty() ? report.Main.Line : 0,
-            "the locale \"" + name + "\" is not known (the locales are " + KnownLocales() + ")");
-    return separators;
-}
-
 DateTimeValue CurrentPrintTime() {
     std::tm t = JobClock();
     return MakeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -65,12 +53,18 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
     state_.Measurer = options_.Measurer;
     expressions_ = std::make_unique<ReportExpressions>(report_, pipelines_, state_);
     state_.Expressions = expressions_.get();
-    // The writers read the job's separators too (a worksheet reads
-    // "1.234,50" back as a number in a German job).
-    if (auto separators = JobSeparators(report_, options_.Locale);
-        separators && (Settings().DecimalSeparator != separators->Decimal ||
-                       Settings().ThousandSeparator != separators->Thousands))
+    std::string locale = !options_.Locale.empty() ? options_.Locale : report_.Locale;
+    if (!locale.empty()) {
+        auto separators = LocaleSeparators(locale);
+        if (!separators)
+            throw InputError(options_.Locale.empty() ? report_.File : std::string(),
+                             options_.Locale.empty() ? report_.Main.Line : 0,
+                             "the locale \"" + locale + "\" is not known (the locales are " +
+                                 KnownLocales() + ")");
+        // The writers read the job's separators too (a worksheet reads
+        // "1.234,50" back as a number in a German job).
         separators_.Set(separators->Decimal, separators->Thousands);
+    }
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();
 }

@@ -15,7 +15,6 @@
 
 #include "device/page.h"
 #include "engine/data_set.h"
-#include "engine/display_format.h"
 #include "engine/generation_state.h"
 #include "engine/pipeline.h"
 #include "engine/report_template.h"
@@ -37,13 +36,6 @@ struct GeneratorOptions {
     // error as "repex: warning: ...".
     std::function<void(const std::string&)> Warn;
 };
-
-// The number separators of a job: those of `locale` (a command's --locale)
-// over those of the template's locale; nullopt when neither names one.
-// Throws InputError for a locale it does not know, naming the template
-// file and line when the locale is the template's.
-std::optional<NumberSeparators> JobSeparators(const ReportTemplate& report,
-                                              const std::string& locale);
 
 class ReportGenerator {
 public:
@@ -94,9 +86,7 @@ private:
     const ReportTemplate& report_;
     PipelineSet& pipelines_;
     GeneratorOptions options_;
-    // The locale's separators while this generator lives; untouched when
-    // they are set already (a burst's workers share the ones their command
-    // set, and must not write them at the same time).
+    // The locale's separators while this generator lives.
     ScopedNumberSeparators separators_;
     std::unique_ptr<TextMeasurer> ownMeasurer_;
     GenerationState state_;
