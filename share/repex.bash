@@ -12,7 +12,7 @@ _repex() {
     done
     case "$prev" in
         --format)
-            COMPREPLY=($(compgen -W "pdf rtf html xhtml xls wk1 wq1 bmp jpg tif emf prn txt" -- "$cur"))
+            COMPREPLY=($(compgen -W "pdf rtf html xhtml xls xlsx wk1 wq1 bmp jpg tif emf prn txt" -- "$cur"))
             return ;;
         --device)
             COMPREPLY=($(compgen -W "$(repex devices --names 2>/dev/null)" -- "$cur"))
@@ -20,10 +20,20 @@ _repex() {
         --preset)
             COMPREPLY=($(compgen -W "window defaults" -- "$cur"))
             return ;;
-        --ini|--template|--data|--detail|--aux|-o|--output|--port)
+        --csv-quote)
+            COMPREPLY=($(compgen -W "double single none" -- "$cur"))
+            return ;;
+        --date-order)
+            COMPREPLY=($(compgen -W "ymd dmy mdy" -- "$cur"))
+            return ;;
+        --csv-delimiter)
+            COMPREPLY=($(compgen -W "comma semicolon tab" -- "$cur"))
+            return ;;
+        --ini|--template|--data|--detail|--aux|-o|--output|--port|--manifest)
             _filedir
             return ;;
-        --key|--pages|--codepage|--oem-codepage|--max-input-size|--option|--option-file|--option-env)
+        --key|--pages|--codepage|--oem-codepage|--max-input-size|--option|--option-file|--option-env|\
+        --locale|--split-by|--shard|--list-shards|--jobs)
             return ;;
     esac
     local options
@@ -31,12 +41,15 @@ _repex() {
         "")
             options="--help --version -V $commands" ;;
         export)
-            options="--ini --template --data --detail --aux --key --device --format -o --output
-                     --port --pages --preset --option --option-file --option-env --codepage
-                     --oem-codepage --max-input-size -q --quiet --strict --help" ;;
+            options="--ini --template --data --detail --aux --key --csv-delimiter --csv-quote
+                     --decimal-comma --date-order --device --format -o --output --port --pages
+                     --preset --option --option-file --option-env --codepage --oem-codepage
+                     --max-input-size --locale -q --quiet --split-by --shard --list-shards --jobs
+                     --manifest --resume --strict --help" ;;
         devices) options="--names --formats --help" ;;
         preview) options="--ini --template --data --detail --aux --help" ;;
-        design) options="--ini --template --data --detail --aux --key --codepage --oem-codepage --help" ;;
+        design) options="--ini --template --data --detail --aux --key --csv-delimiter --csv-quote
+                         --decimal-comma --date-order --codepage --help" ;;
         help) options="$commands" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
