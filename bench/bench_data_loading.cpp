@@ -2,7 +2,8 @@
 // bench/make_load_inputs.py writes (500,000 records), timed by Google
 // Benchmark from the folder in REPEX_LOAD_DIR. With --once FILE it loads the
 // file once and prints the time and the process's peak memory (VmHWM) for
-// bench/data_loading.sh, which runs it as a process of its own.
+// bench/data_loading.sh, which runs it as a process of its own; --dump FILE
+// prints every value exactly, to compare the readers of two builds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,7 +57,43 @@ BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Every value of a file, one line a row, for comparing two builds' readers:
+// the field types, then per value its kind and exact content.
+int Dump(const char* path) {
+    try {
+        auto set = repex::LoadDataSet(path);
+        for (const auto& f : set->Fields())
+            std::printf("%s:%d:%d ", f.Name.c_str(), static_cast<int>(f.Type), f.Width);
+        std::printf("\n");
+        for (int r = 0; r < set->RowCount(); ++r) {
+            for (size_t c = 0; c < set->Fields().size(); ++c) {
+                repex::FieldValue v = set->Value(r, static_cast<int>(c));
+                std::printf("%zu:", v.index());
+                if (auto* s = std::get_if<std::string>(&v))
+                    for (unsigned char ch : *s)
+                        std::printf("%02x", ch);
+                else if (auto* i = std::get_if<int64_t>(&v))
+                    std::printf("%lld", static_cast<long long>(*i));
+                else if (auto* d = std::get_if<double>(&v))
+                    std::printf("%a", *d);
+                else if (auto* b = std::get_if<bool>(&v))
+                    std::printf("%d", *b);
+                else if (auto* t = std::get_if<repex::DateTimeValue>(&v))
+                    std::printf("%lld", static_cast<long long>(t->Milliseconds));
+                else if (auto* n = std::get_if<std::shared_ptr<const repex::DataSet>>(&v))
+                    std::printf("nested%d", *n ? (*n)->RowCount() : -1);
+                std::printf(" ");
+            }
+            std::printf("\n");
+        }
+    } catch (const std::exception& e) {
+        std::printf("error: %s\n", e.what());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return Dump(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
         long before = StatusKilobytes("VmRSS:");
         auto start = std::chrono::steady_clock::now();
