@@ -2,8 +2,8 @@
 # Compares the data readers of two builds value by value: loads the random
 # files of bench/make_reader_cases.py (and any files given after the builds)
 # with each build's bench_data_loading --dump (both builds need it) and
-# names every file whose
-# values, types or message differ. Use it before changing a reader.
+# names every file whose values, types or message differ. Use it before
+# changing a reader.
 #   bench/compare_readers.sh OLD_BUILD NEW_BUILD [FILE...]
 # N (default 500) files of each form; SEED (default 1).
 set -eu
