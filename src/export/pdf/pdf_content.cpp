@@ -165,11 +165,17 @@ std::string EscapeEncryptedString(std::string_view s) {
 }
 
 std::string SourceText(const TppDrawText& text) {
-    if (!text.IsMemo && !text.WordWrap) return text.Text;
     std::string joined;
+    return SourceTextOf(text, joined);
+}
+
+const std::string& SourceTextOf(const TppDrawText& text, std::string& joined) {
+    if (!text.IsMemo && !text.WordWrap) return text.Text;
+    joined.clear();
     for (const std::string& line : text.WrappedText)
         joined += line + "\r\n";
-    return ReplaceAllText(joined, "$\xC2\xB6", "");
+    joined = ReplaceAllText(joined, "$\xC2\xB6", "");
+    return joined;
 }
 
 bool IsImageLike(const TReportItem& item, bool richTextAsImage) {
@@ -495,7 +501,8 @@ void TPDFContent::WriteText(const TReportItem& item) {
     long double x0 = MicronsToPointsReal(item.ContentLeft);
     long double b = r.y - size;
     bool wrapped = dt->IsMemo || dt->WordWrap;
-    std::string source = SourceText(*dt);
+    std::string joined;
+    const std::string& source = SourceTextOf(*dt, joined);
     if (wrapped) {
         CloseText(false);
         if (source.find('\r') != std::string::npos) x0 = MicronsToPointsReal(item.Left);
@@ -578,7 +585,10 @@ void TPDFContent::WriteText(const TReportItem& item) {
                               dt->TextAlignment == TTextAlignment::taRightJustified, lastLine);
             break;
         default: {
-            std::string text = ReplaceAllText(source, "\n", "");
+            std::string stripped;
+            const std::string& text = source.find('\n') == std::string::npos
+                                          ? source
+                                          : (stripped = ReplaceAllText(source, "\n", ""));
             if (text.find('\r') != std::string::npos) {
                 // Each CR starts the next line: ") Tj T* (" between the strings.
                 std::string joined;
@@ -646,15 +656,30 @@ void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
     CloseText(true);
     textMode_ = TTextMode::tmText;
     long double r = x + w;
-    device_.WriteOutput(PDFNumber(r) + " " + PDFNumber(b) + " Td ");
+    line_.clear();
+    AppendPDFNumber(line_, r);
+    line_ += ' ';
+    AppendPDFNumber(line_, b);
+    line_ += " Td ";
+    device_.WriteOutput(line_);
     long double p = r;
-    for (const std::string& s : SplitLines(source)) {
+    auto place = [&](const std::string& s) {
         long double t = fonts.TextWidthPoints(resource, text.Font, s);
         long double nx = right ? r - t : r - t / 2 - w / 2;
-        device_.WriteOutput(PDFNumber(nx - p) + " 0.0 Td " + fonts.StringToken(resource, s) +
-                            " Tj T*");
+        line_.clear();
+        AppendPDFNumber(line_, nx - p);
+        line_ += " 0.0 Td ";
+        line_ += fonts.StringToken(resource, s);
+        line_ += " Tj T*";
+        device_.WriteOutput(line_);
         p = nx;
         lastLine = s;
+    };
+    if (source.find_first_of("\r\n") == std::string::npos) {
+        if (!source.empty()) place(source); // one line, the usual case
+    } else {
+        for (const std::string& s : SplitLines(source))
+            place(s);
     }
     CloseText(false);
 }

@@ -42,6 +42,9 @@ std::string EscapeEncryptedString(std::string_view s);
 // text (each followed by CR LF, the engine's marker pairs removed), else
 // its Text.
 std::string SourceText(const TppDrawText& text);
+// The same without a copy for a one-line text (its Text); a memo's lines
+// are joined into `joined`.
+const std::string& SourceTextOf(const TppDrawText& text, std::string& joined);
 
 enum class TTextMode { tmNone, tmText, tmArray };
 

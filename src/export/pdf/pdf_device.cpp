@@ -243,7 +243,9 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
     for (TReportItem* item : band) {
         if (item->ItemType == riText) {
             const auto& text = *item->As<TppDrawText>();
-            PageTextResources[item] = FontList->RegisterText(text.Font, SourceText(text));
+            std::string joined;
+            PageTextResources[item] =
+                FontList->RegisterText(text.Font, SourceTextOf(text, joined));
         } else if (item->ItemType == riBarCode) {
             const auto& barCode = *item->As<TppDrawBarCode>();
             BarCodeGeometry g = BarCodeVectorsInBox(barCode.Spec(), item->Width, item->Height);
