@@ -508,9 +508,12 @@ void TPDFContent::WriteText(const TReportItem& item) {
         if (source.find('\r') != std::string::npos) x0 = MicronsToPointsReal(item.Left);
     }
     // Registered with the page's fonts before its content began.
-    auto known = device_.PageTextResources.find(&item);
-    int res = known != device_.PageTextResources.end() ? known->second
-                                                       : fonts.RegisterText(font, source);
+    const auto& known = device_.PageTextResources;
+    int res;
+    if (textCounter_ < known.size() && known[textCounter_].first == &item)
+        res = known[textCounter_++].second;
+    else
+        res = fonts.RegisterText(font, source); // not met in drawing order: as before
     if (!dt->Transparent) {
         CloseText(false);
         device_.WriteOutput("q");

@@ -103,6 +103,7 @@ private:
     long double arrayBaseline_ = 0;
     long double arrayEnd_ = 0;
     size_t imageCounter_ = 0;
+    size_t textCounter_ = 0; // the next of the device's PageTextResources
 };
 
 // True for the items placed as image XObjects on a page.

@@ -244,8 +244,8 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         if (item->ItemType == riText) {
             const auto& text = *item->As<TppDrawText>();
             std::string joined;
-            PageTextResources[item] =
-                FontList->RegisterText(text.Font, SourceTextOf(text, joined));
+            PageTextResources.emplace_back(
+                item, FontList->RegisterText(text.Font, SourceTextOf(text, joined)));
         } else if (item->ItemType == riBarCode) {
             const auto& barCode = *item->As<TppDrawBarCode>();
             BarCodeGeometry g = BarCodeVectorsInBox(barCode.Spec(), item->Width, item->Height);

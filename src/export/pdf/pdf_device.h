@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "export/framework/device_options.h"
@@ -80,10 +80,10 @@ public:
     // The vector form of the current page's bar codes (laid out while the
     // page's fonts are registered, drawn in its content).
     std::map<const TReportItem*, BarCodeGeometry> PageBarCodes;
-    // The font resource of each text of the current page, as its fonts were
-    // registered before the content: the content uses it, registering nothing
-    // twice.
-    std::unordered_map<const TReportItem*, int> PageTextResources;
+    // The font resource of each text of the current page in drawing order,
+    // as its fonts were registered before the content: the content takes
+    // them in the same order, registering nothing twice.
+    std::vector<std::pair<const TReportItem*, int>> PageTextResources;
     // The image XObject of each entry of ImageList.
     std::vector<int> ImageObjects;
     // Pictures rendered in this job (see ImageObjectFor).
