@@ -252,7 +252,7 @@ def main():
                 pp = min(pages, a.picture_pages)
                 if pp != pages:
                     write_inputs(folder, pp)
-                pdf = os.path.join(folder, "pictures.pdf")
+                pdf = os.path.join(folder, "rendered.pdf")
                 timed(rx(jobs[-1], "--format", "pdf", "-o", pdf))
                 clean = remove_pictures(folder)
                 contenders = {
@@ -265,7 +265,8 @@ def main():
                 t = measure(contenders, a.runs)
                 print(f"\npictures at 96 ppi, {pp} pages")
                 for name, s in t.items():
-                    peer = t["pdftoppm ppm"] if "bmp" in name or "ppm" in name else t["pdftoppm tiff"]
+                    ppm = "bmp" in name or name == "pdftoppm ppm"
+                    peer = t["pdftoppm ppm"] if ppm else t["pdftoppm tiff"]
                     print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
                 if pp != pages:
                     write_inputs(folder, pages)
