@@ -91,6 +91,17 @@ def texts_of(row):
             (0, 1, date), (1, 1, ref), (2, 1, amount_text(due))]
 
 
+def bands_of(csv_path):
+    """The page as both scripts lay it out: (new_page, top of the band in mm, record)."""
+    on_page = 0
+    for row in rows_of(csv_path):
+        new_page = on_page == ROWS_PER_PAGE
+        if new_page:
+            on_page = 0
+        yield new_page, MARGIN + HEADER_H + on_page * BAND_H, row
+        on_page += 1
+
+
 def run_cairo(csv_path, out):
     import cairo
 
@@ -107,14 +118,11 @@ def run_cairo(csv_path, out):
         cr.fill()
         cr.set_source_rgb(0, 0, 0)
 
-    on_page = 0
     header()
-    for row in rows_of(csv_path):
-        if on_page == ROWS_PER_PAGE:
+    for new_page, top, row in bands_of(csv_path):
+        if new_page:
             cr.show_page()
             header()
-            on_page = 0
-        top = MARGIN + HEADER_H + on_page * BAND_H
         for col, line, text in texts_of(row):
             left, width, right = COLUMNS[col]
             x = (MARGIN + left) * pt
@@ -128,7 +136,6 @@ def run_cairo(csv_path, out):
         cr.move_to(MARGIN * pt, y)
         cr.line_to((MARGIN + 190) * pt, y)
         cr.stroke()
-        on_page += 1
     surface.finish()
 
 
@@ -148,14 +155,11 @@ def run_reportlab(csv_path, out):
         c.setFillColorRGB(0, 0, 0)
         c.setFont("LiberationSans", FONT_SIZE)
 
-    on_page = 0
     header()
-    for row in rows_of(csv_path):
-        if on_page == ROWS_PER_PAGE:
+    for new_page, top, row in bands_of(csv_path):
+        if new_page:
             c.showPage()
             header()
-            on_page = 0
-        top = MARGIN + HEADER_H + on_page * BAND_H
         for col, line, text in texts_of(row):
             left, width, right = COLUMNS[col]
             y = (PAGE_H - top - 2 - line * 10) * mm - ascent
@@ -166,7 +170,6 @@ def run_reportlab(csv_path, out):
         c.setLineWidth(1)
         y = (PAGE_H - top - 22) * mm - 0.5
         c.line(MARGIN * mm, y, (MARGIN + 190) * mm, y)
-        on_page += 1
     c.save()
 
 

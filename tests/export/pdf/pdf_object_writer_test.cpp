@@ -26,15 +26,20 @@ struct Writer {
     TPDFObjectWriter objects{sink, "out.pdf", encryption, 9};
 };
 
-TEST(PdfObjectWriter, StreamObjectLengthAndTable) {
-    Writer w("ignored"); // offsets count from where the writer began
-    TPDFObjectWriter& o = w.objects;
+// The file's first line and its three fixed objects, empty.
+void WriteHeadAndFixedObjects(TPDFObjectWriter& o) {
     o.WriteLine("%PDF-1.2");
     for (int fixed :
          {TPDFObjectWriter::kCatalog, TPDFObjectWriter::kInfo, TPDFObjectWriter::kPageTree}) {
         o.BeginObject(fixed);
         o.EndObject();
     }
+}
+
+TEST(PdfObjectWriter, StreamObjectLengthAndTable) {
+    Writer w("ignored"); // offsets count from where the writer began
+    TPDFObjectWriter& o = w.objects;
+    WriteHeadAndFixedObjects(o);
     int stream = o.NewObject(), length = o.NewObject();
     EXPECT_EQ(stream, 4);
     o.WriteStreamObject(stream, length, {"<< /Length 5 0 R >> "}, "abc",
@@ -132,12 +137,7 @@ TEST(PdfObjectWriter, LaterStreamsWriteTheBytesOfOneThread) {
         SetWorkerCount(threads);
         Writer w;
         TPDFObjectWriter& o = w.objects;
-        o.WriteLine("%PDF-1.2");
-        for (int fixed :
-             {TPDFObjectWriter::kCatalog, TPDFObjectWriter::kInfo, TPDFObjectWriter::kPageTree}) {
-            o.BeginObject(fixed);
-            o.EndObject();
-        }
+        WriteHeadAndFixedObjects(o);
         for (int page = 0; page < 40; ++page) {
             int before = o.NewObject(), stream = o.NewObject(), length = o.NewObject();
             o.BeginObject(before);
