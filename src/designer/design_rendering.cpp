@@ -114,7 +114,7 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             switch (c.Kind) {
             case ComponentKind::RichText:
                 try {
-                    p.Rtf = c.Text;
+                    p.Rtf = std::make_shared<const std::string>(c.Text);
                     p.EndChar = LoadRichTextMetrics(c.Text, c.Name)->CharCount();
                 } catch (const Error&) {
                     Placeholder(c, own, c.Name);

@@ -106,18 +106,19 @@ void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState&
 
 void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationState& state) {
     if (c.Kind == ComponentKind::RichText) {
-        p.Rtf = c.Text;
+        p.Rtf = std::make_shared<const std::string>(c.Text);
         p.RichText = state.RichTexts.at(&c);
     } else {
         FieldType type = FieldType::Memo;
         const FieldValue v = FieldOf(c, state, type);
         auto* s = std::get_if<std::string>(&v);
         if (!s || s->empty()) return;
-        p.Rtf = *s;
+        p.Rtf = std::make_shared<const std::string>(*s);
         auto it = state.Fields.find(&c);
         const DataPipeline& pl = *it->second.Pipeline;
-        p.RichText = LoadRichTextMetrics(p.Rtf, pl.Source() + ": field " + c.Field + " of record " +
-                                                    std::to_string(pl.CurrentRow() + 1));
+        p.RichText =
+            LoadRichTextMetrics(*p.Rtf, pl.Source() + ": field " + c.Field + " of record " +
+                                            std::to_string(pl.CurrentRow() + 1));
     }
     p.StartChar = 0;
     p.EndChar = p.RichText->CharCount();

@@ -29,8 +29,10 @@ struct PlacedComponent {
     // a piece that holds only some of the text's lines.
     bool Splittable = false;
     bool Cut = false;
-    // Rich text: the range of characters this piece shows.
-    std::string Rtf;
+    // Rich text: the range of characters this piece shows. The RTF is
+    // shared by the pieces a page break cuts, so that each page does not
+    // copy the whole text.
+    std::shared_ptr<const std::string> Rtf;
     std::shared_ptr<const RichTextMetrics> RichText;
     int StartChar = 0, EndChar = 0;
     // Pictures and bar codes.
