@@ -12,6 +12,7 @@
 #include "platform/color.h"
 #include "platform/font.h"
 #include "platform/picture.h"
+#include "platform/shared_text.h"
 
 namespace repex {
 
@@ -115,8 +116,8 @@ public:
 
 class TppDrawRichText : public TppDrawCommand {
 public:
-    std::string RichTextStream; // the RTF bytes of the whole component
-    int StartCharPos = 0;       // character range shown on this page
+    SharedText RichTextStream; // the RTF bytes of the whole component, shared by its pages
+    int StartCharPos = 0;      // character range shown on this page
     int EndCharPos = 0;
     TColor Color = clWhite;
     bool Transparent = true;

@@ -80,7 +80,7 @@ void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
             auto& r = page.Add<TppDrawRichText>();
             Box(r, p, left, top);
             r.DataType = TppDataType::dtMemo;
-            if (p.Rtf) r.RichTextStream = *p.Rtf;
+            r.RichTextStream = SharedText(p.Rtf);
             r.StartCharPos = p.StartChar;
             // The last character shown, included: the range the rich-text
             // routines cut is StartCharPos..EndCharPos.

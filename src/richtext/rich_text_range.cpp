@@ -8,7 +8,10 @@ namespace repex {
 
 std::string RichTextRangeRtf(std::string_view rtf, int startCharPos, int endCharPos,
                              const std::string& what) {
-    RichTextDocument doc = RichTextDocument::Load(rtf, what);
+    return RichTextRangeRtf(RichTextDocument::Load(rtf, what), startCharPos, endCharPos);
+}
+
+std::string RichTextRangeRtf(const RichTextDocument& doc, int startCharPos, int endCharPos) {
     const int start = std::max(startCharPos, 0);
     const int keep = endCharPos - startCharPos + 1;
     // Deleting from the end first leaves the same characters as deleting the

@@ -3,13 +3,21 @@
 // that lies on the page.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "richtext/rich_text_document.h"
 
 namespace repex {
+
+// The document of the item's RTF. The pages a rich text flows across come
+// one after another and share its RTF, so each thread keeps the few
+// documents it loaded last rather than loading the whole text for every
+// page. Throws InputError as RichTextDocument::Load.
+std::shared_ptr<const RichTextDocument> RichTextDocumentOf(const TppDrawRichText& rich);
 
 // Draws the characters StartCharPos..EndCharPos of the item's rich text into
 // rect (pixels at dpi) on canvas, on the draw command's Color unless it is

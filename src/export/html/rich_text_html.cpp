@@ -254,7 +254,7 @@ std::string RichTextToHTML(const TReportItem& item, bool xhtml) {
     const auto* rich = item.As<TppDrawRichText>();
     if (!rich) return std::string();
     // A rich text that runs over several pages shows only its page's part.
-    const int count = RichTextDocument::Load(rich->RichTextStream).CharCount();
+    const int count = RichTextDocumentOf(*rich)->CharCount();
     if (rich->StartCharPos <= 0 && rich->EndCharPos + 1 >= count)
         return RichTextToHTML(rich->RichTextStream, xhtml);
     return RichTextToHTML(RichTextRTF(item), xhtml);
