@@ -5,6 +5,9 @@
 //   TemplateOfComponents  a band of N labels
 //   RichTextParagraphs    rich text of N paragraphs flowing across pages
 //   RichTextLongWord      one word of N letters flowing across pages
+//   RichTextLongWords     a paragraph of N letters: words of 5,000 letters in
+//                         three faces and sizes, with words between them
+//   RichTextIndentedWord  one word of N letters under a first-line indent
 //   RichTextControlWord   a control word of N letters
 //   WideCsv               a CSV file of N fields x 10 rows
 #include <benchmark/benchmark.h>
@@ -54,7 +57,8 @@ std::string RichTextTemplate(const std::string& rtf) {
            rtf + "]]></richText></title></report>";
 }
 
-const char* kRtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+const char* kRtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}"
+                       "{\\f2 Courier New;}}\\f0\\fs20 ";
 
 void BM_TemplateOfComponents(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -89,6 +93,28 @@ void BM_RichTextLongWord(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_RichTextLongWord)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RichTextLongWords(benchmark::State& state) {
+    const char* faces[] = {"", "{\\f1\\fs28 ", "{\\f2\\fs16 "};
+    std::string rtf = kRtfHead;
+    for (int i = 0; i * 5000 < state.range(0); ++i)
+        rtf += std::string(faces[i % 3]) + std::string(5000, char('a' + i % 26)) +
+               (i % 3 ? "}" : "") + " and a few words between the long ones ";
+    const std::string t = RichTextTemplate(rtf + "}");
+    for (auto _ : state)
+        Generate(t, OneRow());
+    Report(state);
+}
+BENCHMARK(BM_RichTextLongWords)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RichTextIndentedWord(benchmark::State& state) {
+    const std::string t = RichTextTemplate(
+        kRtfHead + std::string("\\fi720 ") + std::string(size_t(state.range(0)), 'x') + "}");
+    for (auto _ : state)
+        Generate(t, OneRow());
+    Report(state);
+}
+BENCHMARK(BM_RichTextIndentedWord)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RichTextControlWord(benchmark::State& state) {
     const std::string t = RichTextTemplate(

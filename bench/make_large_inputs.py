@@ -5,6 +5,9 @@
 #   components.xml  200,000 labels in one band
 #   paras.xml/.rtf  rich text of 8,000 paragraphs flowing across pages
 #   word.xml/.rtf   one word of 200,000 letters
+#   words.xml/.rtf  a paragraph of 200,000 letters: words of 5,000 letters in
+#                   three faces and sizes, with words between them
+#   indented.xml/.rtf  one word of 200,000 letters under a first-line indent
 #   ctlword.xml/.rtf  a control word of 100,000 letters
 #   wide.csv/.xml   20,000 fields x 10 rows
 #   one.csv         a one-row data file for the templates
@@ -24,6 +27,11 @@ def rt(name, body):
 p = int(8000 * scale)
 rt('paras', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ' + ''.join('Paragraph %d of the note with a few words in it.\\par\n' % i for i in range(p)) + '}')
 rt('word', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ' + 'x' * int(200000 * scale) + '}')
+faces = ['', '{\\f1\\fs28 ', '{\\f2\\fs16 ']
+rt('words', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}{\\f2 Courier New;}}\\f0\\fs20 ' +
+   ''.join(faces[i % 3] + chr(97 + i % 26) * 5000 + ('}' if i % 3 else '') + ' and a few words between the long ones '
+           for i in range((int(200000 * scale) + 4999) // 5000)) + '}')
+rt('indented', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\fi720 ' + 'x' * int(200000 * scale) + '}')
 rt('ctlword', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\' + 'a' * int(100000 * scale) + ' text}')
 f = int(20000 * scale)
 w('wide.csv', ','.join('F%d' % i for i in range(f)) + '\n' + ''.join(','.join(str(r * i % 97) for i in range(f)) + '\n' for r in range(10)))
