@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace repex {
@@ -195,6 +196,67 @@ void SetIndexAt(uint8_t* row, int x, int bits, int index) {
     }
 }
 
+// The nearest entry of one palette for every colour of a conversion: a
+// direct-mapped table keyed by the colour (sized to the picture, so a page
+// of antialiased text keeps all its tones), and the last colour asked for,
+// since a row is mostly runs of one colour. Each colour is searched for
+// once, so the indices are those of SearchNearest.
+class NearestTable {
+public:
+    NearestTable(const std::vector<PaletteEntry>& palette, size_t pixels) : palette_(palette) {
+        while (shift_ > 16 && (size_t(1) << (32 - shift_)) < pixels)
+            --shift_;
+        keys_.assign(size_t(1) << (32 - shift_), kNoColour);
+        values_.assign(keys_.size(), 0);
+    }
+
+    uint8_t Lookup(TColor c) {
+        size_t slot = (c * 0x9E3779B1u) >> shift_;
+        if (keys_[slot] != c) {
+            keys_[slot] = c;
+            values_[slot] = static_cast<uint8_t>(SearchNearest(palette_, c));
+        }
+        return values_[slot];
+    }
+
+    // Stores the nearest index of a run of one colour into a row of
+    // `bits`-bit indices.
+    void IndexRun(TColor c, int first, int count, int bits, uint8_t* to) {
+        if (c != last_) {
+            last_ = c;
+            index_ = Lookup(c);
+        }
+        if (bits == 8) {
+            std::memset(to + first, index_, size_t(count));
+            return;
+        }
+        for (int x = first; x < first + count; ++x)
+            SetIndexAt(to, x, bits, index_);
+    }
+
+private:
+    static constexpr TColor kNoColour = 0xFFFFFFFFu; // never a resolved colour
+    const std::vector<PaletteEntry>& palette_;
+    int shift_ = 24; // 256 slots at least, 65536 at most
+    std::vector<TColor> keys_;
+    std::vector<uint8_t> values_;
+    TColor last_ = kNoColour;
+    uint8_t index_ = 0;
+};
+
+// Stores a run of one colour into a row of 24- or 32-bit pixels (the
+// fourth byte 0xFF, as SetPixel writes it).
+void StoreDirectRun(TColor c, int first, int count, int bits, uint8_t* to) {
+    const int step = bits / 8;
+    to += size_t(first) * step;
+    for (int x = 0; x < count; ++x, to += step) {
+        to[0] = BlueOf(c);
+        to[1] = GreenOf(c);
+        to[2] = RedOf(c);
+        if (bits == 32) to[3] = 0xFF;
+    }
+}
+
 } // namespace
 
 Bitmap::Bitmap(int width, int height, TPixelFormat format) : format_(StoredFormat(format)) {
@@ -339,20 +401,62 @@ void Bitmap::Convert(TPixelFormat format, std::vector<PaletteEntry> palette, boo
     bool keepIndices = mayKeepIndices && Indexed(format_) && Indexed(format) && toBits > fromBits;
     if (keepIndices) converted.palette_ = palette_;
     converted.SetSize(width_, height_);
-    auto cache = Indexed(format) ? std::make_unique<NearestCache>(converted.palette_) : nullptr;
-    for (int y = 0; y < height_; ++y) {
-        const uint8_t* from = ScanLine(y);
-        uint8_t* to = converted.ScanLine(y);
-        for (int x = 0; x < width_; ++x) {
-            if (keepIndices)
+    if (keepIndices) {
+        for (int y = 0; y < height_; ++y) {
+            const uint8_t* from = ScanLine(y);
+            uint8_t* to = converted.ScanLine(y);
+            for (int x = 0; x < width_; ++x)
                 SetIndexAt(to, x, toBits, IndexAt(from, x, fromBits));
-            else if (cache)
-                SetIndexAt(to, x, toBits, cache->Lookup(Pixel(x, y)));
-            else
-                converted.SetPixel(x, y, Pixel(x, y));
         }
+        *this = std::move(converted);
+        return;
+    }
+    // Run by run: each run of one colour stored in the new format; for an
+    // indexed one through a nearest-entry table that searches the palette
+    // once per colour.
+    std::optional<NearestTable> nearest;
+    if (Indexed(format)) nearest.emplace(converted.palette_, size_t(width_) * size_t(height_));
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* to = converted.ScanLine(y);
+        ForEachRun(y, [&](TColor c, int first, int count) {
+            if (nearest)
+                nearest->IndexRun(c, first, count, toBits, to);
+            else
+                StoreDirectRun(c, first, count, toBits, to);
+        });
     }
     *this = std::move(converted);
+}
+
+void Bitmap::RowColours(int y, TColor* out) const {
+    const uint8_t* row = ScanLine(y);
+    const int bits = BitsOf(format_);
+    if (bits == 32) {
+        // Blue, green, red, unused: the colour's bytes the other way round.
+        for (int x = 0; x < width_; ++x, row += 4) {
+            uint32_t v;
+            std::memcpy(&v, row, 4);
+            out[x] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        }
+        return;
+    }
+    if (bits == 24) {
+        for (int x = 0; x < width_; ++x, row += 3)
+            out[x] = RGB(row[2], row[1], row[0]);
+        return;
+    }
+    // Indices past the palette read as black, as Pixel does.
+    std::array<TColor, 256> table;
+    table.fill(clBlack);
+    for (size_t i = 0; i < palette_.size() && i < table.size(); ++i)
+        table[i] = ColorOf(palette_[i]);
+    if (bits == 8) {
+        for (int x = 0; x < width_; ++x)
+            out[x] = table[row[x]];
+        return;
+    }
+    for (int x = 0; x < width_; ++x)
+        out[x] = table[size_t(IndexAt(row, x, bits))];
 }
 
 } // namespace repex

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/color.h"
@@ -12,7 +13,15 @@
 namespace repex {
 
 enum class TPixelFormat : uint8_t {
-    pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
 };
 
 struct PaletteEntry {
@@ -61,6 +70,13 @@ public:
     const std::vector<uint8_t>& Bits() const { return bits_; }
 
     TColor Pixel(int x, int y) const;
+    // The colours of row y (counted from the top) into out[0 .. Width()),
+    // as Pixel gives them.
+    void RowColours(int y, TColor* out) const;
+    // Calls run(colour, first, count) for each run of one colour in row y,
+    // left to right, colours as Pixel gives them: the quick way to read a
+    // whole picture, which is mostly runs (paper, fills, rules).
+    template <class Run> void ForEachRun(int y, Run&& run) const;
     void SetPixel(int x, int y, TColor c); // indexed formats: nearest entry
 
     // Index of the palette entry nearest to a colour.
@@ -77,5 +93,40 @@ private:
     std::vector<PaletteEntry> palette_;
     std::vector<uint8_t> bits_;
 };
+
+template <class Run> void Bitmap::ForEachRun(int y, Run&& run) const {
+    const uint8_t* row = ScanLine(y);
+    const int bits = BitsPerPixel();
+    auto runs = [&](auto key, auto colour) {
+        int first = 0;
+        while (first < width_) {
+            const auto k = key(first);
+            int end = first + 1;
+            while (end < width_ && key(end) == k)
+                ++end;
+            run(colour(k, first), first, end - first);
+            first = end;
+        }
+    };
+    if (bits == 32) {
+        // Blue, green, red and a byte that is no part of the colour.
+        runs(
+            [row](int x) {
+                uint32_t v;
+                std::memcpy(&v, row + 4 * size_t(x), 4);
+                return v & 0xFFFFFFu;
+            },
+            [](uint32_t v, int) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); });
+    } else if (bits == 24) {
+        runs(
+            [row](int x) {
+                const uint8_t* p = row + 3 * size_t(x);
+                return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            },
+            [](uint32_t v, int) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); });
+    } else {
+        runs([this, y](int x) { return Pixel(x, y); }, [](TColor c, int) { return c; });
+    }
+}
 
 } // namespace repex

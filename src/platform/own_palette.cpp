@@ -34,33 +34,22 @@ PaletteEntry EntryOf(TColor c) {
 }
 
 // Every colour of the bitmap with its pixel count, in order of first use.
+// Rows are read as runs of one colour, so the count map is asked once a run.
 std::vector<Counted> CountColours(const Bitmap& bitmap) {
     std::vector<Counted> colours;
     std::unordered_map<TColor, size_t> where;
     TColor last = 0;
     size_t lastAt = SIZE_MAX;
-    auto add = [&](TColor c) {
-        if (lastAt != SIZE_MAX && c == last) {
-            ++colours[lastAt].Pixels;
-            return;
-        }
-        auto [it, fresh] = where.try_emplace(c, colours.size());
-        if (fresh) colours.push_back({c, 0});
-        last = c;
-        lastAt = it->second;
-        ++colours[lastAt].Pixels;
-    };
-    const int bytes = bitmap.BitsPerPixel() / 8;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        if (bytes >= 3) {
-            const uint8_t* p = bitmap.ScanLine(y);
-            for (int x = 0; x < bitmap.Width(); ++x, p += bytes)
-                add(RGB(p[2], p[1], p[0]));
-        } else {
-            for (int x = 0; x < bitmap.Width(); ++x)
-                add(bitmap.Pixel(x, y));
-        }
-    }
+    for (int y = 0; y < bitmap.Height(); ++y)
+        bitmap.ForEachRun(y, [&](TColor c, int, int count) {
+            if (lastAt == SIZE_MAX || c != last) {
+                auto [it, fresh] = where.try_emplace(c, colours.size());
+                if (fresh) colours.push_back({c, 0});
+                last = c;
+                lastAt = it->second;
+            }
+            colours[lastAt].Pixels += uint64_t(count);
+        });
     return colours;
 }
 

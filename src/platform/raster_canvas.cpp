@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -155,18 +156,28 @@ struct RasterCanvas::Impl {
 
     void ReadBitmap() {
         cairo_surface_flush(surface.get());
-        int targetBits = target.BitsPerPixel();
+        const int targetBits = target.BitsPerPixel();
+        std::vector<TColor> colours;
         for (int y = 0; y < height; ++y) {
             uint32_t* out = Row(y);
             const uint8_t* in = target.ScanLine(y);
-            for (int x = 0; x < width; ++x) {
-                if (targetBits >= 24) {
-                    const uint8_t* p = in + size_t(x) * (targetBits / 8);
-                    out[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-                } else {
-                    out[x] = Argb(target.Pixel(x, y));
-                }
+            if (targetBits == 32) {
+                // The same byte order as the surface's; the fourth byte is
+                // opacity here.
+                std::memcpy(out, in, size_t(width) * 4);
+                for (int x = 0; x < width; ++x)
+                    out[x] |= 0xFF000000u;
+                continue;
             }
+            if (targetBits == 24) {
+                for (int x = 0; x < width; ++x, in += 3)
+                    out[x] = 0xFF000000u | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+                continue;
+            }
+            colours.resize(size_t(width));
+            target.RowColours(y, colours.data());
+            for (int x = 0; x < width; ++x)
+                out[x] = Argb(colours[size_t(x)]);
         }
         cairo_surface_mark_dirty(surface.get());
     }
@@ -176,22 +187,30 @@ struct RasterCanvas::Impl {
         dirty = Intersect(dirty, {0, 0, target.Width(), target.Height()});
         if (dirty.Width() <= 0 || dirty.Height() <= 0) return;
         cairo_surface_flush(surface.get());
-        int targetBits = target.BitsPerPixel();
+        const int targetBits = target.BitsPerPixel();
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
-            for (int x = dirty.Left; x < dirty.Right; ++x) {
-                uint32_t p = in[x];
-                if (targetBits >= 24) {
-                    uint8_t* q = out + size_t(x) * (targetBits / 8);
+            if (targetBits == 32) {
+                const size_t n = size_t(dirty.Width());
+                uint8_t* q = out + size_t(dirty.Left) * 4;
+                std::memcpy(q, in + dirty.Left, n * 4);
+                for (size_t i = 0; i < n; ++i)
+                    q[4 * i + 3] = 0xFF;
+                continue;
+            }
+            if (targetBits == 24) {
+                uint8_t* q = out + size_t(dirty.Left) * 3;
+                for (int x = dirty.Left; x < dirty.Right; ++x, q += 3) {
+                    const uint32_t p = in[x];
                     q[0] = uint8_t(p);
                     q[1] = uint8_t(p >> 8);
                     q[2] = uint8_t(p >> 16);
-                    if (targetBits == 32) q[3] = 0xFF;
-                } else {
-                    target.SetPixel(x, y, ColorOfArgb(p));
                 }
+                continue;
             }
+            for (int x = dirty.Left; x < dirty.Right; ++x)
+                target.SetPixel(x, y, ColorOfArgb(in[x]));
         }
         dirty = {0, 0, 0, 0};
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <set>
 
 namespace repex {
@@ -232,6 +234,115 @@ TEST(BitmapTest, NearestIndexFollowsThePaletteInUse) {
         EXPECT_EQ(b.NearestIndex(clWhite), 1);
         EXPECT_EQ(b.NearestIndex(RGB(250, 0, 0)), 1);
         EXPECT_EQ(a.NearestIndex(clBlack), 0);
+    }
+}
+
+// A picture of many colours in runs of every length (one pixel to past a
+// row), so the conversion's colour table fills up and its slots collide.
+Bitmap ManyColours(TPixelFormat format) {
+    Bitmap b(701, 97, format);
+    std::mt19937 random(18);
+    TColor c = clWhite;
+    int left = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            if (left-- <= 0) {
+                c = random() & 0xFFFFFF;
+                if (random() % 4 == 0) c = RGB(c & 0xFF, c & 0xFF, c & 0xFF); // greys
+                const int lengths[] = {1, 1, 2, 3, 17, 250, 900};
+                left = lengths[random() % 7] - 1;
+            }
+            b.SetPixel(x, y, c);
+        }
+    return b;
+}
+
+int IndexAt(const Bitmap& b, int x, int y) {
+    const uint8_t* row = b.ScanLine(y);
+    switch (b.BitsPerPixel()) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    default:
+        return row[x];
+    }
+}
+
+// The first entry at the least squared distance.
+int Nearest(const std::vector<PaletteEntry>& palette, TColor c) {
+    int best = 0, bestDistance = INT_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        int dr = palette[i].Red - RedOf(c), dg = palette[i].Green - GreenOf(c),
+            db = palette[i].Blue - BlueOf(c);
+        if (dr * dr + dg * dg + db * db < bestDistance) {
+            bestDistance = dr * dr + dg * dg + db * db;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+TEST(BitmapTest, ConversionGivesEveryColourItsNearestEntry) {
+    const Bitmap colours = ManyColours(TPixelFormat::pf24bit);
+    std::vector<PaletteEntry> custom;
+    for (int i = 0; i < 256; ++i)
+        custom.push_back({uint8_t(i * 37), uint8_t(i * 11), uint8_t(255 - i), 0});
+    struct Case {
+        const char* Name;
+        TPixelFormat From, To;
+        bool Custom;
+    };
+    const Case cases[] = {
+        {"24 to 8", TPixelFormat::pf24bit, TPixelFormat::pf8bit, false},
+        {"32 to 8", TPixelFormat::pf32bit, TPixelFormat::pf8bit, false},
+        {"24 to 8 on a palette of its own", TPixelFormat::pf24bit, TPixelFormat::pf8bit, true},
+        {"32 to 8 on a palette of its own", TPixelFormat::pf32bit, TPixelFormat::pf8bit, true},
+        {"32 to 4", TPixelFormat::pf32bit, TPixelFormat::pf4bit, false},
+        {"24 to 1", TPixelFormat::pf24bit, TPixelFormat::pf1bit, false},
+        {"8 to 4", TPixelFormat::pf8bit, TPixelFormat::pf4bit, false},
+        {"8 to 1", TPixelFormat::pf8bit, TPixelFormat::pf1bit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bitmap source = colours;
+        source.SetPixelFormat(c.From);
+        Bitmap b = source;
+        if (c.Custom)
+            b.SetPixelFormat(c.To, custom);
+        else
+            b.SetPixelFormat(c.To);
+        const std::vector<PaletteEntry> palette = c.Custom ? custom : Bitmap::DefaultPalette(c.To);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                ASSERT_EQ(IndexAt(b, x, y), Nearest(palette, source.Pixel(x, y))) << x << "," << y;
+    }
+}
+
+TEST(BitmapTest, RunsCoverEachRowWithItsPixels) {
+    for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+                        TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(int(format));
+        Bitmap b = ManyColours(TPixelFormat::pf24bit);
+        b.SetPixelFormat(format);
+        std::vector<TColor> row(size_t(b.Width()));
+        for (int y = 0; y < b.Height(); ++y) {
+            int next = 0;
+            TColor previous = 0xFFFFFFFF;
+            b.ForEachRun(y, [&](TColor colour, int first, int count) {
+                ASSERT_EQ(first, next);
+                ASSERT_GT(count, 0);
+                ASSERT_NE(colour, previous); // runs are as long as they go
+                for (int x = first; x < first + count; ++x)
+                    ASSERT_EQ(b.Pixel(x, y), colour) << x << "," << y;
+                next = first + count;
+                previous = colour;
+            });
+            EXPECT_EQ(next, b.Width());
+            b.RowColours(y, row.data());
+            for (int x = 0; x < b.Width(); ++x)
+                ASSERT_EQ(row[size_t(x)], b.Pixel(x, y));
+        }
     }
 }
 

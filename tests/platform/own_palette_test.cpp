@@ -57,5 +57,21 @@ TEST(OwnPalette, PastThatTheMostUsedColoursStayAndTheRestGoToTheNearest) {
         }
 }
 
+TEST(OwnPalette, TheSameColoursGiveTheSamePaletteInEveryFormat) {
+    // Runs of a page (paper, a fill, a rule) with smoothed tones between.
+    Bitmap b(300, 40, TPixelFormat::pf24bit);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x)
+            b.SetPixel(x, y, y < 10 ? clWhite : y < 20 ? RGB(x % 256, 0x4E, y * 6) : clSilver);
+    const std::vector<PaletteEntry> palette = OwnPalette(b);
+    Bitmap wide = b;
+    wide.SetPixelFormat(TPixelFormat::pf32bit);
+    EXPECT_EQ(OwnPalette(wide), palette);
+    Bitmap reduced = b, reducedWide = wide;
+    ReduceToOwnPalette(reduced);
+    ReduceToOwnPalette(reducedWide);
+    EXPECT_EQ(reducedWide, reduced);
+}
+
 } // namespace
 } // namespace repex

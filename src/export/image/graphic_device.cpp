@@ -114,12 +114,14 @@ void TGraphicDevice::BeginPage() {
     pageFormat_ = options_->GrayScale ? TPixelFormat::pf24bit : options_->PixelFormat;
     // Indexed pages are painted in true colour and mapped to their palette
     // once, when the page is complete: the same pixels as painting into the
-    // palette directly, without a palette search for every pixel drawn.
+    // palette directly, without a palette search for every pixel drawn. The
+    // true colour is 32-bit, the drawing surface's own layout, so storing
+    // the painting and reading it back are plain row copies.
     const bool indexed = pageFormat_ == TPixelFormat::pf1bit ||
                          pageFormat_ == TPixelFormat::pf4bit || pageFormat_ == TPixelFormat::pf8bit;
     bitmap_ =
-        std::make_unique<Bitmap>(width, height, indexed ? TPixelFormat::pf24bit : pageFormat_);
-    ClearBitmap(*bitmap_);
+        std::make_unique<Bitmap>(width, height, indexed ? TPixelFormat::pf32bit : pageFormat_);
+    // A new bitmap is white already: no clearing pass over the page.
     rasterCanvas_ = std::make_unique<RasterCanvas>(*bitmap_);
     canvas_ = rasterCanvas_.get();
 }

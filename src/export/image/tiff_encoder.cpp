@@ -176,11 +176,16 @@ void TTIFImage::WritePalette(const Bitmap& bitmap) {
     WriteResolutions();
     SetEntryValue(kStripOffsets, Offset());
     uint64_t strip = 0;
+    std::string packed;
     for (int y = 0; y < bitmap.Height(); ++y) {
-        std::string packed =
-            EncodePackBits(std::string_view(reinterpret_cast<const char*>(bitmap.ScanLine(y)), b));
-        stream_.Write(packed);
-        strip += packed.size();
+        AppendPackBits(packed,
+                       std::string_view(reinterpret_cast<const char*>(bitmap.ScanLine(y)), b));
+        // Written in pieces of about a megabyte, not row by row.
+        if (packed.size() >= (1u << 20) || y + 1 == bitmap.Height()) {
+            stream_.Write(packed);
+            strip += packed.size();
+            packed.clear();
+        }
     }
     SetEntryValue(kStripByteCounts, static_cast<uint32_t>(strip));
 }
@@ -228,48 +233,48 @@ void TTIFImage::WriteRGB(const Bitmap& bitmap) {
     }
 }
 
-// PackBits keeps a run byte with its length and a buffer of literal bytes.
-// A byte that continues the run lengthens it (up to 128) after the pending
-// literals go out; a byte that breaks it either joins the literals (a run of
-// one) or closes a run of two or more. A run of k bytes is 257 - k and the
-// byte; m literals are m - 1 and the bytes.
-std::string TTIFImage::EncodePackBits(std::string_view row) {
-    std::string out;
-    std::string literal;
-    char runByte = 0;
-    int k = 0;
+// PackBits cuts the row into runs of equal bytes, at most 128 long. A run
+// of two or more goes out as 257 - k and the byte; single bytes gather into
+// a literal stretch (m - 1 and the bytes, at most 128), which goes out
+// before the next run. The row's last byte, when it is a run of one, goes
+// out on its own after the pending literal stretch.
+void TTIFImage::AppendPackBits(std::string& out, std::string_view row) {
+    const size_t n = row.size();
+    size_t literal = 0, literalLength = 0; // a stretch of the row
     auto flushLiteral = [&] {
-        if (literal.empty()) return;
-        out.push_back(char(literal.size() - 1));
-        out += literal;
-        literal.clear();
+        if (literalLength == 0) return;
+        out.push_back(char(literalLength - 1));
+        out.append(row.data() + literal, literalLength);
+        literalLength = 0;
     };
-    auto emitRun = [&] {
-        out.push_back(char(257 - k));
-        out.push_back(runByte);
-    };
-    for (char x : row) {
-        if (k > 0 && x == runByte && k < 128) {
+    size_t i = 0;
+    while (i < n) {
+        const char b = row[i];
+        const size_t limit = std::min(n, i + 128);
+        size_t end = i + 1;
+        while (end < limit && row[end] == b)
+            ++end;
+        const size_t k = end - i;
+        if (k >= 2) {
             flushLiteral();
-            ++k;
-            continue;
+            out.push_back(char(257 - k));
+            out.push_back(b);
+        } else if (end == n) {
+            flushLiteral();
+            out.push_back('\0');
+            out.push_back(b);
+        } else {
+            if (literalLength == 0) literal = i;
+            if (++literalLength == 128) flushLiteral();
         }
-        if (k == 1) {
-            literal.push_back(runByte);
-            if (literal.size() == 128) flushLiteral();
-        } else if (k >= 2) {
-            emitRun();
-        }
-        runByte = x;
-        k = 1;
+        i = end;
     }
     flushLiteral();
-    if (k == 1) {
-        out.push_back('\0');
-        out.push_back(runByte);
-    } else if (k >= 2) {
-        emitRun();
-    }
+}
+
+std::string TTIFImage::EncodePackBits(std::string_view row) {
+    std::string out;
+    AppendPackBits(out, row);
     return out;
 }
 

@@ -54,8 +54,9 @@ public:
     int PageCount() const { return pageCount_; }
     const std::vector<TDirItem>& Entries() const { return entries_; }
 
-    // The PackBits encoding of one row.
+    // The PackBits encoding of one row, alone or appended to `out`.
     static std::string EncodePackBits(std::string_view row);
+    static void AppendPackBits(std::string& out, std::string_view row);
 
 private:
     void AddEntry(uint16_t tag, uint16_t fieldType, bool newDirectory, uint32_t value,

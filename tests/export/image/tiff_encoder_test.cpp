@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "platform/byte_order.h"
 #include "platform/whole_file.h"
@@ -206,6 +207,63 @@ TEST(TiffEncoder, PackBits) {
     for (int i = 0; i < 300; ++i)
         distinct.push_back(char(i % 2 ? i : 255 - i));
     EXPECT_EQ(UnpackBits(TTIFImage::EncodePackBits(distinct)), distinct);
+}
+
+// PackBits as a byte-at-a-time state machine: a run byte with its length
+// and a buffer of literal bytes. The encoder, which works a run at a time,
+// must write exactly these bytes.
+std::string PackBitsByteByByte(std::string_view row) {
+    std::string out, literal;
+    char runByte = 0;
+    int k = 0;
+    auto flushLiteral = [&] {
+        if (literal.empty()) return;
+        out.push_back(char(literal.size() - 1));
+        out += literal;
+        literal.clear();
+    };
+    for (char x : row) {
+        if (k > 0 && x == runByte && k < 128) {
+            flushLiteral();
+            ++k;
+            continue;
+        }
+        if (k == 1) {
+            literal.push_back(runByte);
+            if (literal.size() == 128) flushLiteral();
+        } else if (k >= 2) {
+            out.push_back(char(257 - k));
+            out.push_back(runByte);
+        }
+        runByte = x;
+        k = 1;
+    }
+    flushLiteral();
+    if (k == 1) {
+        out.push_back('\0');
+        out.push_back(runByte);
+    } else if (k >= 2) {
+        out.push_back(char(257 - k));
+        out.push_back(runByte);
+    }
+    return out;
+}
+
+TEST(TiffEncoder, PackBitsOfRandomRowsMatchesTheByteAtATimeEncoding) {
+    std::mt19937 random(15);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string row;
+        const size_t size = random() % 700;
+        while (row.size() < size) {
+            const int lengths[] = {1, 1, 1, 2, 3, 127, 128, 129, 300};
+            // Few byte values make runs; many make long literal stretches.
+            const unsigned values = trial % 2 ? 4 : 256;
+            row.append(size_t(lengths[random() % 9]), char(random() % values));
+        }
+        row.resize(size);
+        ASSERT_EQ(TTIFImage::EncodePackBits(row), PackBitsByteByByte(row)) << trial;
+        ASSERT_EQ(UnpackBits(TTIFImage::EncodePackBits(row)), row);
+    }
 }
 
 TEST(TiffEncoder, GrayAndRGBPages) {
