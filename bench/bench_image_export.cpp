@@ -1,9 +1,11 @@
 // The graphic page writer on 100 A4 pages of a typical report page (a title,
 // 40 lines of invoice texts, rules, a shaded box and a picture), to a
-// multi-page TIFF and to JPEG page files, at 96 and 300 pixels per inch.
-// Reports pages per second and the process's peak resident memory: only one
-// page picture exists at a time, so the peak follows the page size, not the
-// page count.
+// multi-page TIFF, to 8-bit bitmap files and to JPEG page files, at 96 and
+// 300 pixels per inch, on one thread and on every core (the second
+// argument: the worker count, 0 for every core). Reports pages per second
+// and the process's peak resident memory: a page picture exists for each
+// page on a worker and those waiting to be written, so the peak follows the
+// page size and the thread count, not the page count.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +16,7 @@
 #include "export/framework/device_options.h"
 #include "export/image/graphic_device.h"
 #include "platform/picture.h"
+#include "platform/worker_count.h"
 
 namespace {
 
@@ -64,6 +67,8 @@ long PeakResidentKiB() {
 void BM_GraphicExport(benchmark::State& state, const std::string& extension) {
     const int ppi = static_cast<int>(state.range(0));
     GlobalExportOptions().Graphic.PixelsPerInch = ppi;
+    SetWorkerCount(static_cast<int>(state.range(1)));
+    state.counters["threads"] = WorkerCount();
     Bitmap pixels(120, 60, TPixelFormat::pf24bit);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 120; ++x)
@@ -89,24 +94,39 @@ void BM_GraphicExport(benchmark::State& state, const std::string& extension) {
 }
 
 // Smaller pages first: the peak is the process's, so each figure is the
-// largest page size run so far.
+// largest page size (and thread count) run so far.
 BENCHMARK_CAPTURE(BM_GraphicExport, TIFF, std::string(".tif"))
-    ->Arg(96)
+    ->Args({96, 1})
+    ->Args({96, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_GraphicExport, BMP, std::string(".bmp"))
+    ->Args({96, 1})
+    ->Args({96, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_GraphicExport, JPEG, std::string(".jpg"))
-    ->Arg(96)
+    ->Args({96, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_GraphicExport, TIFF, std::string(".tif"))
-    ->Arg(300)
+    ->Args({300, 1})
+    ->Args({300, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_GraphicExport, BMP, std::string(".bmp"))
+    ->Args({300, 1})
+    ->Args({300, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_GraphicExport, JPEG, std::string(".jpg"))
-    ->Arg(300)
+    ->Args({300, 1})
+    ->Args({300, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -119,10 +119,11 @@ LayoutPtr TextLayout(PangoContext* context, const TFont& font, int dpi, const st
     return layout;
 }
 
-// One font map for the bar code texts, released at exit: pango's default
-// map belongs to the calling thread and keeps its caches past the program.
+// One font map for the bar code texts on each thread (a font map is not
+// safe to share between threads), released when the thread ends: pango's
+// default map keeps its caches past the program.
 PangoFontMap* FontMap() {
-    static struct Holder {
+    thread_local struct Holder {
         PangoFontMap* map = pango_cairo_font_map_new();
         ~Holder() { g_object_unref(map); }
     } holder;

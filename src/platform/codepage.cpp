@@ -82,8 +82,9 @@ struct CodePageConverters {
 
 class ConverterCache {
 public:
+    // One cache a thread: an iconv handle converts for one caller at a time.
     static ConverterCache& Instance() {
-        static ConverterCache cache;
+        thread_local ConverterCache cache;
         return cache;
     }
 

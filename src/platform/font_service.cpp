@@ -9,8 +9,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -183,7 +183,8 @@ struct FontService::Impl {
         key += char('0' + styleBits);
         auto it = resolved.find(key);
         if (it == resolved.end()) it = resolved.emplace(key, Build(requested, folded, style)).first;
-        if (named == byName.end()) named = byName.emplace(name, std::array<ResolvedFont*, 4>{}).first;
+        if (named == byName.end())
+            named = byName.emplace(name, std::array<ResolvedFont*, 4>{}).first;
         named->second[styleBits] = it->second.get();
         return *it->second;
     }
@@ -353,7 +354,10 @@ struct FontService::Impl {
 };
 
 FontService& FontService::Instance() {
-    static FontService service;
+    // One service a thread: FreeType faces, the caches and fontconfig's
+    // configuration are not safe to share between threads (pages painted on
+    // worker threads while the engine measures the next ones).
+    thread_local FontService service;
     return service;
 }
 

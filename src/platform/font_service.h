@@ -90,6 +90,8 @@ struct FaceRun {
 
 class FontService {
 public:
+    // The calling thread's service (each thread has one of its own, made on
+    // its first use); references it hands out are that thread's.
     static FontService& Instance();
 
     // The face for a name and the bold/italic bits of a style.

@@ -1,44 +1,11 @@
 #include "export/image/graphic_device.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "export/framework/conversions.h"
-#include "export/framework/page_painter.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
-#include "platform/image_codec.h"
-#include "platform/own_palette.h"
 #include "platform/picture_limits.h"
-#include "platform/settings.h"
 
 namespace repex {
-
-namespace {
-
-// An indexed page in 24 bits, row by row through its palette, for the JPEG
-// encoder (which takes true colour).
-Bitmap TrueColourOf(const Bitmap& page) {
-    const int bits = page.BitsPerPixel();
-    if (bits > 8) return page;
-    Bitmap out(page.Width(), page.Height(), TPixelFormat::pf24bit);
-    const std::vector<PaletteEntry>& palette = page.Palette();
-    const int perByte = 8 / bits, mask = (1 << bits) - 1;
-    for (int y = 0; y < page.Height(); ++y) {
-        const uint8_t* from = page.ScanLine(y);
-        uint8_t* to = out.ScanLine(y);
-        for (int x = 0; x < page.Width(); ++x, to += 3) {
-            const int index = (from[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & mask;
-            const PaletteEntry e = index < int(palette.size()) ? palette[index] : PaletteEntry{};
-            to[0] = e.Blue;
-            to[1] = e.Green;
-            to[2] = e.Red;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 TGraphicDevice::TGraphicDevice() = default;
 TGraphicDevice::~TGraphicDevice() = default;
@@ -72,15 +39,21 @@ void TGraphicDevice::BeginJob() {
     ItemsToExport = options_->ItemsToExport;
     BandByRow = false;
     OutputFormat = format;
-    pixelsPerInch_ = options_->PixelsPerInch;
-    if (pixelsPerInch_ <= 0 || pixelsPerInch_ > 2400)
-        throw PrintError("Graphic File: the resolution of " + std::to_string(pixelsPerInch_) +
+    settings_.Format = format;
+    settings_.PixelsPerInch = options_->PixelsPerInch;
+    settings_.PixelFormat = options_->PixelFormat;
+    settings_.GrayScale = options_->GrayScale;
+    if (settings_.PixelsPerInch <= 0 || settings_.PixelsPerInch > 2400)
+        throw PrintError("Graphic File: the resolution of " +
+                         std::to_string(settings_.PixelsPerInch) +
                          " pixels per inch is not between 1 and 2400.");
     if (OutputFormat == kTIFF) {
         tiff_ = std::make_unique<TTIFImage>(Output());
-        tiff_->GrayScale = options_->GrayScale;
-        tiff_->PixelsPerInch = pixelsPerInch_;
+        tiff_->GrayScale = settings_.GrayScale;
+        tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
+    work_ = std::make_unique<OrderedWork<Finished>>(
+        [this](Finished&& page) { Write(std::move(page)); });
 }
 
 // A page picture past the picture limits would not be allocated (or would
@@ -92,7 +65,7 @@ void TGraphicDevice::RefuseOversizedPage(int width, int height) const {
         return;
     throw PrintError("page " + std::to_string(Page->AbsolutePageNo) + " would be a picture of " +
                      std::to_string(width) + " x " + std::to_string(height) + " pixels at " +
-                     std::to_string(pixelsPerInch_) +
+                     std::to_string(settings_.PixelsPerInch) +
                      " pixels per inch, more than a page picture can hold (" +
                      std::to_string(kMaxPictureSide) + " pixels a side, " +
                      std::to_string(kMaxPictureBytes >> 20) +
@@ -101,71 +74,47 @@ void TGraphicDevice::RefuseOversizedPage(int width, int height) const {
 
 void TGraphicDevice::BeginPage() {
     TExportDevice::BeginPage();
-    const int width = MicronsToPixelsH(Page->PageDef.mmWidth, pixelsPerInch_);
-    const int height = MicronsToPixelsV(Page->PageDef.mmHeight, pixelsPerInch_);
-    RefuseOversizedPage(width, height);
-    if (OutputFormat == kMetafile) {
-        emfCanvas_ = std::make_unique<TEmfCanvas>(width, height, pixelsPerInch_);
-        // Item drawing takes a page bitmap too; the metafile needs none.
-        bitmap_ = std::make_unique<Bitmap>(1, 1, TPixelFormat::pf24bit);
-        canvas_ = emfCanvas_.get();
-        return;
-    }
-    pageFormat_ = options_->GrayScale ? TPixelFormat::pf24bit : options_->PixelFormat;
-    // Indexed pages are painted in true colour and mapped to their palette
-    // once, when the page is complete: the same pixels as painting into the
-    // palette directly, without a palette search for every pixel drawn. The
-    // true colour is 32-bit, the drawing surface's own layout, so storing
-    // the painting and reading it back are plain row copies.
-    const bool indexed = pageFormat_ == TPixelFormat::pf1bit ||
-                         pageFormat_ == TPixelFormat::pf4bit || pageFormat_ == TPixelFormat::pf8bit;
-    bitmap_ =
-        std::make_unique<Bitmap>(width, height, indexed ? TPixelFormat::pf32bit : pageFormat_);
-    // A new bitmap is white already: no clearing pass over the page.
-    rasterCanvas_ = std::make_unique<RasterCanvas>(*bitmap_);
-    canvas_ = rasterCanvas_.get();
+    width_ = MicronsToPixelsH(Page->PageDef.mmWidth, settings_.PixelsPerInch);
+    height_ = MicronsToPixelsV(Page->PageDef.mmHeight, settings_.PixelsPerInch);
+    RefuseOversizedPage(width_, height_);
+    band_.clear();
 }
 
 void TGraphicDevice::ProcessBand(TReportBand& band) {
-    PagePaintOptions paint;
-    paint.PixelsPerInch = pixelsPerInch_;
-    paint.ImageFormat = options_->PixelFormat;
-    PaintBand(*canvas_, *bitmap_, paint, band);
+    band_.insert(band_.end(), band.begin(), band.end());
 }
 
 void TGraphicDevice::FinishPage() {
-    const std::string name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
-    canvas_ = nullptr;
-    rasterCanvas_.reset(); // writes the painting back into the bitmap
-    // An 8-bit page's palette is the page's own colours; 1- and 4-bit pages
-    // keep the fixed black-and-white and VGA palettes.
-    if (OutputFormat != kMetafile && pageFormat_ == TPixelFormat::pf8bit)
-        ReduceToOwnPalette(*bitmap_);
-    else if (OutputFormat != kMetafile)
-        bitmap_->SetPixelFormat(pageFormat_);
-    switch (OutputFormat) {
-    case kBitmap:
-        WriteBesideOutput(name, EncodeBmp(*bitmap_, pixelsPerInch_));
-        break;
-    case kMetafile: {
-        std::string metafile = emfCanvas_->Metafile();
-        emfCanvas_.reset();
-        WriteBesideOutput(name, metafile);
-        break;
+    std::string name;
+    if (OutputFormat != kTIFF) name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
+    // With worker threads the items take copies of the page's draw commands:
+    // the engine frees the page when this returns.
+    auto items = std::make_shared<PageItems>(band_, /*ownCommands=*/work_->Threads() > 1);
+    band_.clear();
+    const int width = width_, height = height_;
+    const PagePictureSettings settings = settings_;
+    if (work_->Threads() > 1 && items->NeedsJobThread()) {
+        auto made = std::make_shared<Finished>(
+            Finished{name, MakePagePicture(*items, width, height, settings)});
+        work_->Submit([made] { return std::move(*made); });
+    } else {
+        work_->Submit([items, name, width, height, settings] {
+            return Finished{name, MakePagePicture(*items, width, height, settings)};
+        });
     }
-    case kJPEG:
-        WriteBesideOutput(name,
-                          EncodeJpeg(TrueColourOf(*bitmap_), options_->GrayScale, pixelsPerInch_));
-        break;
-    case kTIFF:
-        tiff_->AddPage(*bitmap_);
-        break;
-    }
-    bitmap_.reset();
     TExportDevice::FinishPage();
 }
 
+void TGraphicDevice::Write(Finished&& page) {
+    if (OutputFormat == kTIFF)
+        tiff_->AddPage(page.Picture.TiffPage);
+    else
+        WriteBesideOutput(page.FileName, page.Picture.File);
+}
+
 void TGraphicDevice::FinishJob() {
+    work_->Finish(); // the pages still on the workers, in order
+    work_.reset();
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset
         tiff_.reset();
@@ -174,10 +123,8 @@ void TGraphicDevice::FinishJob() {
 }
 
 void TGraphicDevice::CancelJob() noexcept {
-    canvas_ = nullptr;
-    rasterCanvas_.reset();
-    emfCanvas_.reset();
-    bitmap_.reset();
+    work_.reset(); // drops the pages not begun and waits for the others
+    band_.clear();
     if (tiff_) tiff_->Abandon();
     tiff_.reset();
     TExportDevice::CancelJob();

@@ -9,12 +9,16 @@
 
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
-#include "export/image/emf_canvas.h"
+#include "export/image/page_picture.h"
 #include "export/image/tiff_encoder.h"
-#include "platform/canvas.h"
+#include "platform/ordered_work.h"
 
 namespace repex {
 
+// Pages are painted and encoded on WorkerCount() threads (the calling
+// thread alone when 1), at most a few pages ahead of the engine, and their
+// files written in page order on the calling thread, so the output is the
+// same bytes for any number of threads.
 class TGraphicDevice : public TExportDevice {
 public:
     // Values of OutputFormat.
@@ -46,19 +50,25 @@ public:
                                     bool useTextFileName);
 
 private:
+    // A page picture with the file it goes to (none for a TIFF page).
+    struct Finished {
+        std::string FileName;
+        PagePicture Picture;
+    };
+
     void RefuseOversizedPage(int width, int height) const;
+    // Writes a page picture; on the calling thread, in page order.
+    void Write(Finished&& page);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
     std::string extension_;
-    int pixelsPerInch_ = 96;
-    TPixelFormat pageFormat_ = TPixelFormat::pf8bit; // of the stored page pictures
-    // The page picture, from BeginPage to FinishPage.
-    std::unique_ptr<Bitmap> bitmap_;
-    std::unique_ptr<RasterCanvas> rasterCanvas_;
-    std::unique_ptr<TEmfCanvas> emfCanvas_;
-    TCanvas* canvas_ = nullptr;
-    // From BeginJob to FinishJob, for the TIFF only.
-    std::unique_ptr<TTIFImage> tiff_;
+    PagePictureSettings settings_;
+    // The page from BeginPage to FinishPage: its size and its items.
+    int width_ = 0, height_ = 0;
+    TReportBand band_;
+    // From BeginJob to FinishJob.
+    std::unique_ptr<OrderedWork<Finished>> work_;
+    std::unique_ptr<TTIFImage> tiff_; // the TIFF only
 };
 
 } // namespace repex

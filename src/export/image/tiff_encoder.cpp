@@ -33,6 +33,62 @@ enum : uint16_t {
 
 constexpr uint32_t kPackBits = 32773;
 
+// The colour map of a palette page: red values, then green, then blue, 16
+// bits each; colours the table lacks are black.
+std::string ColorMapOf(const std::vector<PaletteEntry>& palette, int n) {
+    std::string map;
+    map.reserve(6 * size_t(n));
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < n; ++i) {
+            PaletteEntry e = i < int(palette.size()) ? palette[size_t(i)] : PaletteEntry{};
+            uint8_t v = channel == 0 ? e.Red : channel == 1 ? e.Green : e.Blue;
+            // 16-bit colour values: 255 becomes 65535, so white reads back
+            // as white.
+            AppendLE16(map, uint32_t(v) * 257);
+        }
+    return map;
+}
+
+// The rows of a page as the strip holds them: `bytes` of each row, one
+// after the other.
+std::string RowsOf(const Bitmap& bitmap, size_t bytes) {
+    std::string strip;
+    strip.reserve(bytes * size_t(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y)
+        strip.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), bytes);
+    return strip;
+}
+
+// A 24-bit page in 8-bit grey: Trunc(0.299 R + 0.587 G + 0.114 B) in exact
+// integer steps, so white stays 255.
+std::string GrayRows(const Bitmap& bitmap) {
+    const size_t w = size_t(bitmap.Width());
+    std::string strip(w * size_t(bitmap.Height()), '\0');
+    char* out = strip.data();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* p = bitmap.ScanLine(y);
+        for (size_t x = 0; x < w; ++x, p += 3)
+            *out++ = char((299u * p[2] + 587u * p[1] + 114u * p[0]) / 1000u);
+    }
+    return strip;
+}
+
+// A 24-bit page in RGB order (stored B, G, R).
+std::string RGBRows(const Bitmap& bitmap) {
+    const size_t w = size_t(bitmap.Width());
+    std::string strip(3 * w * size_t(bitmap.Height()), '\0');
+    char* out = strip.data();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* p = bitmap.ScanLine(y);
+        for (size_t x = 0; x < w; ++x, p += 3, out += 3) {
+            out[0] = char(p[2]);
+            out[1] = char(p[1]);
+            out[2] = char(p[0]);
+        }
+    }
+    return strip;
+}
+
 } // namespace
 
 TTIFImage::TTIFImage(ByteSink& stream) : stream_(stream) {
@@ -94,14 +150,56 @@ void TTIFImage::WriteResolutions() {
     stream_.Write(rational);
 }
 
+TTIFPage TTIFImage::PreparePage(Bitmap& bitmap, bool grayScale) {
+    TTIFPage page;
+    page.Width = static_cast<uint32_t>(std::max(bitmap.Width(), 0));
+    page.Height = static_cast<uint32_t>(std::max(bitmap.Height(), 0));
+    const size_t w = page.Width;
+    switch (bitmap.PixelFormat()) {
+    case TPixelFormat::pf1bit:
+        page.Kind = TTIFPage::Bilevel;
+        page.Strip = RowsOf(bitmap, (w + 7) / 8);
+        break;
+    case TPixelFormat::pf4bit:
+    case TPixelFormat::pf8bit:
+        page.Kind =
+            bitmap.PixelFormat() == TPixelFormat::pf4bit ? TTIFPage::Palette4 : TTIFPage::Palette8;
+        page.ColorMap = ColorMapOf(bitmap.Palette(), page.Kind == TTIFPage::Palette4 ? 16 : 256);
+        for (int y = 0; y < bitmap.Height(); ++y)
+            AppendPackBits(page.Strip,
+                           std::string_view(reinterpret_cast<const char*>(bitmap.ScanLine(y)),
+                                            page.Kind == TTIFPage::Palette4 ? (w + 1) / 2 : w));
+        break;
+    case TPixelFormat::pf24bit:
+        if (grayScale) {
+            page.Kind = TTIFPage::Gray;
+            page.Strip = GrayRows(bitmap);
+        } else {
+            page.Kind = TTIFPage::RGB;
+            page.Strip = RGBRows(bitmap);
+        }
+        break;
+    default:
+        // 32-bit (and anything the bitmap keeps in another form) goes out as
+        // 24-bit RGB, whatever the grayscale switch says.
+        bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+        page.Kind = TTIFPage::RGB;
+        page.Strip = RGBRows(bitmap);
+        break;
+    }
+    return page;
+}
+
 void TTIFImage::AddPage(Bitmap& bitmap) {
+    AddPage(PreparePage(bitmap, GrayScale));
+}
+
+void TTIFImage::AddPage(const TTIFPage& page) {
     if (finished_) throw std::logic_error("TIFF page added after the file was completed");
     ++pageCount_;
-    const uint32_t width = static_cast<uint32_t>(std::max(bitmap.Width(), 0));
-    const uint32_t height = static_cast<uint32_t>(std::max(bitmap.Height(), 0));
     // SHORT holds the sizes of every page picture; a LONG keeps a wider one
     // from wrapping round.
-    const uint16_t sizeType = (width > 0xFFFF || height > 0xFFFF) ? kLong : kShort;
+    const uint16_t sizeType = (page.Width > 0xFFFF || page.Height > 0xFFFF) ? kLong : kShort;
     AddEntry(kImageWidth, sizeType, true, 0, 1);
     AddEntry(kImageLength, sizeType, false, 0, 1);
     AddEntry(kCompression, kShort, false, kPackBits, 1);
@@ -112,125 +210,71 @@ void TTIFImage::AddPage(Bitmap& bitmap) {
     AddEntry(kXResolution, kRational, false, 0, 1);
     AddEntry(kYResolution, kRational, false, 0, 1);
     AddEntry(kResolutionUnit, kShort, false, 2, 1);
-    SetEntryValue(kImageWidth, width);
-    SetEntryValue(kImageLength, height);
-    SetEntryValue(kRowsPerStrip, height);
+    SetEntryValue(kImageWidth, page.Width);
+    SetEntryValue(kImageLength, page.Height);
+    SetEntryValue(kRowsPerStrip, page.Height);
 
-    switch (bitmap.PixelFormat()) {
-    case TPixelFormat::pf1bit:
-        WriteBilevel(bitmap);
+    switch (page.Kind) {
+    case TTIFPage::Bilevel:
+        WriteBilevel(page);
         break;
-    case TPixelFormat::pf4bit:
-    case TPixelFormat::pf8bit:
-        WritePalette(bitmap);
+    case TTIFPage::Palette4:
+    case TTIFPage::Palette8:
+        WritePalette(page);
         break;
-    case TPixelFormat::pf24bit:
-        if (GrayScale)
-            WriteGray(bitmap);
-        else
-            WriteRGB(bitmap);
+    case TTIFPage::Gray:
+        WriteGray(page);
         break;
-    default:
-        // 32-bit (and anything the bitmap keeps in another form) goes out as
-        // 24-bit RGB, whatever the grayscale switch says.
-        bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-        WriteRGB(bitmap);
+    case TTIFPage::RGB:
+        WriteRGB(page);
         break;
     }
 }
 
-void TTIFImage::WriteBilevel(const Bitmap& bitmap) {
-    const int b = (bitmap.Width() + 7) / 8;
-    SetEntryValue(kCompression, 1);
-    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(b) * bitmap.Height());
-    SetEntryValue(kPhotometric, 1);
-    WriteResolutions();
+void TTIFImage::WriteStrip(const TTIFPage& page) {
     SetEntryValue(kStripOffsets, Offset());
-    for (int y = 0; y < bitmap.Height(); ++y)
-        stream_.Write(std::string_view(reinterpret_cast<const char*>(bitmap.ScanLine(y)), b));
+    stream_.Write(page.Strip);
 }
 
-void TTIFImage::WritePalette(const Bitmap& bitmap) {
-    const bool four = bitmap.PixelFormat() == TPixelFormat::pf4bit;
-    const int n = four ? 16 : 256;
-    const int b = four ? (bitmap.Width() + 1) / 2 : bitmap.Width();
+void TTIFImage::WriteBilevel(const TTIFPage& page) {
+    SetEntryValue(kCompression, 1);
+    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(page.Strip.size()));
+    SetEntryValue(kPhotometric, 1);
+    WriteResolutions();
+    WriteStrip(page);
+}
+
+void TTIFImage::WritePalette(const TTIFPage& page) {
+    const bool four = page.Kind == TTIFPage::Palette4;
     AddEntry(kBitsPerSample, kShort, false, 8, 1);
     if (four) SetEntryValue(kBitsPerSample, 4);
-    AddEntry(kColorMap, kShort, false, 8, 3 * n);
+    AddEntry(kColorMap, kShort, false, 8, 3 * (four ? 16 : 256));
     SetEntryValue(kPhotometric, 3);
-
-    // Red values, then green, then blue; colours the table lacks are black.
-    const std::vector<PaletteEntry>& palette = bitmap.Palette();
-    std::string map;
-    map.reserve(6 * n);
-    for (int channel = 0; channel < 3; ++channel)
-        for (int i = 0; i < n; ++i) {
-            PaletteEntry e = i < int(palette.size()) ? palette[i] : PaletteEntry{};
-            uint8_t v = channel == 0 ? e.Red : channel == 1 ? e.Green : e.Blue;
-            // 16-bit colour values: 255 becomes 65535, so white reads back
-            // as white.
-            AppendLE16(map, uint32_t(v) * 257);
-        }
     SetEntryValue(kColorMap, Offset());
-    stream_.Write(map);
+    stream_.Write(page.ColorMap);
     WriteResolutions();
-    SetEntryValue(kStripOffsets, Offset());
-    uint64_t strip = 0;
-    std::string packed;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        AppendPackBits(packed,
-                       std::string_view(reinterpret_cast<const char*>(bitmap.ScanLine(y)), b));
-        // Written in pieces of about a megabyte, not row by row.
-        if (packed.size() >= (1u << 20) || y + 1 == bitmap.Height()) {
-            stream_.Write(packed);
-            strip += packed.size();
-            packed.clear();
-        }
-    }
-    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(strip));
+    WriteStrip(page);
+    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(page.Strip.size()));
 }
 
-void TTIFImage::WriteGray(const Bitmap& bitmap) {
-    const int w = bitmap.Width();
+void TTIFImage::WriteGray(const TTIFPage& page) {
     AddEntry(kBitsPerSample, kShort, false, 8, 1);
     SetEntryValue(kCompression, 1);
-    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(w) * bitmap.Height());
+    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(page.Strip.size()));
     SetEntryValue(kPhotometric, 1);
     WriteResolutions();
-    SetEntryValue(kStripOffsets, Offset());
-    std::string row(w, '\0');
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            // Trunc(0.299 R + 0.587 G + 0.114 B) in exact integer steps, so
-            // white stays 255.
-            unsigned v = (299u * p[2] + 587u * p[1] + 114u * p[0]) / 1000u;
-            row[x] = char(v);
-        }
-        stream_.Write(row);
-    }
+    WriteStrip(page);
 }
 
-void TTIFImage::WriteRGB(const Bitmap& bitmap) {
-    const int w = bitmap.Width();
+void TTIFImage::WriteRGB(const TTIFPage& page) {
     AddEntry(kBitsPerSample, kShort, false, 8, 3);
     AddEntry(kSamplesPerPixel, kShort, false, 3, 1);
-    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(w) * 3 * bitmap.Height());
+    SetEntryValue(kStripByteCounts, static_cast<uint32_t>(page.Strip.size()));
     SetEntryValue(kCompression, 1);
     WriteResolutions();
     SetEntryValue(kBitsPerSample, Offset());
     stream_.Write(std::string_view("\x08\x00\x08\x00\x08\x00", 6));
-    SetEntryValue(kStripOffsets, Offset());
-    std::string row(size_t(w) * 3, '\0');
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x, p += 3) { // stored B, G, R
-            row[3 * x] = char(p[2]);
-            row[3 * x + 1] = char(p[1]);
-            row[3 * x + 2] = char(p[0]);
-        }
-        stream_.Write(row);
-    }
+    WriteStrip(page);
 }
 
 // PackBits cuts the row into runs of equal bytes, at most 128 long. A run

@@ -26,6 +26,16 @@ struct TDirItem {
     uint32_t Value = 0; // the value itself, or the offset of the values
 };
 
+// One page's picture as the TIFF holds it, made from a bitmap apart from
+// the file: pages may be prepared on any thread and added in order.
+struct TTIFPage {
+    enum Kinds : uint8_t { Bilevel, Palette4, Palette8, Gray, RGB };
+    Kinds Kind = RGB;
+    uint32_t Width = 0, Height = 0;
+    std::string ColorMap; // of the palette pages
+    std::string Strip;    // the pixel data, PackBits for the palette pages
+};
+
 class TTIFImage {
 public:
     // Keeps the sink (not owned; it must outlive the encoder) and writes the
@@ -40,6 +50,11 @@ public:
     // Writes one page's pixel data and keeps its directory in memory. The
     // bitmap may be converted to 24 bits on the way.
     void AddPage(Bitmap& bitmap);
+    // The same in two steps: the page's pixel data made from the bitmap (8-bit
+    // grayscale for 24-bit pages when grayScale; the bitmap may be converted
+    // to 24 bits), then written.
+    static TTIFPage PreparePage(Bitmap& bitmap, bool grayScale);
+    void AddPage(const TTIFPage& page);
     // Writes the directories and fixes the header; nothing more may be
     // added afterwards.
     void Finish();
@@ -66,10 +81,11 @@ private:
     uint32_t Offset() const;
     void WriteResolutions();
 
-    void WriteBilevel(const Bitmap& bitmap);
-    void WritePalette(const Bitmap& bitmap);
-    void WriteGray(const Bitmap& bitmap);
-    void WriteRGB(const Bitmap& bitmap);
+    void WriteBilevel(const TTIFPage& page);
+    void WritePalette(const TTIFPage& page);
+    void WriteGray(const TTIFPage& page);
+    void WriteRGB(const TTIFPage& page);
+    void WriteStrip(const TTIFPage& page);
 
     ByteSink& stream_;
     std::vector<TDirItem> entries_;

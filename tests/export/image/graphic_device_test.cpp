@@ -7,17 +7,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
+#include "export/image/emf_records.h"
 #include "platform/ascii.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
 #include "platform/image_codec.h"
 #include "platform/whole_file.h"
+#include "platform/worker_count.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -68,9 +71,9 @@ TEST(GraphicDeviceNames, PageFileNames) {
     }
 }
 
-// A small report page: a bold title, a memo, lines, shapes, a picture and
-// a bar code, so every kind of item reaches the canvas.
-std::unique_ptr<TppPage> SamplePage(int pageNo, bool last) {
+// A small report page: a bold title, a memo, lines, shapes, a picture, a
+// bar code and rich text, so every kind of item reaches the canvas.
+std::unique_ptr<TppPage> SamplePage(int pageNo, bool last, bool richText = true) {
     auto page = std::make_unique<TppPage>();
     page->AbsolutePageNo = pageNo;
     page->LastPage = last;
@@ -115,6 +118,7 @@ std::unique_ptr<TppPage> SamplePage(int pageNo, bool last) {
     auto& bar = page->Add<TppDrawBarCode>();
     bar.Left = 80000, bar.Top = 110000, bar.Width = 60000, bar.Height = 15000;
     bar.Data = "12345";
+    if (!richText) return page;
     auto& note = page->Add<TppDrawRichText>();
     note.Left = 20000, note.Top = 140000, note.Width = 120000, note.Height = 20000;
     note.RichTextStream = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red200\green0\blue0;})"
@@ -221,6 +225,78 @@ TEST_F(GraphicDeviceTest, PageFileThatCannotBeWrittenIsNamed) {
         EXPECT_EQ(std::string(e.what()),
                   "File Error: " + missing + "/IMG0001.BMP (No such file or directory)");
     }
+}
+
+// Pages painted on worker threads are the pages painted on the calling
+// thread, written in the same order: every format and pixel format gives the
+// same files at one thread and at four. The first page holds rich text,
+// which is painted on the calling thread between the others.
+TEST_F(GraphicDeviceTest, EveryThreadCountWritesTheSameFiles) {
+    struct Case {
+        const char* Name;
+        const char* Output;
+        TPixelFormat Format;
+        bool Gray;
+        int Ppi;
+    };
+    const Case cases[] = {
+        {"8-bit bitmaps", "p.bmp", TPixelFormat::pf8bit, false, 96},
+        {"4-bit bitmaps", "p.bmp", TPixelFormat::pf4bit, false, 96},
+        {"JPEG", "p.jpg", TPixelFormat::pf8bit, false, 96},
+        {"grey JPEG", "p.jpg", TPixelFormat::pf8bit, true, 96},
+        {"8-bit TIFF at 300", "p.tif", TPixelFormat::pf8bit, false, 300},
+        {"1-bit TIFF", "p.tif", TPixelFormat::pf1bit, false, 96},
+        {"24-bit TIFF", "p.tif", TPixelFormat::pf24bit, false, 96},
+        {"grey TIFF", "p.tif", TPixelFormat::pf8bit, true, 96},
+        {"metafiles", "p.emf", TPixelFormat::pf8bit, false, 96},
+    };
+    auto files = [](const fs::path& dir) {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir))
+            all[e.path().filename().string()] = ReadWholeFile(e.path().string());
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Options().PixelFormat = c.Format;
+        Options().GrayScale = c.Gray;
+        Options().PixelsPerInch = c.Ppi;
+        std::map<std::string, std::string> written[2];
+        for (int run = 0; run < 2; ++run) {
+            SetWorkerCount(run == 0 ? 1 : 4);
+            const fs::path dir = dir_ / (std::string(c.Output) + std::to_string(run));
+            fs::create_directories(dir);
+            TGraphicDevice device;
+            device.SetFileName((dir / c.Output).string());
+            RunJob(device, [&](const auto& accept) {
+                for (int i = 1; i <= 7; ++i) {
+                    auto page = SamplePage(i, i == 7, /*richText=*/i == 1);
+                    accept(*page);
+                }
+            });
+            written[run] = files(dir);
+        }
+        SetWorkerCount(1);
+        EXPECT_EQ(written[0].size(), std::string(c.Output) == "p.tif" ? 1u : 7u);
+        EXPECT_TRUE(written[1] == written[0]);
+    }
+}
+
+TEST_F(GraphicDeviceTest, JobFailingWhilePagesAreOnWorkersLeavesNoFiles) {
+    SetWorkerCount(4);
+    TGraphicDevice device;
+    device.SetFileName(dir_ / "rep.bmp");
+    EXPECT_THROW(RunJob(device,
+                        [&](const auto& accept) {
+                            for (int p = 1; p <= 6; ++p) {
+                                auto page = SamplePage(p, false, /*richText=*/false);
+                                accept(*page);
+                            }
+                            throw InputError("data.csv", 501, "bad bar code");
+                        }),
+                 InputError);
+    SetWorkerCount(1);
+    EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {

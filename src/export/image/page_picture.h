@@ -1,0 +1,61 @@
+// One page picture made from a page's items, apart from the device that
+// writes it: the graphic writer hands pages to worker threads this way and
+// writes what they make in page order, so the files are the same whatever
+// the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/draw_command.h"
+#include "export/framework/report_item.h"
+#include "export/image/tiff_encoder.h"
+#include "platform/bitmap.h"
+
+namespace repex {
+
+// What a page picture is made as: fixed for a job.
+struct PagePictureSettings {
+    uint8_t Format = 0; // TGraphicDevice's OutputFormat (TIFF, bitmap, JPEG, metafile)
+    int PixelsPerInch = 96;
+    TPixelFormat PixelFormat = TPixelFormat::pf8bit; // graphic.PixelFormat
+    bool GrayScale = false;
+};
+
+// A page's items for painting later: copies of the items, and of the draw
+// commands they show when the page itself will be gone by then (the engine
+// frees each page once the device has taken it).
+class PageItems {
+public:
+    // `ownCommands`: copy the draw commands; otherwise the items keep
+    // pointing into the page, which must outlive the painting.
+    PageItems(const TReportBand& band, bool ownCommands);
+    PageItems(const PageItems&) = delete;
+    PageItems& operator=(const PageItems&) = delete;
+
+    // Whether the page must be painted on the thread that runs the job, while
+    // the page is there: it holds rich text (whose layout keeps one
+    // process-wide text context), or a draw command of a kind not copied.
+    bool NeedsJobThread() const { return jobThread_; }
+    TReportBand Band();
+
+private:
+    std::vector<TReportItem> items_;
+    std::vector<std::unique_ptr<TppDrawCommand>> commands_;
+    bool jobThread_ = false;
+};
+
+// A page picture as it goes out: the bytes of a page file (BMP, JPEG, EMF)
+// or a page of the TIFF.
+struct PagePicture {
+    std::string File;
+    TTIFPage TiffPage;
+};
+
+// Paints the items on a page of width x height pixels and encodes it.
+PagePicture MakePagePicture(PageItems& items, int width, int height,
+                            const PagePictureSettings& settings);
+
+} // namespace repex
