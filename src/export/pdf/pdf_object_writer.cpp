@@ -80,6 +80,9 @@ struct TPDFObjectWriter::LaterStream {
     HeldBytes Before;
     int Object = 0, LengthObject = 0;
     std::vector<std::string> Dictionary;
+    // The body as written, and deflated (and encrypted). The body goes back
+    // to the writing thread, which frees (or reuses) what it allocated.
+    std::string Body;
     std::string Data;
     LengthEntry Length = LengthEntry::Exact;
 };
@@ -174,6 +177,11 @@ void TPDFObjectWriter::OpenStream() {
     if (streamOpen_) throw std::logic_error("a PDF stream is already open");
     streamOpen_ = true;
     stream_.clear();
+    if (spare_.capacity() >= lastStreamSize_) { // a body back from the workers
+        stream_ = std::move(spare_);
+        stream_.clear();
+        spare_ = std::string();
+    }
     stream_.reserve(lastStreamSize_); // pages are much alike: grown once, not bit by bit
 }
 
@@ -225,6 +233,7 @@ void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
                 delivering_ = true;
                 WriteHeld(s.Before);
                 WriteStreamBody(s.Object, s.LengthObject, s.Dictionary, s.Data, s.Length);
+                if (s.Body.capacity() > spare_.capacity()) spare_ = std::move(s.Body);
                 delivering_ = false;
                 if (--inFlight_ == 0) WriteHeld(held_);
             },
@@ -236,11 +245,11 @@ void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
     later.Object = object;
     later.LengthObject = lengthObject;
     later.Dictionary = std::move(dictionary);
-    later.Data = std::move(body);
+    later.Body = std::move(body);
     later.Length = length;
     ++inFlight_;
     work_->Submit([this, s = std::move(later)]() mutable {
-        s.Data = Deflate(s.Data, deflateLevel_);
+        s.Data = Deflate(s.Body, deflateLevel_);
         encryption_.EncryptStream(s.Data, s.Object, 0);
         return std::move(s);
     });

@@ -129,6 +129,7 @@ private:
     bool streamOpen_ = false;
     std::string stream_;
     size_t lastStreamSize_ = 0;
+    std::string spare_; // a written stream's buffer, for the next stream
     std::unique_ptr<StreamWork> work_; // made on the first later stream
     HeldBytes held_;
     int inFlight_ = 0;        // later streams not yet written
