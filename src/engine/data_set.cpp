@@ -167,8 +167,20 @@ std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDia
     bool xml = (first < bytes.size() && bytes[first] == '<') || bytes.substr(0, 2) == "\xFF\xFE" ||
                bytes.substr(0, 2) == "\xFE\xFF";
     const std::string source = InputName(path);
-    return xml ? ReadClientDataSet(bytes, source, progress)
-               : ReadCsvDataSet(bytes, source, csv, progress);
+    // A file cut short while mapped reads as zeros past its new end: say
+    // that, rather than what the reader made of them.
+    const auto changed = [&] {
+        return InputError(source, "the data file changed while it was read (it was cut short)");
+    };
+    try {
+        auto set = xml ? ReadClientDataSet(bytes, source, progress)
+                       : ReadCsvDataSet(bytes, source, csv, progress);
+        if (mapped && mapped->Truncated()) throw changed();
+        return set;
+    } catch (...) {
+        if (mapped && mapped->Truncated()) throw changed();
+        throw;
+    }
 }
 
 } // namespace repex

@@ -1,6 +1,12 @@
 // A data file mapped into memory for reading, so a reader can go through it
 // without a copy of the whole file beside the values it builds, and hand back
 // the pages it has read (they stay in the page cache, not in the process).
+//
+// A mapped file that another program cuts short while it is read would end
+// the process with SIGBUS at the first page past the new end. While a file is
+// mapped, a SIGBUS handler puts a page of zeros in place of each page that is
+// gone and marks the file, and the loader then reports that the file changed
+// while it was read instead of what it made of the zeros.
 #pragma once
 
 #include <cstddef>
@@ -25,12 +31,17 @@ public:
     // again, in a later pass from the start: they come back from the page
     // cache).
     void Release(size_t offset);
+    // Whether pages of the file were gone when read (the file was cut short
+    // while mapped): what was read is not the file.
+    bool Truncated() const;
 
 private:
-    MappedDataFile(const char* data, size_t size) : data_(data), size_(size) {}
+    MappedDataFile(const char* data, size_t size, int slot)
+        : data_(data), size_(size), slot_(slot) {}
     const char* data_ = nullptr;
     size_t size_ = 0;
     size_t released_ = 0;
+    int slot_ = -1; // in the table the SIGBUS handler looks in
 };
 
 } // namespace repex

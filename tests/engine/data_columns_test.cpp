@@ -10,6 +10,7 @@
 
 #include "engine/data_set.h"
 #include "engine/field_value_parser.h"
+#include "engine/mapped_data_file.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 
@@ -18,8 +19,15 @@ namespace {
 
 using Values = std::vector<FieldValue>;
 
+FieldDef Def(std::string name, FieldType type) {
+    FieldDef def;
+    def.Name = std::move(name);
+    def.Type = type;
+    return def;
+}
+
 std::shared_ptr<const DataSet> Nested(int n) {
-    auto set = std::make_shared<DataSet>("n", std::vector<FieldDef>{{"N", FieldType::Int32}});
+    auto set = std::make_shared<DataSet>("n", std::vector<FieldDef>{Def("N", FieldType::Int32)});
     set->AddRow({int64_t{n}});
     return set;
 }
@@ -97,7 +105,7 @@ TEST(DataColumn, TextsAreViewsIntoOneArena) {
 }
 
 TEST(DataSetRows, AddRowFillsMissingValuesWithNullAndCopiesRowsExactly) {
-    DataSet set("s", {{"A", FieldType::String}, {"B", FieldType::Double}});
+    DataSet set("s", {Def("A", FieldType::String), Def("B", FieldType::Double)});
     set.AddRow({std::string("x")});
     set.AddRow({std::string("y"), 2.5, int64_t{99}}); // a value past the fields is dropped
     DataSet copy("s", set.Fields());
@@ -232,7 +240,9 @@ TEST(DataSetReaders, LargePacketIsReadInSlicesWithTheSameValues) {
         ASSERT_EQ(std::get<double>(set->Value(i, 2)), i == pairAt ? 0.5 : i + 0.25);
         auto lines = std::get<std::shared_ptr<const DataSet>>(set->Value(i, 3));
         ASSERT_EQ(lines->RowCount(), i % 1000 == 0 && i != pairAt ? 1 : 0) << i;
-        if (lines->RowCount()) ASSERT_EQ(std::get<int64_t>(lines->Value(0, 0)), i);
+        if (lines->RowCount()) {
+            ASSERT_EQ(std::get<int64_t>(lines->Value(0, 0)), i);
+        }
     }
 }
 
@@ -275,9 +285,31 @@ TEST(DataSetReaders, MappedFileLoadsAsItsBytesRead) {
         ASSERT_EQ(loaded->RowCount(), read->RowCount()) << name;
         for (int r = 0; r < read->RowCount(); r += 997)
             for (int f = 0; f < int(read->Fields().size()); ++f)
-                if (read->Fields()[f].Type != FieldType::Nested)
+                if (read->Fields()[f].Type != FieldType::Nested) {
                     ASSERT_TRUE(loaded->Value(r, f) == read->Value(r, f)) << name << " " << r;
+                }
     }
+}
+
+// Another program cutting the file short while it is mapped: the pages past
+// the new end read as zeros and the mapping says so, instead of SIGBUS
+// ending the process.
+TEST(DataSetReaders, MappedFileCutShortIsNoticedNotFatal) {
+    test::TempDir dir;
+    const std::string path = dir.Write("cut.csv", std::string(64 * 1024, 'x'));
+    auto mapped = MappedDataFile::Open(path, 1 << 20);
+    auto untouched = MappedDataFile::Open(dir.Write("whole.csv", "ID\n1\n"), 1 << 20);
+    ASSERT_TRUE(mapped && untouched);
+    std::filesystem::resize_file(path, 100);
+    std::string_view bytes = mapped->Bytes();
+    EXPECT_EQ(bytes[10], 'x');
+    EXPECT_FALSE(mapped->Truncated());
+    EXPECT_EQ(bytes[40000], '\0');
+    EXPECT_TRUE(mapped->Truncated());
+    EXPECT_FALSE(untouched->Truncated());
+    // Released pages come back from the file, and are gone the same way.
+    mapped->Release(64 * 1024);
+    EXPECT_EQ(bytes[60000], '\0');
 }
 
 } // namespace
