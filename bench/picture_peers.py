@@ -48,7 +48,7 @@ def main():
             return [repex, "export", "-q", "--template", tpl, "--data", data, "--jobs", str(j),
                     "--option", f"graphic.PixelsPerInch={a.ppi}", *args]
 
-        pdf = os.path.join(work, "pictures.pdf")
+        pdf = os.path.join(work, "source.pdf")  # not "pic...": those are removed after each run
         timed(rx(1, "--format", "pdf", "-o", pdf))
         clean = remove_pictures(work)
         out = os.path.join(work, "picp")
@@ -62,7 +62,9 @@ def main():
         t = measure(contenders, a.runs)
         print(f"\npictures at {a.ppi} ppi, {a.pages} pages")
         for name, s in t.items():
-            peer = t["pdftoppm ppm"] if "bmp" in name or "ppm" in name else t["pdftoppm tiff"]
+            # A bitmap against the PPM pdftoppm writes, a TIFF against its TIFF.
+            bitmap = "bmp" in name or name.endswith("ppm")
+            peer = t["pdftoppm ppm"] if bitmap else t["pdftoppm tiff"]
             print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
     finally:
         if not a.keep:
