@@ -1,5 +1,7 @@
 #include "host/viewer/generated_pages.h"
 
+#include <malloc.h>
+
 #include <chrono>
 
 #include "engine/report_generator.h"
@@ -69,6 +71,9 @@ void GeneratedPages::Run(ReportTemplate report, LoadedDataSets data) {
         std::lock_guard<std::mutex> guard(failureMutex_);
         failure_ = failure;
     }
+    // What generating took (the pipelines, the page in the making) is free
+    // again; the C library keeps it in this thread's arena unless asked.
+    malloc_trim(0);
     finish_ = seconds();
     finished_ = true;
     Notify();

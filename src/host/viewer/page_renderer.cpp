@@ -1,6 +1,14 @@
 #include "host/viewer/page_renderer.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cairo.h>
+
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
@@ -62,11 +70,26 @@ void PageRenderer::Want(std::vector<TileKey> keys) {
     wake_.notify_all();
 }
 
+void PageRenderer::SetVisibleArea(int width, int height) {
+    // The most tiles a rectangle of this size can touch, a full tile each.
+    auto span = [](int pixels) {
+        return size_t(std::max(1, pixels) + kTileSize - 2) / kTileSize + 1;
+    };
+    const size_t screen = span(width) * span(height) * kTileSize * kTileSize * 4;
+    std::lock_guard<std::mutex> guard(mutex_);
+    cacheLimit_ = std::clamp(screen, kMinCacheBytes, kMaxCacheBytes);
+    Evict();
+}
+
 void PageRenderer::Store(const TileKey& key, Cairo::RefPtr<Cairo::ImageSurface> surface) {
     const size_t bytes = size_t(surface->get_stride()) * size_t(surface->get_height());
     cache_.push_back({key, std::move(surface), ++clock_});
     cacheBytes_ += bytes;
-    while (cacheBytes_ > kCacheBytes && cache_.size() > 1) {
+    Evict();
+}
+
+void PageRenderer::Evict() {
+    while (cacheBytes_ > cacheLimit_ && cache_.size() > 1) {
         auto oldest =
             std::min_element(cache_.begin(), cache_.end(),
                              [](const Entry& a, const Entry& b) { return a.LastUse < b.LastUse; });
@@ -77,12 +100,22 @@ void PageRenderer::Store(const TileKey& key, Cairo::RefPtr<Cairo::ImageSurface> 
 }
 
 void PageRenderer::Run() {
+    bool trimPending = false;
     for (;;) {
         TileKey key;
         std::shared_ptr<PageSource> source;
         uint64_t serial = 0;
         {
             std::unique_lock<std::mutex> guard(mutex_);
+            if (queue_.empty() && trimPending) {
+                // Everything asked for is painted: what painting the page
+                // took (its items, glyphs, scratch bitmaps) is free again,
+                // and the C library would keep it from the system.
+                guard.unlock();
+                malloc_trim(0);
+                trimPending = false;
+                guard.lock();
+            }
             wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
             if (stop_) return;
             key = queue_.front();
@@ -107,9 +140,50 @@ void PageRenderer::Run() {
             if (serial != serial_) continue; // the viewer moved to another source
             Store(key, std::move(surface));
         }
+        trimPending = true;
         dispatcher_.emit();
     }
 }
+
+namespace {
+
+// A tile's pixels in a mapping of their own, given back to the system as
+// soon as the cache lets the tile go: tiles come and go by the megabyte, and
+// from the C library's heap they would leave it larger than the cache.
+class TilePixels {
+public:
+    explicit TilePixels(size_t bytes) : bytes_(bytes) {
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<unsigned char*>(p);
+    }
+    ~TilePixels() {
+        if (data_) munmap(data_, bytes_);
+    }
+    TilePixels(TilePixels&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), bytes_(other.bytes_) {}
+    TilePixels(const TilePixels&) = delete;
+    TilePixels& operator=(const TilePixels&) = delete;
+    unsigned char* Data() const { return data_; }
+    // The surface owns the mapping from here on and unmaps it when it goes.
+    void AttachTo(Cairo::ImageSurface& surface) {
+        auto owned = std::make_unique<TilePixels>(std::move(*this));
+        if (cairo_surface_set_user_data(surface.cobj(), &kKey, owned.get(), &Release) !=
+            CAIRO_STATUS_SUCCESS)
+            throw std::bad_alloc();
+        owned.release();
+    }
+
+private:
+    static void Release(void* owned) {
+        std::unique_ptr<TilePixels> release(static_cast<TilePixels*>(owned));
+    }
+    static inline const cairo_user_data_key_t kKey{};
+    unsigned char* data_ = nullptr;
+    size_t bytes_;
+};
+
+} // namespace
 
 Cairo::RefPtr<Cairo::ImageSurface> PageRenderer::Paint(const PageSource& source,
                                                        const TileKey& key) {
@@ -146,10 +220,11 @@ Cairo::RefPtr<Cairo::ImageSurface> PageRenderer::Paint(const PageSource& source,
             items.push_back(std::make_unique<TReportItem>(*item));
         PaintItems(items, canvas, tile, options);
     }
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, width, height);
-    surface->flush();
-    unsigned char* data = surface->get_data();
-    const int stride = surface->get_stride();
+    const int stride = Cairo::ImageSurface::format_stride_for_width(Cairo::FORMAT_RGB24, width);
+    TilePixels pixels(size_t(stride) * size_t(height));
+    unsigned char* data = pixels.Data();
+    auto surface = Cairo::ImageSurface::create(data, Cairo::FORMAT_RGB24, width, height, stride);
+    pixels.AttachTo(*surface.operator->());
     for (int row = 0; row < height; ++row) {
         const uint8_t* in = tile.ScanLine(row);
         auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * stride);

@@ -30,10 +30,13 @@ struct TileKey {
 class PageRenderer {
 public:
     static constexpr int kTileSize = 512;
-    // Cached tiles stay within this many bytes: about three screens of a
-    // maximised window at 100 per cent, or some ten whole pages, so paging
-    // back is instant while a long report costs no more than a short one.
-    static constexpr size_t kCacheBytes = size_t(24) << 20;
+    // Cached tiles stay within a limit sized from the viewer's visible area
+    // (SetVisibleArea): every tile one screen can touch, and at least
+    // kMinCacheBytes (some ten whole pages of a small window), so paging back
+    // is instant while a long report costs no more than a short one; never
+    // more than kMaxCacheBytes, about three screens of a maximised window.
+    static constexpr size_t kMinCacheBytes = size_t(8) << 20;
+    static constexpr size_t kMaxCacheBytes = size_t(24) << 20;
 
     PageRenderer();
     ~PageRenderer();
@@ -46,6 +49,8 @@ public:
     Cairo::RefPtr<Cairo::ImageSurface> Cached(const TileKey& key);
     // The tiles to paint, most wanted first; replaces earlier requests.
     void Want(std::vector<TileKey> keys);
+    // The viewer's visible size in pixels sets the cache's limit. GUI thread.
+    void SetVisibleArea(int width, int height);
     // A requested tile was painted (GUI thread).
     sigc::signal<void()>& SignalTileReady() { return tileReady_; }
 
@@ -61,6 +66,7 @@ private:
     void Run();
     Cairo::RefPtr<Cairo::ImageSurface> Paint(const PageSource& source, const TileKey& key);
     void Store(const TileKey& key, Cairo::RefPtr<Cairo::ImageSurface> surface);
+    void Evict();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -70,6 +76,7 @@ private:
     std::deque<TileKey> queue_;
     std::vector<Entry> cache_;
     size_t cacheBytes_ = 0;
+    size_t cacheLimit_ = kMinCacheBytes;
     uint64_t clock_ = 0;
     // The page last painted, kept for its next tiles (render thread only).
     struct LastPage;

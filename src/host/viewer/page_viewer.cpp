@@ -20,6 +20,7 @@ PageViewer::PageViewer() {
         if (a.get_width() == lastWidth_ && a.get_height() == lastHeight_) return;
         lastWidth_ = a.get_width();
         lastHeight_ = a.get_height();
+        renderer_.SetVisibleArea(lastWidth_, lastHeight_);
         // Not from inside the allocation: the new size request would be lost.
         // Bound to the viewer, so it is dropped if the viewer goes first.
         Glib::signal_idle().connect_once(sigc::mem_fun(*this, &PageViewer::UpdateZoomFromSize));
