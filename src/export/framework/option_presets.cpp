@@ -230,6 +230,7 @@ void AddProperty(Table& t, std::string key, OptionFlags flags, O ExportOptionsHo
     t.push_back(
         {std::move(key), flags,
          [group, field, flags](const std::string& k, const std::string& v) {
+             (void)flags; // only whole numbers have a range
              T value = OptionText<T>::Parse(k, v);
              if constexpr (std::is_same_v<T, int>)
                  if (flags.Min <= flags.Max && (value < flags.Min || value > flags.Max))
