@@ -1,7 +1,7 @@
 // The client data set's XML file form: DATAPACKET with METADATA (FIELDS,
 // PARAMS) and ROWDATA. A NULL is a missing attribute; rows the change log
-// marks deleted are left out, and a modified row is merged into the original
-// it follows, as the data-set layer shows them.
+// marks deleted are left out, and a modified row is merged into the unchanged
+// row it follows, as the data-set layer shows them.
 //
 // The rows are parsed a slice of about a megabyte at a time, straight into the
 // columns, so a large packet never has its whole document tree in memory
@@ -395,13 +395,13 @@ private:
                 Fail(row, std::string("unexpected element <") + row.name() + "> among the rows");
             int state = RowState(row);
             if (state & kRowDeleted) {
-                // A deleted row is no data; neither is the original it replaces.
+                // A deleted row is no data; neither is the unchanged row it replaces.
                 pending.Offset = -1;
                 continue;
             }
             DataSet::Row values = ReadRow(row, set, depth);
             if ((state & kRowModified) && pending.Offset >= 0) {
-                // The modified row holds the changed values; the rest are the original's.
+                // The modified row holds the changed values; the rest are the unchanged row's.
                 for (pugi::xml_attribute a : row.attributes()) {
                     int i = set.FieldIndex(a.name());
                     if (i >= 0) pending.Values[i] = std::move(values[i]);

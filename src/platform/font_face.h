@@ -1,4 +1,4 @@
-// One opened font face (a file, or one face of a collection) with the design
+// One opened font face (a file, or one face of a collection) with the font-unit
 // values the text metrics are scaled from and a cache of glyph lookups, so
 // that a character measured once is never looked up in the font again.
 // Owned by the font service; internal to the platform layer.
@@ -46,7 +46,7 @@ public:
     // a standalone font. Read on first call; empty when unreadable.
     const std::string& FileData();
 
-    // Design values, in font units unless noted.
+    // Font-unit values (units per em, ascent, descent ...) unless noted.
     int UnitsPerEm = 1000;
     int WinAscent = 0, WinDescent = 0; // OS/2 (or hhea when absent)
     int HheaAscender = 0, HheaDescender = 0, LineGap = 0;

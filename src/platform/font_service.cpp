@@ -1,6 +1,6 @@
 // The font service: names to faces through fontconfig, with the
 // metric-compatible substitutions report templates written on Windows need,
-// and text metrics and advance widths from FreeType, scaled from the design
+// and text metrics and advance widths from FreeType, scaled from the font-unit
 // values the way the system's text metrics are. Everything a measurement
 // needs is cached on first use.
 #include "platform/font_service.h"
