@@ -201,6 +201,36 @@ def remove_pictures(folder):
     return clean
 
 
+def print_machine(runs):
+    load = os.getloadavg()
+    print(f"cores: {os.cpu_count()} (nproc {len(os.sched_getaffinity(0))}), "
+          f"load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {runs} runs each, medians")
+
+
+def compare_pictures(rx, folder, pages, ppi, jobs, runs):
+    """repex's 8-bit TIFF and BMP against pdftoppm rendering repex's PDF of
+    the same pages at `ppi`; rx(jobs, *args) is the repex command for the
+    folder's inputs. Prints the medians and each one's ratio to pdftoppm
+    (a bitmap to the PPM pdftoppm writes, a TIFF to its TIFF)."""
+    pdf = os.path.join(folder, "source.pdf")  # not "pic...": those are removed after each run
+    timed(rx(jobs[-1], "--format", "pdf", "-o", pdf))
+    clean = remove_pictures(folder)
+    out = os.path.join(folder, "picp")
+    contenders = {
+        "pdftoppm tiff": (["pdftoppm", "-r", str(ppi), "-tiff", pdf, out], clean),
+        "pdftoppm ppm": (["pdftoppm", "-r", str(ppi), pdf, out], clean)}
+    for j in jobs:
+        for fmt in ("tif", "bmp"):
+            contenders[f"repex {fmt} --jobs {j}"] = (
+                rx(j, "--format", fmt, "-o", os.path.join(folder, f"pic{j}.{fmt}")), clean)
+    t = measure(contenders, runs)
+    print(f"\npictures at {ppi} ppi, {pages} pages")
+    for name, s in t.items():
+        bitmap = "bmp" in name or name.endswith("ppm")
+        peer = t["pdftoppm ppm"] if bitmap else t["pdftoppm tiff"]
+        print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__)
@@ -224,9 +254,7 @@ def main():
     work = a.keep or tempfile.mkdtemp(prefix="repex-peers-")
     os.makedirs(work, exist_ok=True)
     jobs = [int(j) for j in a.jobs.split(",")]
-    load = os.getloadavg()
-    print(f"cores: {os.cpu_count()} (nproc {len(os.sched_getaffinity(0))}), "
-          f"load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {a.runs} runs each, medians")
+    print_machine(a.runs)
     try:
         for pages in [int(p) for p in a.pages.split(",")]:
             folder = os.path.join(work, str(pages))
@@ -255,22 +283,7 @@ def main():
                 pp = min(pages, a.picture_pages)
                 if pp != pages:
                     write_inputs(folder, pp)
-                pdf = os.path.join(folder, "rendered.pdf")
-                timed(rx(jobs[-1], "--format", "pdf", "-o", pdf))
-                clean = remove_pictures(folder)
-                contenders = {
-                    "pdftoppm tiff": (["pdftoppm", "-r", "96", "-tiff", pdf, os.path.join(folder, "picp")], clean),
-                    "pdftoppm ppm": (["pdftoppm", "-r", "96", pdf, os.path.join(folder, "picp")], clean)}
-                for j in jobs:
-                    for fmt in ("tif", "bmp"):
-                        contenders[f"repex {fmt} --jobs {j}"] = (
-                            rx(j, "--format", fmt, "-o", os.path.join(folder, f"pic{j}.{fmt}")), clean)
-                t = measure(contenders, a.runs)
-                print(f"\npictures at 96 ppi, {pp} pages")
-                for name, s in t.items():
-                    ppm = "bmp" in name or name == "pdftoppm ppm"
-                    peer = t["pdftoppm ppm"] if ppm else t["pdftoppm tiff"]
-                    print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
+                compare_pictures(rx, folder, pp, 96, jobs, a.runs)
                 if pp != pages:
                     write_inputs(folder, pages)
     finally:

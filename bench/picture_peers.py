@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_compare import measure, remove_pictures, timed, write_inputs  # noqa: E402
+from peer_compare import compare_pictures, print_machine, write_inputs  # noqa: E402
 
 
 def main():
@@ -37,9 +37,7 @@ def main():
         sys.exit(f"picture_peers: no repex command at {repex} (build it, or give --build)")
     work = a.keep or tempfile.mkdtemp(prefix="repex-picture-peers-")
     os.makedirs(work, exist_ok=True)
-    load = os.getloadavg()
-    print(f"cores: {os.cpu_count()} (nproc {len(os.sched_getaffinity(0))}), "
-          f"load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {a.runs} runs each, medians")
+    print_machine(a.runs)
     try:
         write_inputs(work, a.pages)
         tpl, data = os.path.join(work, "invoices.xml"), os.path.join(work, "invoices.csv")
@@ -48,24 +46,7 @@ def main():
             return [repex, "export", "-q", "--template", tpl, "--data", data, "--jobs", str(j),
                     "--option", f"graphic.PixelsPerInch={a.ppi}", *args]
 
-        pdf = os.path.join(work, "source.pdf")  # not "pic...": those are removed after each run
-        timed(rx(1, "--format", "pdf", "-o", pdf))
-        clean = remove_pictures(work)
-        out = os.path.join(work, "picp")
-        contenders = {
-            "pdftoppm tiff": (["pdftoppm", "-r", str(a.ppi), "-tiff", pdf, out], clean),
-            "pdftoppm ppm": (["pdftoppm", "-r", str(a.ppi), pdf, out], clean)}
-        for j in [int(j) for j in a.jobs.split(",")]:
-            for fmt in ("tif", "bmp"):
-                contenders[f"repex {fmt} --jobs {j}"] = (
-                    rx(j, "--format", fmt, "-o", os.path.join(work, f"pic{j}.{fmt}")), clean)
-        t = measure(contenders, a.runs)
-        print(f"\npictures at {a.ppi} ppi, {a.pages} pages")
-        for name, s in t.items():
-            # A bitmap against the PPM pdftoppm writes, a TIFF against its TIFF.
-            bitmap = "bmp" in name or name.endswith("ppm")
-            peer = t["pdftoppm ppm"] if bitmap else t["pdftoppm tiff"]
-            print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
+        compare_pictures(rx, work, a.pages, a.ppi, [int(j) for j in a.jobs.split(",")], a.runs)
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)
