@@ -506,9 +506,6 @@ TEST_F(GraphicDeviceTest, LibreOfficeDrawsTheMetafile) {
     EXPECT_LT(std::stod(mean.Output), 0.999) << mean.Output;
 }
 
-// A Wingdings check box: the font record carries the symbol character set
-// and the text the symbol codes (U+F0A8), so LibreOffice draws the box glyph
-// of a symbol font rather than the "¨" of the Western code page.
 // A text whose font lacks some characters names the covering face for them
 // in a font record of its own, as the pages draw them: LibreOffice draws the
 // Latin words in the report font and the Chinese ones in that face.
@@ -552,6 +549,9 @@ TEST_F(GraphicDeviceTest, MetafileNamesTheCoveringFaceForMixedScripts) {
         << svg.substr(0, 3000);
 }
 
+// A Wingdings check box: the font record carries the symbol character set
+// and the text the symbol codes (U+F0A8), so LibreOffice draws the box glyph
+// of a symbol font rather than the "¨" of the Western code page.
 TEST_F(GraphicDeviceTest, MetafileCheckBoxIsASymbol) {
     if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice missing";
     TGraphicDevice device;
