@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/whole_file.h"
+#include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -20,21 +21,17 @@ using test::TempDir;
 
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
-fs::path RepexBinary() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/repex";
-}
-
 class SampleReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(RepexBinary())) GTEST_SKIP() << "the repex command is not built";
+        if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
         if (!fs::exists(kSample / "rpttemp.ini")) GTEST_SKIP() << "no sample report";
     }
 
     // Exports pages of the sample; returns the command's output on failure.
     void Export(const std::string& format, const std::string& output,
                 const std::string& extra = "") {
-        auto r = RunTool(ShellQuote(RepexBinary().string()) + " export -q --ini " +
+        auto r = RunTool(ShellQuote(test::RepexProgram().string()) + " export -q --ini " +
                          ShellQuote((kSample / "rpttemp.ini").string()) + " --format " + format +
                          " -o " + ShellQuote(output) + " " + extra);
         ASSERT_EQ(r.Status, 0) << r.Output;
