@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -131,8 +130,6 @@ struct FontService::Impl {
     int lastStyle = 0;
     ResolvedFont* lastFont = nullptr;
     const std::string empty;
-    // Held by every public call: the caches above grow as fonts are used.
-    std::recursive_mutex lock;
 
     Impl() {
         config.reset(FcInitLoadConfigAndFonts());
@@ -366,17 +363,14 @@ FontService::FontService() : impl_(std::make_unique<Impl>()) {}
 FontService::~FontService() = default;
 
 const FaceInfo& FontService::Face(const std::string& name, TFontStyles style) {
-    std::lock_guard guard(impl_->lock);
     return impl_->Resolve(name, style).Info;
 }
 
 int FontService::EmPixels(const TFont& font) {
-    std::lock_guard guard(impl_->lock);
     return impl_->Em(impl_->Resolve(font.Name, font.Style), font);
 }
 
 FontMetrics FontService::Metrics(const TFont& font) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     FontMetrics m = impl_->Metrics(r, impl_->Em(r, font), font.Charset);
     // Italic as asked for: the system reports the requested slant.
@@ -385,14 +379,12 @@ FontMetrics FontService::Metrics(const TFont& font) {
 }
 
 int FontService::CharWidth1000(const TFont& font, char32_t c) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     return impl_->Width1000(r, c);
 }
 
 void FontService::CharWidths1000(const TFont& font, std::string_view utf8,
                                  std::vector<int>& widths) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     widths.clear();
     const bool ascii = std::all_of(utf8.begin(), utf8.end(),
@@ -407,7 +399,6 @@ void FontService::CharWidths1000(const TFont& font, std::string_view utf8,
 }
 
 int FontService::TextWidth(const TFont& font, std::string_view utf8) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);
     int width = 0;
@@ -432,13 +423,11 @@ int FontService::TextWidth(const TFont& font, std::string_view utf8) {
 }
 
 int FontService::CharWidth(const TFont& font, char32_t c) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     return impl_->Pixels(impl_->Glyph(r, c), impl_->Em(r, font));
 }
 
 std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view utf8, int* width) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);
     std::vector<PlacedGlyph> glyphs;
@@ -453,7 +442,6 @@ std::vector<PlacedGlyph> FontService::Layout(const TFont& font, std::string_view
 }
 
 std::vector<FaceRun> FontService::FaceRuns(const TFont& font, std::string_view utf8) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     std::vector<FaceRun> runs;
     int lastFace = -1;
@@ -471,13 +459,11 @@ std::vector<FaceRun> FontService::FaceRuns(const TFont& font, std::string_view u
 }
 
 const std::string& FontService::FontFileData(const std::string& name, TFontStyles style) {
-    std::lock_guard guard(impl_->lock);
     ResolvedFont& r = impl_->Resolve(name, style);
     return impl_->faces[r.FaceId]->FileData();
 }
 
 const std::string& FontService::FaceFileData(const std::string& file, int index) {
-    std::lock_guard guard(impl_->lock);
     return impl_->faces[impl_->FaceId(file, index)]->FileData();
 }
 
@@ -485,7 +471,6 @@ std::optional<CoveringFace> FontService::FindCoveringFace(const std::string& fam
                                                           TFontStyles style,
                                                           std::u32string_view chars,
                                                           CoveringFaceKind kind) {
-    std::lock_guard guard(impl_->lock);
     return impl_->covering->Find(family, style, chars, kind);
 }
 
@@ -505,7 +490,6 @@ void ReleaseFtFace(void* face) {
 } // namespace
 
 cairo_font_face_t* FontService::CairoFace(int faceId, bool syntheticBold, bool syntheticItalic) {
-    std::lock_guard guard(impl_->lock);
     if (faceId < 0 || faceId >= int(impl_->faces.size())) return nullptr;
     auto key = std::make_tuple(faceId, syntheticBold, syntheticItalic);
     auto it = impl_->cairoFaces.find(key);
