@@ -10,7 +10,6 @@
 #include "cli_error.h"
 #include "device/device_registry.h"
 #include "device/print_job.h"
-#include "engine/generation/display_format.h"
 #include "engine/generation/report_generator.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"
@@ -247,7 +246,7 @@ void RunExport(const ExportArgs& a) {
 void AddExportCommand(CLI::App& app) {
     auto args = std::make_shared<ExportArgs>();
     CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
-    AddInputOptions(*cmd, *args);
+    AddJobOptions(*cmd, *args);
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
     cmd->add_option("--format", args->Format, AvailableExportFormatList());
     cmd->add_option("-o,--output", args->Output,
@@ -265,20 +264,6 @@ void AddExportCommand(CLI::App& app) {
                     "An option read from a file, such as pdf.UserPassword=FILE");
     cmd->add_option("--option-env", args->OptionEnvs,
                     "An option read from the environment, such as pdf.UserPassword=VAR");
-    cmd->add_option("--codepage", args->CodePage,
-                    "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
-        ->check(CLI::Range(1, 65535));
-    cmd->add_option("--oem-codepage", args->OemCodePage,
-                    "The OEM code page of the printer file, such as 866 (default: the INI's "
-                    "OemCodePage, else the one Windows pairs with the ANSI code page)")
-        ->check(CLI::Range(1, 65535));
-    AddMaxInputSizeOption(*cmd, *args);
-    cmd->add_option("--locale", args->Locale,
-                    "Number separators of a locale, such as de_DE (default: the template's)")
-        ->check([](const std::string& v) -> std::string {
-            if (LocaleSeparators(v)) return {};
-            return "the locale \"" + v + "\" is not known (the locales are " + KnownLocales() + ")";
-        });
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
     cmd->add_flag("--strict", args->Strict,

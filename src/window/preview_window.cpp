@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "engine/data/data_set.h"
-#include "engine/template/rpttemp_config.h"
 #include "export/framework/option_presets.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -35,7 +34,7 @@ std::string ExecutableDirectory() {
     return s.substr(0, s.rfind('/'));
 }
 
-PreviewWindow::PreviewWindow(PreviewInputs inputs) : inputs_(std::move(inputs)) {
+PreviewWindow::PreviewWindow(JobRequest inputs) : inputs_(std::move(inputs)) {
     set_name("FormPrnPreview");
     set_title(kCaption);
     set_default_size(1024, 768);
@@ -66,45 +65,26 @@ PreviewWindow::~PreviewWindow() {
     job_.reset();
 }
 
-// Creation: the data files of rpttemp.ini. A file that cannot be loaded is
-// reported once the window shows, and the window opens all the same.
+// Creation: the job's files and code pages, and its data sets. A file that
+// cannot be loaded is reported once the window shows, and the window opens
+// all the same.
 void PreviewWindow::Create() {
-    std::string master, aux, detail;
-    if (!inputs_.IniFile.empty()) {
-        try {
-            RptTempConfig config = ReadRptTempConfig(inputs_.IniFile);
-            master = config.MasterFile;
-            aux = config.AuxFile;
-            detail = config.DetailFile;
-            report_.Data.Key = config.Key;
-            report_.Data.DeclaredFields = true;
-            EngineAccess access(EngineLock::Instance());
-            Settings().AnsiCodePage = config.CodePage;
-        } catch (const std::exception& e) {
-            pendingErrors_.push_back(e.what());
+    try {
+        EngineAccess access(EngineLock::Instance());
+        files_ = ResolveJobFiles(inputs_, /*dataOptional=*/true);
+        ApplyJobSettings(files_, inputs_);
+        report_.Options = JobGeneratorOptions(inputs_);
+        resolved_ = true;
+        if (files_.Data.Master.empty()) {
+            pendingErrors_.push_back(
+                (inputs_.Ini.empty() ? std::string("repex preview") : inputs_.Ini) +
+                ": \"tempfile\" names no master data file");
             return;
         }
-    } else {
-        master = inputs_.MasterFile;
-        aux = inputs_.AuxFile;
-        detail = inputs_.DetailFile;
+        report_.Data = LoadJobData(files_);
+    } catch (const std::exception& e) {
+        pendingErrors_.push_back(e.what());
     }
-    auto load = [&](const std::string& file, std::shared_ptr<const DataSet>& into) {
-        try {
-            EngineAccess access(EngineLock::Instance());
-            into = LoadDataSet(file);
-        } catch (const std::exception& e) {
-            pendingErrors_.push_back(e.what());
-        }
-    };
-    if (master.empty())
-        pendingErrors_.push_back(
-            (inputs_.IniFile.empty() ? std::string("repex preview") : inputs_.IniFile) +
-            ": \"tempfile\" names no master data file");
-    else
-        load(master, report_.Data.Master);
-    if (!aux.empty()) load(aux, report_.Data.Aux);
-    if (!detail.empty()) load(detail, report_.Data.Detail);
     masterLoaded_ = report_.Data.Master != nullptr;
     // Reading a data file parses it whole first; that memory is free again
     // but the C library keeps it from the system unless asked. A window
@@ -130,28 +110,28 @@ void PreviewWindow::ReportErrors() {
 // Showing: the template named by "path", then generation into the viewer.
 void PreviewWindow::ShowReport() {
     ReportErrors();
-    std::string templateFile = inputs_.TemplateFile;
-    if (!inputs_.IniFile.empty()) {
-        try {
-            templateFile = ReadRptTempConfig(inputs_.IniFile).TemplateFile;
-        } catch (const std::exception& e) {
-            ShowErrorMessage(*this, e.what());
-            return;
-        }
-    }
-    if (!masterLoaded_) return;
-    if (templateFile.empty()) {
+    if (!resolved_ || !masterLoaded_) return;
+    if (files_.TemplateFile.empty()) {
         ShowPlainMessage(*this, kNoTemplate);
         return;
     }
     try {
         EngineAccess access(EngineLock::Instance());
-        report_.Template = std::make_shared<ReportTemplate>(LoadReportTemplate(templateFile));
+        report_.Template = std::make_shared<ReportTemplate>(LoadJobTemplate(files_));
+        if (std::getenv("REPEX_JOB_TRACE"))
+            TraceLoadedJob(LoadedJob{files_, *report_.Template, report_.Data, report_.Options},
+                           "window");
     } catch (const std::exception& e) {
         ShowErrorMessage(*this, e.what());
         return;
     }
-    pages_ = std::make_shared<GeneratedPages>(*report_.Template, report_.Data);
+    Regenerate();
+}
+
+void PreviewWindow::Regenerate() {
+    viewer_.SetSource(nullptr);
+    pages_.reset();
+    pages_ = std::make_shared<GeneratedPages>(*report_.Template, report_.Data, report_.Options);
     pages_->SignalFailed().connect([this](std::string error) { ShowErrorMessage(*this, error); });
     viewer_.SetSource(pages_);
 }
@@ -212,7 +192,11 @@ void PreviewWindow::ConnectToolbar() {
         const int page = viewer_.AbsolutePageNo();
         toolbar_.pageBox.SetValue(page > 0 ? std::to_string(page) : "");
     });
-    t.designer.signal_clicked().connect([this] { OpenReportDesigner(*this, report_); });
+    // The designer's changes show at once: the window's pages were made
+    // from the layout before them (the next export uses the changes anyway).
+    t.designer.signal_clicked().connect([this] {
+        if (OpenReportDesigner(*this, report_) && report_.Template) Regenerate();
+    });
     t.exit.signal_clicked().connect([this] { close(); });
 }
 

@@ -74,10 +74,10 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
 
 TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
-    host::PreviewInputs inputs;
-    inputs.TemplateFile = kSource + "/samples/bills/bills.xml";
-    inputs.MasterFile = kSource + "/samples/bills/data/bills.xml";
-    inputs.DetailFile = kSource + "/samples/bills/data/invoices.xml";
+    JobRequest inputs;
+    inputs.Template = kSource + "/samples/bills/bills.xml";
+    inputs.Data = kSource + "/samples/bills/data/bills.xml";
+    inputs.Detail = kSource + "/samples/bills/data/invoices.xml";
     host::PreviewWindow preview(inputs);
     preview.show();
     ASSERT_TRUE(test::PumpUntil([&] {
@@ -111,12 +111,18 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     button->clicked(); // returns when the designer closes
     watch.disconnect();
     EXPECT_TRUE(seen) << "the designer did not open";
-    // The change is on the report; the window still shows the pages it had.
+    // The change is on the report, and the window shows pages made anew
+    // with it.
     const BandTemplate& title = preview.Report().Template->Main.Title;
     ASSERT_FALSE(title.Components.empty());
     EXPECT_EQ(title.Components.back().Text, "Designed in the window");
-    EXPECT_EQ(preview.Viewer().Source(), pages);
+    EXPECT_NE(preview.Viewer().Source(), pages);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        auto& source = preview.Viewer().Source();
+        return source && source->Finished();
+    }));
     EXPECT_EQ(preview.Viewer().Source()->PageCount(), pageCount);
+    EXPECT_TRUE(HasText(*preview.Viewer().Source()->LoadPage(1), "Designed in the window"));
     EXPECT_FALSE(HasText(*pages->LoadPage(1), "Designed in the window"));
 
     // The next export is of the changed report.

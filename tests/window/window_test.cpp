@@ -255,6 +255,101 @@ TEST_F(WindowTest, RepexPreviewShowsTheSameWindow) {
     EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
 }
 
+// The sections of a REPEX_JOB_TRACE file, by who loaded the job.
+std::map<std::string, std::string> TracedJobs(const fs::path& file) {
+    std::map<std::string, std::string> jobs;
+    std::string text;
+    try {
+        text = ReadWholeFile(file.string());
+    } catch (const std::exception&) {
+        return jobs;
+    }
+    std::string who;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("== ", 0) == 0)
+            who = line.substr(3);
+        else
+            jobs[who] += line + "\n";
+        at = end + 1;
+    }
+    return jobs;
+}
+
+// repex preview and repex design take the inputs repex export takes and load
+// them through the same job loader: the command, the window and the designer
+// load the same job (the description of each, from REPEX_JOB_TRACE), and the
+// window's PDF export is the command's, byte for byte. Two jobs: the
+// statement sample (a semicolon CSV with decimal commas and day-first dates)
+// and a master/detail CSV pair linked by a key of its own.
+TEST_F(WindowTest, PreviewAndDesignLoadTheJobsExportLoads) {
+    const fs::path dir = folder_.Path();
+    const fs::path statement = fs::path(REPEX_SOURCE_DIR) / "samples/statement";
+    std::ofstream(dir / "suppliers.csv") << "SUPPLIER;NAME\nA1;Alpha Supplies\nB2;Beta Parts\n";
+    std::ofstream(dir / "lines.csv")
+        << "SUPPLIER;ITEM!;AMOUNT:r8\nB2;N0002;1.020,50\nA1;N0001;10,25\nA1;N0003;7\n";
+    std::ofstream(dir / "linked.xml")
+        << "<report documentName=\"Linked\">\n<detail height=\"6\">\n"
+           "<dbText field=\"NAME\" width=\"60\" height=\"5\"/>\n"
+           "<subReport pipeline=\"DBPipeline3\" left=\"10\" top=\"6\" width=\"100\" "
+           "height=\"5\"><detail height=\"5\"><dbText field=\"ITEM\" width=\"30\" height=\"5\"/>"
+           "<dbText field=\"AMOUNT\" left=\"40\" width=\"30\" height=\"5\" "
+           "displayFormat=\"#,0.00\"/></detail></subReport>\n</detail>\n</report>\n";
+    struct Case {
+        const char* Name;
+        std::string Inputs;
+        std::string Expected; // a text the report prints
+    };
+    const std::vector<Case> cases = {
+        {"statement",
+         "--template " + ShellQuote((statement / "statement.xml").string()) + " --data " +
+             ShellQuote((statement / "statement.csv").string()) +
+             " --decimal-comma --date-order dmy",
+         "Nordlicht GmbH"},
+        {"master/detail with a key",
+         "--template " + ShellQuote((dir / "linked.xml").string()) + " --data " +
+             ShellQuote((dir / "suppliers.csv").string()) + " --detail " +
+             ShellQuote((dir / "lines.csv").string()) +
+             " --key SUPPLIER --csv-delimiter semicolon --decimal-comma --codepage 950",
+         "N0003"},
+    };
+    const std::string epoch = "SOURCE_DATE_EPOCH=1766534400";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path trace = dir / "trace.txt", mine = dir / "cli.pdf",
+                       window = dir / "window.pdf";
+        for (const fs::path& f : {trace, mine, window})
+            fs::remove(f);
+        const std::string env = epoch + " REPEX_JOB_TRACE=" + ShellQuote(trace.string()) + " ";
+        ToolResult e = RunTool(env + REPEX_CLI_PROGRAM + " export " + c.Inputs +
+                               " --format pdf -q -o " + ShellQuote(mine.string()));
+        ASSERT_EQ(e.Status, 0) << e.Output;
+        const std::string cli = std::string(REPEX_CLI_PROGRAM);
+        fs::remove(dir / "driver.txt");
+        HostRun preview = RunDriven(display_, dir, "exportpdf", env, cli + " preview " + c.Inputs);
+        ASSERT_EQ(preview.Records.count("timeout"), 0u) << preview.Records["timeout"] << "\n"
+                                                        << preview.Result.Output;
+        EXPECT_EQ(preview.Records["pdf.status"], "Wrote " + window.string() + ".");
+        EXPECT_EQ(preview.Result.Status, 0) << preview.Result.Output;
+        fs::remove(dir / "driver.txt");
+        HostRun design = RunDriven(display_, dir, "close", env, cli + " design " + c.Inputs);
+        EXPECT_EQ(design.Records["title"], "ReportBuilder") << design.Result.Output;
+        EXPECT_EQ(design.Result.Status, 0) << design.Result.Output;
+
+        std::map<std::string, std::string> jobs = TracedJobs(trace);
+        ASSERT_EQ(jobs.count("command"), 1u) << jobs.size();
+        EXPECT_NE(jobs["command"].find(c.Expected), std::string::npos) << jobs["command"];
+        EXPECT_EQ(jobs["window"], jobs["command"]);
+        EXPECT_EQ(jobs["designer"], jobs["command"]);
+        ASSERT_TRUE(fs::exists(window)) << preview.Result.Output;
+        EXPECT_EQ(ReadWholeFile(window.string()), ReadWholeFile(mine.string()))
+            << "the window's PDF differs from repex export's";
+    }
+    KeepArtefact(dir / "trace.txt", "job-trace-linked.txt");
+}
+
 // Printing shows the print dialog until an export has switched it off, and
 // then goes straight to the printer: the report names "Epson LQ-680C", which
 // no queue is, so the default queue of a CUPS server the test runs itself

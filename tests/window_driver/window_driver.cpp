@@ -5,7 +5,8 @@
 // shows (title, zoom box, page box, status line, screenshots of the viewer)
 // as key=value lines. Loaded by GTK itself through GTK_MODULES, so the
 // window under test is exactly what repex-host shows.
-//   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging
+//   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging |
+//                          exportpdf | close
 //   REPEX_DRIVER_OUT       the file the lines go to
 //   REPEX_DRIVER_DIR       where exports are written and screenshots kept
 #include <gdk/gdkkeysyms.h>
@@ -574,6 +575,35 @@ void ShowScenario() {
     });
 }
 
+// The window exports its report to window.pdf and closes.
+void ExportPdfScenario() {
+    Then("first page", ViewerSettled);
+    Export("PDF", "window", "pdf");
+    WaitForJob("pdf");
+    Do("close", [] {
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+// Any program's first window (the designer's) closes once it shows.
+void CloseScenario() {
+    Then("a window", [] {
+        GList* tops = gtk_window_list_toplevels();
+        GtkWidget* shown = nullptr;
+        for (GList* l = tops; l && !shown; l = l->next)
+            if (GTK_IS_WINDOW(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+                gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)
+                shown = GTK_WIDGET(l->data);
+        g_list_free(tops);
+        if (!shown) return false;
+        Record("title", gtk_window_get_title(GTK_WINDOW(shown)));
+        Record("done", "1");
+        gtk_window_close(GTK_WINDOW(shown));
+        return true;
+    });
+}
+
 // A message box reports the bad input; the window stays usable: its
 // buttons and its export menu still answer, and it closes normally.
 void ErrorScenario() {
@@ -643,6 +673,10 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
         FailedExportScenario();
     else if (scenario == "show")
         ShowScenario();
+    else if (scenario == "exportpdf")
+        ExportPdfScenario();
+    else if (scenario == "close")
+        CloseScenario();
     // Paging ten thousand pages cannot wait 50 ms between two of them.
     g_timeout_add(scenario == "paging" ? 1 : 50, Tick, nullptr);
 }
