@@ -26,6 +26,26 @@ constexpr char kBusy[] = "Unable to close form - ReportBuilder is currently prin
 
 } // namespace
 
+namespace {
+
+// What the status line says when a print has ended: which queue got the
+// job and why (the printer setup's printer, or the default queue as no
+// queue is that printer), or that nothing was printed.
+std::string PrintedStatus(const PrintOutcome& outcome, const std::string& setupPrinter,
+                          bool dialog) {
+    if (!outcome.Printed) return "Nothing was printed: the print dialog was cancelled.";
+    if (dialog) return "Printed on " + outcome.PrinterName + ".";
+    if (outcome.Matched)
+        return "Printed on " + outcome.PrinterName + ", the queue whose " + outcome.MatchedBy +
+               " is " + setupPrinter + ".";
+    return "Printed on " + outcome.PrinterName +
+           ", the default queue: no queue is named or "
+           "described " +
+           setupPrinter + ".";
+}
+
+} // namespace
+
 std::string ExecutableDirectory() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -96,6 +116,8 @@ void PreviewWindow::on_show() {
     Gtk::Window::on_show();
     if (shown_) return;
     shown_ = true;
+    // The keys page the report from the start (the page box is no tab stop).
+    viewer_.Area().grab_focus();
     // After the window is on the screen, so messages have it as parent.
     Glib::signal_idle().connect_once([this] { ShowReport(); });
 }
@@ -151,15 +173,31 @@ void PreviewWindow::UpdateZoomBox() {
     toolbar_.zoomBox.SetValue(std::to_string(viewer_.ZoomPercentage()));
 }
 
+void PreviewWindow::ZoomIn() {
+    viewer_.SetZoomPercentage(viewer_.ZoomPercentage() + 1);
+}
+
+void PreviewWindow::ZoomOut() {
+    const int p = viewer_.ZoomPercentage();
+    if (p > 20) viewer_.SetZoomPercentage(p - 10);
+}
+
 void PreviewWindow::ConnectToolbar() {
     PreviewToolbar& t = toolbar_;
     t.print.signal_clicked().connect(sigc::mem_fun(*this, &PreviewWindow::PrintClicked));
     // Zoom in and out change the view, not the zoom box.
-    t.zoomIn.signal_clicked().connect(
-        [this] { viewer_.SetZoomPercentage(viewer_.ZoomPercentage() + 1); });
-    t.zoomOut.signal_clicked().connect([this] {
-        const int p = viewer_.ZoomPercentage();
-        if (p > 20) viewer_.SetZoomPercentage(p - 10);
+    t.zoomIn.signal_clicked().connect([this] { ZoomIn(); });
+    t.zoomOut.signal_clicked().connect([this] { ZoomOut(); });
+    // Ctrl with plus, minus, 0 or the wheel: the buttons' steps, and the
+    // box shows where they led (nothing on the screen says it otherwise).
+    viewer_.SignalZoomStep().connect([this](int step) {
+        if (step > 0)
+            ZoomIn();
+        else if (step < 0)
+            ZoomOut();
+        else
+            viewer_.SetZoomSetting(ZoomSetting::zs100Percent);
+        UpdateZoomBox();
     });
     t.wholePage.signal_clicked().connect([this] {
         viewer_.SetZoomSetting(ZoomSetting::zsWholePage);
@@ -266,7 +304,14 @@ void PreviewWindow::JobEnded(ReportJob::Outcome outcome, const std::string& erro
                              const std::string& what) {
     // The job is inside its own notification: free it afterwards.
     std::shared_ptr<ReportJob> done(std::move(job_));
-    Glib::signal_idle().connect_once([done] {});
+    // Once it is freed (its thread joined, its device and caches gone), what
+    // the job used goes back to the system: the C library keeps the freed
+    // memory of the job's threads otherwise, and a window that has exported
+    // in every format would stay as large as all the jobs together.
+    Glib::signal_idle().connect_once([done]() mutable {
+        done.reset();
+        malloc_trim(0);
+    });
     cancelDialog_.reset();
     const bool printer = what.empty();
     switch (outcome) {
@@ -297,7 +342,7 @@ void PreviewWindow::PrintSpooled() {
         PrintOutcome outcome =
             PrintPages(*this, *printSpool_, name, report_.Printer(), report_.ShowPrintDialog);
         printingPages_ = false;
-        if (outcome.Printed) SetStatus("Printed on " + outcome.PrinterName + ".");
+        SetStatus(PrintedStatus(outcome, report_.Printer(), report_.ShowPrintDialog));
     } catch (const std::exception& e) {
         printingPages_ = false;
         SetStatus("The report was not printed.");

@@ -53,6 +53,8 @@ private:
     void ConnectToolbar();
     void BuildExportMenu();
     void UpdateZoomBox();
+    void ZoomIn();  // the zoom-in button's step: one per cent
+    void ZoomOut(); // the zoom-out button's: ten per cent, only above 20
     void OnPageBoxKey(GdkEventKey* event, bool& handled);
 
     void PrintClicked();

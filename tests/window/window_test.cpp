@@ -205,8 +205,9 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_NE(entry.path().filename().string().rfind("stopped", 0), 0u)
             << "left behind: " << entry.path();
-    // Closing during the export was refused with the message; the export ended.
-    EXPECT_EQ(r["close.refused"], "Unable to close form - ReportBuilder is currently printing.");
+    // A close request during the export left the window open; the export ended.
+    EXPECT_EQ(r["close.during_job"], "open");
+    EXPECT_EQ(r["closing.status"], "Wrote " + (dir / "closing.pdf").string() + ".");
     EXPECT_TRUE(fs::exists(dir / "closing.pdf"));
 
     // The screenshots: the first page drawn, with dark pixels where its first
@@ -350,48 +351,77 @@ TEST_F(WindowTest, PreviewAndDesignLoadTheJobsExportLoads) {
     KeepArtefact(dir / "trace.txt", "job-trace-linked.txt");
 }
 
+// Waits for a file CUPS writes after the window has handed the job over
+// (its filters run then), for as long as a loaded machine may need.
+bool ArrivesWithin2Minutes(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return fs::exists(file);
+}
+
 // Printing shows the print dialog until an export has switched it off, and
-// then goes straight to the printer: the report names "Epson LQ-680C", which
-// no queue is, so the default queue of a CUPS server the test runs itself
-// takes the job.
-TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
+// then goes straight to the queue the report's printer setup names: a CUPS
+// server of the test's own holds a queue described as that printer
+// ("lq680", "Epson LQ-680C") beside the default queue ("repex-test"). The
+// description matches in any letter case; a printer no queue is goes to the
+// default queue, and the status line says which queue took the job and why.
+TEST_F(WindowTest, PrintsToTheQueueThePrinterSetupNames) {
     const fs::path dir = folder_.Path();
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     InstallHost(dir);
     CupsServer cups(dir / "cups");
-    fs::path printed;
-    std::string env;
-    if (cups.Started()) {
-        WriteSampleIni(dir / "rpttemp.ini");
-        env = "CUPS_SERVER=" + ShellQuote(cups.Socket());
-        printed = cups.Printed();
-    } else {
+    if (!cups.Started())
         // GTK's print-to-file printer was tried as the stand-in: its print
         // operation does not return under Xvfb without a session bus.
         GTEST_SKIP() << "CUPS cannot start here (cupsd needs root); printing is not tested";
-    }
-    HostRun run = RunDriven(display_, dir, "print", env);
-    auto& r = run.Records;
-    ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
-    // The print dialog while the report's ShowPrintDialog is on, before any
-    // export; cancelled, nothing is printed.
-    EXPECT_EQ(r["dialog.shown"], "1");
-    KeepArtefact(dir / "print-dialog.png", "print-dialog.png");
-    EXPECT_EQ(r["dialog.status"].rfind("Printed", 0), std::string::npos) << r["dialog.status"];
-    EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
-    EXPECT_EQ(r["print.status"], "Printed on repex-test.");
-    // CUPS runs its filters after the window has handed the job over: wait
-    // for the file, for as long as a loaded machine may need.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!fs::exists(printed) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(fs::exists(printed)) << run.Result.Output;
-    if (HaveTool("pdftotext")) {
-        ToolResult text = RunTool("pdftotext " + ShellQuote(printed.string()) + " -");
-        EXPECT_EQ(text.Status, 0);
-        EXPECT_NE(text.Output.find("B2026000001"), std::string::npos);
-        EXPECT_NE(text.Output.find("Supplier bills"), std::string::npos);
+    ASSERT_TRUE(cups.AddQueue("lq680", "Epson LQ-680C"));
+    for (const char* file : {"logo.png", "note.rtf"})
+        fs::copy_file(kSample / file, dir / file);
+    const std::string bills = ReadWholeFile((kSample / "bills.xml").string());
+    struct Case {
+        const char* Name;
+        std::string PrinterName; // the template's; empty: the report's own "Epson LQ-680C"
+        std::string Queue;
+        std::string Status;
+    };
+    const std::vector<Case> cases = {
+        {"the printer setup's name", "", "lq680",
+         "Printed on lq680, the queue whose description is Epson LQ-680C."},
+        {"in another letter case", "EPSON lq-680c", "lq680",
+         "Printed on lq680, the queue whose description is EPSON lq-680c."},
+        {"no queue of that name", "Nowhere LX-1", "repex-test",
+         "Printed on repex-test, the default queue: no queue is named or described Nowhere "
+         "LX-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = bills;
+        if (!c.PrinterName.empty())
+            text.replace(text.find("<page "), 6, "<page printerName=\"" + c.PrinterName + "\" ");
+        std::ofstream(dir / "bills.xml") << text;
+        WriteSampleIni(dir / "rpttemp.ini", (dir / "bills.xml").string());
+        for (const fs::path& f : {cups.Printed(), cups.PrintedOn("lq680"), dir / "driver.txt"})
+            fs::remove(f);
+        HostRun run = RunDriven(display_, dir, "print", "CUPS_SERVER=" + ShellQuote(cups.Socket()));
+        auto& r = run.Records;
+        ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+        // The print dialog while the report's ShowPrintDialog is on, before
+        // any export; cancelled, nothing is printed, and the status says so.
+        EXPECT_EQ(r["dialog.shown"], "1");
+        EXPECT_EQ(r["dialog.status"], "Nothing was printed: the print dialog was cancelled.");
+        EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
+        EXPECT_EQ(r["print.status"], c.Status);
+        const fs::path printed = c.Queue == "lq680" ? cups.PrintedOn("lq680") : cups.Printed();
+        ASSERT_TRUE(ArrivesWithin2Minutes(printed)) << run.Result.Output;
+        EXPECT_FALSE(fs::exists(c.Queue == "lq680" ? cups.Printed() : cups.PrintedOn("lq680")));
+        if (HaveTool("pdftotext")) {
+            ToolResult t = RunTool("pdftotext " + ShellQuote(printed.string()) + " -");
+            EXPECT_EQ(t.Status, 0);
+            EXPECT_NE(t.Output.find("B2026000001"), std::string::npos);
+        }
+        KeepArtefact(dir / "print-dialog.png", "print-dialog.png");
     }
 }
 

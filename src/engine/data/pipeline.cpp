@@ -47,11 +47,14 @@ const std::string& DataPipeline::Source() const {
     return data_ ? data_->Source() : none;
 }
 
+// The host's declared fields come with the data file's own: a report of
+// the user's own data (an INI naming other files) names its fields too.
 bool DataPipeline::OffersField(const std::string& name) const {
-    if (!declared_.empty())
-        return std::any_of(declared_.begin(), declared_.end(),
-                           [&](const std::string& d) { return EqualsIgnoringCase(d, name); });
-    return !data_ || data_->FieldIndex(name) >= 0;
+    if (std::any_of(declared_.begin(), declared_.end(),
+                    [&](const std::string& d) { return EqualsIgnoringCase(d, name); }))
+        return true;
+    return declared_.empty() ? !data_ || data_->FieldIndex(name) >= 0
+                             : data_ && data_->FieldIndex(name) >= 0;
 }
 
 int DataPipeline::FieldIndex(const std::string& name) const {
