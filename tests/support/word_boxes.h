@@ -99,15 +99,17 @@ inline std::string DescribeProblems(const std::vector<WordProblem>& problems, si
     return s;
 }
 
-// Two words print over each other when their boxes share a substantial part
-// of the smaller one: more than `share` of its area. Boxes that only touch,
-// or lines whose ascenders and descenders meet, share far less.
-inline bool WordsOverlap(const WordBox& a, const WordBox& b, double share = 0.2) {
+// Two words print over each other when they share a good part of the
+// narrower one's width (a quarter) and the middle three fifths of their
+// heights meet. Readers make a word's box as tall as the face's ascent and
+// descent, which can exceed the distance of a memo's lines, so the boxes of
+// neighbouring lines may touch and overlap a little; their middles do not.
+inline bool WordsOverlap(const WordBox& a, const WordBox& b) {
     double w = std::min(a.XMax, b.XMax) - std::max(a.XMin, b.XMin);
-    double h = std::min(a.YMax, b.YMax) - std::max(a.YMin, b.YMin);
-    if (w <= 0 || h <= 0) return false;
-    double smaller = std::min(a.Width() * a.Height(), b.Width() * b.Height());
-    return smaller > 0 && w * h > share * smaller;
+    if (w <= 0 || w < 0.25 * std::min(a.Width(), b.Width())) return false;
+    auto top = [](const WordBox& x) { return x.YMin + 0.2 * x.Height(); };
+    auto bottom = [](const WordBox& x) { return x.YMax - 0.2 * x.Height(); };
+    return std::min(bottom(a), bottom(b)) > std::max(top(a), top(b));
 }
 
 // Every pair of words of the PDF that print over each other (a failure to
