@@ -481,6 +481,11 @@ TEST(PngCodecTest, BrokenFilesGivePictureErrors) {
         {"no end", good.substr(0, good.size() - 12), "truncated data"},
         {"crc", badCrc, "IHDR: CRC error"},
         {"wide", bigHeader, "Invalid IHDR data"},
+        // A text chunk after the header claiming 1 GB of a short file: refused
+        // before that memory is taken.
+        {"long chunk",
+         good.substr(0, 33) + std::string("\x40\0\0\x25tEXtdate", 12) + good.substr(33),
+         "truncated data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
