@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli_error.h"
-#include "engine/rpttemp_config.h"
+#include "engine/template/rpttemp_config.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
