@@ -27,6 +27,7 @@ void TppFileDevice::SetStandardOutput(bool on) {
 
 void TppFileDevice::BeginJob() {
     beside_.clear();
+    pageFiles_ = {};
     if (CreateFile) {
         if (callerSink_) {
             output_ = callerSink_;
@@ -101,6 +102,11 @@ void TppFileDevice::KeepBesideOutput(std::unique_ptr<OutputFile> file) {
     file->Finish();
     // A FIFO or a device has had its bytes; a file waits for the job's end.
     if (!file->IsStream()) beside_.push_back(std::move(file));
+}
+
+void TppFileDevice::PageFileWritten(const std::string& path) {
+    if (pageFiles_.Count++ == 0) pageFiles_.First = path;
+    pageFiles_.Last = path;
 }
 
 } // namespace repex

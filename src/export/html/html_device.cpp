@@ -87,6 +87,7 @@ void THTMLDevice::BeginPage() {
     if (pageFile_) ClosePageFile(/*nextPageFollows=*/true);
     const std::string path = PageFileName(FileName(), PageNo, Options->UseTextFileName, true);
     pageFile_ = OpenBesideOutput(path);
+    PageFileWritten(path);
 }
 
 std::string THTMLDevice::Head(const std::string& title) const {

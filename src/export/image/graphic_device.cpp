@@ -108,8 +108,10 @@ void TGraphicDevice::FinishPage() {
 void TGraphicDevice::Write(Finished&& page) {
     if (OutputFormat == kTIFF)
         tiff_->AddPage(page.Picture.TiffPage);
-    else
+    else {
         WriteBesideOutput(page.FileName, page.Picture.File);
+        PageFileWritten(page.FileName);
+    }
 }
 
 void TGraphicDevice::FinishJob() {
