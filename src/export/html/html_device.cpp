@@ -62,6 +62,7 @@ void THTMLDevice::BeginJob() {
     HeaderPending = true;
     FontClasses.Clear();
     BandByRow = false;
+    barCodes_.Reset();
     title_.clear();
     drawn_.clear();
     finishing_ = false;
@@ -271,7 +272,9 @@ std::string THTMLDevice::PicturePart(TReportItem& item, int w, int h) {
     case riBarCode: {
         // Lossless and at whole-pixel modules, shown at its own size, so
         // that scanners read it from the screen.
-        Bitmap bars = RenderBarCodeInBox(item.As<TppDrawBarCode>()->Spec(), screen, bw, bh);
+        const auto& barCode = *item.As<TppDrawBarCode>();
+        barCodes_.Check(barCode, screen, bw, bh, FileName());
+        Bitmap bars = RenderBarCodeInBox(barCode.Spec(), screen, bw, bh);
         return "\">" + ImageTag(SavePNGImage(bars, named), w, h);
     }
     case riImage: {
