@@ -17,7 +17,10 @@
 #include "support/build_paths.h"
 #include "support/chromium.h"
 #include "support/external_tool.h"
+#include "support/page_artefact.h"
 #include "support/temp_dir.h"
+#include "support/word_boxes.h"
+#include "support/word_ink.h"
 
 namespace repex {
 namespace {
@@ -203,11 +206,12 @@ TEST_F(HTMLSampleTest, EveryBarCodePictureScans) {
               test::SampleBillCodes());
 }
 
-// The sample's one file printed by Chromium, a report page to each sheet,
-// and the sheets seen at 96 pixels per inch: 64 pages, and every bill
-// number scans from them. Page 1 is kept as
-// build/tests/artefacts/html-chromium-print-page1.png.
-TEST_F(HTMLSampleTest, ChromiumPrintsEveryPageAndEveryBarCodeScans) {
+// The sample's one file printed by Chromium, a report page to each sheet:
+// no word prints over another and every word has ink (poppler's word boxes
+// and rendering of Chromium's PDF), and seen at 96 pixels per inch, 64
+// pages from which every bill number scans. Page 1 is kept as
+// build/test-artefacts/html/chromium-print.png.
+TEST_F(HTMLSampleTest, ChromiumPrintsEveryPageWithEveryWordAndBarCode) {
     REQUIRE_TOOL("chromium");
     REQUIRE_TOOL("pdftoppm");
     REQUIRE_TOOL("zbarimg");
@@ -222,10 +226,16 @@ TEST_F(HTMLSampleTest, ChromiumPrintsEveryPageAndEveryBarCodeScans) {
     ASSERT_EQ(r.Status, 0) << r.Output;
     const std::vector<fs::path> pages = test::FilesEndingIn(sheets, ".png");
     ASSERT_EQ(pages.size(), 64u);
-    const fs::path kept = test::TestProgramDir() / "artefacts" / "html-chromium-print-page1.png";
-    fs::create_directories(kept.parent_path());
-    fs::copy_file(pages.front(), kept, fs::copy_options::overwrite_existing);
+    EXPECT_FALSE(test::KeepPageScreenshot(pdf.string(), "html", "chromium-print").empty());
     EXPECT_EQ(test::ScanBarCodes(pages), test::SampleBillCodes());
+    REQUIRE_TOOL("pdftotext");
+    EXPECT_GT(test::PdfWordBoxes(pdf.string()).size(), 64u * 100);
+    const std::vector<test::WordProblem> over = test::OverlappingWords(pdf.string());
+    EXPECT_TRUE(over.empty()) << over.size() << " words print over others:\n"
+                              << test::DescribeProblems(over);
+    const std::vector<test::WordProblem> unseen = test::WordsWithoutInk(pdf.string());
+    EXPECT_TRUE(unseen.empty()) << unseen.size() << " words without ink:\n"
+                                << test::DescribeProblems(unseen);
 }
 
 // The logo at the preview window's settings (HTML at 4 bits a pixel, XHTML
