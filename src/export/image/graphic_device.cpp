@@ -54,6 +54,7 @@ void TGraphicDevice::BeginJob() {
     }
     work_ = std::make_unique<OrderedWork<Finished>>(
         [this](Finished&& page) { Write(std::move(page)); });
+    barCodes_.Reset();
 }
 
 // A page picture past the picture limits would not be allocated (or would
@@ -82,6 +83,14 @@ void TGraphicDevice::BeginPage() {
 
 void TGraphicDevice::ProcessBand(TReportBand& band) {
     band_.insert(band_.end(), band.begin(), band.end());
+    // Metafile pages draw bar codes as vectors, which scan at any size.
+    if (OutputFormat == kMetafile) return;
+    const int ppi = settings_.PixelsPerInch;
+    for (const TReportItem* item : band)
+        if (const auto* barCode =
+                item->ItemType == riBarCode ? item->As<TppDrawBarCode>() : nullptr)
+            barCodes_.Check(*barCode, ppi, MicronsToPixelsH(item->Width, ppi),
+                            MicronsToPixelsV(item->Height, ppi), FileName());
 }
 
 void TGraphicDevice::FinishPage() {
@@ -108,8 +117,10 @@ void TGraphicDevice::FinishPage() {
 void TGraphicDevice::Write(Finished&& page) {
     if (OutputFormat == kTIFF)
         tiff_->AddPage(page.Picture.TiffPage);
-    else
+    else {
         WriteBesideOutput(page.FileName, page.Picture.File);
+        PageFileWritten(page.FileName);
+    }
 }
 
 void TGraphicDevice::FinishJob() {
