@@ -96,7 +96,7 @@ private:
         try {
             Expression::Compile(text, anyName);
         } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " \"" + text + "\": " + fault.what());
+            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
         }
         return text;
     }
