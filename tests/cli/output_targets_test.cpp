@@ -7,6 +7,7 @@
 // status. Device nodes and FIFOs are made by the test in its own folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -489,6 +490,90 @@ TEST_F(OutputTargets, SignalsRemoveTheTemporaryFileAndKeepTheOldOne) {
         EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"big.tif"});
         EXPECT_EQ(ReadWholeFile(Out("big.tif").string()), "earlier export");
     }
+}
+
+// Every temporary file and folder goes in $TMPDIR, a missing one is named
+// in the message, and a stopped export leaves nothing there.
+TEST_F(OutputTargets, TemporaryFilesGoInTmpdirAndLeaveNothingBehind) {
+    const std::string repex = repex::test::RepexProgram().string();
+    const struct {
+        const char* Format;
+        const char* Output; // "-": standard output
+        const char* Message;
+    } cases[] = {
+        {"tif", "-",
+         "Unable to open file: standard output. (the temporary folder /nonexistent/tmp "
+         "($TMPDIR), where the bytes wait: No such file or directory)"},
+        {"xlsx", "x.xlsx",
+         "no scratch folder can be made in the temporary folder "
+         "/nonexistent/tmp ($TMPDIR) (No such file or directory)"},
+        {"html", "x.html",
+         "File Error: the temporary folder /nonexistent/tmp ($TMPDIR), where "
+         "the pages wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        const std::string output =
+            std::string(c.Output) == "-" ? "-" : ShellQuote(Out(c.Output).string());
+        EXPECT_EQ(Shell("TMPDIR=/nonexistent/tmp " + repex + " export --template " + In("t.xml") +
+                        " --data " + In("master.csv") + " --format " + c.Format + " -o " + output +
+                        " >/dev/null"),
+                  1);
+        EXPECT_NE(Err.find(c.Message), std::string::npos) << Err;
+        EXPECT_EQ(Err.find("internal error"), std::string::npos) << Err;
+        EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    }
+    if (!fs::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
+    // An XLSX export stopped while its scratch folder is there.
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    pid_t pid = Start({repex, "export", "--ini", kSampleIni.string(), "--format", "xlsx", "-o",
+                       Out("big.xlsx").string()},
+                      dir_ / "stderr");
+    ::unsetenv("TMPDIR");
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(tmp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(fs::is_empty(tmp)) << "the export made no scratch folder";
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 143 || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+}
+
+// A job of a file a page keeps only the names of the finished page files
+// until it renames them: the peak of 240 BMP pages is that of 40 (each page
+// is 0.9 MB; kept, the 200 more would be 180 MB).
+TEST_F(OutputTargets, PageFilesKeepMemoryFlat) {
+    Write("in/pages.xml", "<report>\n<page marginTop=\"5\" marginBottom=\"5\"/>\n"
+                          "<detail height=\"280\"><dbText field=\"N\" width=\"60\" "
+                          "height=\"5\"/></detail>\n</report>\n");
+    auto peakKb = [&](int pages) -> long {
+        std::string csv = "N\n";
+        for (int i = 1; i <= pages; ++i)
+            csv += "record " + std::to_string(i) + "\n";
+        Write("in/pages.csv", csv);
+        fs::remove_all(Out("p"));
+        fs::create_directories(Out("p"));
+        pid_t pid =
+            Start({repex::test::RepexProgram().string(), "export", "-q", "--template",
+                   (dir_ / "in/pages.xml").string(), "--data", (dir_ / "in/pages.csv").string(),
+                   "--format", "bmp", "--jobs", "1", "-o", Out("p/page.bmp").string()},
+                  dir_ / "stderr");
+        int status = 0;
+        struct rusage usage {};
+        EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadWholeFile((dir_ / "stderr").string());
+        EXPECT_EQ(Names(Out("p")).size(), size_t(pages));
+        return usage.ru_maxrss;
+    };
+    const long few = peakKb(40), many = peakKb(240);
+    EXPECT_LT(many - few, 30 * 1024) << few << " KB for 40 pages, " << many << " KB for 240";
 }
 
 TEST_F(OutputTargets, ConcurrentExportsToOneNameLeaveOneWholeFile) {
