@@ -271,7 +271,8 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
 // own folder: streams with formats of one file and of a file a page, a loop
 // of links, a link another user planted in a sticky folder, a name at the
 // file-name limit, a manifest that names an input or a burst's own file, a
-// manifest whose last line a killed run cut short.
+// manifest whose last line a killed run cut short, and templates naming
+// files outside the input root.
 TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
     const std::string ref = Reference();
     const bool root = ::geteuid() == 0;
@@ -294,6 +295,24 @@ TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
         return false;
     };
     const std::string longName = std::string(251, 'n') + ".txt"; // 255 bytes, the limit
+    // A 1 x 1 picture, and templates that name it inside and outside the
+    // input root "in" (directly, through a link, or through an INI).
+    std::string bmp = std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) +
+                      std::string("\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 12);
+    bmp.resize(58, '\0');
+    Write("in/logo.bmp", bmp);
+    Write("outside.bmp", bmp);
+    auto pictureTemplate = [&](const std::string& name, const std::string& file) {
+        Write("in/" + name, "<report>\n<detail height=\"6\"><image file=\"" + file +
+                                "\" width=\"9\" height=\"5\"/></detail>\n</report>\n");
+        return In(name);
+    };
+    auto confined = [&](const std::string& templateFile) {
+        return "timeout 60 " + repex + " export --input-root " +
+               ShellQuote((dir_ / "in").string()) + " --template " + templateFile + " --data " +
+               In("master.csv") + " --format txt -o " + ShellQuote(Out("r.txt").string());
+    };
+    const std::string outside = "is outside the input root " + fs::canonical(dir_ / "in").string();
     const std::string cutLine = "{\"path\":\"" + Out("P1.txt").string() + "\",\"ke";
     struct Case {
         std::string Name;
@@ -405,6 +424,34 @@ TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
              EXPECT_EQ(whole, 2);
              EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"P1.txt", "P2.txt", "m.jsonl"}));
          }},
+        {"a picture inside the input root",
+         [&] { return confined(pictureTemplate("inside.xml", "logo.bmp")) + " -q"; }, 0, "",
+         [&] { EXPECT_TRUE(fs::exists(Out("r.txt"))); }},
+        {"a picture outside the input root",
+         [&] { return confined(pictureTemplate("up.xml", "../outside.bmp")); }, 1,
+         "<image>: component \"image1\": the picture file \"../outside.bmp\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"a missing file outside gives the same words",
+         [&] { return confined(pictureTemplate("gone.xml", "/nonexistent/x.bmp")); }, 1,
+         "the picture file \"/nonexistent/x.bmp\" " + outside,
+         [&] { EXPECT_EQ(Err.find("does not exist"), std::string::npos) << Err; }},
+        {"a link inside the input root to a file outside",
+         [&] {
+             fs::remove(dir_ / "in/link.bmp");
+             fs::create_symlink(dir_ / "outside.bmp", dir_ / "in/link.bmp");
+             return confined(pictureTemplate("link.xml", "link.bmp"));
+         },
+         1, "the picture file \"link.bmp\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"an INI naming data outside the input root",
+         [&] {
+             Write("in/rpttemp.ini", "[rpttemp]\npath=t.xml\ntempfile=../elsewhere.csv\n");
+             return "timeout 60 " + repex + " export --input-root " +
+                    ShellQuote((dir_ / "in").string()) + " --ini " + In("rpttemp.ini") +
+                    " --format txt -o " + ShellQuote(Out("r.txt").string());
+         },
+         1, "rpttemp.ini: tempfile \"../elsewhere.csv\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
