@@ -224,7 +224,18 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
                              "setpriv to drop the rights\n");
                  return "";
              }
-             return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+             const std::string drop = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+             // A build under a private home folder is out of the unprivileged
+             // user's reach: its libraries do not load.
+             if (RunTool(drop + repex::test::RepexProgram().string() + " --version >/dev/null 2>&1",
+                         false)
+                     .Status != 0) {
+                 std::printf("[ SKIPPED  ] the unwritable-folder row: user 65534 cannot run %s "
+                             "(its folder or libraries are not readable to others)\n",
+                             repex::test::RepexProgram().c_str());
+                 return "";
+             }
+             return drop + command;
          },
          1, "Unable to open file: " + Out("ro/x.txt").string() + ". (Permission denied)",
          [&] { EXPECT_TRUE(fs::is_empty(Out("ro"))); }},
