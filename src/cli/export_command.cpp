@@ -134,9 +134,10 @@ void ChooseOutputName(const std::string& output, const std::string& deviceExtens
     if (!formatExtension.empty() && !EndsWithIgnoringCase(output, formatExtension))
         request.FileName += formatExtension;
     if (request.FileName == output && !reason.empty())
-        throw PrintError("Unable to open file: " + output + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(output) + ". (" + reason + ")");
     if (request.FileName != output && !ResolveOutputTarget(request.FileName, target, reason))
-        throw PrintError("Unable to open file: " + request.FileName + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(request.FileName) + ". (" +
+                         reason + ")");
 }
 
 // The device and the output file of the request.
