@@ -36,8 +36,7 @@ public:
     PageItems& operator=(const PageItems&) = delete;
 
     // Whether the page must be painted on the thread that runs the job, while
-    // the page is there: it holds rich text (whose layout keeps one
-    // process-wide text context), or a draw command of a kind not copied.
+    // the page is there: it holds a draw command of a kind not copied.
     bool NeedsJobThread() const { return jobThread_; }
     TReportBand Band();
 
