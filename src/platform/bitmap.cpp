@@ -198,13 +198,15 @@ void SetIndexAt(uint8_t* row, int x, int bits, int index) {
 // Stores a run of one colour into a row of 24- or 32-bit pixels (the
 // fourth byte 0xFF, as SetPixel writes it).
 void StoreDirectRun(TColor c, int first, int count, int bits, uint8_t* to) {
+    // The colour resolved once a run, not once a pixel.
+    const uint8_t blue = BlueOf(c), green = GreenOf(c), red = RedOf(c);
     const int step = bits / 8;
     to += size_t(first) * step;
     for (int x = 0; x < count; ++x, to += step) {
-        to[0] = BlueOf(c);
-        to[1] = GreenOf(c);
-        to[2] = RedOf(c);
-        if (bits == 32) to[3] = 0xFF;
+        to[0] = blue;
+        to[1] = green;
+        to[2] = red;
+        if (step == 4) to[3] = 0xFF;
     }
 }
 
