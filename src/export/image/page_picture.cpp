@@ -118,8 +118,10 @@ bool PaintsInStrips(const TReportBand& band, int ppi) {
 
 PageItems::PageItems(const TReportBand& band, bool ownCommands) {
     items_.reserve(band.size());
-    for (const TReportItem* item : band)
+    for (const TReportItem* item : band) {
         items_.push_back(*item);
+        if (item->ItemType == riRichText) jobThread_ = true;
+    }
     if (!ownCommands || jobThread_) return;
     std::vector<std::unique_ptr<TppDrawCommand>> copies;
     copies.reserve(items_.size());
