@@ -32,13 +32,15 @@ struct FontOptionsDestroy {
     void operator()(cairo_font_options_t* p) const { cairo_font_options_destroy(p); }
 };
 
-// One font map and context for all rich-text layout: 72 units per inch (a
-// unit is a point) and no hinting, so that metrics scale linearly to any
-// resolution.
+// One font map and context for the rich-text layout of a thread: 72 units
+// per inch (a unit is a point) and no hinting, so that metrics scale
+// linearly to any resolution. Pango objects must not be shared between
+// threads, so each thread that lays out rich text (the picture writer's
+// workers paint pages with rich text) has its own.
 class PangoEnvironment {
 public:
     static PangoEnvironment& Instance() {
-        static PangoEnvironment environment;
+        thread_local PangoEnvironment environment;
         return environment;
     }
     PangoContext* Context() const { return context_.get(); }

@@ -195,7 +195,13 @@ std::string TPDFObjectWriter::CloseStream() {
 void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
                                          const std::vector<std::string>& dictionary,
                                          std::string_view body, LengthEntry length) {
-    std::string data = Deflate(body, deflateLevel_);
+    WriteDeflatedStreamObject(object, lengthObject, dictionary, Deflate(body, deflateLevel_),
+                              length);
+}
+
+void TPDFObjectWriter::WriteDeflatedStreamObject(int object, int lengthObject,
+                                                 const std::vector<std::string>& dictionary,
+                                                 std::string data, LengthEntry length) {
     encryption_.EncryptStream(data, object, 0);
     WriteStreamBody(object, lengthObject, dictionary, data, length);
 }
@@ -216,8 +222,8 @@ void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
 }
 
 void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
-                                              std::vector<std::string> dictionary,
-                                              std::string body, LengthEntry length) {
+                                              std::vector<std::string> dictionary, std::string body,
+                                              LengthEntry length) {
     if (streamOpen_) throw std::logic_error("a PDF object is written while a stream is open");
     if (!work_) {
         const int threads = WorkerCount();

@@ -78,6 +78,11 @@ public:
     // object itself.
     void WriteStreamObject(int object, int lengthObject, const std::vector<std::string>& dictionary,
                            std::string_view body, LengthEntry length);
+    // The same with a body deflated already (at DeflateLevel), encrypted here.
+    void WriteDeflatedStreamObject(int object, int lengthObject,
+                                   const std::vector<std::string>& dictionary, std::string data,
+                                   LengthEntry length);
+    int DeflateLevel() const { return deflateLevel_; }
     // The same object, its body deflated and encrypted on a worker thread
     // (WorkerCount) while the caller goes on: what is written meanwhile
     // is held back and follows the stream in the file, and the offsets of
@@ -129,7 +134,7 @@ private:
     bool streamOpen_ = false;
     std::string stream_;
     size_t lastStreamSize_ = 0;
-    std::string spare_; // a written stream's buffer, for the next stream
+    std::string spare_;                // a written stream's buffer, for the next stream
     std::unique_ptr<StreamWork> work_; // made on the first later stream
     HeldBytes held_;
     int inFlight_ = 0;        // later streams not yet written
