@@ -16,6 +16,8 @@
 
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/pdf/pdf_catalog.h"
+#include "export/pdf/pdf_conformance.h"
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_images.h"
@@ -90,6 +92,10 @@ public:
     TPictureCache Pictures;
     // The job's time (JobClock: SOURCE_DATE_EPOCH when set, else the local time).
     std::tm JobTime{};
+    // The archival level of the job (pdf.Conformance); inactive for a plain PDF.
+    TPDFALevel PDFA;
+    // What the information dictionary and the XMP metadata say of the file.
+    TPDFDocumentInfo DocumentInfo() const;
 
 private:
     void WriteInfoDictionary();
@@ -98,6 +104,7 @@ private:
     void ReleaseJob() noexcept;
 
     std::unique_ptr<TPDFObjectWriter> objects_;
+    std::unique_ptr<TPDFCatalog> catalog_;
 };
 
 // "D:" + fourteen digits of the time.

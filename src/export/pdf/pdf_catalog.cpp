@@ -1,0 +1,64 @@
+#include "export/pdf/pdf_catalog.h"
+
+#include "export/pdf/pdf_md5.h"
+#include "export/pdf/pdf_object_writer.h"
+#include "export/pdf/pdf_output_intent.h"
+
+namespace repex {
+
+TPDFCatalog::TPDFCatalog(TPDFObjectWriter& w, TPDFALevel level) : w_(w), level_(level) {}
+
+void TPDFCatalog::Write(const std::string& profile, std::vector<TPDFAttachment> attachments) {
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+    attachments_ = std::move(attachments);
+    int profileObject = 0;
+    if (level_.Active()) {
+        metadata_ = w_.NewObject();
+        profileObject = w_.NewObject();
+    }
+    for (size_t i = 0; i < attachments_.size(); ++i)
+        fileSpecs_.push_back(w_.NewObject());
+    if (!attachments_.empty()) names_ = w_.NewObject();
+
+    w_.BeginObject(TPDFObjectWriter::kCatalog);
+    w_.WriteLine("<< /Type /Catalog ");
+    if (!level_.Active()) {
+        w_.WriteLine("/Pages 3 0 R >> ");
+        w_.EndObject();
+        return;
+    }
+    w_.WriteLine("/Pages 3 0 R ");
+    w_.WriteLine("/Metadata " + ref(metadata_));
+    w_.WriteLine(OutputIntentsEntry(profileObject));
+    if (!attachments_.empty()) {
+        // Associated files (PDF/A-3) are listed in /AF as well as in the
+        // name tree, which is what readers show in their attachment panel.
+        std::string af = "/AF [";
+        for (int spec : fileSpecs_)
+            af += " " + ref(spec);
+        w_.WriteLine(af + " ]");
+        w_.WriteLine("/Names << /EmbeddedFiles " + ref(names_) + " >>");
+        w_.WriteLine("/PageMode /UseAttachments");
+    }
+    w_.WriteLine(">> ");
+    w_.EndObject();
+    WriteOutputProfile(w_, profileObject, profile);
+}
+
+void TPDFCatalog::Finish(const TXmpPacket& packet, const std::tm& jobTime) {
+    if (!level_.Active()) return;
+    for (size_t i = 0; i < attachments_.size(); ++i)
+        WriteAttachment(w_, fileSpecs_[i], attachments_[i], jobTime);
+    if (names_) WriteEmbeddedFilesNameTree(w_, names_, attachments_, fileSpecs_);
+    int length = w_.NewObject();
+    w_.WriteUnfilteredStreamObject(
+        metadata_, length,
+        {"<< /Type /Metadata /Subtype /XML /Length " + std::to_string(length) + " 0 R >>"},
+        XmpPacketText(packet));
+}
+
+std::string DocumentFileID(const std::string& seed, const std::tm& jobTime) {
+    return TMD5::Digest(seed + "|" + XmpDateText(jobTime));
+}
+
+} // namespace repex
