@@ -15,7 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "engine/data_set.h"
+#include "engine/data/data_set.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "device/device.h"
 #include "device/print_job.h"
-#include "engine/data_set.h"
-#include "engine/pipeline.h"
-#include "engine/report_generator.h"
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/generation/report_generator.h"
 
 namespace repex {
 namespace {
@@ -46,8 +46,8 @@ std::shared_ptr<const DataSet> Details(int n) {
                                          Field("INVOICE_MONEY", FieldType::Double)});
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < kDetailsPerMaster; ++k)
-            set->AddRow({"S" + std::to_string(i), "N" + std::to_string(i * 10 + k),
-                         (k - 2) * 10.25});
+            set->AddRow(
+                {"S" + std::to_string(i), "N" + std::to_string(i * 10 + k), (k - 2) * 10.25});
     return set;
 }
 
@@ -88,16 +88,15 @@ void BM_DetailLines(benchmark::State& state) {
     for (auto _ : state) {
         ReportGenerator generator(report, pipelines);
         DiscardDevice device;
-        RunJob(device, [&](const std::function<void(TppPage&)>& accept) {
-            generator.Generate(accept);
-        });
+        RunJob(device,
+               [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
     }
     // Lines of the final pass; the first pass lays them out as well.
     const double lines = static_cast<double>(masters) * kDetailsPerMaster;
     state.counters["detail_lines"] = lines;
-    state.counters["per_line"] = benchmark::Counter(
-        lines * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_line"] =
+        benchmark::Counter(lines * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(expressions ? "expression and style" : "plain fields");
 }
 BENCHMARK(BM_DetailLines)

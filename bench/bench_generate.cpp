@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "engine/data_set.h"
 #include "device/device.h"
-#include "engine/pipeline.h"
 #include "device/print_job.h"
-#include "engine/report_generator.h"
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/generation/report_generator.h"
 
 namespace repex {
 namespace {

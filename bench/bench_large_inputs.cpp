@@ -16,10 +16,10 @@
 
 #include "device/device.h"
 #include "device/print_job.h"
-#include "engine/data_set.h"
-#include "engine/pipeline.h"
-#include "engine/report_generator.h"
-#include "engine/report_template.h"
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/generation/report_generator.h"
+#include "engine/template/report_template.h"
 
 namespace repex {
 namespace {
@@ -40,7 +40,8 @@ void Generate(const std::string& templateText, std::shared_ptr<const DataSet> da
     ReportTemplate report = ParseReportTemplate(templateText, "bench.xml");
     ReportGenerator generator(report, pipelines);
     DiscardDevice device;
-    RunJob(device, [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
+    RunJob(device,
+           [&](const std::function<void(TppPage&)>& accept) { generator.Generate(accept); });
     benchmark::DoNotOptimize(generator.PageCount());
 }
 
@@ -71,7 +72,11 @@ void BM_TemplateOfComponents(benchmark::State& state) {
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_TemplateOfComponents)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TemplateOfComponents)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextParagraphs(benchmark::State& state) {
     std::string rtf = kRtfHead;
@@ -83,7 +88,12 @@ void BM_RichTextParagraphs(benchmark::State& state) {
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_RichTextParagraphs)->Arg(800)->Arg(8000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichTextParagraphs)
+    ->Arg(800)
+    ->Arg(8000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextLongWord(benchmark::State& state) {
     const std::string t =
@@ -92,7 +102,11 @@ void BM_RichTextLongWord(benchmark::State& state) {
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_RichTextLongWord)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichTextLongWord)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextLongWords(benchmark::State& state) {
     const char* faces[] = {"", "{\\f1\\fs28 ", "{\\f2\\fs16 "};
@@ -105,26 +119,38 @@ void BM_RichTextLongWords(benchmark::State& state) {
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_RichTextLongWords)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichTextLongWords)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextIndentedWord(benchmark::State& state) {
-    const std::string t = RichTextTemplate(
-        kRtfHead + std::string("\\fi720 ") + std::string(size_t(state.range(0)), 'x') + "}");
+    const std::string t = RichTextTemplate(kRtfHead + std::string("\\fi720 ") +
+                                           std::string(size_t(state.range(0)), 'x') + "}");
     for (auto _ : state)
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_RichTextIndentedWord)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichTextIndentedWord)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextControlWord(benchmark::State& state) {
-    const std::string t = RichTextTemplate(
-        kRtfHead + std::string("\\") + std::string(static_cast<size_t>(state.range(0)), 'a') +
-        " text}");
+    const std::string t =
+        RichTextTemplate(kRtfHead + std::string("\\") +
+                         std::string(static_cast<size_t>(state.range(0)), 'a') + " text}");
     for (auto _ : state)
         Generate(t, OneRow());
     Report(state);
 }
-BENCHMARK(BM_RichTextControlWord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichTextControlWord)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_WideCsv(benchmark::State& state) {
     const int fields = static_cast<int>(state.range(0));

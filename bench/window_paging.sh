@@ -27,7 +27,7 @@ python3 "$work/make_data.py"
 cp "$root/samples/bills/bills.xml" "$root/samples/bills/logo.png" "$root/samples/bills/note.rtf" "$work/"
 printf '[rpttemp]\npath=%s\ntempfile=%s\ntempfile1=%s\nCodePage=950\n' \
     "$work/bills.xml" "$work/data/bills.xml" "$work/data/invoices.xml" > "$work/rpttemp.ini"
-cp "$build/src/host/repex-host" "$work/"
+cp "$build/src/window/host/repex-host" "$work/"
 
 exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
@@ -36,7 +36,7 @@ read -r -t 15 display <&3
 env DISPLAY=":$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/home" NO_AT_BRIDGE=1 \
     GSETTINGS_BACKEND=memory GTK_MODULES="$build/tests/librepex_window_driver.so" \
     REPEX_DRIVER_SCENARIO=paging REPEX_DRIVER_OUT="$work/result.txt" REPEX_DRIVER_DIR="$work" \
-    timeout 3600 "$work/repex-host" "$build/src/host/librepexhost.so" >/dev/null 2>&1 &
+    timeout 3600 "$work/repex-host" "$build/src/window/host/librepexhost.so" >/dev/null 2>&1 &
 host=$!
 best=0
 while kill -0 $host 2>/dev/null; do

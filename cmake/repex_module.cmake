@@ -1,16 +1,24 @@
-# One static library per source folder: every .cpp in the folder belongs to it.
-# Keeping the layers as separate libraries lets the linker enforce that a lower
-# layer never reaches into an upper one.
+# One static library per source folder: every .cpp in the folder belongs to it
+# (with TREE, in its sub-folders too, for a layer shown in parts such as the
+# engine's template/, data/, expression/ and generation/). Keeping the layers as
+# separate libraries lets the linker enforce that a lower layer never reaches
+# into an upper one.
 function(repex_module name dir)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(_deps ${ARGN})
+  if(_deps AND "${ARGV2}" STREQUAL "TREE")
+    list(REMOVE_AT _deps 0)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${_deps})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${_deps})
   endif()
 endfunction()
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/expression.h"
-#include "engine/field_value_parser.h"
+#include "engine/data/field_value_parser.h"
+#include "engine/expression/expression.h"
 
 namespace {
 

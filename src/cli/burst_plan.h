@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/record_split.h"
+#include "engine/data/record_split.h"
 
 namespace repex::cli {
 

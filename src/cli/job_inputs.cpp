@@ -1,7 +1,7 @@
 #include "job_inputs.h"
 
 #include "cli_error.h"
-#include "engine/rpttemp_config.h"
+#include "engine/template/rpttemp_config.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"

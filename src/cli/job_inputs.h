@@ -8,10 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/pipeline.h"
-#include "engine/report_data_sources.h"
-#include "engine/report_generator.h"
-#include "engine/report_template.h"
+#include "engine/data/pipeline.h"
+#include "engine/data/report_data_sources.h"
+#include "engine/generation/report_generator.h"
+#include "engine/template/report_template.h"
 
 namespace repex::cli {
 

@@ -6,8 +6,8 @@
 
 #include "designer/design_edits.h"
 #include "designer/design_rendering.h"
-#include "host/viewer/engine_lock.h"
 #include "platform/units.h"
+#include "viewer/engine_lock.h"
 
 namespace repex::designer {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/viewer/preview_report.h"
+#include "viewer/preview_report.h"
 
 namespace repex::designer {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "designer/design_layout.h"
-#include "engine/report_template.h"
+#include "engine/template/report_template.h"
 
 namespace repex::designer {
 

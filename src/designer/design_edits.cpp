@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "host/viewer/preview_report.h"
 #include "platform/ascii.h"
+#include "viewer/preview_report.h"
 
 namespace repex::designer {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/report_template.h"
+#include "engine/template/report_template.h"
 
 namespace repex::designer {
 

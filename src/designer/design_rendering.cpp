@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/band_emitter.h"
-#include "engine/rich_text_metrics.h"
-#include "engine/template_vocabulary.h"
-#include "engine/text_measurer.h"
+#include "engine/generation/band_emitter.h"
+#include "engine/generation/rich_text_metrics.h"
+#include "engine/generation/text_measurer.h"
+#include "engine/template/template_vocabulary.h"
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
 #include "export/framework/page_painter.h"

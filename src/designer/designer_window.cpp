@@ -3,10 +3,10 @@
 #include <glibmm/main.h>
 
 #include "designer/design_edits.h"
-#include "engine/template_writer.h"
-#include "host/viewer/engine_lock.h"
-#include "host/viewer/preview_report.h"
+#include "engine/template/template_writer.h"
 #include "platform/errors.h"
+#include "viewer/engine_lock.h"
+#include "viewer/preview_report.h"
 
 namespace repex::designer {
 

@@ -17,10 +17,10 @@
 #include "designer/design_document.h"
 #include "designer/design_settings.h"
 #include "designer/property_panel.h"
-#include "engine/pipeline.h"
-#include "engine/report_data_sources.h"
-#include "host/viewer/generated_pages.h"
-#include "host/viewer/page_viewer.h"
+#include "engine/data/pipeline.h"
+#include "engine/data/report_data_sources.h"
+#include "viewer/generated_pages.h"
+#include "viewer/page_viewer.h"
 
 namespace repex::designer {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "designer/design_layout.h"
-#include "engine/display_format.h"
-#include "engine/template_vocabulary.h"
+#include "engine/generation/display_format.h"
+#include "engine/template/template_vocabulary.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/font_substitution.h"

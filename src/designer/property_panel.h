@@ -15,7 +15,7 @@
 #include <gtkmm.h>
 
 #include "designer/design_document.h"
-#include "engine/pipeline.h"
+#include "engine/data/pipeline.h"
 
 namespace repex::designer {
 

@@ -11,8 +11,8 @@
 #include "designer/design_layout.h"
 #include "designer/design_settings.h"
 #include "designer_test_support.h"
-#include "engine/report_template.h"
-#include "engine/template_writer.h"
+#include "engine/template/report_template.h"
+#include "engine/template/template_writer.h"
 #include "support/temp_dir.h"
 
 namespace repex::designer {

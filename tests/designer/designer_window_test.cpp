@@ -13,8 +13,8 @@
 
 #include "designer/design_edits.h"
 #include "designer_test_support.h"
-#include "engine/report_data_sources.h"
-#include "engine/report_template.h"
+#include "engine/data/report_data_sources.h"
+#include "engine/template/report_template.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/file_size_limit.h"

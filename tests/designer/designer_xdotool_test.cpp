@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "designer_test_support.h"
-#include "engine/report_template.h"
+#include "engine/template/report_template.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 

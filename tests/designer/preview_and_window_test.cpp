@@ -8,12 +8,12 @@
 
 #include "designer/design_edits.h"
 #include "designer_test_support.h"
-#include "engine/report_data_sources.h"
+#include "engine/data/report_data_sources.h"
 #include "export/registration.h"
-#include "host/window/preview_window.h"
-#include "host/window/report_job.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
+#include "window/preview_window.h"
+#include "window/report_job.h"
 
 namespace repex {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "device/device.h"
 #include "device/page.h"
-#include "engine/text_measurer.h"
+#include "engine/generation/text_measurer.h"
 
 namespace repex::test {
 

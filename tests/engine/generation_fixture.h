@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "device/print_job.h"
-#include "engine/report_data_sources.h"
-#include "engine/report_generator.h"
+#include "engine/data/report_data_sources.h"
+#include "engine/generation/report_generator.h"
 #include "engine_test_support.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,462 @@
+// CSV data files: a header line of field names, each optionally typed as
+// NAME:TYPE (TYPE as the XML form names it, with an optional width and
+// subtype: string(10), r8/Money, bin.hex/Graphics; a trailing ! marks a
+// required field), then one record per line, quoted as RFC 4180 has it.
+// Untyped columns are inferred: whole numbers, then numbers, then booleans,
+// else strings. An empty unquoted cell is NULL; "" is an empty string.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "engine/data/data_set.h"
+#include "engine/data/field_value_parser.h"
+#include "platform/ascii.h"
+#include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
+
+namespace repex {
+
+namespace {
+
+// How often a reader says how far it has read.
+constexpr size_t kProgressStep = 8 << 20;
+
+// One cell of a record: its text as a view of the file (or of `Own` when
+// doubled quotes had to be undone), and whether it was quoted.
+struct Cell {
+    std::string_view Text;
+    bool Quoted = false;
+    bool Owned = false;
+    std::string Own;
+};
+
+struct Record {
+    std::vector<Cell> Cells;
+    int Line = 0;
+};
+
+// Splits the text into records and cells without copying a cell's text
+// unless its quotes must be undone; each pass over the file runs one.
+class CsvParser {
+public:
+    CsvParser(std::string_view text, const std::string& source, char delimiter, char quote)
+        : text_(text), source_(source), delimiter_(delimiter), quote_(quote) {}
+
+    // False at the end of the text.
+    bool Next(Record& record) {
+        record.Cells.clear();
+        while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n'))
+            NewLine();
+        if (pos_ >= text_.size()) return false;
+        record.Line = line_;
+        while (true) {
+            Cell& cell = record.Cells.emplace_back();
+            if (quote_ && pos_ < text_.size() && text_[pos_] == quote_) {
+                ReadQuoted(cell);
+                while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r' &&
+                       text_[pos_] != delimiter_) {
+                    if (!std::isspace(static_cast<unsigned char>(text_[pos_])))
+                        throw InputError(source_, line_, "text after the closing quote of a field");
+                    ++pos_;
+                }
+            } else {
+                size_t start = pos_;
+                while (pos_ < text_.size() && text_[pos_] != delimiter_ && text_[pos_] != '\n' &&
+                       text_[pos_] != '\r')
+                    ++pos_;
+                cell.Text = text_.substr(start, pos_ - start);
+            }
+            if (pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r') {
+                if (pos_ < text_.size()) NewLine();
+                break;
+            }
+            ++pos_; // the delimiter
+        }
+        for (Cell& c : record.Cells)
+            if (c.Owned) c.Text = c.Own;
+        return true;
+    }
+
+    // How far the parser has read.
+    size_t Position() const { return pos_; }
+
+private:
+    void NewLine() {
+        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+        ++pos_;
+        ++line_;
+    }
+
+    void ReadQuoted(Cell& cell) {
+        int startLine = line_;
+        cell.Quoted = true;
+        ++pos_;
+        while (true) {
+            size_t close = text_.find(quote_, pos_);
+            if (close == std::string_view::npos)
+                throw InputError(source_, startLine, "a quoted field is not closed");
+            std::string_view part = text_.substr(pos_, close - pos_);
+            line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            pos_ = close + 1;
+            bool doubled = pos_ < text_.size() && text_[pos_] == quote_;
+            if (!doubled && !cell.Owned) {
+                cell.Text = part;
+                return;
+            }
+            cell.Owned = true;
+            cell.Own.append(part);
+            if (!doubled) return;
+            cell.Own.push_back(quote_);
+            ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    const std::string& source_;
+    char delimiter_, quote_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
+
+bool TypeFromName(std::string_view type, std::string_view subtype, FieldType& out) {
+    struct Entry {
+        std::string_view Name, Subtype;
+        FieldType Type;
+    };
+    static const Entry table[] = {
+        {"string", "FixedChar", FieldType::FixedChar},
+        {"string", "", FieldType::String},
+        {"string.uni", "", FieldType::WideString},
+        {"i1", "", FieldType::Int8},
+        {"i2", "", FieldType::Int16},
+        {"i4", "", FieldType::Int32},
+        {"i8", "", FieldType::Int64},
+        {"ui1", "", FieldType::UInt8},
+        {"ui2", "", FieldType::UInt16},
+        {"ui4", "", FieldType::UInt32},
+        {"r4", "", FieldType::Single},
+        {"r8", "Money", FieldType::Currency},
+        {"r8", "", FieldType::Double},
+        {"fixed", "", FieldType::Bcd},
+        {"fixedFMT", "", FieldType::FmtBcd},
+        {"boolean", "", FieldType::Boolean},
+        {"date", "", FieldType::Date},
+        {"time", "", FieldType::Time},
+        {"dateTime", "", FieldType::DateTime},
+        {"SQLdateTime", "", FieldType::SQLDateTime},
+        {"bin.hex", "Text", FieldType::Memo},
+        {"bin.hex", "Graphics", FieldType::Graphic},
+        {"bin.hex", "Binary", FieldType::Blob},
+        {"bin.hex", "", FieldType::Blob},
+    };
+    for (const Entry& e : table)
+        if (e.Name == type && e.Subtype == subtype) {
+            out = e.Type;
+            return true;
+        }
+    if (type == "bin.hex") { // other blob subtypes (Formatted, Ole ...) are bytes
+        out = FieldType::Blob;
+        return true;
+    }
+    return false;
+}
+
+std::string TrimCopy(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+// "NAME", "NAME:r8", "NAME:string(10)/FixedChar!"
+FieldDef ParseHeader(const std::string& cell, bool& typed, int line, const std::string& source) {
+    FieldDef def;
+    std::string text = TrimCopy(cell);
+    if (!text.empty() && text.back() == '!') {
+        def.Required = true;
+        text = TrimCopy(text.substr(0, text.size() - 1));
+    }
+    size_t colon = text.find(':');
+    def.Name = TrimCopy(text.substr(0, colon));
+    if (def.Name.empty()) throw InputError(source, line, "a column of the header line has no name");
+    typed = colon != std::string::npos;
+    if (!typed) return def;
+    std::string type = TrimCopy(text.substr(colon + 1));
+    std::string subtype;
+    if (size_t slash = type.find('/'); slash != std::string::npos) {
+        subtype = type.substr(slash + 1);
+        type.resize(slash);
+    }
+    if (size_t paren = type.find('('); paren != std::string::npos) {
+        size_t close = type.find(')', paren);
+        std::string_view digits = std::string_view(type).substr(paren + 1, close - paren - 1);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), def.Width);
+        if (close != type.size() - 1 || ec != std::errc() || end != digits.data() + digits.size())
+            throw InputError(source, line,
+                             "the column " + QuotedExcerpt(def.Name) +
+                                 " has a malformed width in " + QuotedExcerpt(cell));
+        type.resize(paren);
+    }
+    if (!TypeFromName(type, subtype, def.Type))
+        throw InputError(
+            source, line,
+            "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
+                QuotedExcerpt(subtype.empty() ? type : type + "/" + subtype, /*maxChars=*/16));
+    return def;
+}
+
+bool LooksInteger(std::string_view s) {
+    int64_t v;
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+bool LooksInt32(std::string_view s) {
+    if (!LooksInteger(s)) return false;
+    int32_t v;
+    if (s[0] == '+') s.remove_prefix(1);
+    return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc();
+}
+bool LooksReal(std::string_view s) {
+    double v;
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
+}
+bool LooksBoolean(std::string_view s) {
+    return EqualsIgnoringCase(s, "true") || EqualsIgnoringCase(s, "false");
+}
+
+// What the cells of an untyped column have all looked like so far: whole
+// numbers, then numbers, then booleans, else strings; empty unquoted cells
+// do not count.
+struct Inference {
+    bool Any = false, Int32 = true, Integer = true, Real = true, Boolean = true;
+
+    void See(std::string_view s) {
+        Any = true;
+        if (Int32 && !LooksInt32(s)) Int32 = false;
+        if (Integer && !LooksInteger(s)) Integer = Int32 = false;
+        if (Real && !LooksReal(s)) Real = false;
+        if (Boolean && !LooksBoolean(s)) Boolean = false;
+    }
+    FieldType Type() const {
+        if (!Any) return FieldType::String;
+        if (Int32) return FieldType::Int32;
+        if (Integer) return FieldType::Int64;
+        if (Real) return FieldType::Double;
+        if (Boolean) return FieldType::Boolean;
+        return FieldType::String;
+    }
+};
+
+// The delimiter of a file that names none: of comma, semicolon, tab and
+// bar, the one the header line (outside quotes) holds most of; a comma
+// when it holds none.
+char SniffDelimiter(std::string_view text, char quote) {
+    const char candidates[] = {',', ';', '\t', '|'};
+    int counts[4] = {};
+    bool quoted = false;
+    for (char c : text) {
+        if (quote && c == quote) quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        for (int i = 0; i < 4; ++i)
+            if (c == candidates[i]) ++counts[i];
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (counts[i] > counts[best]) best = i;
+    return candidates[best];
+}
+
+// A number written with a decimal comma ("1.234,5", "-0,25") in the form
+// the value parser reads ("1234.5"), in `out`; other text stays as it is.
+std::string_view DecimalPointForm(std::string_view s, std::string& out) {
+    out.clear();
+    bool digits = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            out.push_back(c);
+            digits = true;
+        } else if (c == '.') {
+            continue; // thousands
+        } else if (c == ',') {
+            out.push_back('.');
+        } else if ((c == '-' || c == '+') && i == 0) {
+            out.push_back(c);
+        } else if ((c == 'e' || c == 'E') && digits) {
+            out.push_back(c);
+        } else {
+            return s;
+        }
+    }
+    return out;
+}
+
+// "28/02/2026 10:00" in day-month order as "2026-02-28 10:00"; text that
+// is not a date in that order stays (and fails as a date later).
+std::string YearFirstForm(std::string_view s, DateOrder order) {
+    size_t i = 0;
+    auto number = [&](int maxDigits, int& v) {
+        size_t start = i;
+        v = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && int(i - start) < maxDigits)
+            v = v * 10 + (s[i++] - '0');
+        return i > start;
+    };
+    int a = 0, b = 0, y = 0;
+    if (!number(2, a) || i >= s.size()) return std::string(s);
+    char sep = s[i];
+    if (sep != '/' && sep != '.' && sep != '-') return std::string(s);
+    ++i;
+    if (!number(2, b) || i >= s.size() || s[i] != sep) return std::string(s);
+    ++i;
+    size_t yearStart = i;
+    if (!number(4, y) || i - yearStart != 4) return std::string(s);
+    int day = order == DateOrder::DMY ? a : b;
+    int month = order == DateOrder::DMY ? b : a;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, month, day);
+    return buf + std::string(s.substr(i));
+}
+
+} // namespace
+
+std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
+                                              const CsvDialect& dialect,
+                                              const ReadProgress& progress) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    // UTF-8 (and ASCII) files are read where they are; others are decoded
+    // from the ANSI code page first.
+    std::string decoded;
+    std::string_view text = bytes;
+    if (!IsValidUtf8(bytes, progress)) {
+        decoded = TextToUtf8(bytes);
+        text = decoded;
+        if (progress) progress(bytes.size());
+    }
+    // Offsets in the text are offsets in `bytes` (less its byte-order mark)
+    // unless it was decoded.
+    size_t reported = 0;
+    auto readUpTo = [&](size_t offset) {
+        if (!progress || !decoded.empty() || offset < reported + kProgressStep) return;
+        progress(offset);
+        reported = offset;
+    };
+    const bool sniffed = dialect.Delimiter == 0;
+    const char delimiter = sniffed ? SniffDelimiter(text, dialect.Quote) : dialect.Delimiter;
+    CsvParser parser(text, source, delimiter, dialect.Quote);
+    Record header;
+    if (!parser.Next(header))
+        throw InputError(source, 1, "the CSV file is empty (it needs a header line)");
+    std::vector<FieldDef> fields;
+    std::vector<bool> typed;
+    std::unordered_set<std::string> names; // a set: a wide header has thousands
+    for (const Cell& c : header.Cells) {
+        bool isTyped = false;
+        FieldDef def = ParseHeader(std::string(c.Text), isTyped, header.Line, source);
+        if (!names.insert(def.Name).second)
+            throw InputError(source, header.Line,
+                             "the column " + QuotedExcerpt(def.Name) + " appears twice");
+        fields.push_back(std::move(def));
+        typed.push_back(isTyped);
+    }
+    const size_t n = fields.size();
+
+    // The first pass checks the records' shape, infers the untyped columns'
+    // types and counts rows and text bytes, so the second fills columns of
+    // exactly the right size.
+    const CsvParser afterHeader = parser;
+    std::vector<Inference> inferred(n), inferredAsWritten(n);
+    std::vector<size_t> longest(n), textBytes(n);
+    std::string buffer;
+    size_t rows = 0;
+    for (Record r; parser.Next(r); ++rows) {
+        readUpTo(parser.Position());
+        if (r.Cells.size() != n)
+            throw InputError(source, r.Line,
+                             "the record has " + std::to_string(r.Cells.size()) +
+                                 " fields, the header " + std::to_string(n) +
+                                 " (fields separated by " + DelimiterName(delimiter) +
+                                 (sniffed ? ", as the header line suggests" : "") + ")");
+        for (size_t i = 0; i < n; ++i) {
+            const Cell& c = r.Cells[i];
+            textBytes[i] += c.Text.size();
+            if (typed[i]) continue;
+            longest[i] = std::max(longest[i], c.Text.size());
+            if (dialect.DecimalComma) {
+                // A cell that is empty in the point form ("." alone) counts as empty.
+                std::string_view number = DecimalPointForm(c.Text, buffer);
+                if (!number.empty() || c.Quoted) inferred[i].See(number);
+                if (!c.Text.empty() || c.Quoted) inferredAsWritten[i].See(c.Text);
+            } else if (!c.Text.empty() || c.Quoted) {
+                inferred[i].See(c.Text);
+            }
+        }
+    }
+    // A column's numbers are read with a decimal comma when it is a number
+    // column; any other column keeps its text as the file has it.
+    std::vector<bool> decimalComma(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!typed[i]) {
+            fields[i].Type = inferred[i].Type();
+            if (dialect.DecimalComma && !IsNumeric(fields[i].Type))
+                fields[i].Type = inferredAsWritten[i].Type();
+            if (fields[i].Type == FieldType::String)
+                fields[i].Width = std::max(fields[i].Width, static_cast<int>(longest[i]));
+        }
+        decimalComma[i] = dialect.DecimalComma && IsNumeric(fields[i].Type) &&
+                          (typed[i] || IsNumeric(inferred[i].Type()));
+    }
+
+    auto set = std::make_shared<DataSet>(source, fields);
+    set->CsvDelimiter = delimiter;
+    set->CsvDelimiterSniffed = sniffed;
+    for (size_t i = 0; i < n; ++i) {
+        bool text = fields[i].Type == FieldType::String || fields[i].Type == FieldType::FixedChar ||
+                    fields[i].Type == FieldType::WideString;
+        set->ColumnToFill(static_cast<int>(i)).Reserve(rows, text ? textBytes[i] : 0);
+    }
+    CsvParser again = afterHeader;
+    std::string yearFirst;
+    reported = 0;
+    for (Record r; again.Next(r);) {
+        readUpTo(again.Position());
+        for (size_t i = 0; i < n; ++i) {
+            const Cell& c = r.Cells[i];
+            DataColumn& column = set->ColumnToFill(static_cast<int>(i));
+            std::string_view value = c.Text;
+            if (decimalComma[i]) value = DecimalPointForm(value, buffer);
+            if (dialect.Dates != DateOrder::YMD && IsTemporal(fields[i].Type) &&
+                fields[i].Type != FieldType::Time) {
+                yearFirst = YearFirstForm(value, dialect.Dates);
+                value = yearFirst;
+            }
+            if (value.empty() && !c.Quoted) {
+                if (fields[i].Required)
+                    throw InputError(source, r.Line,
+                                     "the required field " + QuotedExcerpt(fields[i].Name) +
+                                         " has no value");
+                column.AppendNull();
+                continue;
+            }
+            try {
+                AppendFieldValue(fields[i], value, column);
+            } catch (const ValueError& e) {
+                throw InputError(source, r.Line,
+                                 "field " + QuotedExcerpt(fields[i].Name) + ": " + e.what());
+            }
+        }
+        set->EndRow();
+    }
+    set->ShrinkToFit();
+    return set;
+}
+
+} // namespace repex

@@ -1,0 +1,49 @@
+// The data of a report job: the three data sets of the host and their
+// pipelines "DBPipeline1" (master bills), "DBPipeline2" (auxiliary) and
+// "DBPipeline3" (invoices, linked to the master by the key field).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/data/pipeline.h"
+#include "engine/template/rpttemp_config.h"
+
+namespace repex {
+
+struct DataSourceFiles {
+    std::string Master; // required
+    std::string Detail; // optional: without it masters still print
+    std::string Aux;    // optional
+    std::string Key = "PROVIDER_ID";
+    // Restrict the pipelines to the host's declared field lists.
+    bool DeclaredFields = false;
+    // How CSV files among them are written.
+    CsvDialect Csv;
+};
+
+// The host's field lists of the master and detail pipelines.
+const std::vector<std::string>& MasterPipelineFields();
+const std::vector<std::string>& DetailPipelineFields();
+
+// Loads the files and builds the pipelines; the main pipeline is the first.
+// Throws InputError naming the file for a file that is missing or malformed.
+std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
+DataSourceFiles DataSourcesOf(const RptTempConfig& config);
+
+// The data sets of a report, loaded once and shared by every run over them
+// (a preview window generates and exports the same data many times).
+struct LoadedDataSets {
+    std::shared_ptr<const DataSet> Master, Aux, Detail; // null when not loaded
+    std::string Key = "PROVIDER_ID";
+    bool DeclaredFields = false;
+};
+
+// Loads the files named (the master is required); throws as LoadDataSources.
+LoadedDataSets LoadDataSets(const DataSourceFiles& files);
+
+// Fresh pipelines over loaded data sets, linked as LoadDataSources links
+// them; a null master gives a closed main pipeline.
+std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data);
+
+} // namespace repex

@@ -1,0 +1,60 @@
+// What every step of one report generation shares: the template, the
+// pipelines and which field each data-aware component prints, the running
+// calculations, the page being made and the print date.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/generation/calc_accumulator.h"
+#include "engine/generation/rich_text_metrics.h"
+#include "engine/generation/text_measurer.h"
+#include "engine/template/report_template.h"
+
+namespace repex {
+
+struct FieldBinding {
+    DataPipeline* Pipeline = nullptr;
+    int FieldIndex = -1;
+    FieldType Type = FieldType::String;
+};
+
+class Expression;
+class ReportExpressions;
+
+// The compiled expressions of a component (null where it has none).
+struct ComponentExpressions {
+    const Expression* Value = nullptr;   // DB text's expression
+    const Expression* Visible = nullptr; // visibleWhen
+    const Expression* Style = nullptr;   // styleWhen
+};
+
+struct GenerationState {
+    const ReportTemplate* Template = nullptr;
+    PipelineSet* Pipelines = nullptr;
+    TextMeasurer* Measurer = nullptr;
+    CalcAccumulator Calcs;
+    std::unordered_map<const ComponentTemplate*, FieldBinding> Fields;
+    std::unordered_map<const ComponentTemplate*, std::shared_ptr<const RichTextMetrics>> RichTexts;
+    ReportExpressions* Expressions = nullptr;
+    std::unordered_map<const ComponentTemplate*, ComponentExpressions> ComponentExprs;
+    std::unordered_map<const BandTemplate*, const Expression*> BandVisibility;
+    // The printed page number and count: they start again with each group
+    // that resets page numbers (each run of pages).
+    int PageNo = 0;
+    int PageCount = 0; // 0 while not known (first of two passes, or one pass)
+    int AbsolutePageNo = 0;
+    int AbsolutePageCount = 0; // 0 while not known
+    int Run = 0;
+    std::vector<int> RunPageCounts; // of the last pass; empty while not known
+
+    // The band's visibleWhen holds (or it has none).
+    bool Holds(const BandTemplate& band) const;
+    DateTimeValue PrintTime;
+    bool FinalPass = true;
+};
+
+} // namespace repex

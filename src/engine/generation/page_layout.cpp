@@ -1,0 +1,228 @@
+#include "engine/generation/page_layout.h"
+
+#include <algorithm>
+
+#include "engine/generation/band_builder.h"
+#include "engine/generation/band_emitter.h"
+
+namespace repex {
+
+namespace {
+
+// The commands from `first` on came from the page header or footer.
+void MarkPageBand(TppPage& page, int first, TppPageBand band) {
+    for (int i = first; i < page.DrawCommandCount(); ++i)
+        page.DrawCommand(i).PageBand = band;
+}
+
+} // namespace
+
+PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept)
+    : state_(state), main_(main), accept_(std::move(accept)) {}
+
+BandInstance PageLayout::BuildFixed(const BandTemplate& band) {
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    return BuildBand(items, 0, band.Height, false, state_);
+}
+
+void PageLayout::Begin() {
+    pagesDone_ = 0;
+    state_.PageNo = 0;
+    state_.AbsolutePageNo = 0;
+    state_.Run = 0;
+    runPages_.assign(1, 0);
+    StartPage();
+}
+
+void PageLayout::StartPage() {
+    const ReportTemplate& t = *state_.Template;
+    page_ = std::make_unique<TppPage>();
+    page_->PageDef = t.PageDef;
+    page_->PrinterSetup.Orientation = t.Orientation;
+    page_->PrinterSetup.PrinterName = t.PrinterName;
+    page_->DocumentName = t.DocumentName;
+    page_->AbsolutePageNo = ++state_.AbsolutePageNo;
+    page_->AbsolutePageCount = state_.AbsolutePageCount;
+    ++state_.PageNo;
+    state_.PageCount = state_.Run < static_cast<int>(state_.RunPageCounts.size())
+                           ? state_.RunPageCounts[state_.Run]
+                           : 0;
+    runPages_[state_.Run] = state_.PageNo;
+    page_->Final = state_.FinalPass;
+    state_.Calcs.ResetPage();
+    y_ = t.PageDef.mmMarginTop;
+    int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;
+    bottom_ = t.PageDef.mmHeight - t.PageDef.mmMarginBottom - footer;
+    if (main_.PageHeader.Present && state_.Holds(main_.PageHeader)) {
+        BandInstance header = BuildFixed(main_.PageHeader);
+        const int first = page_->DrawCommandCount();
+        EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
+        MarkPageBand(*page_, first, TppPageBand::Header);
+        y_ += header.Height;
+    }
+    if (ContinuedHeaders)
+        for (auto& [band, left] : ContinuedHeaders()) {
+            EmitBand(*page_, band, t.PageDef.mmMarginLeft + left, y_);
+            y_ += band.Height;
+        }
+    bodyTop_ = y_;
+}
+
+void PageLayout::RestartNumbering() {
+    if (state_.PageNo == 1 && AtBodyTop()) return; // the run starts on this page already
+    if (AtBodyTop()) {
+        // Only the page header is on the page: make it again, numbered 1.
+        page_.reset();
+        --state_.AbsolutePageNo;
+    } else {
+        FinishPage(false);
+    }
+    ++state_.Run;
+    runPages_.push_back(0);
+    state_.PageNo = 0;
+    StartPage();
+}
+
+void PageLayout::FinishPage(bool last) {
+    const ReportTemplate& t = *state_.Template;
+    if (main_.PageFooter.Present && state_.Holds(main_.PageFooter)) {
+        BandInstance footer = BuildFixed(main_.PageFooter);
+        const int first = page_->DrawCommandCount();
+        EmitBand(*page_, footer, t.PageDef.mmMarginLeft,
+                 t.PageDef.mmHeight - t.PageDef.mmMarginBottom - main_.PageFooter.Height);
+        MarkPageBand(*page_, first, TppPageBand::Footer);
+    }
+    page_->LastPage = last;
+    std::unique_ptr<TppPage> done = std::move(page_);
+    ++pagesDone_;
+    accept_(*done);
+}
+
+void PageLayout::NewPage() {
+    FinishPage(false);
+    StartPage();
+}
+
+void PageLayout::Finish() {
+    if (page_) FinishPage(true);
+}
+
+bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
+    rest = BandInstance{};
+    rest.KeepTogether = band.KeepTogether;
+    std::vector<PlacedComponent> here;
+    bool anyHere = false;
+    for (PlacedComponent& p : band.Items) {
+        if (p.Top + p.Height <= cut) {
+            here.push_back(std::move(p));
+            anyHere = true;
+            continue;
+        }
+        if (p.Top >= cut || !p.Splittable) {
+            // Below the cut, or not to be cut: all of it on the next page.
+            p.Top = std::max(p.Top - cut, 0);
+            rest.Items.push_back(std::move(p));
+            continue;
+        }
+        int room = cut - p.Top;
+        PlacedComponent tail = p;
+        if (p.RichText) {
+            int end = p.RichText->Fit(p.StartChar, p.Width, room);
+            if (end <= p.StartChar) {
+                tail.Top = 0;
+                rest.Items.push_back(std::move(tail));
+                continue;
+            }
+            p.EndChar = end;
+            p.Height = room;
+            tail.StartChar = end;
+            tail.Height = p.RichText->Height(end, tail.EndChar, p.Width);
+        } else {
+            int fit = p.LineHeight > 0 ? room / p.LineHeight : 0;
+            if (fit <= 0) {
+                tail.Top = 0;
+                rest.Items.push_back(std::move(tail));
+                continue;
+            }
+            p.Lines.resize(fit);
+            p.Cut = tail.Cut = true;
+            p.Height = fit * p.LineHeight;
+            tail.Lines.erase(tail.Lines.begin(), tail.Lines.begin() + fit);
+            tail.Height = static_cast<int>(tail.Lines.size()) * p.LineHeight;
+        }
+        tail.Top = 0;
+        if (tail.Height > 0 &&
+            (tail.RichText ? tail.StartChar < tail.EndChar : !tail.Lines.empty()))
+            rest.Items.push_back(std::move(tail));
+        here.push_back(std::move(p));
+        anyHere = true;
+    }
+    band.Items = std::move(here);
+    band.Height = cut;
+    for (const PlacedComponent& p : rest.Items)
+        rest.Height = std::max(rest.Height, p.Top + p.Height);
+    return anyHere;
+}
+
+void PageLayout::Place(const BandInstance& band, int left) {
+    Place([&] { return band; }, left, nullptr);
+}
+
+void PageLayout::Place(const std::function<BandInstance()>& build, int left,
+                       const DataPipeline* record) {
+    const int x = state_.Template->PageDef.mmMarginLeft + left;
+    CalcAccumulator::Snapshot before;
+    auto countAndBuild = [&] {
+        if (record) {
+            before = state_.Calcs.Save();
+            state_.Calcs.CountOnPage(*record);
+        }
+        return build();
+    };
+    BandInstance band = countAndBuild();
+    bool printedAny = false; // once part of the band is out, the count stays
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (band.Height <= Remaining()) {
+            EmitBand(*page_, band, x, y_);
+            y_ += band.Height;
+            return;
+        }
+        // A band kept together flows only when even an empty page is too short.
+        if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
+            BandInstance rest;
+            if (Split(band, Remaining(), rest)) {
+                EmitBand(*page_, band, x, y_);
+                y_ = bottom_;
+                if (rest.Items.empty()) return;
+                printedAny = true;
+                NewPage();
+                band = std::move(rest);
+                continue;
+            }
+            if (AtBodyTop()) {
+                // Nothing fits even an empty page: print what is there.
+                EmitBand(*page_, rest, x, y_);
+                y_ = bottom_;
+                return;
+            }
+        } else if (AtBodyTop()) {
+            // Taller than a whole page and not to be cut: it overflows here.
+            EmitBand(*page_, band, x, y_);
+            y_ = std::min(y_ + band.Height, bottom_);
+            return;
+        }
+        // The band moves whole to the next page: this page's footer must not
+        // count its record.
+        if (printedAny) {
+            NewPage();
+            continue;
+        }
+        if (record) state_.Calcs.Restore(before);
+        NewPage();
+        band = countAndBuild();
+    }
+}
+
+} // namespace repex

@@ -1,0 +1,502 @@
+#include "engine/generation/report_generator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/data/field_value_parser.h"
+#include "engine/expression/report_expressions.h"
+#include "engine/generation/band_builder.h"
+#include "engine/generation/display_format.h"
+#include "engine/generation/page_layout.h"
+#include "engine/template/template_element.h"
+#include "platform/errors.h"
+#include "platform/job_clock.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+namespace {
+
+std::string PipelineList(const PipelineSet& set) {
+    std::string s;
+    for (const auto& p : set.All())
+        s += (s.empty() ? "" : ", ") + p->UserName();
+    return s;
+}
+
+bool PrintsAsPicture(FieldType t) {
+    return t == FieldType::Graphic || t == FieldType::Blob;
+}
+bool HoldsText(FieldType t) {
+    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString ||
+           t == FieldType::Memo || t == FieldType::Blob;
+}
+
+} // namespace
+
+DateTimeValue CurrentPrintTime() {
+    std::tm t = JobClock();
+    return MakeDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipelines,
+                                 GeneratorOptions options)
+    : report_(report), pipelines_(pipelines), options_(options) {
+    if (!options_.Measurer) {
+        ownMeasurer_ = std::make_unique<FontTextMeasurer>();
+        options_.Measurer = ownMeasurer_.get();
+    }
+    state_.Template = &report_;
+    state_.Pipelines = &pipelines_;
+    state_.Measurer = options_.Measurer;
+    expressions_ = std::make_unique<ReportExpressions>(report_, pipelines_, state_);
+    state_.Expressions = expressions_.get();
+    std::string locale = !options_.Locale.empty() ? options_.Locale : report_.Locale;
+    if (!locale.empty()) {
+        auto separators = LocaleSeparators(locale);
+        if (!separators)
+            throw InputError(options_.Locale.empty() ? report_.File : std::string(),
+                             options_.Locale.empty() ? report_.Main.Line : 0,
+                             "the locale \"" + locale + "\" is not known (the locales are " +
+                                 KnownLocales() + ")");
+        // The writers read the job's separators too (a worksheet reads
+        // "1.234,50" back as a number in a German job).
+        separators_.Set(separators->Decimal, separators->Thousands);
+    }
+    BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
+    CompileExpressions();
+}
+
+DataPipeline& ReportGenerator::NestedPipeline(const std::string& name, int line) {
+    for (const auto& n : nested_)
+        if (EqualsIgnoringCase(n->UserName(), name)) return *n;
+    size_t dot = name.find('.');
+    DataPipeline& master = PipelineNamed(name.substr(0, dot), line);
+    std::string field = name.substr(dot + 1);
+    if (!master.Active())
+        throw InputError(report_.File, line,
+                         "the pipeline " + master.UserName() + " has no data, so no nested set \"" +
+                             field + "\"");
+    int index = master.FieldIndex(field);
+    if (index < 0)
+        throw InputError(report_.File, line,
+                         "the pipeline " + master.UserName() + " has no nested data set \"" +
+                             field + "\"");
+    if (master.Data()->Fields()[index].Type != FieldType::Nested)
+        throw InputError(report_.File, line,
+                         "the field \"" + field + "\" of " + master.UserName() +
+                             " is no nested data set (" +
+                             FieldTypeName(master.Data()->Fields()[index].Type) + ")");
+    nested_.push_back(DataPipeline::Nested(master, index));
+    return *nested_.back();
+}
+
+void ReportGenerator::CompileExpressions() {
+    for (const PendingExpression& p : pending_) {
+        if (p.Band) {
+            state_.BandVisibility[p.Band] = expressions_->Compile(p.Band->VisibleWhen, *p.Pipeline,
+                                                                  p.Band->Line, "visibleWhen");
+            continue;
+        }
+        const ComponentTemplate& c = *p.Component;
+        const std::string who = "component \"" + c.Name + "\": ";
+        ComponentExpressions& e = state_.ComponentExprs[&c];
+        e.Visible = expressions_->Compile(c.VisibleWhen, *p.Pipeline, c.Line, who + "visibleWhen");
+        e.Style = expressions_->Compile(c.StyleWhen.When, *p.Pipeline, c.Line, who + "styleWhen");
+        e.Value = expressions_->Compile(c.Expression, *p.Pipeline, c.Line, who + "expression");
+        for (auto [x, what] : {std::pair{e.Visible, "visibleWhen"}, {e.Style, "styleWhen"}})
+            if (x && x->Type() != ExprType::Boolean && x->Type() != ExprType::Null)
+                throw InputError(report_.File, c.Line,
+                                 who + what + " \"" + x->Text() + "\" is " +
+                                     ExprTypeName(x->Type()) + ", not a condition");
+    }
+    for (const auto& [band, x] : state_.BandVisibility)
+        if (x->Type() != ExprType::Boolean && x->Type() != ExprType::Null)
+            throw InputError(report_.File, band->Line,
+                             "visibleWhen \"" + x->Text() + "\" is " + ExprTypeName(x->Type()) +
+                                 ", not a condition");
+    pending_.clear();
+}
+
+void ReportGenerator::SortPipeline(const ReportSection& section, DataPipeline& pipeline) {
+    if (section.Sort.empty()) return;
+    std::vector<std::pair<int, bool>> keys;
+    for (const SortKey& k : section.Sort) {
+        if (!pipeline.OffersField(k.Field))
+            throw InputError(report_.File, section.Line,
+                             "sort: the pipeline " + pipeline.UserName() + " has no field \"" +
+                                 k.Field + "\"");
+        int index = pipeline.FieldIndex(k.Field);
+        if (pipeline.Active() && index < 0)
+            throw InputError(pipeline.Source(), "the data has no field \"" + k.Field +
+                                                    "\", which the template sorts on (" +
+                                                    report_.File + ":" +
+                                                    std::to_string(section.Line) + ")");
+        if (index >= 0) keys.emplace_back(index, k.Descending);
+    }
+    pipeline.SortRows(keys);
+}
+
+void ReportGenerator::WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline,
+                                         size_t group, int row) {
+    const GroupTemplate& g = section.Groups[group];
+    const FieldBinding& b = groupFields_.at(&g);
+    if (b.FieldIndex < 0 || b.Pipeline != &pipeline || warned_[&g]) return;
+    const FieldValue v = pipeline.Data()->Value(row, b.FieldIndex);
+    std::string key = LinkKeyText(v).value_or(std::string("\x01NULL"));
+    auto [it, fresh] = seen_[&g].emplace(key, row);
+    if (fresh || !state_.FinalPass) return;
+    warned_[&g] = true;
+    std::string message =
+        report_.File + ":" + std::to_string(g.Line) + ": the group on " + g.Field + " meets \"" +
+        FormatValue(v, b.Type, "") + "\" again at record " + std::to_string(row + 1) + " of " +
+        pipeline.Source() + ": the data is not in " + g.Field +
+        " order, so the group prints in pieces (sort=\"" + g.Field + "\" on the " +
+        (section.Line == report_.Main.Line ? "<report>" : "<subReport>") + " puts it in order)";
+    if (options_.Warn)
+        options_.Warn(message);
+    else
+        std::fprintf(stderr, "repex: warning: %s\n", message.c_str());
+}
+
+ReportGenerator::~ReportGenerator() = default;
+
+DataPipeline& ReportGenerator::PipelineNamed(const std::string& name, int line) {
+    DataPipeline* p = pipelines_.Find(name);
+    if (!p && name.find('.') != std::string::npos) return NestedPipeline(name, line);
+    if (!p)
+        throw InputError(report_.File, line,
+                         "there is no pipeline \"" + name + "\" (the pipelines are " +
+                             PipelineList(pipelines_) + ")");
+    return *p;
+}
+
+void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pipeline) {
+    sectionPipelines_[&section] = &pipeline;
+    SortPipeline(section, pipeline);
+    for (const BandTemplate* b : {&section.Title, &section.PageHeader, &section.Detail,
+                                  &section.PageFooter, &section.Summary})
+        BindBand(*b, section, pipeline);
+    for (const GroupTemplate& g : section.Groups) {
+        DataPipeline& gp = g.Pipeline.empty() ? pipeline : PipelineNamed(g.Pipeline, g.Line);
+        if (!gp.OffersField(g.Field))
+            throw InputError(report_.File, g.Line,
+                             "<group>: the pipeline " + gp.UserName() + " has no field \"" +
+                                 g.Field + "\"");
+        int index = gp.FieldIndex(g.Field);
+        if (gp.Active() && index < 0)
+            throw InputError(gp.Source(), "the data has no field \"" + g.Field +
+                                              "\", which the template groups on (" + report_.File +
+                                              ":" + std::to_string(g.Line) + ")");
+        groupFields_[&g] = {&gp, index,
+                            index >= 0 ? gp.Data()->Fields()[index].Type : FieldType::String};
+        BindBand(g.Header, section, pipeline);
+        BindBand(g.Footer, section, pipeline);
+    }
+}
+
+void ReportGenerator::BindBand(const BandTemplate& band, const ReportSection& section,
+                               DataPipeline& pipeline) {
+    if (!band.Present) return;
+    if (!band.VisibleWhen.empty()) pending_.push_back({nullptr, &band, &pipeline});
+    for (const ComponentTemplate& c : band.Components)
+        BindComponent(c, section, pipeline);
+    BuildSegments(band);
+}
+
+void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSection& section,
+                                    DataPipeline& sectionPipeline) {
+    auto fail = [&](const std::string& what) {
+        throw InputError(report_.File, c.Line, "component \"" + c.Name + "\": " + what);
+    };
+    if (c.Kind == ComponentKind::SubReport) {
+        BindSection(*c.SubReport, PipelineNamed(c.SubReport->Pipeline, c.Line));
+        return;
+    }
+    if (c.Kind == ComponentKind::RichText) {
+        state_.RichTexts[&c] =
+            LoadRichTextMetrics(c.Text, report_.File + ":" + std::to_string(c.Line));
+        return;
+    }
+    if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group) {
+        bool found = false;
+        std::function<void(const ReportSection&)> search = [&](const ReportSection& s) {
+            for (const GroupTemplate& g : s.Groups)
+                found = found || EqualsIgnoringCase(g.Field, c.ResetGroup);
+        };
+        search(report_.Main);
+        for (const auto& [section, p] : sectionPipelines_)
+            search(*section);
+        if (!found) fail("there is no group on \"" + c.ResetGroup + "\" to reset on");
+    }
+    DataPipeline& pipeline =
+        c.Pipeline.empty() ? sectionPipeline : PipelineNamed(c.Pipeline, c.Line);
+    if (!c.VisibleWhen.empty() || !c.StyleWhen.When.empty() || !c.Expression.empty())
+        pending_.push_back({&c, nullptr, &pipeline});
+    if (!c.IsDataAware() && c.Kind != ComponentKind::DBCalc) return;
+    if (!c.Expression.empty()) return;
+    FieldBinding binding{&pipeline, -1, FieldType::String};
+    if (!c.Field.empty()) {
+        if (!pipeline.OffersField(c.Field))
+            fail("the pipeline " + pipeline.UserName() + " has no field \"" + c.Field + "\"");
+        binding.FieldIndex = pipeline.FieldIndex(c.Field);
+        if (pipeline.Active() && binding.FieldIndex < 0)
+            throw InputError(pipeline.Source(), "the data has no field \"" + c.Field +
+                                                    "\", which the template's component \"" +
+                                                    c.Name + "\" prints (" + report_.File + ":" +
+                                                    std::to_string(c.Line) + ")");
+        if (binding.FieldIndex >= 0)
+            binding.Type = pipeline.Data()->Fields()[binding.FieldIndex].Type;
+    }
+    bool known = binding.FieldIndex >= 0;
+    FieldType t = binding.Type;
+    std::string typeName = "\"" + c.Field + "\" (" + FieldTypeName(t) + ")";
+    if (known && c.Kind == ComponentKind::DBImage && !PrintsAsPicture(t))
+        fail("the field " + typeName + " holds no picture");
+    if (known && c.Kind == ComponentKind::DBRichText && !HoldsText(t))
+        fail("the field " + typeName + " holds no rich text");
+    if (known && c.Kind == ComponentKind::DBCheckBox && t != FieldType::Boolean && !IsIntegral(t))
+        fail("the field " + typeName + " is not a boolean");
+    if (known && c.Kind != ComponentKind::DBImage && t == FieldType::Nested)
+        fail("the field " + typeName + " is a nested data set and prints as no value");
+    if (known && c.Kind == ComponentKind::DBCalc &&
+        (c.Function == CalcFunction::Sum || c.Function == CalcFunction::Average) && !IsNumeric(t))
+        fail("the field " + typeName + " is not a number, which a " +
+             (c.Function == CalcFunction::Sum ? std::string("sum") : std::string("average")) +
+             " needs");
+    if (c.Kind == ComponentKind::DBCalc) {
+        state_.Calcs.Add(
+            {&c, &pipeline, binding.FieldIndex, known ? t : FieldType::Double, &section});
+        return;
+    }
+    state_.Fields[&c] = binding;
+}
+
+void ReportGenerator::BuildSegments(const BandTemplate& band) {
+    std::vector<const ComponentTemplate*> subs;
+    for (const ComponentTemplate& c : band.Components)
+        if (c.Kind == ComponentKind::SubReport) subs.push_back(&c);
+    std::sort(subs.begin(), subs.end(), [](auto* a, auto* b) { return a->Top < b->Top; });
+    // Fixed parts and sub-reports alternate: part k holds what lies below
+    // sub-report k-1 (and beside sub-report k), then sub-report k prints.
+    std::vector<Segment> segments(2 * subs.size() + 1);
+    for (size_t k = 0; k <= subs.size(); ++k) {
+        Segment& part = segments[2 * k];
+        part.From = k == 0 ? 0 : subs[k - 1]->Top + subs[k - 1]->Height;
+        part.Height = std::max((k < subs.size() ? subs[k]->Top : band.Height) - part.From, 0);
+        if (k < subs.size()) segments[2 * k + 1].SubReport = subs[k];
+    }
+    for (const ComponentTemplate& c : band.Components) {
+        if (c.Kind == ComponentKind::SubReport) continue;
+        size_t k = 0;
+        for (const ComponentTemplate* sub : subs)
+            if (c.Top >= sub->Top + sub->Height) ++k;
+        segments[2 * k].Items.push_back(&c);
+    }
+    segments_[&band] = std::move(segments);
+}
+
+void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
+    state_.PrintTime = options_.PrintTime ? *options_.PrintTime : CurrentPrintTime();
+    state_.RunPageCounts.clear();
+    state_.AbsolutePageCount = 0;
+    if (report_.Passes == PassSetting::TwoPass) {
+        RunPass(accept, /*final=*/false);
+        state_.AbsolutePageCount = pageCount_;
+        state_.RunPageCounts = runPageCounts_;
+    }
+    RunPass(accept, /*final=*/true);
+}
+
+void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool final) {
+    state_.FinalPass = final;
+    state_.Calcs.ResetAll();
+    // A pipeline the report does not run through shows its first record.
+    for (const auto& p : pipelines_.All())
+        p->SetCurrentRow(!p->Master() && !p->Rows().empty() ? p->Rows().front() : -1);
+    PageLayout layout(state_, report_.Main, accept);
+    layout_ = &layout;
+    open_.clear();
+    seen_.clear();
+    layout.ContinuedHeaders = [this] {
+        std::vector<std::pair<BandInstance, int>> bands;
+        for (const OpenGroup& g : open_)
+            if (g.Group->ReprintHeader && g.Group->Header.Present &&
+                state_.Holds(g.Group->Header)) {
+                std::vector<const ComponentTemplate*> items;
+                for (const ComponentTemplate& c : g.Group->Header.Components)
+                    items.push_back(&c);
+                bands.emplace_back(BuildBand(items, 0, g.Group->Header.Height, false, state_),
+                                   g.Left);
+            }
+        return bands;
+    };
+    layout.Begin();
+    RunSection(report_.Main, *sectionPipelines_.at(&report_.Main), 0, true);
+    layout.Finish();
+    pageCount_ = layout.PagesDone();
+    runPageCounts_ = layout.RunPageCounts();
+    layout_ = nullptr;
+}
+
+void ReportGenerator::PlaceBand(const BandTemplate& band, int left) {
+    if (!band.Present || !state_.Holds(band)) return;
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    layout_->Place(BuildBand(items, 0, band.Height, band.KeepTogether, state_), left);
+}
+
+int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous,
+                                int current) {
+    if (previous < 0) return 0;
+    for (size_t g = 0; g < section.Groups.size(); ++g) {
+        const FieldBinding& b = groupFields_.at(&section.Groups[g]);
+        if (b.FieldIndex < 0 || b.Pipeline != &pipeline) continue;
+        const DataSet& data = *pipeline.Data();
+        if (data.Compare(previous, current, b.FieldIndex) != 0) return static_cast<int>(g);
+    }
+    return static_cast<int>(section.Groups.size());
+}
+
+void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pipeline, int left,
+                                 bool main) {
+    const std::vector<int> rows = pipeline.Rows();
+    if (!main && rows.empty()) return; // a sub-report without records prints nothing
+    if (!main) state_.Calcs.ResetSection(section);
+    PlaceBand(section.Title, left);
+    const size_t groups = section.Groups.size();
+    int previous = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int level = BreakLevel(section, pipeline, previous, rows[i]);
+        if (previous >= 0 && level < static_cast<int>(groups)) {
+            pipeline.SetCurrentRow(previous);
+            for (size_t g = groups; g-- > static_cast<size_t>(level);) {
+                PlaceBand(section.Groups[g].Footer, left);
+                open_.pop_back();
+            }
+        }
+        pipeline.SetCurrentRow(rows[i]);
+        for (size_t g = level; g < groups; ++g) {
+            const GroupTemplate& group = section.Groups[g];
+            WarnIfGroupReturns(section, pipeline, g, rows[i]);
+            if (group.ResetPageNumbers && main && previous >= 0)
+                layout_->RestartNumbering(); // the first group's run starts with the report
+            else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
+                layout_->NewPage();
+            if (group.KeepTogether && !layout_->AtBodyTop()) {
+                int height = MeasureGroup(section, pipeline, g, rows, i);
+                if (height > layout_->Remaining() && height <= layout_->BodyHeight())
+                    layout_->NewPage();
+            }
+            state_.Calcs.ResetGroup(group.Field);
+            PlaceBand(group.Header, left);
+            open_.push_back({&group, left});
+        }
+        state_.Calcs.RecordPrinted(pipeline);
+        RunDetail(section, pipeline, left);
+        previous = rows[i];
+    }
+    if (previous >= 0) {
+        pipeline.SetCurrentRow(previous);
+        for (size_t g = groups; g-- > 0;) {
+            PlaceBand(section.Groups[g].Footer, left);
+            open_.pop_back();
+        }
+    }
+    if (!main)
+        for (const GroupTemplate& g : section.Groups)
+            seen_.erase(&g); // each master row's records are a run of their own
+    PlaceBand(section.Summary, left);
+}
+
+void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipeline, int left) {
+    const BandTemplate& band = section.Detail;
+    if (!band.Present || !state_.Holds(band)) return;
+    const DataPipeline* record = &pipeline; // counted by page totals where its band starts
+    for (const Segment& s : segments_.at(&band)) {
+        if (s.SubReport) {
+            record = nullptr;
+            const ComponentTemplate& sub = *s.SubReport;
+            if (!sub.Visible) continue;
+            DataPipeline& p = *sectionPipelines_.at(sub.SubReport.get());
+            int saved = p.CurrentRow();
+            RunSection(*sub.SubReport, p, left + sub.Left, false);
+            p.SetCurrentRow(saved);
+            continue;
+        }
+        if (s.Items.empty() && s.Height == 0) continue;
+        layout_->Place(
+            [&] { return BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_); }, left,
+            record);
+        record = nullptr;
+    }
+}
+
+int ReportGenerator::BandHeight(const BandTemplate& band) {
+    if (!band.Present) return 0;
+    std::vector<const ComponentTemplate*> items;
+    for (const ComponentTemplate& c : band.Components)
+        items.push_back(&c);
+    return BuildBand(items, 0, band.Height, band.KeepTogether, state_).Height;
+}
+
+int ReportGenerator::MeasureDetail(const ReportSection& section) {
+    const BandTemplate& band = section.Detail;
+    if (!band.Present) return 0;
+    int height = 0;
+    for (const Segment& s : segments_.at(&band)) {
+        if (s.SubReport) {
+            if (!s.SubReport->Visible) continue;
+            DataPipeline& p = *sectionPipelines_.at(s.SubReport->SubReport.get());
+            int saved = p.CurrentRow();
+            height += MeasureSection(*s.SubReport->SubReport, p);
+            p.SetCurrentRow(saved);
+        } else {
+            height += BuildBand(s.Items, s.From, s.Height, false, state_).Height;
+        }
+    }
+    return height;
+}
+
+int ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
+    const std::vector<int> rows = pipeline.Rows();
+    if (rows.empty()) return 0;
+    int height = BandHeight(section.Title);
+    for (int row : rows) {
+        pipeline.SetCurrentRow(row);
+        height += MeasureDetail(section);
+    }
+    int groupBands = 0;
+    for (const GroupTemplate& g : section.Groups)
+        groupBands += BandHeight(g.Header) + BandHeight(g.Footer);
+    return height + groupBands + BandHeight(section.Summary);
+}
+
+int ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
+                                  size_t level, const std::vector<int>& rows, size_t start) {
+    int saved = pipeline.CurrentRow();
+    int height = 0;
+    for (size_t g = level; g < section.Groups.size(); ++g)
+        height += BandHeight(section.Groups[g].Header);
+    for (size_t i = start; i < rows.size(); ++i) {
+        if (i > start) {
+            int breakLevel = BreakLevel(section, pipeline, rows[i - 1], rows[i]);
+            if (breakLevel <= static_cast<int>(level)) break;
+            pipeline.SetCurrentRow(rows[i]);
+            for (size_t g = breakLevel; g < section.Groups.size(); ++g)
+                height +=
+                    BandHeight(section.Groups[g].Header) + BandHeight(section.Groups[g].Footer);
+        }
+        pipeline.SetCurrentRow(rows[i]);
+        height += MeasureDetail(section);
+    }
+    for (size_t g = level; g < section.Groups.size(); ++g)
+        height += BandHeight(section.Groups[g].Footer);
+    pipeline.SetCurrentRow(saved);
+    return height;
+}
+
+} // namespace repex

@@ -1,0 +1,122 @@
+// Generates a report: binds a template to its pipelines (every field a
+// component names must exist, with a type it can print), then runs the
+// records through the bands, in two passes when the template asks for it
+// (the first pass only counts pages, so "page X of Y" is known in the
+// second; its pages are message pages). Each finished page goes to the
+// caller at once and is freed after the call: memory does not grow with
+// the number of pages.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "device/page.h"
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/generation/generation_state.h"
+#include "engine/generation/text_measurer.h"
+#include "engine/template/report_template.h"
+#include "platform/settings.h"
+
+namespace repex {
+
+struct GeneratorOptions {
+    // Null: the font service's measure.
+    TextMeasurer* Measurer = nullptr;
+    // The print date and time of system variables; unset: SOURCE_DATE_EPOCH
+    // when set (UTC), else the local time now.
+    std::optional<DateTimeValue> PrintTime;
+    // The locale of number separators ("de_DE"), over the template's;
+    // empty: the template's, else the settings as they are.
+    std::string Locale;
+    // Where warnings go (a group on data out of order); unset: standard
+    // error as "repex: warning: ...".
+    std::function<void(const std::string&)> Warn;
+};
+
+class ReportGenerator {
+public:
+    // Throws InputError naming the template (or data) file and line for a
+    // component that names an unknown pipeline or field, or a field of a
+    // type it cannot print.
+    ReportGenerator(const ReportTemplate& report, PipelineSet& pipelines,
+                    GeneratorOptions options = {});
+    ~ReportGenerator();
+
+    void Generate(const std::function<void(TppPage&)>& accept);
+    // Pages of the last pass.
+    int PageCount() const { return pageCount_; }
+
+private:
+    struct Segment {
+        std::vector<const ComponentTemplate*> Items;
+        int From = 0, Height = 0;
+        const ComponentTemplate* SubReport = nullptr;
+    };
+    struct SectionRun;
+
+    void BindSection(const ReportSection& section, DataPipeline& pipeline);
+    void CompileExpressions();
+    void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
+    void WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline, size_t group,
+                            int row);
+    void BindBand(const BandTemplate& band, const ReportSection& section, DataPipeline& pipeline);
+    void BindComponent(const ComponentTemplate& c, const ReportSection& section,
+                       DataPipeline& pipeline);
+    DataPipeline& PipelineNamed(const std::string& name, int line);
+    // "DBPipeline1.PAYMENTS": the nested data set of the master's record.
+    DataPipeline& NestedPipeline(const std::string& name, int line);
+    void BuildSegments(const BandTemplate& band);
+
+    void RunPass(const std::function<void(TppPage&)>& accept, bool final);
+    void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
+    void RunDetail(const ReportSection& section, DataPipeline& pipeline, int left);
+    void PlaceBand(const BandTemplate& band, int left);
+    int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
+
+    int MeasureSection(const ReportSection& section, DataPipeline& pipeline);
+    int MeasureDetail(const ReportSection& section);
+    int MeasureGroup(const ReportSection& section, DataPipeline& pipeline, size_t level,
+                     const std::vector<int>& rows, size_t start);
+    int BandHeight(const BandTemplate& band);
+
+    const ReportTemplate& report_;
+    PipelineSet& pipelines_;
+    GeneratorOptions options_;
+    // The locale's separators while this generator lives.
+    ScopedNumberSeparators separators_;
+    std::unique_ptr<TextMeasurer> ownMeasurer_;
+    GenerationState state_;
+    std::unordered_map<const BandTemplate*, std::vector<Segment>> segments_;
+    std::unordered_map<const GroupTemplate*, FieldBinding> groupFields_;
+    std::unordered_map<const ReportSection*, DataPipeline*> sectionPipelines_;
+    class PageLayout* layout_ = nullptr;
+    int pageCount_ = 0;
+    std::vector<int> runPageCounts_;
+    std::vector<std::unique_ptr<DataPipeline>> nested_;
+    std::unique_ptr<class ReportExpressions> expressions_;
+    struct PendingExpression {
+        const ComponentTemplate* Component;
+        const BandTemplate* Band;
+        DataPipeline* Pipeline;
+    };
+    std::vector<PendingExpression> pending_;
+    // The groups whose header printed and whose footer has not: their
+    // headers print again on a new page when they ask for it.
+    struct OpenGroup {
+        const GroupTemplate* Group;
+        int Left;
+    };
+    std::vector<OpenGroup> open_;
+    // Group values seen in this run of a section, to warn of data out of order.
+    std::unordered_map<const GroupTemplate*, std::unordered_map<std::string, int>> seen_;
+    std::unordered_map<const GroupTemplate*, bool> warned_;
+};
+
+// The job clock (platform/job_clock.h) as a date-time value.
+DateTimeValue CurrentPrintTime();
+
+} // namespace repex

@@ -1,0 +1,45 @@
+// Rich-text measures on the rich-text model: its characters, their laid-out
+// height at a width, and the range that fits a height.
+#include "engine/generation/rich_text_metrics.h"
+
+#include "platform/errors.h"
+#include "richtext/rich_text_document.h"
+#include "richtext/rich_text_measure.h"
+
+namespace repex {
+
+namespace {
+
+// The measure keeps each paragraph's layout at a width, so the page after
+// page of a long text costs the page, not the rest of the text.
+class DocumentMetrics : public RichTextMetrics {
+public:
+    explicit DocumentMetrics(RichTextDocument document)
+        : document_(std::move(document)), measure_(document_) {}
+    int CharCount() const override { return measure_.CharCount(); }
+    int Height(int start, int end, int width) const override {
+        return measure_.Height(start, end, width);
+    }
+    int Fit(int start, int width, int height) const override {
+        return measure_.Fit(start, width, height);
+    }
+
+private:
+    RichTextDocument document_;
+    RichTextMeasure measure_; // after document_, which it measures
+};
+
+} // namespace
+
+std::shared_ptr<const RichTextMetrics> LoadRichTextMetrics(std::string_view rtf,
+                                                           const std::string& what) {
+    try {
+        return std::make_shared<DocumentMetrics>(RichTextDocument::Load(rtf, what));
+    } catch (const InputError&) {
+        throw;
+    } catch (const Error& e) {
+        throw InputError(what, e.what());
+    }
+}
+
+} // namespace repex

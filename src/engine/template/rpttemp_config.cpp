@@ -1,0 +1,56 @@
+#include "engine/template/rpttemp_config.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "platform/ini_file.h"
+#include "platform/quoted_excerpt.h"
+
+namespace repex {
+
+std::string ResolveRelativeTo(const std::string& baseFile, const std::string& path) {
+    if (path.empty()) return {};
+    std::filesystem::path p(path);
+    if (p.is_absolute()) return path;
+    return (std::filesystem::path(baseFile).parent_path() / p).lexically_normal().string();
+}
+
+namespace {
+
+// A code page number under the key, or `fallback` when the key is absent.
+int ReadCodePage(IniFile& ini, const std::string& iniPath, const char* key, int fallback) {
+    std::string text = ini.ReadString("rpttemp", key);
+    if (text.empty()) return fallback;
+    int codePage = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), codePage);
+    if (ec != std::errc() || end != text.data() + text.size() || codePage <= 0 || codePage > 65535)
+        throw InputError(iniPath, std::string(key) + " " + QuotedExcerpt(text) +
+                                      " is not a code page number");
+    return codePage;
+}
+
+} // namespace
+
+RptTempConfig ReadRptTempConfig(const std::string& iniPath) {
+    IniFile ini(iniPath);
+    if (!ini.Exists()) throw InputError(iniPath, "the configuration file does not exist");
+    const std::string section = "rpttemp";
+    RptTempConfig c;
+    c.IniPath = iniPath;
+    c.TempFile = ini.ReadString(section, "tempfile");
+    c.TempFile2 = ini.ReadString(section, "tempfile2");
+    c.TempFile1 = ini.ReadString(section, "tempfile1");
+    std::string key = ini.ReadString(section, "Key");
+    if (!key.empty()) c.Key = key;
+    c.Path = ini.ReadString(section, "path");
+    c.CodePage = ReadCodePage(ini, iniPath, "CodePage", c.CodePage);
+    c.OemCodePage = ReadCodePage(ini, iniPath, "OemCodePage", c.OemCodePage);
+    c.MasterFile = ResolveRelativeTo(iniPath, c.TempFile);
+    c.AuxFile = ResolveRelativeTo(iniPath, c.TempFile2);
+    c.DetailFile = ResolveRelativeTo(iniPath, c.TempFile1);
+    c.TemplateFile = ResolveRelativeTo(iniPath, c.Path);
+    return c;
+}
+
+} // namespace repex

@@ -1,0 +1,328 @@
+#include "window/preview_window.h"
+
+#include <glibmm/main.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "engine/data/data_set.h"
+#include "engine/template/rpttemp_config.h"
+#include "export/framework/option_presets.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "viewer/engine_lock.h"
+#include "window/designer_launcher.h"
+#include "window/message_box.h"
+#include "window/report_printer.h"
+
+namespace repex::host {
+
+namespace {
+
+constexpr char kCaption[] = "表報預覽";
+constexpr char kNoTemplate[] = "Report File not setting, yet";
+constexpr char kBusy[] = "Unable to close form - ReportBuilder is currently printing.";
+
+} // namespace
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string s(path, size_t(n));
+    return s.substr(0, s.rfind('/'));
+}
+
+PreviewWindow::PreviewWindow(PreviewInputs inputs) : inputs_(std::move(inputs)) {
+    set_name("FormPrnPreview");
+    set_title(kCaption);
+    set_default_size(1024, 768);
+    maximize();
+    status_.set_name("StatusBar");
+    status_.set_xalign(0);
+    status_.set_margin_start(6);
+    layout_.pack_start(toolbar_, Gtk::PACK_SHRINK);
+    layout_.pack_start(viewer_, Gtk::PACK_EXPAND_WIDGET);
+    layout_.pack_start(status_, Gtk::PACK_SHRINK);
+    add(layout_);
+    viewer_.set_name("ppViewer1");
+    viewer_.Area().set_name("ppViewer1Page");
+    {
+        // The window's stored export settings (its options component).
+        EngineAccess access(EngineLock::Instance());
+        ApplyWindowPreset();
+    }
+    Create();
+    ConnectToolbar();
+    BuildExportMenu();
+    show_all_children();
+}
+
+PreviewWindow::~PreviewWindow() {
+    viewer_.SetSource(nullptr);
+    pages_.reset();
+    job_.reset();
+}
+
+// Creation: the data files of rpttemp.ini. A file that cannot be loaded is
+// reported once the window shows, and the window opens all the same.
+void PreviewWindow::Create() {
+    std::string master, aux, detail;
+    if (!inputs_.IniFile.empty()) {
+        try {
+            RptTempConfig config = ReadRptTempConfig(inputs_.IniFile);
+            master = config.MasterFile;
+            aux = config.AuxFile;
+            detail = config.DetailFile;
+            report_.Data.Key = config.Key;
+            report_.Data.DeclaredFields = true;
+            EngineAccess access(EngineLock::Instance());
+            Settings().AnsiCodePage = config.CodePage;
+        } catch (const std::exception& e) {
+            pendingErrors_.push_back(e.what());
+            return;
+        }
+    } else {
+        master = inputs_.MasterFile;
+        aux = inputs_.AuxFile;
+        detail = inputs_.DetailFile;
+    }
+    auto load = [&](const std::string& file, std::shared_ptr<const DataSet>& into) {
+        try {
+            EngineAccess access(EngineLock::Instance());
+            into = LoadDataSet(file);
+        } catch (const std::exception& e) {
+            pendingErrors_.push_back(e.what());
+        }
+    };
+    if (master.empty())
+        pendingErrors_.push_back(
+            (inputs_.IniFile.empty() ? std::string("repex preview") : inputs_.IniFile) +
+            ": \"tempfile\" names no master data file");
+    else
+        load(master, report_.Data.Master);
+    if (!aux.empty()) load(aux, report_.Data.Aux);
+    if (!detail.empty()) load(detail, report_.Data.Detail);
+    masterLoaded_ = report_.Data.Master != nullptr;
+    // Reading a data file parses it whole first; that memory is free again
+    // but the C library keeps it from the system unless asked. A window
+    // holding a large report's data stays as small as the data itself.
+    malloc_trim(0);
+}
+
+void PreviewWindow::on_show() {
+    Gtk::Window::on_show();
+    if (shown_) return;
+    shown_ = true;
+    // After the window is on the screen, so messages have it as parent.
+    Glib::signal_idle().connect_once([this] { ShowReport(); });
+}
+
+void PreviewWindow::ReportErrors() {
+    std::vector<std::string> errors;
+    errors.swap(pendingErrors_);
+    for (const std::string& e : errors)
+        ShowErrorMessage(*this, e);
+}
+
+// Showing: the template named by "path", then generation into the viewer.
+void PreviewWindow::ShowReport() {
+    ReportErrors();
+    std::string templateFile = inputs_.TemplateFile;
+    if (!inputs_.IniFile.empty()) {
+        try {
+            templateFile = ReadRptTempConfig(inputs_.IniFile).TemplateFile;
+        } catch (const std::exception& e) {
+            ShowErrorMessage(*this, e.what());
+            return;
+        }
+    }
+    if (!masterLoaded_) return;
+    if (templateFile.empty()) {
+        ShowPlainMessage(*this, kNoTemplate);
+        return;
+    }
+    try {
+        EngineAccess access(EngineLock::Instance());
+        report_.Template = std::make_shared<ReportTemplate>(LoadReportTemplate(templateFile));
+    } catch (const std::exception& e) {
+        ShowErrorMessage(*this, e.what());
+        return;
+    }
+    pages_ = std::make_shared<GeneratedPages>(*report_.Template, report_.Data);
+    pages_->SignalFailed().connect([this](std::string error) { ShowErrorMessage(*this, error); });
+    viewer_.SetSource(pages_);
+}
+
+bool PreviewWindow::on_delete_event(GdkEventAny*) {
+    if (Printing()) {
+        ShowInformation(*this, kBusy);
+        return true; // stays open
+    }
+    // Close: the data sets are released with the window.
+    viewer_.SetSource(nullptr);
+    pages_.reset();
+    return false;
+}
+
+void PreviewWindow::UpdateZoomBox() {
+    toolbar_.zoomBox.SetValue(std::to_string(viewer_.ZoomPercentage()));
+}
+
+void PreviewWindow::ConnectToolbar() {
+    PreviewToolbar& t = toolbar_;
+    t.print.signal_clicked().connect(sigc::mem_fun(*this, &PreviewWindow::PrintClicked));
+    // Zoom in and out change the view, not the zoom box.
+    t.zoomIn.signal_clicked().connect(
+        [this] { viewer_.SetZoomPercentage(viewer_.ZoomPercentage() + 1); });
+    t.zoomOut.signal_clicked().connect([this] {
+        const int p = viewer_.ZoomPercentage();
+        if (p > 20) viewer_.SetZoomPercentage(p - 10);
+    });
+    t.wholePage.signal_clicked().connect([this] {
+        viewer_.SetZoomSetting(ZoomSetting::zsWholePage);
+        UpdateZoomBox();
+    });
+    t.pageWidth.signal_clicked().connect([this] {
+        viewer_.SetZoomSetting(ZoomSetting::zsPageWidth);
+        UpdateZoomBox();
+    });
+    t.actualSize.signal_clicked().connect([this] {
+        viewer_.SetZoomSetting(ZoomSetting::zs100Percent);
+        UpdateZoomBox();
+    });
+    t.firstPage.signal_clicked().connect([this] { viewer_.FirstPage(); });
+    t.priorPage.signal_clicked().connect([this] { viewer_.PriorPage(); });
+    t.nextPage.signal_clicked().connect([this] { viewer_.NextPage(); });
+    t.lastPage.signal_clicked().connect([this] { viewer_.LastPage(); });
+    // Only Enter acts: the box's text as a page number.
+    t.pageBox.signal_activate().connect([this] {
+        const std::string text = toolbar_.pageBox.get_text();
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || end == text.c_str() || *end != '\0' || n > INT_MAX) {
+            ShowErrorMessage(*this, "'" + text + "' is not a valid integer value");
+            return;
+        }
+        viewer_.GotoPage(int(n));
+    });
+    viewer_.SignalPageChanged().connect([this] {
+        const int page = viewer_.AbsolutePageNo();
+        toolbar_.pageBox.SetValue(page > 0 ? std::to_string(page) : "");
+    });
+    t.designer.signal_clicked().connect([this] { OpenReportDesigner(*this, report_); });
+    t.exit.signal_clicked().connect([this] { close(); });
+}
+
+void PreviewWindow::BuildExportMenu() {
+    for (const ExportCommand& command : ExportCommands()) {
+        auto* item = Gtk::make_managed<Gtk::MenuItem>(command.Caption);
+        item->set_name("Export" + command.Caption);
+        item->signal_activate().connect([this, &command] {
+            // After the menu has closed.
+            Glib::signal_idle().connect_once([this, &command] { ExportClicked(command); });
+        });
+        toolbar_.exportMenu.append(*item);
+    }
+    toolbar_.exportMenu.show_all();
+}
+
+void PreviewWindow::ExportClicked(const ExportCommand& command) {
+    if (Printing()) {
+        ShowInformation(*this, kBusy);
+        return;
+    }
+    std::optional<std::string> chosen = RunSaveDialog(*this, command.FilterIndex);
+    if (!chosen) return; // cancelled: nothing changes
+    report_.ShowPrintDialog = false;
+    report_.DeviceType = command.DeviceType;
+    report_.TextFileName = ExportFileName(*chosen, command.Extension);
+    if (command.ShowsFileName) ShowPlainMessage(*this, report_.TextFileName);
+    PrintRequest request;
+    request.DeviceType = report_.DeviceType;
+    request.FileName = report_.TextFileName;
+    StartJob(ReportJob::Export(report_, request), report_.TextFileName);
+}
+
+void PreviewWindow::PrintClicked() {
+    if (Printing()) {
+        ShowInformation(*this, kBusy);
+        return;
+    }
+    report_.DeviceType = "PRINTER";
+    try {
+        printSpool_ = std::make_shared<PageSpool>();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(*this, e.what());
+        return;
+    }
+    StartJob(ReportJob::Spool(report_, printSpool_), "");
+}
+
+void PreviewWindow::StartJob(std::unique_ptr<ReportJob> job, const std::string& what) {
+    job_ = std::move(job);
+    if (report_.ShowCancelDialog) {
+        cancelDialog_ = std::make_unique<CancelDialog>(*this, [this] {
+            if (job_) job_->Stop();
+        });
+        cancelDialog_->show();
+    }
+    job_->SignalProgress().connect([this](std::string line) {
+        if (cancelDialog_) cancelDialog_->SetLine(line);
+        SetStatus(line);
+    });
+    job_->OnFinished([this, what](ReportJob::Outcome outcome, const std::string& error) {
+        JobEnded(outcome, error, what);
+    });
+}
+
+void PreviewWindow::JobEnded(ReportJob::Outcome outcome, const std::string& error,
+                             const std::string& what) {
+    // The job is inside its own notification: free it afterwards.
+    std::shared_ptr<ReportJob> done(std::move(job_));
+    Glib::signal_idle().connect_once([done] {});
+    cancelDialog_.reset();
+    const bool printer = what.empty();
+    switch (outcome) {
+    case ReportJob::Outcome::Failed: {
+        const std::string result =
+            printer ? "The report was not printed." : "Nothing was written to " + what + ".";
+        SetStatus(result);
+        ShowErrorMessage(*this, error, result);
+        break;
+    }
+    case ReportJob::Outcome::Stopped:
+        SetStatus(printer ? "Printing stopped." : "Stopped: nothing was written to " + what + ".");
+        break;
+    case ReportJob::Outcome::Done:
+        if (printer)
+            PrintSpooled();
+        else
+            SetStatus("Wrote " + what + ".");
+        break;
+    }
+    printSpool_.reset();
+}
+
+void PreviewWindow::PrintSpooled() {
+    printingPages_ = true;
+    try {
+        const std::string name = report_.Template ? report_.Template->DocumentName : "Report";
+        PrintOutcome outcome =
+            PrintPages(*this, *printSpool_, name, report_.Printer(), report_.ShowPrintDialog);
+        printingPages_ = false;
+        if (outcome.Printed) SetStatus("Printed on " + outcome.PrinterName + ".");
+    } catch (const std::exception& e) {
+        printingPages_ = false;
+        SetStatus("The report was not printed.");
+        ShowErrorMessage(*this, e.what());
+    }
+}
+
+void PreviewWindow::SetStatus(const std::string& text) {
+    status_.set_text(text);
+}
+
+} // namespace repex::host

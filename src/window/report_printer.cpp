@@ -1,0 +1,135 @@
+#include "window/report_printer.h"
+
+#include <gtk/gtkunixprint.h>
+#include <gtkmm/printoperation.h>
+
+#include <chrono>
+#include <thread>
+
+#include "export/framework/page_painter.h"
+#include "platform/ascii.h"
+#include "platform/errors.h"
+#include "viewer/engine_lock.h"
+#include "window/print_canvas.h"
+
+namespace repex::host {
+
+namespace {
+
+constexpr int kPrintPixelsPerInch = 600;
+
+struct PrinterSearch {
+    std::string wanted, match, fallback;
+    bool done = false;      // every print backend has listed its printers
+    bool abandoned = false; // the caller stopped waiting; the search frees itself
+};
+
+// Called by GTK when the enumeration has ended.
+void SearchDone(gpointer data) {
+    auto* s = static_cast<PrinterSearch*>(data);
+    if (s->abandoned)
+        delete s;
+    else
+        s->done = true;
+}
+
+gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
+    auto* s = static_cast<PrinterSearch*>(data);
+    const char* name = gtk_printer_get_name(printer);
+    const char* description = gtk_printer_get_description(printer);
+    if (name && EqualsIgnoringCase(name, s->wanted)) s->match = name;
+    // GTK's own print-to-file entry is used when named, never by default.
+    if (gtk_printer_is_virtual(printer)) return FALSE;
+    if (description && s->match.empty() && EqualsIgnoringCase(description, s->wanted))
+        s->match = name ? name : "";
+    if (gtk_printer_is_default(printer) && name)
+        s->fallback = name;
+    else if (s->fallback.empty() && name)
+        s->fallback = name;
+    return FALSE; // go on
+}
+
+} // namespace
+
+// A print backend that cannot reach its server (no CUPS running) may never
+// finish listing; the search waits a few seconds at most, then takes what it
+// has. The search belongs to GTK until its destroy notification.
+std::string ChoosePrinter(const std::string& printerName) {
+    auto* search = new PrinterSearch{printerName, {}, {}};
+    gtk_enumerate_printers(VisitPrinter, search, SearchDone, /*wait=*/FALSE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!search->done && search->match.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string chosen = search->match.empty() ? search->fallback : search->match;
+    if (search->done)
+        delete search;
+    else
+        search->abandoned = true;
+    return chosen;
+}
+
+PrintOutcome PrintPages(Gtk::Window& parent, const PageSpool& pages, const std::string& jobName,
+                        const std::string& printerName, bool showDialog) {
+    PrintOutcome outcome;
+    auto operation = Gtk::PrintOperation::create();
+    operation->set_job_name(jobName);
+    operation->set_n_pages(std::max(1, pages.Count()));
+    operation->set_use_full_page(true);
+    operation->set_unit(Gtk::UNIT_POINTS);
+    auto setup = Gtk::PageSetup::create();
+    if (pages.Count() > 0) {
+        const TppPageDef def = pages.PageDef(0);
+        const double width = def.mmWidth / 1000.0, height = def.mmHeight / 1000.0;
+        const bool landscape = width > height;
+        auto paper = Gtk::PaperSize(def.PaperName, def.PaperName, landscape ? height : width,
+                                    landscape ? width : height, Gtk::UNIT_MM);
+        setup->set_paper_size(paper);
+        setup->set_orientation(landscape ? Gtk::PAGE_ORIENTATION_LANDSCAPE
+                                         : Gtk::PAGE_ORIENTATION_PORTRAIT);
+    }
+    operation->set_default_page_setup(setup);
+    std::string paintError;
+    operation->signal_draw_page().connect(
+        [&](const Glib::RefPtr<Gtk::PrintContext>& context, int pageNr) {
+            if (pageNr >= pages.Count()) return;
+            try {
+                EngineAccess access(EngineLock::Instance());
+                std::unique_ptr<TppPage> page = pages.Read(pageNr);
+                cairo_t* cr = context->get_cairo_context()->cobj();
+                cairo_save(cr);
+                cairo_scale(cr, 72.0 / kPrintPixelsPerInch, 72.0 / kPrintPixelsPerInch);
+                PrintCanvas canvas(cr);
+                Bitmap none(1, 1);
+                PagePaintOptions options;
+                options.PixelsPerInch = kPrintPixelsPerInch;
+                options.ScaleLinePens = true;
+                PaintPage(*page, canvas, none, options);
+                cairo_restore(cr);
+            } catch (const std::exception& e) {
+                if (paintError.empty()) paintError = e.what();
+            }
+        });
+    Gtk::PrintOperationResult result;
+    if (showDialog) {
+        result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG, parent);
+    } else {
+        const std::string printer = ChoosePrinter(printerName);
+        if (printer.empty()) throw Error("No printer is set up: the report cannot be printed.");
+        auto settings = Gtk::PrintSettings::create();
+        settings->set_printer(printer);
+        operation->set_print_settings(settings);
+        result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT, parent);
+    }
+    if (result == Gtk::PRINT_OPERATION_RESULT_ERROR)
+        throw Error("The report could not be printed.");
+    if (!paintError.empty()) throw Error(paintError);
+    outcome.Printed = result == Gtk::PRINT_OPERATION_RESULT_APPLY ||
+                      result == Gtk::PRINT_OPERATION_RESULT_IN_PROGRESS;
+    if (auto settings = operation->get_print_settings())
+        outcome.PrinterName = settings->get_printer();
+    return outcome;
+}
+
+} // namespace repex::host

@@ -1,0 +1,107 @@
+// The examples of docs/template-format.md and docs/data-formats.md load as
+// they stand, and the feature examples generate over the documented data,
+// so the documentation cannot drift from the loaders and the engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "device/print_job.h"
+#include "engine/data/data_set.h"
+#include "engine/data/pipeline.h"
+#include "engine/engine_test_support.h"
+#include "engine/generation/display_format.h"
+#include "engine/generation/report_generator.h"
+#include "engine/template/report_template.h"
+#include "platform/whole_file.h"
+#include "support/temp_dir.h"
+
+namespace repex {
+namespace {
+
+// The fenced blocks after the lines "```<language>" of a document, in order.
+std::vector<std::string> Blocks(const std::string& doc, const std::string& language) {
+    const std::string text = ReadWholeFile(std::string(REPEX_SOURCE_DIR) + "/docs/" + doc);
+    std::vector<std::string> blocks;
+    for (size_t at = text.find("```" + language + "\n"); at != std::string::npos;
+         at = text.find("```" + language + "\n", at)) {
+        size_t start = text.find('\n', at) + 1;
+        size_t end = text.find("```", start);
+        blocks.push_back(text.substr(start, end - start));
+        at = end + 3;
+    }
+    return blocks;
+}
+
+// The data of the feature examples: the CSV dialect example as the docs
+// read it, and the data packet example.
+const CsvDialect kStatementDialect{/*Delimiter=*/0, '"', /*DecimalComma=*/true, DateOrder::DMY};
+
+TEST(DocExamples, TemplateExampleLoads) {
+    std::vector<std::string> xml = Blocks("template-format.md", "xml");
+    ASSERT_FALSE(xml.empty());
+    // Beside the sample, where its logo is.
+    ReportTemplate t =
+        ParseReportTemplate(xml[0], std::string(REPEX_SOURCE_DIR) + "/samples/bills/example.xml");
+    EXPECT_EQ(t.Main.Groups.size(), 1u);
+    EXPECT_TRUE(t.Main.Detail.Present);
+}
+
+TEST(DocExamples, FeatureExamplesGenerateOverTheDocumentedData) {
+    std::vector<std::string> xml = Blocks("template-format.md", "xml");
+    ASSERT_GE(xml.size(), 6u); // the complete example, then one per feature
+    std::vector<std::string> csv = Blocks("data-formats.md", "csv");
+    ASSERT_EQ(csv.size(), 2u);
+    auto statement = ReadCsvDataSet(csv[1], "open-items.csv", kStatementDialect);
+    auto packet = ReadClientDataSet(Blocks("data-formats.md", "xml").at(0), "example.xml");
+    test::FixedMeasurer measurer;
+    for (size_t i = 1; i < xml.size(); ++i) {
+        SCOPED_TRACE("example " + std::to_string(i) + ":\n" + xml[i]);
+        ReportTemplate t = ParseReportTemplate(xml[i], "example.xml");
+        const bool nested = xml[i].find("DBPipeline1.PAYMENTS") != std::string::npos;
+        PipelineSet pipelines;
+        pipelines.Add(std::make_unique<DataPipeline>("DBPipeline1", nested ? packet : statement));
+        std::vector<std::string> warnings;
+        GeneratorOptions options;
+        options.Measurer = &measurer;
+        options.PrintTime = DateTimeValue{46112LL * 86400000}; // 2026-03-31
+        options.Warn = [&](const std::string& w) { warnings.push_back(w); };
+        test::ProbeDevice device;
+        ReportGenerator generator(t, pipelines, options);
+        RunJob(device, [&](const auto& accept) { generator.Generate(accept); });
+        std::string all;
+        for (const auto& p : device.FinalPages())
+            all += p.AllText();
+        EXPECT_FALSE(device.FinalPages().empty());
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        // What each feature shows for the documented data.
+        const char* expected = nested ? "paid 750.50"
+                               : xml[i].find("resetPageNo") != std::string::npos
+                                   ? "South, page 1 of 1"
+                               : xml[i].find("locale") != std::string::npos ? "-436,40"
+                               : xml[i].find("sort=") != std::string::npos
+                                   ? "North|Nordlicht GmbH|1,900.02|Kälte Technik KG|0.00"
+                                   : "KÄLTE TECHNIK KG (R0004)";
+        EXPECT_NE(all.find(expected), std::string::npos) << all;
+    }
+}
+
+TEST(DocExamples, DataExamplesLoad) {
+    std::vector<std::string> xml = Blocks("data-formats.md", "xml");
+    ASSERT_FALSE(xml.empty());
+    auto packet = ReadClientDataSet(xml[0], "example.xml");
+    EXPECT_EQ(packet->RowCount(), 3);
+    EXPECT_EQ(std::get<double>(packet->Value(2, packet->FieldIndex("TOTAL_MONEY"))), 12.0);
+    std::vector<std::string> csv = Blocks("data-formats.md", "csv");
+    ASSERT_FALSE(csv.empty());
+    auto table = ReadCsvDataSet(csv[0], "example.csv");
+    EXPECT_EQ(table->RowCount(), 3);
+    EXPECT_EQ(table->Fields()[2].Type, FieldType::Currency);
+    auto statement = ReadCsvDataSet(csv.at(1), "open-items.csv", kStatementDialect);
+    EXPECT_EQ(statement->CsvDelimiter, ';');
+    EXPECT_EQ(std::get<double>(statement->Value(0, 4)), 1900.02);
+    EXPECT_EQ(FormatValue(statement->Value(1, 3), FieldType::Date, "yyyy-mm-dd"), "2026-01-26");
+}
+
+} // namespace
+} // namespace repex
