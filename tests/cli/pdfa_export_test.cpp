@@ -103,6 +103,53 @@ TEST(PdfaExport, AttachedFilesTravelInAPdfA3) {
     EXPECT_NE(list.Output.find("bills.csv"), std::string::npos) << list.Output;
 }
 
+// A template that names its own attachment: embedded in a PDF/A-3b, said
+// to be left out of a plain PDF, and a missing one refused naming the
+// template's line.
+TEST(PdfaExport, TheTemplatesAttachmentsAreEmbedded) {
+    REQUIRE_REPEX();
+    REQUIRE_PIKEPDF();
+    test::TempDir dir;
+    std::ofstream(dir / "terms.txt") << "Payment within 30 days.\n";
+    std::ofstream(dir / "data.csv") << "NAME\nAlpha\n";
+    auto writeTemplate = [&](const std::string& file) {
+        std::ofstream(dir / "report.xml")
+            << "<report>\n  <attachment file=\"" << file
+            << "\" relationship=\"Supplement\" description=\"Our terms\"/>\n"
+               "  <detail height=\"6\"><dbText field=\"NAME\" width=\"50\" "
+               "height=\"5\"/></detail>\n"
+               "</report>\n";
+    };
+    writeTemplate("terms.txt");
+    const std::string inputs =
+        "--template " + ShellQuote(dir / "report.xml") + " --data " + ShellQuote(dir / "data.csv");
+    auto run = [&](const std::string& args) {
+        return RunTool(ShellQuote(test::RepexProgram()) + " export -q " + inputs + " " + args);
+    };
+    const fs::path archival = dir / "a3.pdf", plain = dir / "plain.pdf";
+    test::ToolResult r = run("--format pdf --pdfa 3b -o " + ShellQuote(archival));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(test::PDFAClauses(archival, 3).Status, 0);
+    test::ToolResult shown =
+        RunTool("qpdf --show-attachment=terms.txt " + ShellQuote(archival), false);
+    EXPECT_EQ(shown.Output, "Payment within 30 days.\n");
+    EXPECT_NE(RunTool("qpdf --list-attachments --verbose " + ShellQuote(archival))
+                  .Output.find("Our terms"),
+              std::string::npos);
+
+    r = run("--format pdf -o " + ShellQuote(plain));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("embedded in a PDF/A-3b only"), std::string::npos) << r.Output;
+
+    writeTemplate("none.txt");
+    r = run("--format pdf --pdfa 3b -o " + ShellQuote(dir / "missing.pdf"));
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Output.find("report.xml:2: "), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("none.txt: the attachment does not exist"), std::string::npos)
+        << r.Output;
+    EXPECT_FALSE(fs::exists(dir / "missing.pdf"));
+}
+
 TEST(PdfaExport, RequestsAnArchivalFileCannotMeetAreRefusedBeforeAnythingIsWritten) {
     REQUIRE_REPEX();
     test::TempDir dir;

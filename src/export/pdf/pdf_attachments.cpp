@@ -85,29 +85,6 @@ TPDFAttachment LoadAttachment(const TAttachmentSpec& spec) {
     return a;
 }
 
-std::string MimeTypeForName(const std::string& name) {
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".xml", "text/xml"},
-        {".pdf", "application/pdf"},
-        {".csv", "text/csv"},
-        {".txt", "text/plain"},
-        {".json", "application/json"},
-        {".html", "text/html"},
-        {".png", "image/png"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".tif", "image/tiff"},
-        {".tiff", "image/tiff"},
-        {".rtf", "application/rtf"},
-        {".xls", "application/vnd.ms-excel"},
-        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {".zip", "application/zip"},
-    };
-    for (const auto& [ending, type] : kTypes)
-        if (EndsWithIgnoringCase(name, ending)) return type;
-    return "application/octet-stream";
-}
-
 void WriteAttachment(TPDFObjectWriter& w, int fileSpec, const TPDFAttachment& file,
                      const std::tm& jobTime) {
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };

@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "device/document_file.h"
+
 namespace repex {
 
 class TPDFObjectWriter;
 
-struct TPDFAttachment {
-    std::string Name;                         // the file name shown, "factur-x.xml"
-    std::string Data;                         // the file's bytes
-    std::string MimeType;                     // "text/xml"
-    std::string Relationship = "Unspecified"; // Source, Data, Alternative, Supplement, Unspecified
-    std::string Description;                  // empty: none
-    std::tm Modified{};                       // the file's time (the job's for generated files)
-};
+// The file and how it relates to the document (document_file.h).
+using TPDFAttachment = TppDocumentFile;
 
 // One relationship of AFRelationship, matched ignoring case and returned as
 // PDF spells it; empty when `name` is none.
@@ -37,10 +33,6 @@ TAttachmentSpec ParseAttachmentSpec(const std::string& spec);
 // Reads the file of a spec; throws InputError naming the file when it does
 // not exist, is not a regular file or cannot be read.
 TPDFAttachment LoadAttachment(const TAttachmentSpec& spec);
-
-// "application/pdf" for a name ending ".pdf", ...; application/octet-stream
-// for what the list does not know.
-std::string MimeTypeForName(const std::string& name);
 
 // Writes the file specification `fileSpec` and its embedded-file stream.
 void WriteAttachment(TPDFObjectWriter& w, int fileSpec, const TPDFAttachment& file,

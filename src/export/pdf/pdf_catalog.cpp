@@ -8,18 +8,17 @@ namespace repex {
 
 TPDFCatalog::TPDFCatalog(TPDFObjectWriter& w, TPDFALevel level) : w_(w), level_(level) {}
 
-void TPDFCatalog::Write(const std::string& profile, std::vector<TPDFAttachment> attachments) {
+void TPDFCatalog::Write(const std::string& profile, bool showAttachments) {
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-    attachments_ = std::move(attachments);
     int profileObject = 0;
     if (level_.Active()) {
         metadata_ = w_.NewObject();
         profileObject = w_.NewObject();
     }
-    for (size_t i = 0; i < attachments_.size(); ++i)
-        fileSpecs_.push_back(w_.NewObject());
-    if (!attachments_.empty()) names_ = w_.NewObject();
-
+    if (level_.AllowsAttachments()) {
+        associatedFiles_ = w_.NewObject();
+        names_ = w_.NewObject();
+    }
     w_.BeginObject(TPDFObjectWriter::kCatalog);
     w_.WriteLine("<< /Type /Catalog ");
     if (!level_.Active()) {
@@ -30,26 +29,36 @@ void TPDFCatalog::Write(const std::string& profile, std::vector<TPDFAttachment> 
     w_.WriteLine("/Pages 3 0 R ");
     w_.WriteLine("/Metadata " + ref(metadata_));
     w_.WriteLine(OutputIntentsEntry(profileObject));
-    if (!attachments_.empty()) {
+    if (associatedFiles_) {
         // Associated files (PDF/A-3) are listed in /AF as well as in the
         // name tree, which is what readers show in their attachment panel.
-        std::string af = "/AF [";
-        for (int spec : fileSpecs_)
-            af += " " + ref(spec);
-        w_.WriteLine(af + " ]");
+        // Both are written at the end, when every file has arrived.
+        w_.WriteLine("/AF " + ref(associatedFiles_));
         w_.WriteLine("/Names << /EmbeddedFiles " + ref(names_) + " >>");
-        w_.WriteLine("/PageMode /UseAttachments");
+        if (showAttachments) w_.WriteLine("/PageMode /UseAttachments");
     }
     w_.WriteLine(">> ");
     w_.EndObject();
     WriteOutputProfile(w_, profileObject, profile);
 }
 
-void TPDFCatalog::Finish(const TXmpPacket& packet, const std::tm& jobTime) {
+void TPDFCatalog::Finish(const TXmpPacket& packet, const std::tm& jobTime,
+                         const std::vector<TPDFAttachment>& attachments) {
     if (!level_.Active()) return;
-    for (size_t i = 0; i < attachments_.size(); ++i)
-        WriteAttachment(w_, fileSpecs_[i], attachments_[i], jobTime);
-    if (names_) WriteEmbeddedFilesNameTree(w_, names_, attachments_, fileSpecs_);
+    if (associatedFiles_) {
+        std::vector<int> specs;
+        for (size_t i = 0; i < attachments.size(); ++i)
+            specs.push_back(w_.NewObject());
+        for (size_t i = 0; i < attachments.size(); ++i)
+            WriteAttachment(w_, specs[i], attachments[i], jobTime);
+        w_.BeginObject(associatedFiles_);
+        std::string af = "[";
+        for (int spec : specs)
+            af += " " + std::to_string(spec) + " 0 R";
+        w_.WriteLine(af + " ]");
+        w_.EndObject();
+        WriteEmbeddedFilesNameTree(w_, names_, attachments, specs);
+    }
     int length = w_.NewObject();
     w_.WriteUnfilteredStreamObject(
         metadata_, length,

@@ -1,10 +1,10 @@
 // The document catalog (object 1) and the document-level objects it names:
 // for an archival file the XMP metadata stream and the sRGB output intent
-// with its ICC profile, and, for attached files, the associated-files array
-// and the embedded-files name tree. The catalog is written first, when the
-// job starts, so every number it refers to is handed out then; the objects
-// themselves follow when the job ends (the metadata and the attachments) or
-// at once (the output profile).
+// with its ICC profile, and, in a PDF/A-3, the associated-files array and
+// the embedded-files name tree. The catalog is written first, when the job
+// starts, so every number it refers to is handed out then; the output
+// profile follows at once, the rest when the job ends (the files arrive
+// with the pages).
 #pragma once
 
 #include <ctime>
@@ -25,17 +25,18 @@ public:
     TPDFCatalog(TPDFObjectWriter& w, TPDFALevel level);
 
     // Writes object 1. `profile` is the output intent's ICC profile (for an
-    // archival file); `attachments` are the files the job embeds.
-    void Write(const std::string& profile, std::vector<TPDFAttachment> attachments);
-    // Writes the metadata stream and the attachments (when the job ends).
-    void Finish(const TXmpPacket& packet, const std::tm& jobTime);
+    // archival file); `showAttachments` opens a reader on its attachments.
+    void Write(const std::string& profile, bool showAttachments);
+    // Writes the attachments (in a PDF/A-3), the associated-files array, the
+    // name tree and the metadata stream (when the job ends).
+    void Finish(const TXmpPacket& packet, const std::tm& jobTime,
+                const std::vector<TPDFAttachment>& attachments);
 
 private:
     TPDFObjectWriter& w_;
     TPDFALevel level_;
     int metadata_ = 0;
-    std::vector<TPDFAttachment> attachments_;
-    std::vector<int> fileSpecs_;
+    int associatedFiles_ = 0;
     int names_ = 0;
 };
 

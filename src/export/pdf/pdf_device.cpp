@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "export/framework/export_warning.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_images.h"
@@ -83,11 +84,13 @@ void TPDFDevice::BeginJob() {
     PDFA = PDFALevelOf(Options->Conformance);
     ReconcileConformanceOptions(*Options);
     std::string profile;
-    std::vector<TPDFAttachment> attachments;
+    Attachments.clear();
+    documentFiles_.clear();
+    warnedFiles_ = false;
     if (PDFA.Active()) {
         profile = SRGBProfile();
         for (const std::string& spec : Options->Attachments)
-            attachments.push_back(LoadAttachment(ParseAttachmentSpec(spec)));
+            Attachments.push_back(LoadAttachment(ParseAttachmentSpec(spec)));
     }
     TExportDevice::BeginJob();
     ItemsToExport = Options->ItemsToExport;
@@ -116,7 +119,7 @@ void TPDFDevice::BeginJob() {
     if (PDFA.Active()) o.UseExactLengths();
     o.WriteLine(PDFHeaderLines(PDFA));
     catalog_ = std::make_unique<TPDFCatalog>(o, PDFA);
-    catalog_->Write(profile, std::move(attachments));
+    catalog_->Write(profile, !Attachments.empty());
 }
 
 void TPDFDevice::FinishJob() {
@@ -133,7 +136,10 @@ void TPDFDevice::FinishJob() {
         packet.Info = DocumentInfo();
         packet.PDFAPart = PDFA.Part;
         packet.PDFAConformance = PDFA.Level;
-        catalog_->Finish(packet, JobTime);
+        for (const TPDFAttachment& file : Attachments)
+            if (!file.FacturXLevel.empty())
+                packet.Extensions.push_back(FacturXExtensionSchema(file.FacturXLevel));
+        catalog_->Finish(packet, JobTime, Attachments);
     }
     WritePageTree();
     int encryptObject = 0;
@@ -166,6 +172,8 @@ void TPDFDevice::ReleaseJob() noexcept {
     PageTextResources.clear();
     ImageObjects.clear();
     Pictures.Clear();
+    Attachments.clear();
+    documentFiles_.clear();
 }
 
 TPDFDocumentInfo TPDFDevice::DocumentInfo() const {
@@ -249,8 +257,29 @@ void TPDFDevice::WriteTrailer(int encryptObject, uint64_t xrefOffset) {
 
 // Pages --------------------------------------------------------------------
 
+// The files a page brings are embedded in a PDF/A-3b; any other PDF says
+// once that it leaves them out.
+void TPDFDevice::TakeDocumentFiles() {
+    for (const auto& file : Page->DocumentFiles) {
+        if (!file || std::find(documentFiles_.begin(), documentFiles_.end(), file.get()) !=
+                         documentFiles_.end())
+            continue;
+        documentFiles_.push_back(file.get());
+        if (PDFA.AllowsAttachments()) {
+            Attachments.push_back(*file);
+        } else if (!warnedFiles_) {
+            warnedFiles_ = true;
+            ExportWarning("the report's files (" + file->Name +
+                          (file->FacturXLevel.empty() ? "" : ", the e-invoice XML") +
+                          ") are embedded in a PDF/A-3b only (--pdfa 3b); this PDF leaves "
+                          "them out");
+        }
+    }
+}
+
 void TPDFDevice::BeginPage() {
     TExportDevice::BeginPage();
+    TakeDocumentFiles();
     AnnotList.clear();
     PageImages.clear();
     PageBarCodes.clear();

@@ -96,15 +96,21 @@ public:
     TPDFALevel PDFA;
     // What the information dictionary and the XMP metadata say of the file.
     TPDFDocumentInfo DocumentInfo() const;
+    // The files the job embeds: those of pdf.Attachments, then those the
+    // pages bring (DocumentFiles), each once.
+    std::vector<TPDFAttachment> Attachments;
 
 private:
     void WriteInfoDictionary();
     void WritePageTree();
     void WriteTrailer(int encryptObject, uint64_t xrefOffset);
     void ReleaseJob() noexcept;
+    void TakeDocumentFiles();
 
     std::unique_ptr<TPDFObjectWriter> objects_;
     std::unique_ptr<TPDFCatalog> catalog_;
+    std::vector<const TppDocumentFile*> documentFiles_; // the pages' files taken so far
+    bool warnedFiles_ = false;
 };
 
 // "D:" + fourteen digits of the time.

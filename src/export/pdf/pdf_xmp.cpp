@@ -108,6 +108,22 @@ std::string PDFDateTextWithZone(const std::tm& t) {
     return s + ZoneText(t, "'", "'");
 }
 
+TXmpExtensionSchema FacturXExtensionSchema(const std::string& conformanceLevel) {
+    TXmpExtensionSchema s;
+    s.SchemaName = "Factur-X PDFA Extension Schema";
+    s.NamespaceURI = "urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#";
+    s.Prefix = "fx";
+    s.Properties = {
+        {"DocumentFileName", "Text", "external", "name of the embedded XML invoice file",
+         "factur-x.xml"},
+        {"DocumentType", "Text", "external", "INVOICE", "INVOICE"},
+        {"Version", "Text", "external", "The actual version of the Factur-X XML schema", "1.0"},
+        {"ConformanceLevel", "Text", "external",
+         "The conformance level of the embedded Factur-X data", conformanceLevel},
+    };
+    return s;
+}
+
 std::string XmpPacketText(const TXmpPacket& packet) {
     const TPDFDocumentInfo& info = packet.Info;
     std::string out = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"

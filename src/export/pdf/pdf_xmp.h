@@ -42,6 +42,11 @@ struct TXmpPacket {
     std::vector<TXmpExtensionSchema> Extensions;
 };
 
+// The Factur-X (ZUGFeRD 2) schema of a hybrid e-invoice: the embedded
+// file's name (factur-x.xml), its type (INVOICE), the version (1.0) and the
+// conformance level ("EN 16931"), as the buyer's software finds them.
+TXmpExtensionSchema FacturXExtensionSchema(const std::string& conformanceLevel);
+
 // The whole packet, UTF-8, with its xpacket header and a writable trailer.
 std::string XmpPacketText(const TXmpPacket& packet);
 
