@@ -112,6 +112,7 @@ void TPDFDevice::BeginJob() {
     BandByRow = false;
     KidsPerNode = 10;
     PageCount = 0;
+    documentName_.clear();
     if (!FileOpen()) return;
     objects_ = std::make_unique<TPDFObjectWriter>(Output(), FileName(), *Encryption,
                                                   Options->FastCompression ? 1 : 9);
@@ -179,7 +180,7 @@ void TPDFDevice::ReleaseJob() noexcept {
 TPDFDocumentInfo TPDFDevice::DocumentInfo() const {
     const TPDFDeviceOptions& o = *Options;
     TPDFDocumentInfo info;
-    info.Title = o.Title;
+    info.Title = o.Title.empty() ? documentName_ : o.Title;
     info.Author = o.Author;
     info.Subject = o.Subject;
     info.Keywords = o.Keywords;
@@ -288,6 +289,7 @@ void TPDFDevice::BeginPage() {
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
     TPDFObjectWriter& w = Objects();
+    if (PageCount == 0) documentName_ = Page->DocumentName;
     if (PageCount % KidsPerNode == 0) PageNodes.push_back({w.NewObject(), {}});
     ++PageCount;
     int page = w.NewObject();

@@ -111,6 +111,9 @@ private:
     std::unique_ptr<TPDFCatalog> catalog_;
     std::vector<const TppDocumentFile*> documentFiles_; // the pages' files taken so far
     bool warnedFiles_ = false;
+    // The report's document name, from the job's first page: the Title when
+    // the Title option is empty, as the preview window names its report.
+    std::string documentName_;
 };
 
 // "D:" + fourteen digits of the time.
