@@ -13,6 +13,8 @@ build_pkgs=(
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
   fonts-wqy-microhei
+  # The sRGB profile of a PDF/A file's output intent.
+  icc-profiles-free
 )
 # Independent readers the tests open our files with.
 check_pkgs=(
@@ -24,6 +26,10 @@ check_pkgs=(
   xdotool cups-daemon cups-client cups-filters adwaita-icon-theme
   # The peer comparison (bench/peer_compare.py) against pycairo and ReportLab.
   python3-cairo python3-reportlab
+  # PDF/A and e-invoices: the file's objects read clause by clause with
+  # pikepdf, the embedded invoice XML against the EN 16931 rules (an XSLT
+  # 2.0 stylesheet run by Saxon HE).
+  python3-pikepdf python3-fonttools default-jre-headless libsaxonhe-java
 )
 
 want=("${build_pkgs[@]}")

@@ -55,6 +55,9 @@ struct GenerationState {
     bool Holds(const BandTemplate& band) const;
     DateTimeValue PrintTime;
     bool FinalPass = true;
+    // The files the document carries (attachments, the e-invoice XML),
+    // handed over with its first page.
+    TppDocumentFiles DocumentFiles;
 };
 
 } // namespace repex

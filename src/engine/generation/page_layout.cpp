@@ -51,6 +51,7 @@ void PageLayout::StartPage() {
                            : 0;
     runPages_[state_.Run] = state_.PageNo;
     page_->Final = state_.FinalPass;
+    if (page_->AbsolutePageNo == 1) page_->DocumentFiles = state_.DocumentFiles;
     state_.Calcs.ResetPage();
     y_ = t.PageDef.mmMarginTop;
     int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;

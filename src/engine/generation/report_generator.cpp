@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "engine/data/field_value_parser.h"
 #include "engine/expression/report_expressions.h"
@@ -15,6 +18,7 @@
 #include "platform/job_clock.h"
 #include "platform/quoted_excerpt.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -68,6 +72,29 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
     }
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();
+    LoadAttachments();
+}
+
+// The template's attachments, read now: a file that is missing fails the
+// job before a page is made.
+void ReportGenerator::LoadAttachments() {
+    const std::filesystem::path folder = std::filesystem::path(report_.File).parent_path();
+    for (const TemplateAttachment& a : report_.Attachments) {
+        const std::filesystem::path path = folder / a.File;
+        auto file = std::make_shared<TppDocumentFile>();
+        try {
+            file->Data = ReadWholeFile(path.string(), "the attachment");
+        } catch (const InputError& e) {
+            throw InputError(report_.File, a.Line, e.what());
+        }
+        file->Name = path.filename().string();
+        file->MimeType = MimeTypeForName(file->Name);
+        file->Relationship = a.Relationship;
+        file->Description = a.Description;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) localtime_r(&st.st_mtime, &file->Modified);
+        state_.DocumentFiles.push_back(std::move(file));
+    }
 }
 
 DataPipeline& ReportGenerator::NestedPipeline(const std::string& name, int line) {

@@ -60,6 +60,7 @@ private:
 
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
     void CompileExpressions();
+    void LoadAttachments();
     void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
     void WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline, size_t group,
                             int row);
