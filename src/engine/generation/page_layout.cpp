@@ -17,8 +17,14 @@ void MarkPageBand(TppPage& page, int first, TppPageBand band) {
 
 } // namespace
 
-PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept)
-    : state_(state), main_(main), accept_(std::move(accept)) {}
+PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept,
+                       std::vector<DataPipeline*> records)
+    : state_(state), main_(main), accept_(std::move(accept)), printed_(std::move(records)) {}
+
+void PageLayout::Emit(const BandInstance& band, int x) {
+    EmitBand(*page_, band, x, y_);
+    printed_.Printed();
+}
 
 BandInstance PageLayout::BuildFixed(const BandTemplate& band) {
     std::vector<const ComponentTemplate*> items;
@@ -51,6 +57,7 @@ void PageLayout::StartPage() {
                            : 0;
     runPages_[state_.Run] = state_.PageNo;
     page_->Final = state_.FinalPass;
+    printed_.Clear();
     state_.Calcs.ResetPage();
     y_ = t.PageDef.mmMarginTop;
     int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;
@@ -87,6 +94,8 @@ void PageLayout::RestartNumbering() {
 
 void PageLayout::FinishPage(bool last) {
     const ReportTemplate& t = *state_.Template;
+    // The footer shows the page's last record, not the one that opens the next.
+    PrintedRecords::Scope lastRecord(printed_);
     if (main_.PageFooter.Present && state_.Holds(main_.PageFooter)) {
         BandInstance footer = BuildFixed(main_.PageFooter);
         const int first = page_->DrawCommandCount();
@@ -185,7 +194,7 @@ void PageLayout::Place(const std::function<BandInstance()>& build, int left,
     bool printedAny = false; // once part of the band is out, the count stays
     for (int guard = 0; guard < 100000; ++guard) {
         if (band.Height <= Remaining()) {
-            EmitBand(*page_, band, x, y_);
+            Emit(band, x);
             y_ += band.Height;
             return;
         }
@@ -193,7 +202,7 @@ void PageLayout::Place(const std::function<BandInstance()>& build, int left,
         if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
             BandInstance rest;
             if (Split(band, Remaining(), rest)) {
-                EmitBand(*page_, band, x, y_);
+                Emit(band, x);
                 y_ = bottom_;
                 if (rest.Items.empty()) return;
                 printedAny = true;
@@ -203,13 +212,13 @@ void PageLayout::Place(const std::function<BandInstance()>& build, int left,
             }
             if (AtBodyTop()) {
                 // Nothing fits even an empty page: print what is there.
-                EmitBand(*page_, rest, x, y_);
+                Emit(rest, x);
                 y_ = bottom_;
                 return;
             }
         } else if (AtBodyTop()) {
             // Taller than a whole page and not to be cut: it overflows here.
-            EmitBand(*page_, band, x, y_);
+            Emit(band, x);
             y_ = std::min(y_ + band.Height, bottom_);
             return;
         }

@@ -10,13 +10,16 @@
 #include "device/page.h"
 #include "engine/generation/band_instance.h"
 #include "engine/generation/generation_state.h"
+#include "engine/generation/printed_records.h"
 
 namespace repex {
 
 class PageLayout {
 public:
     using Accept = std::function<void(TppPage&)>;
-    PageLayout(GenerationState& state, const ReportSection& main, Accept accept);
+    // `records`: the pipelines the page footer follows (see PrintedRecords).
+    PageLayout(GenerationState& state, const ReportSection& main, Accept accept,
+               std::vector<DataPipeline*> records = {});
 
     void Begin();  // the first page, with its header
     void Finish(); // the last page's footer; the page goes out flagged LastPage
@@ -45,6 +48,7 @@ public:
 
 private:
     void StartPage();
+    void Emit(const BandInstance& band, int x);
     void FinishPage(bool last);
     BandInstance BuildFixed(const BandTemplate& band);
     // Cuts band at `cut`: what fits stays in band, the rest goes to rest.
@@ -58,6 +62,7 @@ private:
     int y_ = 0, bodyTop_ = 0, bottom_ = 0;
     int pagesDone_ = 0;
     std::vector<int> runPages_;
+    PrintedRecords printed_;
 };
 
 } // namespace repex

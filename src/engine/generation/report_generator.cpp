@@ -316,7 +316,12 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
     // A pipeline the report does not run through shows its first record.
     for (const auto& p : pipelines_.All())
         p->SetCurrentRow(!p->Master() && !p->Rows().empty() ? p->Rows().front() : -1);
-    PageLayout layout(state_, report_.Main, accept);
+    std::vector<DataPipeline*> records;
+    for (const auto& p : pipelines_.All())
+        records.push_back(p.get());
+    for (const auto& p : nested_)
+        records.push_back(p.get());
+    PageLayout layout(state_, report_.Main, accept, std::move(records));
     layout_ = &layout;
     open_.clear();
     seen_.clear();
