@@ -42,8 +42,13 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
     return s;
 }
 
-std::string PageCountText(const GenerationState& state) {
-    return state.PageCount > 0 ? std::to_string(state.PageCount) : "?";
+// A page count not known yet (one pass) prints as "?".
+std::string CountText(int count) {
+    return count > 0 ? std::to_string(count) : "?";
+}
+
+std::string PageNumberText(int number, const std::string& fmt) {
+    return fmt.empty() ? std::to_string(number) : FormatFloat(fmt, number);
 }
 
 std::string SystemVariableText(const ComponentTemplate& c, const GenerationState& state,
@@ -52,15 +57,22 @@ std::string SystemVariableText(const ComponentTemplate& c, const GenerationState
     switch (c.Variable) {
     case SystemVariableKind::PageNo:
         type = TppDataType::dtInteger;
-        return fmt.empty() ? std::to_string(state.PageNo) : FormatFloat(fmt, state.PageNo);
+        return PageNumberText(state.PageNo, fmt);
     case SystemVariableKind::PageCount:
         type = TppDataType::dtInteger;
-        if (state.PageCount == 0) return "?";
-        return fmt.empty() ? std::to_string(state.PageCount) : FormatFloat(fmt, state.PageCount);
+        return state.PageCount == 0 ? "?" : PageNumberText(state.PageCount, fmt);
+    case SystemVariableKind::ReportPageNo:
+        type = TppDataType::dtInteger;
+        return PageNumberText(state.AbsolutePageNo, fmt);
+    case SystemVariableKind::ReportPageCount:
+        type = TppDataType::dtInteger;
+        return state.AbsolutePageCount == 0 ? "?" : PageNumberText(state.AbsolutePageCount, fmt);
     case SystemVariableKind::PageNoDesc:
         type = TppDataType::dtString;
-        return Replace(Replace(c.Text, "{page}", std::to_string(state.PageNo)), "{count}",
-                       PageCountText(state));
+        return Replace(Replace(Replace(Replace(c.Text, "{page}", std::to_string(state.PageNo)),
+                                       "{count}", CountText(state.PageCount)),
+                               "{reportPage}", std::to_string(state.AbsolutePageNo)),
+                       "{reportCount}", CountText(state.AbsolutePageCount));
     case SystemVariableKind::PrintDate:
         type = TppDataType::dtDate;
         return FormatDateTime(fmt.empty() ? "yyyy/mm/dd" : fmt, state.PrintTime);
