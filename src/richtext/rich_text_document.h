@@ -69,7 +69,7 @@ private:
 
 // Height in micrometres that positions [start, end) need when laid out at
 // widthMicrons (rounded up).
-int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
+int64_t RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
 
 // The position (exclusive) up to which the text from `start` fits in
 // heightMicrons at widthMicrons, breaking after a whole line; a paragraph

@@ -26,13 +26,8 @@ void CheckBarCodeData(const ComponentTemplate& c, const std::string& data,
     try {
         MeasureBarCode(barCode.Spec(), ScreenPixelsPerInch());
     } catch (const InputError& e) {
-        std::string where = "component \"" + c.Name + "\"";
-        auto b = state.Fields.find(&c);
-        if (b != state.Fields.end() && b->second.Pipeline)
-            where += " (record " + std::to_string(b->second.Pipeline->CurrentRow() + 1) + " of " +
-                     b->second.Pipeline->Source() + ", field " + c.Field + ")";
         throw InputError(state.Template ? state.Template->File : std::string(), c.Line,
-                         where + ": " + e.Problem());
+                         ComponentAndRecord(c, state) + ": " + e.Problem());
     }
 }
 
@@ -102,7 +97,8 @@ void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState&
     if (p.Wrapped) {
         p.Lines = WrapText(m, s.Font, p.Text, p.Width, s.WordWrap);
         if (c.Stretch) {
-            p.Height = std::max<int>(static_cast<int>(p.Lines.size()) * p.LineHeight, c.Height);
+            p.Height =
+                std::max<int64_t>(static_cast<int64_t>(p.Lines.size()) * p.LineHeight, c.Height);
             p.Splittable = true;
         }
     } else if (s.AutoSize) {
@@ -112,7 +108,7 @@ void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState&
         else if (s.Alignment == TTextAlignment::taCentered)
             p.Left += p.Width / 2 - w / 2;
         p.Width = w;
-        p.Height = std::max(p.Height, p.LineHeight);
+        p.Height = std::max<int64_t>(p.Height, p.LineHeight);
     }
 }
 
@@ -135,7 +131,7 @@ void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationSt
     p.StartChar = 0;
     p.EndChar = p.RichText->CharCount();
     if (c.Stretch) {
-        p.Height = std::max(p.RichText->Height(0, p.EndChar, p.Width), c.Height);
+        p.Height = std::max<int64_t>(p.RichText->Height(0, p.EndChar, p.Width), c.Height);
         p.Splittable = true;
     }
 }
@@ -148,6 +144,18 @@ const ComponentExpressions* ExpressionsOf(const ComponentTemplate& c,
 }
 
 } // namespace
+
+std::string ComponentAndRecord(const ComponentTemplate& c, const GenerationState& state,
+                               const DataPipeline* record) {
+    std::string where = "component \"" + c.Name + "\"";
+    auto b = state.Fields.find(&c);
+    const bool field = b != state.Fields.end() && b->second.Pipeline && !c.Field.empty();
+    if (field) record = b->second.Pipeline;
+    if (record && record->CurrentRow() >= 0)
+        where += " (record " + std::to_string(record->CurrentRow() + 1) + " of " +
+                 record->Source() + (field ? ", field " + c.Field : std::string()) + ")";
+    return where;
+}
 
 std::string ComponentText(const ComponentTemplate& c, GenerationState& state, TppDataType& dataType,
                           std::optional<TColor>* formatColor) {
@@ -203,7 +211,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
     band.KeepTogether = keepTogether;
     band.Height = designHeight;
     struct Growth {
-        int DesignBottom, Grow;
+        int64_t DesignBottom, Grow;
     };
     std::vector<Growth> growths;
     for (const ComponentTemplate* c : components) {
@@ -262,21 +270,21 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
             auto n = NumberOf(v);
             p.Checked = n && *n != 0;
         }
-        int grow = p.Height - c->Height;
+        int64_t grow = p.Height - c->Height;
         if (grow > 0) growths.push_back({p.Top + c->Height, grow});
         band.Items.push_back(std::move(p));
     }
     // What lies below a component that grew moves down with it.
-    int bandGrow = 0;
+    int64_t bandGrow = 0;
     for (PlacedComponent& p : band.Items) {
-        int shift = 0;
+        int64_t shift = 0;
         for (const Growth& g : growths)
             if (p.Top >= g.DesignBottom) shift = std::max(shift, g.Grow);
-        int designBottom = p.Top + p.Template->Height;
+        int64_t designBottom = p.Top + p.Template->Height;
         p.Top += shift;
-        bandGrow = std::max(bandGrow, p.Top + p.Height - std::max(designBottom, 0));
+        bandGrow = std::max(bandGrow, p.Top + p.Height - std::max<int64_t>(designBottom, 0));
     }
-    band.Height = designHeight + std::max(bandGrow, 0);
+    band.Height = designHeight + std::max<int64_t>(bandGrow, 0);
     return band;
 }
 

@@ -51,6 +51,10 @@ private:
     void Emit(const BandInstance& band, int x);
     void FinishPage(bool last);
     BandInstance BuildFixed(const BandTemplate& band);
+    // A band that no page can hold: throws InputError naming the template
+    // line of the component that reaches lowest, and its record.
+    [[noreturn]] void FailToFit(const BandInstance& band, const DataPipeline* record,
+                                const std::string& what) const;
     // Cuts band at `cut`: what fits stays in band, the rest goes to rest.
     // False when nothing of the band fits above the cut.
     bool Split(BandInstance& band, int cut, BandInstance& rest);

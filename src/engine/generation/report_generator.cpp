@@ -392,7 +392,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
                 layout_->NewPage();
             if (group.KeepTogether && !layout_->AtBodyTop()) {
-                int height = MeasureGroup(section, pipeline, g, rows, i);
+                int64_t height = MeasureGroup(section, pipeline, g, rows, i);
                 if (height > layout_->Remaining() && height <= layout_->BodyHeight())
                     layout_->NewPage();
             }
@@ -440,7 +440,7 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
     }
 }
 
-int ReportGenerator::BandHeight(const BandTemplate& band) {
+int64_t ReportGenerator::BandHeight(const BandTemplate& band) {
     if (!band.Present) return 0;
     std::vector<const ComponentTemplate*> items;
     for (const ComponentTemplate& c : band.Components)
@@ -448,10 +448,10 @@ int ReportGenerator::BandHeight(const BandTemplate& band) {
     return BuildBand(items, 0, band.Height, band.KeepTogether, state_).Height;
 }
 
-int ReportGenerator::MeasureDetail(const ReportSection& section) {
+int64_t ReportGenerator::MeasureDetail(const ReportSection& section) {
     const BandTemplate& band = section.Detail;
     if (!band.Present) return 0;
-    int height = 0;
+    int64_t height = 0;
     for (const Segment& s : segments_.at(&band)) {
         if (s.SubReport) {
             if (!s.SubReport->Visible) continue;
@@ -466,24 +466,24 @@ int ReportGenerator::MeasureDetail(const ReportSection& section) {
     return height;
 }
 
-int ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
+int64_t ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
     const std::vector<int> rows = pipeline.Rows();
     if (rows.empty()) return 0;
-    int height = BandHeight(section.Title);
+    int64_t height = BandHeight(section.Title);
     for (int row : rows) {
         pipeline.SetCurrentRow(row);
         height += MeasureDetail(section);
     }
-    int groupBands = 0;
+    int64_t groupBands = 0;
     for (const GroupTemplate& g : section.Groups)
         groupBands += BandHeight(g.Header) + BandHeight(g.Footer);
     return height + groupBands + BandHeight(section.Summary);
 }
 
-int ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
-                                  size_t level, const std::vector<int>& rows, size_t start) {
+int64_t ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
+                                      size_t level, const std::vector<int>& rows, size_t start) {
     int saved = pipeline.CurrentRow();
-    int height = 0;
+    int64_t height = 0;
     for (size_t g = level; g < section.Groups.size(); ++g)
         height += BandHeight(section.Groups[g].Header);
     for (size_t i = start; i < rows.size(); ++i) {

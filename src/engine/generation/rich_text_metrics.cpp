@@ -17,7 +17,7 @@ public:
     explicit DocumentMetrics(RichTextDocument document)
         : document_(std::move(document)), measure_(document_) {}
     int CharCount() const override { return measure_.CharCount(); }
-    int Height(int start, int end, int width) const override {
+    int64_t Height(int start, int end, int width) const override {
         return measure_.Height(start, end, width);
     }
     int Fit(int start, int width, int height) const override {

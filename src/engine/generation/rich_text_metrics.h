@@ -3,6 +3,7 @@
 // a height, so rich text can stretch its band and flow across pages.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ class RichTextMetrics {
 public:
     virtual ~RichTextMetrics() = default;
     virtual int CharCount() const = 0;
-    virtual int Height(int start, int end, int widthMicrons) const = 0;
+    // 64-bit: a long text stretches past what 32 bits of micrometres hold.
+    virtual int64_t Height(int start, int end, int widthMicrons) const = 0;
     // The end (exclusive) of the range from `start` that fits the height,
     // breaking after whole lines; `start` itself when not one line fits.
     virtual int Fit(int start, int widthMicrons, int heightMicrons) const = 0;
