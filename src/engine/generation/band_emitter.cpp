@@ -22,6 +22,7 @@ void Box(TppDrawCommand& d, const PlacedComponent& p, int left, int top) {
     d.Width = p.Width;
     d.Height = OnPage(p.Height);
     d.DataType = p.DataType;
+    d.Component = p.Template->Name;
 }
 
 void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {
