@@ -6,6 +6,7 @@
 #include "engine/generation/band_emitter.h"
 #include "engine/generation/display_format.h"
 #include "platform/barcode.h"
+#include "platform/control_characters.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -88,6 +89,27 @@ FieldValue FieldOf(const ComponentTemplate& c, const GenerationState& state, Fie
     return it->second.Pipeline->Value(it->second.FieldIndex);
 }
 
+// The one rule for control characters in report text, counted for the
+// job's warning. Bar-code data keeps them: symbologies encode them (GS1's
+// group separator) and no writer puts the data in a file as text.
+void CountDropped(int64_t dropped, const ComponentTemplate& c, GenerationState& state) {
+    if (dropped == 0) return;
+    if (state.Dropped.Count == 0) state.Dropped.First = ComponentAndRecord(c, state);
+    state.Dropped.Count += dropped;
+}
+
+void NoteRichTextFaults(const RichTextMetrics& text, const ComponentTemplate& c,
+                        GenerationState& state) {
+    const RichTextMetrics::Notes notes = text.Faults();
+    CountDropped(notes.DroppedControls, c, state);
+    if (state.UndefinedRichText.empty() && (notes.UndefinedFont >= 0 || notes.UndefinedColor >= 0))
+        state.UndefinedRichText = UndefinedRichTextWarning(notes, ComponentAndRecord(c, state));
+}
+
+void DropControls(std::string& text, const ComponentTemplate& c, GenerationState& state) {
+    CountDropped(static_cast<int64_t>(DropControlCharacters(text)), c, state);
+}
+
 void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState& state) {
     const TextStyle& s = c.Style;
     TextMeasurer& m = *state.Measurer;
@@ -127,6 +149,7 @@ void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationSt
         p.RichText =
             LoadRichTextMetrics(*p.Rtf, pl.Source() + ": field " + c.Field + " of record " +
                                             std::to_string(pl.CurrentRow() + 1));
+        NoteRichTextFaults(*p.RichText, c, state);
     }
     p.StartChar = 0;
     p.EndChar = p.RichText->CharCount();
@@ -236,6 +259,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
                 if (s.Color) p.Background = s.Color;
                 if (s.FontStyle) p.FontStyle = s.FontStyle;
             }
+            DropControls(p.Text, *c, state);
             LayOutText(p, *c, state);
         } else if (c->Kind == ComponentKind::RichText || c->Kind == ComponentKind::DBRichText) {
             LayOutRichText(p, *c, state);

@@ -155,6 +155,10 @@ void ReportGenerator::WarnIfGroupReturns(const ReportSection& section, DataPipel
         pipeline.Source() + ": the data is not in " + g.Field +
         " order, so the group prints in pieces (sort=\"" + g.Field + "\" on the " +
         (section.Line == report_.Main.Line ? "<report>" : "<subReport>") + " puts it in order)";
+    Warn(message);
+}
+
+void ReportGenerator::Warn(const std::string& message) const {
     if (options_.Warn)
         options_.Warn(message);
     else
@@ -216,8 +220,12 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
         return;
     }
     if (c.Kind == ComponentKind::RichText) {
-        state_.RichTexts[&c] =
+        auto& text = state_.RichTexts[&c] =
             LoadRichTextMetrics(c.Text, report_.File + ":" + std::to_string(c.Line));
+        const RichTextMetrics::Notes notes = text->Faults();
+        if (notes.UndefinedFont >= 0 || notes.UndefinedColor >= 0)
+            Warn(report_.File + ":" + std::to_string(c.Line) + ": " +
+                 UndefinedRichTextWarning(notes, "component \"" + c.Name + "\""));
         return;
     }
     if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group) {
@@ -308,10 +316,17 @@ void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
         state_.RunPageCounts = runPageCounts_;
     }
     RunPass(accept, /*final=*/true);
+    if (const auto& d = state_.Dropped; d.Count > 0)
+        Warn(std::to_string(d.Count) + " control character" + (d.Count == 1 ? "" : "s") +
+             " (below U+0020, other than tab, CR and LF) left out of the report's text, the " +
+             "first in " + d.First);
+    if (!state_.UndefinedRichText.empty()) Warn(state_.UndefinedRichText);
 }
 
 void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool final) {
     state_.FinalPass = final;
+    state_.Dropped = {};
+    state_.UndefinedRichText.clear();
     state_.Calcs.ResetAll();
     // A pipeline the report does not run through shows its first record.
     for (const auto& p : pipelines_.All())

@@ -61,6 +61,8 @@ private:
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
     void CompileExpressions();
     void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
+    // To GeneratorOptions::Warn, else standard error.
+    void Warn(const std::string& message) const;
     void WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline, size_t group,
                             int row);
     void BindBand(const BandTemplate& band, const ReportSection& section, DataPipeline& pipeline);

@@ -19,7 +19,20 @@ public:
     // The end (exclusive) of the range from `start` that fits the height,
     // breaking after whole lines; `start` itself when not one line fits.
     virtual int Fit(int start, int widthMicrons, int heightMicrons) const = 0;
+    // What the text held that does not print as written, for the job's
+    // warnings: control characters, dropped (platform/control_characters.h);
+    // the first font and colour numbers its tables lack (-1: none), for
+    // which the default font and colour stand in.
+    struct Notes {
+        int64_t DroppedControls = 0;
+        int UndefinedFont = -1, UndefinedColor = -1;
+    };
+    virtual Notes Faults() const = 0;
 };
+
+// "rich text of component "Note" names font 5, which its font table lacks:
+// the default font stands in" (and the same for a colour).
+std::string UndefinedRichTextWarning(const RichTextMetrics::Notes& notes, const std::string& who);
 
 // Parses the RTF once; throws InputError naming `what` when it is malformed.
 std::shared_ptr<const RichTextMetrics> LoadRichTextMetrics(std::string_view rtf,

@@ -126,6 +126,10 @@ TEST(StretchHeights, ABandNoPageHoldsFailsNamingItsComponentAndRecord) {
          R"(<detail height="205"><dbText field="ID" width="10" height="5"/>
             <shape name="Box" top="5" width="50" height="200"/></detail>)",
          "t.xml:5: component \"Box\" (record 1 of "},
+        {"a summary taller than the page",
+         R"(<detail height="5"><dbText field="ID" width="10" height="5"/></detail>
+            <summary height="100"><shape name="Tall" width="50" height="100"/></summary>)",
+         "t.xml:5: component \"Tall\""},
         {"a page header taller than the page",
          R"(<pageHeader height="150"><label text="x" width="10" height="5"/></pageHeader>
             <detail height="5"/>)",
