@@ -64,6 +64,13 @@ TEST(ControlCharacters, EveryWriterLeavesThemOutAndTheJobSaysSo) {
             EXPECT_NE(bytes.find("bel"), std::string::npos);
         }
     }
+    // --strict makes the warning a failure, and nothing is written.
+    test::ToolResult strict =
+        test::RunTool(test::RepexProgram().string() + " export -q --strict --template " +
+                      ShellQuote(dir / "t.xml") + " --data " + ShellQuote(dir / "items.csv") +
+                      " --format txt -o " + ShellQuote(dir / "strict.txt"));
+    EXPECT_EQ(strict.Status, 1) << strict.Output;
+    EXPECT_FALSE(fs::exists(dir / "strict.txt"));
     if (test::HaveTool("xmllint")) {
         test::ToolResult x = test::RunTool("xmllint --noout " + ShellQuote(dir / "xhtml") + "/*");
         EXPECT_EQ(x.Status, 0) << x.Output;
