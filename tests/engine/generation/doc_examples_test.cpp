@@ -96,7 +96,7 @@ TEST(DocExamples, FeatureExamplesGenerateOverTheDocumentedData) {
         // What each feature shows for the documented data.
         const char* expected = nested ? "paid 750.50"
                                : xml[i].find("resetPageNo") != std::string::npos
-                                   ? "South, page 1 of 1"
+                                   ? "South, page 1 of 1 (2 of 2)"
                                : xml[i].find("locale") != std::string::npos ? "-436,40"
                                : xml[i].find("sort=") != std::string::npos
                                    ? "North|Nordlicht GmbH|1,900.02|Kälte Technik KG|0.00"
