@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli_error.h"
+#include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
 #include "export/framework/export_warning.h"
 #include "platform/codepage.h"
@@ -41,6 +42,9 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
                    "The detail data file (DBPipeline3), linked by the key");
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
     cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
+    cmd.add_option("--input-root", args.InputRoot,
+                   "Every file the template or the INI names (pictures, rich text, data) must "
+                   "lie inside this folder, links followed");
     cmd.add_option("--csv-delimiter", args.CsvDelimiter,
                    "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)")
         ->check([](const std::string& v) -> std::string {
@@ -87,6 +91,7 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         throw UsageError("only one input can be read from standard input (\"-\")");
     if (a.Ini == "-")
         throw UsageError("--ini - is not supported: the INI names files beside itself");
+    if (!a.InputRoot.empty()) SetInputRoot(a.InputRoot);
     InputFiles in;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);

@@ -166,13 +166,22 @@ std::vector<PaletteEntry> OwnPalette(const Bitmap& bitmap, size_t entries) {
     return palette;
 }
 
-void ReduceToOwnPalette(Bitmap& bitmap) {
-    std::vector<PaletteEntry> palette = OwnPalette(bitmap);
-    bitmap.SetPixelFormat(TPixelFormat::pf8bit, palette);
+void ReduceToPixelFormat(Bitmap& bitmap, TPixelFormat format) {
+    if (format != TPixelFormat::pf4bit && format != TPixelFormat::pf8bit) {
+        bitmap.SetPixelFormat(format);
+        return;
+    }
+    const size_t entries = format == TPixelFormat::pf4bit ? 16 : 256;
+    std::vector<PaletteEntry> palette = OwnPalette(bitmap, entries);
+    bitmap.SetPixelFormat(format, palette);
     // The padding comes after the mapping, so no pixel takes a black that
     // the picture did not have.
-    palette.resize(256, PaletteEntry{});
+    palette.resize(entries, PaletteEntry{});
     bitmap.SetPalette(std::move(palette));
+}
+
+void ReduceToOwnPalette(Bitmap& bitmap) {
+    ReduceToPixelFormat(bitmap, TPixelFormat::pf8bit);
 }
 
 } // namespace repex

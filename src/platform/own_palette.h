@@ -22,4 +22,10 @@ std::vector<PaletteEntry> OwnPalette(const Bitmap& bitmap, size_t entries = 256)
 // nearest entry.
 void ReduceToOwnPalette(Bitmap& bitmap);
 
+// Converts `bitmap` to `format`: pf4bit and pf8bit on the picture's own
+// 16 or 256 colours (padded with black), so that a 4-bit navy logo stays
+// navy instead of going to the nearest of the fixed VGA colours; the other
+// formats as SetPixelFormat converts them.
+void ReduceToPixelFormat(Bitmap& bitmap, TPixelFormat format);
+
 } // namespace repex

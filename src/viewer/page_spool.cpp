@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/temporary_files.h"
 #include "platform/errors.h"
 
 namespace repex::host {
@@ -93,13 +94,12 @@ TppPageDef ReadPageDef(Reader& r) {
 } // namespace
 
 PageSpool::PageSpool() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/repex-pages-XXXXXX";
-    fd_ = mkstemp(pattern.data());
-    if (fd_ < 0)
-        throw Error("Cannot make the preview's page file in " +
-                    pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno));
-    unlink(pattern.c_str());
+    int error = 0;
+    UniqueFd file = CreateUnnamedTemporaryFile(error);
+    if (!file)
+        throw Error("Cannot make the preview's page file in " + TemporaryFolderInMessage() + ": " +
+                    std::strerror(error));
+    fd_ = file.Release();
 }
 
 PageSpool::~PageSpool() {

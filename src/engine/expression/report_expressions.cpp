@@ -2,6 +2,7 @@
 
 #include "engine/generation/generation_state.h"
 #include "platform/ascii.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -134,7 +135,8 @@ const Expression* ReportExpressions::Compile(const std::string& text, DataPipeli
     try {
         compiled_.push_back(std::make_unique<Expression>(Expression::Compile(text, names)));
     } catch (const ExpressionError& e) {
-        throw InputError(report_.File, line, what + " \"" + text + "\": " + e.what());
+        throw InputError(report_.File, line,
+                         what + " " + QuotedExcerpt(text, 60) + ": " + e.what());
     }
     pipelineOf_[compiled_.back().get()] = &pipeline;
     return compiled_.back().get();
@@ -151,7 +153,7 @@ ExprValue ReportExpressions::Evaluate(const Expression& e, int line,
             record = " (record " + std::to_string(it->second->CurrentRow() + 1) + " of " +
                      it->second->Source() + ")";
         throw InputError(report_.File, line,
-                         what + " \"" + e.Text() + "\"" + record + ": " + err.what());
+                         what + " " + QuotedExcerpt(e.Text(), 60) + record + ": " + err.what());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/template/template_element.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -126,12 +127,12 @@ void ReportGenerator::SortPipeline(const ReportSection& section, DataPipeline& p
     for (const SortKey& k : section.Sort) {
         if (!pipeline.OffersField(k.Field))
             throw InputError(report_.File, section.Line,
-                             "sort: the pipeline " + pipeline.UserName() + " has no field \"" +
-                                 k.Field + "\"");
+                             "sort: the pipeline " + pipeline.UserName() + " has no field " +
+                                 QuotedExcerpt(k.Field));
         int index = pipeline.FieldIndex(k.Field);
         if (pipeline.Active() && index < 0)
-            throw InputError(pipeline.Source(), "the data has no field \"" + k.Field +
-                                                    "\", which the template sorts on (" +
+            throw InputError(pipeline.Source(), "the data has no field " + QuotedExcerpt(k.Field) +
+                                                    ", which the template sorts on (" +
                                                     report_.File + ":" +
                                                     std::to_string(section.Line) + ")");
         if (index >= 0) keys.emplace_back(index, k.Descending);
@@ -187,12 +188,12 @@ void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pi
         DataPipeline& gp = g.Pipeline.empty() ? pipeline : PipelineNamed(g.Pipeline, g.Line);
         if (!gp.OffersField(g.Field))
             throw InputError(report_.File, g.Line,
-                             "<group>: the pipeline " + gp.UserName() + " has no field \"" +
-                                 g.Field + "\"");
+                             "<group>: the pipeline " + gp.UserName() + " has no field " +
+                                 QuotedExcerpt(g.Field));
         int index = gp.FieldIndex(g.Field);
         if (gp.Active() && index < 0)
-            throw InputError(gp.Source(), "the data has no field \"" + g.Field +
-                                              "\", which the template groups on (" + report_.File +
+            throw InputError(gp.Source(), "the data has no field " + QuotedExcerpt(g.Field) +
+                                              ", which the template groups on (" + report_.File +
                                               ":" + std::to_string(g.Line) + ")");
         groupFields_[&g] = {&gp, index,
                             index >= 0 ? gp.Data()->Fields()[index].Type : FieldType::String};
@@ -248,12 +249,12 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
     FieldBinding binding{&pipeline, -1, FieldType::String};
     if (!c.Field.empty()) {
         if (!pipeline.OffersField(c.Field))
-            fail("the pipeline " + pipeline.UserName() + " has no field \"" + c.Field + "\"");
+            fail("the pipeline " + pipeline.UserName() + " has no field " + QuotedExcerpt(c.Field));
         binding.FieldIndex = pipeline.FieldIndex(c.Field);
         if (pipeline.Active() && binding.FieldIndex < 0)
-            throw InputError(pipeline.Source(), "the data has no field \"" + c.Field +
-                                                    "\", which the template's component \"" +
-                                                    c.Name + "\" prints (" + report_.File + ":" +
+            throw InputError(pipeline.Source(), "the data has no field " + QuotedExcerpt(c.Field) +
+                                                    ", which the template's component \"" + c.Name +
+                                                    "\" prints (" + report_.File + ":" +
                                                     std::to_string(c.Line) + ")");
         if (binding.FieldIndex >= 0)
             binding.Type = pipeline.Data()->Fields()[binding.FieldIndex].Type;

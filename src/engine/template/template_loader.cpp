@@ -9,6 +9,7 @@
 #include "engine/data/source_text.h"
 #include "engine/expression/expression.h"
 #include "engine/generation/display_format.h"
+#include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_element.h"
 #include "engine/template/template_vocabulary.h"
@@ -96,7 +97,7 @@ private:
         try {
             Expression::Compile(text, anyName);
         } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " \"" + text + "\": " + fault.what());
+            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
         }
         return text;
     }
@@ -297,10 +298,14 @@ private:
         c.Field = required ? e.RequiredString("field") : e.String("field", "");
     }
 
-    std::string RelativeFile(const std::string& name) const {
-        std::filesystem::path p(name);
-        if (p.is_absolute()) return name;
-        return (std::filesystem::path(file_).parent_path() / p).lexically_normal().string();
+    // A file the template names, relative to the template's folder, and
+    // inside the input root when one is set.
+    std::string NamedFile(TemplateElement& e, const ComponentTemplate& c, const std::string& name,
+                          const std::string& what) const {
+        std::string path = ResolveRelativeTo(file_, name);
+        if (!InsideInputRoot(path))
+            e.Fail("component " + QuotedExcerpt(c.Name) + ": " + OutsideInputRoot(what, name));
+        return path;
     }
 
     ComponentTemplate ReadComponent(pugi::xml_node node, BandKind band, ReportSection& s, int depth,
@@ -341,7 +346,7 @@ private:
             c.Style.Color = e.Color("color", clWhite);
             c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
             if (e.Has("file")) {
-                c.SourceFile = RelativeFile(e.String("file"));
+                c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
                 c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
                 if (!Content(e, false).empty())
                     e.Fail("the rich text is given both as a file and as content");
@@ -360,7 +365,7 @@ private:
         case ComponentKind::Image:
         case ComponentKind::DBImage:
             if (c.Kind == ComponentKind::Image) {
-                std::string file = RelativeFile(e.RequiredString("file"));
+                std::string file = NamedFile(e, c, e.RequiredString("file"), "the picture file");
                 c.SourceFile = file;
                 try {
                     c.Picture = TPicture::Load(file);

@@ -215,11 +215,16 @@ TEST_F(SampleReportTest, ExcelXFile) {
             "print(any(c.value == sys.argv[2] for c in cells))\n"
             "print(sorted({c.number_format for c in cells if c.value == 92778.62}))\n"
             "print(sorted({c.number_format for c in cells "
-            "if isinstance(c.value, datetime.datetime)}))' " +
+            "if isinstance(c.value, datetime.datetime)}))\n"
+            "print(sorted({c.number_format for c in cells if c.data_type == \"n\"}))' " +
                 test::ShellQuote(file) + " " + test::ShellQuote(kFirstSupplier),
             false);
         EXPECT_EQ(r.Status, 0) << r.Output;
-        EXPECT_EQ(r.Output, "True\n['00,000.00']\n['\"Printed \"yyyy/mm/dd']\n");
+        // The number formats are the components' display formats: no digits
+        // padded with zeros ("005 invoices" once a cell is edited).
+        EXPECT_EQ(r.Output, "True\n['#,##0.00']\n['\"Printed \"yyyy/mm/dd']\n"
+                            "['\"Page total \"#,##0.00', '\"largest \"#,##0.00', '#,##0.00', "
+                            "'0\" bills\"', '0\" invoices\"']\n");
     }
 }
 
