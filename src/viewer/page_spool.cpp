@@ -121,6 +121,7 @@ void PageSpool::Append(const TppPage& page) {
         auto common = [&](Kind k) {
             w.Raw(k);
             w.Raw(c.Left), w.Raw(c.Top), w.Raw(c.Width), w.Raw(c.Height), w.Raw(c.DataType);
+            w.Str(c.Component);
         };
         if (auto* t = dynamic_cast<const TppDrawText*>(&c)) {
             common(Kind::Text);
@@ -216,6 +217,7 @@ std::unique_ptr<TppPage> PageSpool::Read(int index) const {
         const Kind kind = r.Raw<Kind>();
         auto common = [&](TppDrawCommand& c) {
             r.Get(c.Left), r.Get(c.Top), r.Get(c.Width), r.Get(c.Height), r.Get(c.DataType);
+            c.Component = r.Str();
         };
         switch (kind) {
         case Kind::Text: {
