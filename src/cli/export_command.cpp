@@ -9,6 +9,7 @@
 #include "burst_command.h"
 #include "cli_error.h"
 #include "device/device_registry.h"
+#include "device/output_target.h"
 #include "device/print_job.h"
 #include "engine/generation/display_format.h"
 #include "engine/generation/report_generator.h"
@@ -107,6 +108,37 @@ void ApplyOptions(const ExportArgs& a) {
     }
 }
 
+// What the output is, as the output layer will judge it when it opens it
+// (output_target.h), so the command and the writer never disagree. A FIFO or
+// a character device is a stream like standard output: it keeps its name
+// (/dev/null is not /dev/null.pdf) and the device gets a name with the
+// format's extension, for the format. A file takes the format's extension
+// when it lacks it; a name that cannot be an output (a loop of links, a
+// link another user planted in a sticky folder) is refused before the job.
+void ChooseOutputName(const std::string& output, const std::string& deviceExtension,
+                      const std::string& formatExtension, PrintRequest& request) {
+    if (request.StandardOutput) {
+        request.FileName = "stdout" + (formatExtension.empty() ? deviceExtension : formatExtension);
+        return;
+    }
+    OutputTarget target;
+    std::string reason;
+    if (ResolveOutputTarget(output, target, reason) &&
+        target.TargetKind == OutputTarget::Kind::Stream) {
+        request.Stream = output;
+        request.PrinterName = output;
+        request.FileName = output + (formatExtension.empty() ? deviceExtension : formatExtension);
+        return;
+    }
+    request.FileName = output;
+    if (!formatExtension.empty() && !EndsWithIgnoringCase(output, formatExtension))
+        request.FileName += formatExtension;
+    if (request.FileName == output && !reason.empty())
+        throw PrintError("Unable to open file: " + output + ". (" + reason + ")");
+    if (request.FileName != output && !ResolveOutputTarget(request.FileName, target, reason))
+        throw PrintError("Unable to open file: " + request.FileName + ". (" + reason + ")");
+}
+
 // The device and the output file of the request.
 // With --port the printer file goes to the port: the device writes to
 // dotmatrix.Port when it has no file name. "-" is standard output: the
@@ -137,7 +169,6 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (a.Device.empty() && a.Format.empty())
         throw UsageError("name the device with --device NAME or --format FORMAT");
     request.StandardOutput = a.Output == "-";
-    request.FileName = request.StandardOutput ? "stdout" : a.Output;
     if (request.StandardOutput) request.PrinterName = "standard output";
     std::string extension;
     if (!a.Format.empty()) {
@@ -152,13 +183,7 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (!deviceClass)
         throw UsageError("no device \"" + request.DeviceType +
                          "\" is registered in this build (see repex devices)");
-    if (request.StandardOutput && extension.empty()) extension = "." + deviceClass->FileExtension;
-    // A FIFO or a device keeps its name (/dev/null is not /dev/null.pdf).
-    const std::filesystem::file_status status = std::filesystem::status(request.FileName);
-    const bool stream =
-        std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status);
-    if (!stream && !extension.empty() && !EndsWithIgnoringCase(request.FileName, extension))
-        request.FileName += extension;
+    ChooseOutputName(a.Output, "." + deviceClass->FileExtension, extension, request);
     try {
         request.Pages = PageRange::Parse(a.Pages);
     } catch (const Error& e) {
@@ -172,19 +197,6 @@ void CheckOutputIsNoFolder(const std::string& output) {
     std::error_code ec;
     if (output != "-" && (output.ends_with('/') || std::filesystem::is_directory(output, ec)))
         throw PrintError("Unable to open file: " + output + ". (Is a directory)");
-}
-
-// Writing over an input would destroy it before (or while) it is read.
-void CheckOutputIsNoInput(const PrintRequest& request, const ExportArgs& a) {
-    if (request.StandardOutput) return;
-    const InputFiles in = ResolveInputs(a);
-    for (const std::string& file :
-         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::equivalent(request.FileName, file, ec))
-            throw PrintError("Unable to open file: " + request.FileName +
-                             ". (It is the job's input file " + file + ")");
-    }
 }
 
 // A delimiter the reader chose itself is said, so a wrong guess is seen.
@@ -211,13 +223,14 @@ void RunExport(const ExportArgs& a) {
             throw PrintError(std::string(message) + " (a warning; --strict makes it fail the job)");
         });
     if (a.Burst.Active()) {
-        if (request.StandardOutput)
-            throw UsageError("a burst export writes one file per value: name them with -o, not -");
+        if (request.StandardOutput || !request.Stream.empty())
+            throw UsageError("a burst export writes one file per value: name them with -o, not " +
+                             (request.StandardOutput ? std::string("-") : request.Stream));
         RunBurstExport(a.Burst, a, request, a.Quiet);
         return;
     }
     CheckOutputIsNoFolder(a.Output);
-    CheckOutputIsNoInput(request, a);
+    if (!request.StandardOutput) RefuseJobInputAsOutput(request.FileName, a);
     SetWorkerCount(a.Burst.Jobs); // 0: the cores
     JobInputs in = LoadInputs(a);
     if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
@@ -237,7 +250,9 @@ void RunExport(const ExportArgs& a) {
                          a.Port.c_str(), request.DeviceType.c_str());
         else
             std::fprintf(stderr, "repex: wrote %s (%d %s, %s)\n",
-                         request.StandardOutput ? "standard output" : request.FileName.c_str(),
+                         request.StandardOutput    ? "standard output"
+                         : !request.Stream.empty() ? request.Stream.c_str()
+                                                   : request.FileName.c_str(),
                          pages, noun, request.DeviceType.c_str());
     }
 }

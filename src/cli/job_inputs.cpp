@@ -1,5 +1,7 @@
 #include "job_inputs.h"
 
+#include <filesystem>
+
 #include "cli_error.h"
 #include "engine/template/rpttemp_config.h"
 #include "platform/codepage.h"
@@ -52,6 +54,17 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--date-order", args.DateOrderName,
                    "CSV dates other than year first: dmy (28/02/2026) or mdy (02/28/2026)")
         ->check(CLI::IsMember({"ymd", "dmy", "mdy"}));
+}
+
+void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a) {
+    const InputFiles in = ResolveInputs(a);
+    for (const std::string& file :
+         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
+        std::error_code ec;
+        if (!file.empty() && file != "-" && std::filesystem::equivalent(path, file, ec))
+            throw PrintError("Unable to open file: " + path + ". (It is the job's input file " +
+                             file + ")");
+    }
 }
 
 InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {

@@ -48,6 +48,12 @@ struct InputFiles {
 // will do.
 InputFiles ResolveInputs(const InputArgs& a, bool dataOptional = false);
 
+// Throws PrintError "Unable to open file: <path>. (It is the job's input
+// file <input>)" when `path` is one of the job's input files (the INI, the
+// template, the data files): writing it would destroy it before (or while)
+// it is read.
+void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a);
+
 struct JobInputs {
     ReportTemplate Template;
     LoadedDataSets Data; // what the pipelines read, for more runs over it

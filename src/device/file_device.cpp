@@ -8,8 +8,11 @@ namespace repex {
 
 namespace {
 
-constexpr const char* kStandardOutputTakesOneFile =
-    "standard output takes only formats that write one file: ";
+// "standard output takes only formats that write one file: "
+std::string StreamTakesOneFile(const std::string& stream) {
+    return (stream == "-" ? std::string("standard output") : stream) +
+           " takes only formats that write one file: ";
+}
 
 } // namespace
 
@@ -21,8 +24,8 @@ void TppFileDevice::SetOutputSink(ByteSink* sink) {
     if (!Busy()) callerSink_ = sink;
 }
 
-void TppFileDevice::SetStandardOutput(bool on) {
-    if (!Busy()) standardOutput_ = on;
+void TppFileDevice::SetStreamOutput(const std::string& stream) {
+    if (!Busy()) stream_ = stream;
 }
 
 void TppFileDevice::BeginJob() {
@@ -31,14 +34,14 @@ void TppFileDevice::BeginJob() {
         if (callerSink_) {
             output_ = callerSink_;
         } else {
-            file_ = std::make_unique<OutputFile>(standardOutput_ ? "-" : fileName_,
+            file_ = std::make_unique<OutputFile>(stream_.empty() ? fileName_ : stream_,
                                                  OverwritesOutput ? OutputFile::Access::Overwrites
                                                                   : OutputFile::Access::Sequential);
             output_ = file_.get();
         }
-    } else if (standardOutput_ && !callerSink_) {
-        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() + " writes " +
-                         fileName_ + " as files of its own.");
+    } else if (!stream_.empty() && !callerSink_) {
+        throw PrintError(StreamTakesOneFile(stream_) + DeviceTypeName() + " writes " + fileName_ +
+                         " as files of its own.");
     }
     TppDevice::BeginJob();
 }
@@ -89,9 +92,9 @@ void TppFileDevice::WriteBesideOutput(const std::string& path, std::string_view 
 }
 
 std::unique_ptr<OutputFile> TppFileDevice::OpenBesideOutput(const std::string& path) {
-    if (standardOutput_)
-        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() +
-                         " also writes " + path + ".");
+    if (!stream_.empty())
+        throw PrintError(StreamTakesOneFile(stream_) + DeviceTypeName() + " also writes " + path +
+                         ".");
     return std::make_unique<OutputFile>(path, OutputFile::Access::Sequential,
                                         OutputFile::Role::Beside);
 }

@@ -37,10 +37,13 @@ public:
     // Jobs write into `sink` (not owned; it must outlive the job) instead of
     // a file; nullptr goes back to the file. Ignored while a job runs.
     void SetOutputSink(ByteSink* sink);
-    // Jobs write to standard output; FileName still names the format and
-    // the job in messages. A job that would write files beside its output
-    // is an error. Ignored while a job runs.
-    void SetStandardOutput(bool on);
+    // Jobs write straight through to a stream: standard output ("-"), a
+    // FIFO or a character device (its path); "" goes back to FileName.
+    // FileName still names the format and the job. A stream takes one file,
+    // so a job that would write files beside its output (or only page files
+    // of its own) is an error. Ignored while a job runs.
+    void SetStreamOutput(const std::string& stream);
+    void SetStandardOutput(bool on) { SetStreamOutput(on ? "-" : ""); }
 
     // Throws PrintError "Unable to open file: <name>. (<reason>)".
     void BeginJob() override;
@@ -74,7 +77,7 @@ protected:
 private:
     std::string fileName_;
     ByteSink* callerSink_ = nullptr;
-    bool standardOutput_ = false;
+    std::string stream_; // "-", a FIFO's or a device's path, or ""
     std::unique_ptr<OutputFile> file_;
     ByteSink* output_ = nullptr; // file_ or callerSink_ during a job
     std::vector<std::unique_ptr<OutputFile>> beside_;

@@ -23,6 +23,9 @@ struct PrintRequest {
     std::string FileName;   // for file devices
     // File devices write to standard output; FileName names the format.
     bool StandardOutput = false;
+    // File devices write straight through to this FIFO or character device;
+    // FileName names the format.
+    std::string Stream;
     PageRange Pages;
     std::string PrinterName; // for the progress line; the file name when empty
     std::function<void(const TppPage&, const std::string&)> OnProgress;

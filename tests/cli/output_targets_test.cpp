@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -251,6 +252,157 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
          [&] {
              EXPECT_EQ(ReadWholeFile((dir_ / "in/master.csv").string()),
                        "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& entry : fs::directory_iterator(dir_ / "out"))
+            fs::remove_all(entry.path());
+        std::string command = c.Prepare();
+        if (command.empty()) continue;
+        EXPECT_EQ(Shell(command), c.Status) << Err;
+        EXPECT_NE(Err.find(c.Message), std::string::npos) << Err;
+        c.Check();
+    }
+}
+
+// Targets a careless or hostile user sets up, each made by the test in its
+// own folder: streams with formats of one file and of a file a page, a loop
+// of links, a link another user planted in a sticky folder, a name at the
+// file-name limit, a manifest that names an input or a burst's own file, a
+// manifest whose last line a killed run cut short.
+TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
+    const std::string ref = Reference();
+    const bool root = ::geteuid() == 0;
+    const std::string repex = repex::test::RepexProgram().string();
+    auto exportAs = [&](const std::string& format, const fs::path& output,
+                        const std::string& extra = "") {
+        return "timeout 60 " + repex + " export --template " + In("t.xml") + " --data " +
+               In("master.csv") + " --format " + format + " " + extra + " -o " +
+               ShellQuote(output.string());
+    };
+    auto burst = [&](const std::string& extra) {
+        return "timeout 60 " + repex + " export -q --template " + In("t.xml") + " --data " +
+               In("master.csv") + " --format txt --split-by PROVIDER_ID -o " +
+               ShellQuote(Out("{PROVIDER_ID}.txt").string()) + " " + extra;
+    };
+    auto makeNode = [&](const std::string& name) {
+        if (::mknod(Out(name).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) return true;
+        std::printf("[ SKIPPED  ] a device-node row: mknod was refused (%s)\n",
+                    std::strerror(errno));
+        return false;
+    };
+    const std::string longName = std::string(251, 'n') + ".txt"; // 255 bytes, the limit
+    const std::string cutLine = "{\"path\":\"" + Out("P1.txt").string() + "\",\"ke";
+    struct Case {
+        std::string Name;
+        std::function<std::string()> Prepare; // "" skips the row
+        int Status;
+        std::string Message;
+        std::function<void()> Check;
+    };
+    const Case cases[] = {
+        {"a FIFO takes a format of one file",
+         [&] {
+             EXPECT_EQ(::mkfifo(Out("fifo").c_str(), 0600), 0);
+             return "cat " + ShellQuote(Out("fifo").string()) + " > " +
+                    ShellQuote(Out("received").string()) + " & " +
+                    exportAs("tif", Out("fifo"), "-q") + "; s=$?; wait; exit $s";
+         },
+         0, "",
+         [&] {
+             EXPECT_EQ(ReadWholeFile(Out("received").string()).substr(0, 4),
+                       std::string("II*\0", 4));
+             EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"fifo", "received"}));
+         }},
+        {"a FIFO refuses a format of a file a page",
+         [&] {
+             EXPECT_EQ(::mkfifo(Out("fifo").c_str(), 0600), 0);
+             return exportAs("bmp", Out("fifo"));
+         },
+         1, "takes only formats that write one file",
+         [&] { EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"fifo"}); }},
+        {"a device takes a format of one file",
+         [&] { return makeNode("null") ? exportAs("tif", Out("null"), "-q") : ""; }, 0, "",
+         [&] { EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"null"}); }},
+        {"a device refuses a format of a file a page",
+         [&] { return makeNode("null") ? exportAs("jpg", Out("null")) : ""; }, 1,
+         "takes only formats that write one file",
+         [&] { EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"null"}); }},
+        {"a loop of symbolic links",
+         [&] {
+             fs::create_symlink("b.txt", Out("a.txt"));
+             fs::create_symlink("a.txt", Out("b.txt"));
+             return exportAs("txt", Out("a.txt"));
+         },
+         1,
+         "Unable to open file: " + Out("a.txt").string() + ". (Too many levels of symbolic links)",
+         [&] {
+             EXPECT_EQ(Err.find("internal error"), std::string::npos) << Err;
+             EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"a.txt", "b.txt"}));
+         }},
+        {"a link another user planted in a sticky folder",
+         [&]() -> std::string {
+             if (!root) {
+                 std::printf("[ SKIPPED  ] the planted-link row: only root can give a link "
+                             "to another user\n");
+                 return "";
+             }
+             fs::create_directories(Out("sticky"));
+             fs::permissions(Out("sticky"), fs::perms(01777));
+             Write("out/victim", "not to be touched");
+             fs::create_symlink("../victim", Out("sticky/report.txt"));
+             EXPECT_EQ(::lchown(Out("sticky/report.txt").c_str(), 65534, 65534), 0);
+             return exportAs("txt", Out("sticky/report.txt"));
+         },
+         1, "belongs to user 65534, neither the folder's owner nor you, and is not followed",
+         [&] {
+             EXPECT_EQ(ReadWholeFile(Out("victim").string()), "not to be touched");
+             EXPECT_EQ(Names(Out("sticky")), std::set<std::string>{"report.txt"});
+         }},
+        {"the caller's own link in a sticky folder",
+         [&] {
+             fs::create_directories(Out("sticky"));
+             fs::permissions(Out("sticky"), fs::perms(01777));
+             fs::create_symlink("../mine.txt", Out("sticky/report.txt"));
+             return exportAs("txt", Out("sticky/report.txt"), "-q");
+         },
+         0, "", [&] { EXPECT_EQ(ReadWholeFile(Out("mine.txt").string()), ref); }},
+        {"a name at the file-name limit", [&] { return exportAs("txt", Out(longName), "-q"); }, 0,
+         "",
+         [&] {
+             EXPECT_EQ(ReadWholeFile(Out(longName).string()), ref);
+             EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{longName});
+         }},
+        {"a manifest naming the data file", [&] { return burst("--manifest " + In("master.csv")); },
+         1, "(It is the job's input file",
+         [&] {
+             EXPECT_EQ(ReadWholeFile((dir_ / "in/master.csv").string()),
+                       "PROVIDER_ID,PROVIDER_NAME\nP1,Alpha Supplies\nP2,Beta Parts\n");
+             EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+         }},
+        {"a manifest named like a file of the burst",
+         [&] { return burst("--manifest " + ShellQuote(Out("P2.txt").string())); }, 2,
+         "name the manifest apart from the burst's files",
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"resuming after a manifest line cut short",
+         [&] {
+             Write("out/m.jsonl", cutLine);
+             return burst("--manifest " + ShellQuote(Out("m.jsonl").string()) + " --resume");
+         },
+         0, "the last line was cut short",
+         [&] {
+             std::istringstream lines(ReadWholeFile(Out("m.jsonl").string()));
+             std::string line;
+             std::getline(lines, line);
+             EXPECT_EQ(line, cutLine);
+             int whole = 0;
+             while (std::getline(lines, line)) {
+                 EXPECT_TRUE(line.starts_with("{\"path\":") && line.ends_with("}")) << line;
+                 ++whole;
+             }
+             EXPECT_EQ(whole, 2);
+             EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"P1.txt", "P2.txt", "m.jsonl"}));
          }},
     };
     for (const Case& c : cases) {

@@ -450,6 +450,42 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
     }
 }
 
+// A bitmap whose 52-byte header names an alpha mask that lies past the
+// file's end is refused with the reason, from a template's picture and from
+// a picture field of the data alike (under the sanitizers: no over-read).
+TEST_F(RepexCommand, ACutBitmapHeaderIsAClearError) {
+    if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
+    std::string bmp = std::string("BM\x44\0\0\0\0\0\0\0\x42\0\0\0\x34\0\0\0", 18) +
+                      std::string("\x01\0\0\0\x01\0\0\0\x01\0\x20\0\x06\0\0\0", 16);
+    bmp.resize(68, '\x40');
+    Write("cut.bmp", bmp);
+    Write("picture.xml", "<report>\n<detail height=\"5\"><image file=\"cut.bmp\" width=\"9\" "
+                         "height=\"5\"/></detail></report>\n");
+    Write("field.xml", "<report>\n<detail height=\"5\"><dbImage field=\"LOGO\" width=\"9\" "
+                       "height=\"5\"/></detail></report>\n");
+    // A picture field holds base64 (68 bytes: 22 groups and two padded bytes).
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (size_t i = 0; i < bmp.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bmp[i])) << 16;
+        if (i + 1 < bmp.size()) v |= uint32_t(uint8_t(bmp[i + 1])) << 8;
+        if (i + 2 < bmp.size()) v |= uint8_t(bmp[i + 2]);
+        const size_t digits = std::min<size_t>(bmp.size() - i, 3) + 1;
+        for (size_t k = 0; k < 4; ++k)
+            base64 += k < digits ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    Write("logos.csv", "NAME,LOGO:bin.hex/Graphics\nA," + base64 + "\n");
+    for (const char* t : {"picture.xml", "field.xml"}) {
+        SCOPED_TRACE(t);
+        Result r = RunRepex("export --template " + Path(t) + " --data " + Path("logos.csv") +
+                            " --format txt -o " + Path("o"));
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find("Cannot decode picture"), std::string::npos) << r.Output;
+        EXPECT_NE(r.Output.find("truncated data"), std::string::npos) << r.Output;
+    }
+}
+
 // A code page the system cannot convert is named with where it was given.
 TEST_F(RepexCommand, AnUnsupportedCodePageNamesItsSource) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";

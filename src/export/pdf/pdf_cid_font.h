@@ -27,6 +27,8 @@ public:
 
     const FaceRef& Face() const { return face_; }
     bool Covers(std::u32string_view chars) const;
+    // Whether the face itself is bold (else a bold text in it is emboldened).
+    bool IsBold() const { return font_->IsBold(); }
     // Adds the glyphs of the text to the subset.
     void Use(std::u32string_view chars);
     // "<...>": the text's glyph ids, two bytes each.

@@ -90,6 +90,7 @@ void TPDFDevice::BeginJob() {
     BandByRow = false;
     KidsPerNode = 10;
     PageCount = 0;
+    documentName_.clear();
     if (!FileOpen()) return;
     objects_ = std::make_unique<TPDFObjectWriter>(Output(), FileName(), *Encryption,
                                                   Options->FastCompression ? 1 : 9);
@@ -147,7 +148,7 @@ void TPDFDevice::WriteInfoDictionary() {
     const std::pair<const char*, std::string> entries[] = {
         {"/Creator (", o.Creator},
         {"/CreationDate (", PDFDateText(JobTime)},
-        {"/Title (", o.Title},
+        {"/Title (", o.Title.empty() ? documentName_ : o.Title},
         {"/Author (", o.Author},
         {"/Producer (", std::string(kProductName) + " " + ProductVersion()},
         {"/Keywords (", o.Keywords},
@@ -214,6 +215,7 @@ void TPDFDevice::BeginPage() {
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
     TPDFObjectWriter& w = Objects();
+    if (PageCount == 0) documentName_ = Page->DocumentName;
     if (PageCount % KidsPerNode == 0) PageNodes.push_back({w.NewObject(), {}});
     ++PageCount;
     int page = w.NewObject();

@@ -98,6 +98,9 @@ private:
     void ReleaseJob() noexcept;
 
     std::unique_ptr<TPDFObjectWriter> objects_;
+    // The report's document name, from the job's first page: the Title when
+    // the Title option is empty, as the preview window names its report.
+    std::string documentName_;
 };
 
 // "D:" + fourteen digits of the time.

@@ -323,6 +323,14 @@ long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
     return sum;
 }
 
+bool TPDFFonts::SyntheticBold(int resource, const TFont& font) const {
+    if (!(font.Style & fsBold) || resource < 0) return false;
+    const TFontInfo& info = *list_.at(size_t(resource));
+    if (info.Composite) return !info.Composite->IsBold();
+    // A standard Type 1 name (Helvetica-Bold) is bold in every reader.
+    return info.IsTrueType && FontService::Instance().Face(info.FaceName, info.Style).SyntheticBold;
+}
+
 long double TPDFFonts::FontLineHeight(const TFont& font) {
     TFont screen = font;
     screen.PixelsPerInch = ScreenPixelsPerInch();

@@ -192,6 +192,12 @@ TTrueTypeFont::Metrics TTrueTypeFont::DescriptorMetrics() const {
     return m;
 }
 
+bool TTrueTypeFont::IsBold() const {
+    std::string_view os2 = TableData("OS/2"), head = TableData("head");
+    if (os2.size() >= 64) return (ReadBE16(os2, 62) & 0x20) != 0;
+    return head.size() >= 46 && (ReadBE16(head, 44) & 0x01) != 0;
+}
+
 std::string
 TTrueTypeFont::Assemble(const std::unordered_map<std::string, std::string>& tables) const {
     std::vector<std::string> tags;

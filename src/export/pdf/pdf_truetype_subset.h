@@ -46,6 +46,10 @@ public:
         bool FixedPitch = false;
     };
     Metrics DescriptorMetrics() const;
+    // Whether the face is a bold one, as FreeType decides it: the OS/2
+    // table's bold bit, else the head table's (macStyle) when there is no
+    // OS/2 table.
+    bool IsBold() const;
 
     // The face as a standalone font file.
     std::string Standalone() const;
