@@ -14,8 +14,6 @@ namespace repex {
 
 namespace {
 
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 // The name inside a double-quoted attribute.
 std::string AttributeText(const std::string& s) {
     std::string out;
@@ -169,7 +167,7 @@ private:
         DecodePending();
         skip_ = 0;
         if (run_.empty()) return;
-        std::string text = ReplaceAllText(run_, kWrapMarker, "");
+        std::string text = WithoutWrapMarkers(run_);
         run_.clear();
         if (text.empty()) return;
         if (state_->Bold) out_ += "<b>";

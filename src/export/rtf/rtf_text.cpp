@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
+#include "export/framework/conversions.h"
 #include "platform/codepage.h"
 #include "platform/units.h"
 
 namespace repex {
 
 namespace {
-
-// "$" and the pilcrow mark places in the engine's wrapped text.
-constexpr std::string_view kMarker = "$\xC2\xB6";
 
 void AppendHex(std::string& out, uint8_t b) {
     static const char kHex[] = "0123456789abcdef";
@@ -41,13 +39,6 @@ void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
     }
 }
 
-std::string WithoutMarkers(std::string_view utf8) {
-    std::string s(utf8);
-    for (size_t at = s.find(kMarker); at != std::string::npos; at = s.find(kMarker, at))
-        s.erase(at, kMarker.size());
-    return s;
-}
-
 } // namespace
 
 std::string RTFColorDigits(TColor color) {
@@ -73,7 +64,7 @@ std::string RTFTextEncoder::CharsetWord(bool symbolFont) const {
 std::string RTFTextEncoder::Text(std::string_view utf8) const {
     std::string out;
     bool wide = false;
-    for (char32_t c : Utf8ToUtf32(WithoutMarkers(utf8))) {
+    for (char32_t c : Utf8ToUtf32(WithoutWrapMarkers(utf8))) {
         if (AppendAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
