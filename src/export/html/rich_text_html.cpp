@@ -18,22 +18,11 @@ namespace {
 std::string AttributeText(const std::string& s) {
     std::string out;
     for (char c : s) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
+        const char* entity = MarkupEntity(c);
+        if (entity)
+            out += entity;
+        else
             out += c;
-        }
     }
     return out;
 }
