@@ -19,7 +19,7 @@ namespace {
 
 Gdk::RGBA ToRgba(TColor c) {
     Gdk::RGBA rgba;
-    rgba.set_rgba((c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    rgba.set_rgba(RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
     return rgba;
 }
 

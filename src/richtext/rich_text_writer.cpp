@@ -90,8 +90,8 @@ private:
     void WriteColorTable(std::string& out) {
         out += "{\\colortbl ;";
         for (TColor c : colors_)
-            out += "\\red" + Number(c & 0xFF) + "\\green" + Number((c >> 8) & 0xFF) + "\\blue" +
-                   Number((c >> 16) & 0xFF) + ";";
+            out += "\\red" + Number(RedOf(c)) + "\\green" + Number(GreenOf(c)) + "\\blue" +
+                   Number(BlueOf(c)) + ";";
         out += "}\r\n";
     }
 

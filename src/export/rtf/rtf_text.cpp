@@ -42,10 +42,9 @@ void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
 } // namespace
 
 std::string RTFColorDigits(TColor color) {
-    TColor c = ResolveColor(color);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
-                  unsigned((c >> 16) & 0xFF));
+    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(RedOf(color)), unsigned(GreenOf(color)),
+                  unsigned(BlueOf(color)));
     return buf;
 }
 
