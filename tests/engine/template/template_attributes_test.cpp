@@ -19,15 +19,8 @@ const std::string kLogo = std::string(REPEX_SOURCE_DIR) + "/samples/bills/logo.p
 
 // What an element of the kind needs besides the attribute under test.
 std::string Needs(ComponentKind kind) {
+    if (NewComponent(kind).IsDataAware() || kind == ComponentKind::DBCalc) return R"( field="F")";
     switch (kind) {
-    case ComponentKind::DBText:
-    case ComponentKind::DBMemo:
-    case ComponentKind::DBRichText:
-    case ComponentKind::DBImage:
-    case ComponentKind::DBBarCode:
-    case ComponentKind::DBCheckBox:
-    case ComponentKind::DBCalc:
-        return R"( field="F")";
     case ComponentKind::BarCode:
         return R"( data="1")";
     case ComponentKind::Image:
