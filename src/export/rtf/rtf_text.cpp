@@ -5,41 +5,9 @@
 #include "export/framework/conversions.h"
 #include "platform/codepage.h"
 #include "platform/units.h"
+#include "richtext/rtf_escapes.h"
 
 namespace repex {
-
-namespace {
-
-void AppendHex(std::string& out, uint8_t b) {
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\'";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
-
-bool AppendAscii(std::string& out, char32_t c) {
-    if (c >= 0x80) return false;
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += char(c);
-    return true;
-}
-
-// "\uN" for a character, as signed 16-bit units (two for characters past
-// the Basic Multilingual Plane), each followed by `fallback`.
-void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
-    auto unit = [&](unsigned u) {
-        out += "\\u" + std::to_string(u > 32767 ? int(u) - 65536 : int(u));
-        out += fallback;
-    };
-    if (c >= 0x10000) {
-        unit(0xD800 + ((c - 0x10000) >> 10));
-        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        unit(unsigned(c));
-    }
-}
-
-} // namespace
 
 std::string RTFColorDigits(TColor color) {
     char buf[16];
@@ -64,7 +32,7 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
     std::string out;
     bool wide = false;
     for (char32_t c : Utf8ToUtf32(WithoutWrapMarkers(utf8))) {
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = CanEncode(one, codePage_) ? EncodeToCodePage(one, codePage_) : "";
@@ -74,17 +42,17 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
             if (bytes.size() == 1)
                 out += bytes;
             else
-                AppendUnicode(out, c, "?");
+                AppendRtfUnicode(out, c, "?");
             continue;
         }
         wide = true;
         std::string fallback;
         for (size_t i = 0; i < 2; ++i)
             if (i < bytes.size())
-                AppendHex(fallback, uint8_t(bytes[i]));
+                AppendRtfHex(fallback, uint8_t(bytes[i]));
             else
                 fallback += '?';
-        AppendUnicode(out, c, c >= 0x10000 ? "??" : fallback);
+        AppendRtfUnicode(out, c, c >= 0x10000 ? "??" : fallback);
     }
     return wide ? "{\\uc2 " + out + "}" : out;
 }
@@ -92,10 +60,10 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
 std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
         if (doubleByte_)
-            AppendHex(out, b);
+            AppendRtfHex(out, b);
         else
             out += char(b);
     }
@@ -106,13 +74,13 @@ std::string RTFTextEncoder::FontName(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         if (c == ';') continue; // ends the name
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = EncodeToCodePage(one, codePage_);
         for (char b : bytes)
             if (doubleByte_)
-                AppendHex(out, uint8_t(b));
+                AppendRtfHex(out, uint8_t(b));
             else
                 out += b;
     }
@@ -124,9 +92,9 @@ std::string RTFTextEncoder::Bytes(std::string_view bytes) const {
     for (char b : bytes) {
         uint8_t u = uint8_t(b);
         if (u < 0x80)
-            AppendAscii(out, u);
+            AppendRtfAscii(out, u);
         else if (doubleByte_)
-            AppendHex(out, u);
+            AppendRtfHex(out, u);
         else
             out += b;
     }
