@@ -14,28 +14,15 @@ namespace repex {
 
 namespace {
 
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 // The name inside a double-quoted attribute.
 std::string AttributeText(const std::string& s) {
     std::string out;
     for (char c : s) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
+        const char* entity = MarkupEntity(c);
+        if (entity)
+            out += entity;
+        else
             out += c;
-        }
     }
     return out;
 }
@@ -172,7 +159,7 @@ private:
         DecodePending();
         skip_ = 0;
         if (run_.empty()) return;
-        std::string text = ReplaceAllText(run_, kWrapMarker, "");
+        std::string text = WithoutWrapMarkers(run_);
         run_.clear();
         if (text.empty()) return;
         if (state_->Bold) out_ += "<b>";

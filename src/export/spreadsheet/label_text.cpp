@@ -10,9 +10,6 @@ namespace repex {
 
 namespace {
 
-// "$" and the pilcrow: where the engine marked places in wrapped text.
-constexpr std::string_view kMarkerPair = "$\xC2\xB6";
-
 bool IsContinuationByte(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
@@ -53,7 +50,7 @@ std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFla
         text = ReplaceAllText(text, "\r\n", " ");
     else
         text = ReplaceAllText(text, "\r", " ");
-    return ReplaceAllText(text, kMarkerPair, "");
+    return WithoutWrapMarkers(text);
 }
 
 std::string PlainLabelText(std::string_view text) {
@@ -65,7 +62,7 @@ std::string RichLabelText(std::string_view plainText, bool* cut) {
     if (cut && kept.size() < plainText.size()) *cut = true;
     std::string text = ReplaceAllText(kept, "\r\n", " ");
     text = ReplaceAllText(text, "\r", "");
-    return ReplaceAllText(text, kMarkerPair, "");
+    return WithoutWrapMarkers(text);
 }
 
 std::string EncodeLabel(std::string_view utf8) {
