@@ -3,9 +3,14 @@
 # the same invoice-list page (60 texts, 10 rules, a filled rectangle; ten
 # invoices of two lines each, the amounts right-aligned) x 1,000 and x 10,000
 # pages from the same CSV file,
-#   PDF:      repex --format pdf, a pycairo script, a ReportLab script
-#   pictures: repex --format tif and bmp (8 bits, 96 ppi) against pdftoppm
-#             rendering repex's PDF of the same pages to TIFF and to PPM
+#   PDF:      repex --format pdf, a pycairo script, a ReportLab script; both
+#             peers embed a subset of the font, so repex is timed with its
+#             default (Arial not embedded) and with Arial embedded as a subset
+#             (pdf.FontsToEmbed=Arial)
+#   pictures: repex --format tif and bmp (8 bits, 96 ppi) and grey TIFF
+#             (graphic.GrayScale) against pdftoppm rendering repex's PDF of the same pages:
+#             its TIFF uncompressed and PackBits, its PPM, and in grey its
+#             TIFF and PGM
 # for --jobs 1 and for every core. Each contender runs in turn, RUNS times,
 # and the script prints each one's median time and its ratio to the peer.
 # repex with the discarding device (--device NullFile) is timed too: the
@@ -207,28 +212,51 @@ def print_machine(runs):
           f"load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {runs} runs each, medians")
 
 
-def compare_pictures(rx, folder, pages, ppi, jobs, runs):
-    """repex's 8-bit TIFF and BMP against pdftoppm rendering repex's PDF of
-    the same pages at `ppi`; rx(jobs, *args) is the repex command for the
-    folder's inputs. Prints the medians and each one's ratio to pdftoppm
-    (a bitmap to the PPM pdftoppm writes, a TIFF to its TIFF)."""
+# pdftoppm's outputs, and which of them each repex output is set against:
+# repex's 8-bit TIFF is PackBits-compressed, so beside pdftoppm's default
+# (uncompressed 24-bit) TIFF it meets pdftoppm's PackBits TIFF; repex's grey
+# TIFF is 8-bit uncompressed, as pdftoppm's grey TIFF is; a bitmap meets the
+# PPM, and in grey the PGM (the same 8 bits a pixel as repex's 8-bit BMP).
+PDFTOPPM = {
+    "pdftoppm tiff": ["-tiff"],
+    "pdftoppm tiff packbits": ["-tiff", "-tiffcompression", "packbits"],
+    "pdftoppm ppm": [],
+    "pdftoppm grey tiff": ["-gray", "-tiff"],
+    "pdftoppm grey pgm": ["-gray"],
+}
+PEERS = {
+    "tif": ["pdftoppm tiff", "pdftoppm tiff packbits"],
+    "bmp": ["pdftoppm ppm", "pdftoppm grey pgm"],
+    "grey tif": ["pdftoppm grey tiff"],
+}
+
+
+def compare_pictures(rx, folder, pages, ppi, jobs, runs, grey=True):
+    """repex's 8-bit TIFF and BMP (and, with `grey`, its grey ones) against
+    pdftoppm rendering repex's PDF of the same pages at `ppi`; rx(jobs,
+    *args) is the repex command for the folder's inputs. Prints the medians
+    and each one's ratio to the pdftoppm outputs it is set against (PEERS)."""
     pdf = os.path.join(folder, "source.pdf")  # not "pic...": those are removed after each run
     timed(rx(jobs[-1], "--format", "pdf", "-o", pdf))
     clean = remove_pictures(folder)
     out = os.path.join(folder, "picp")
-    contenders = {
-        "pdftoppm tiff": (["pdftoppm", "-r", str(ppi), "-tiff", pdf, out], clean),
-        "pdftoppm ppm": (["pdftoppm", "-r", str(ppi), pdf, out], clean)}
+    contenders = {name: (["pdftoppm", "-r", str(ppi), *args, pdf, out], clean)
+                  for name, args in PDFTOPPM.items() if grey or "grey" not in name}
+    kinds = [k for k in PEERS if grey or not k.startswith("grey")]
     for j in jobs:
-        for fmt in ("tif", "bmp"):
-            contenders[f"repex {fmt} --jobs {j}"] = (
-                rx(j, "--format", fmt, "-o", os.path.join(folder, f"pic{j}.{fmt}")), clean)
+        for kind in kinds:
+            fmt = kind.split()[-1]
+            extra = ["--option", "graphic.GrayScale=true"] if kind.startswith("grey") else []
+            contenders[f"repex {kind} --jobs {j}"] = (
+                rx(j, "--format", fmt, *extra, "-o", os.path.join(folder, f"pic{j}.{fmt}")), clean)
     t = measure(contenders, runs)
     print(f"\npictures at {ppi} ppi, {pages} pages")
     for name, s in t.items():
-        bitmap = "bmp" in name or name.endswith("ppm")
-        peer = t["pdftoppm ppm"] if bitmap else t["pdftoppm tiff"]
-        print(f"  {name:18} {s:8.3f} s   {s / peer:5.2f} x pdftoppm")
+        line = f"  {name:26} {s:8.3f} s"
+        if name.startswith("repex"):
+            kind = name[len("repex "):name.index(" --jobs")]
+            line += "".join(f"   {s / t[p]:5.2f} x {p[len('pdftoppm '):]}" for p in PEERS[kind])
+        print(line)
 
 
 def main():
@@ -272,11 +300,14 @@ def main():
                 for j in jobs:
                     contenders[f"repex --jobs {j}"] = (
                         rx(j, "--format", "pdf", "-o", os.path.join(folder, f"repex{j}.pdf")), None)
+                    contenders[f"repex embedded --jobs {j}"] = (
+                        rx(j, "--format", "pdf", "--option", "pdf.FontsToEmbed=Arial",
+                           "-o", os.path.join(folder, f"repex-embedded{j}.pdf")), None)
                 contenders["repex NullFile"] = (rx(1, "--device", "NullFile", "-o", os.devnull), None)
                 t = measure(contenders, a.runs)
                 print(f"\nPDF, {pages} pages")
                 for name, s in t.items():
-                    print(f"  {name:18} {s:8.3f} s   {s / t['cairo']:5.2f} x cairo"
+                    print(f"  {name:26} {s:8.3f} s   {s / t['cairo']:5.2f} x cairo"
                           f"   {s / t['reportlab']:5.2f} x ReportLab")
 
             if a.only != "pdf":

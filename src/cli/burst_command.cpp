@@ -1,5 +1,7 @@
 #include "burst_command.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +98,40 @@ private:
     ManifestWriter* manifest_;
 };
 
+// The manifest is appended to: naming an input would spoil it for the next
+// run, and naming a file of the burst would lose the manifest (or the file).
+// Both are refused before anything is written.
+void RefuseManifestName(const std::string& manifest, const InputArgs& inputs,
+                        const std::vector<BurstItem>& items) {
+    RefuseJobInputAsOutput(manifest, inputs);
+    std::error_code ec;
+    const fs::path own = fs::weakly_canonical(fs::absolute(manifest, ec), ec);
+    for (const BurstItem& item : items) {
+        std::error_code itemEc;
+        if (fs::weakly_canonical(fs::absolute(item.Path, itemEc), itemEc) == own)
+            throw UsageError("--manifest " + manifest + " is also the file of the value \"" +
+                             item.Key + "\": name the manifest apart from the burst's files");
+    }
+}
+
+// A run stopped by a signal says what is done and how to go on, then exits
+// with 128 + the signal's number.
+[[noreturn]] void ExitInterrupted(const BurstTally& tally, size_t planned, bool manifest) {
+    const int s = tally.StoppedBy;
+    std::fprintf(stderr,
+                 "repex: interrupted by %s: %d of the %zu reports were finished (%d files, "
+                 "complete); %s\n",
+                 s == SIGINT    ? "SIGINT"
+                 : s == SIGTERM ? "SIGTERM"
+                                : "SIGHUP",
+                 tally.Reports, planned, tally.Files,
+                 manifest ? "run the command again with --resume to continue"
+                          : "the same command with --manifest FILE records them, and --resume "
+                            "then continues");
+    std::fflush(nullptr);
+    std::_Exit(128 + s);
+}
+
 } // namespace
 
 void AddBurstOptions(CLI::App& cmd, BurstArgs& args) {
@@ -144,6 +180,7 @@ void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequ
         ListShards(items, a.ListShards);
         return;
     }
+    if (!a.Manifest.empty()) RefuseManifestName(a.Manifest, inputs, items);
     if (shard)
         std::erase_if(items, [&](const BurstItem& item) { return item.Shard != shard->Index; });
     size_t skipped = 0;
@@ -153,11 +190,19 @@ void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequ
             items, [&](const BurstItem& item) { return record.Done(item.Group->Key); });
     }
     std::unique_ptr<ManifestWriter> manifest;
-    if (!a.Manifest.empty()) manifest = std::make_unique<ManifestWriter>(a.Manifest);
+    if (!a.Manifest.empty()) {
+        manifest = std::make_unique<ManifestWriter>(a.Manifest);
+        if (manifest->EndedInACutLine())
+            std::fprintf(stderr,
+                         "repex: %s: the last line was cut short (a run stopped while writing "
+                         "it); it is skipped, and new lines start on a line of their own\n",
+                         a.Manifest.c_str());
+    }
     const BurstRunner runner(in.Template, GenerationOptions(inputs), split, request,
                              manifest.get());
     const BurstTally tally = RunBurstWorkers(items.size(), a.Jobs > 0 ? a.Jobs : CoreCount(),
                                              [&](size_t i) { return runner.Run(items[i]); });
+    if (tally.StoppedBy) ExitInterrupted(tally, items.size(), !a.Manifest.empty());
     if (!quiet) {
         std::fprintf(stderr, "repex: wrote %d files (%d pages, %s) for %zu values of %s",
                      tally.Files, tally.Pages, request.DeviceType.c_str(), items.size(),

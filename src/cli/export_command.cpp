@@ -9,10 +9,13 @@
 #include "burst_command.h"
 #include "cli_error.h"
 #include "device/device_registry.h"
+#include "device/output_target.h"
 #include "device/print_job.h"
 #include "engine/generation/report_generator.h"
+#include "export/framework/device_options.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"
+#include "export/pdf/pdf_attachments.h"
 #include "export_formats.h"
 #include "job_inputs.h"
 #include "platform/ascii.h"
@@ -37,6 +40,8 @@ struct ExportArgs : InputArgs {
     bool Quiet = false;
     BurstArgs Burst;
     bool Strict = false;
+    std::string PDFA;                // "2b", "3b"; empty: a plain PDF
+    std::vector<std::string> Attach; // FILE[:relationship]
 };
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const char* flag) {
@@ -76,6 +81,19 @@ void SetOption(const std::string& key, const std::string& value) {
     }
 }
 
+// An attached file is looked at before anything is written, so a name
+// mistyped fails the job at once; the writer reads it when the job starts.
+void AddAttachment(const std::string& spec) {
+    const std::string path = ParseAttachmentSpec(spec).Path;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (path == "-" || !std::filesystem::exists(status))
+        throw InputError(path, "the attachment does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw InputError(path, "the attachment is not a regular file");
+    GlobalExportOptions().PDF.Attachments.push_back(spec);
+}
+
 void ApplyOptions(const ExportArgs& a) {
     if (a.Preset == "window")
         ApplyWindowPreset();
@@ -95,6 +113,9 @@ void ApplyOptions(const ExportArgs& a) {
         RefuseEmptySecret(key, value, "the first line of " + InputName(path));
         SetOption(key, value);
     }
+    if (!a.PDFA.empty()) SetOption("pdf.Conformance", "PDF/A-" + a.PDFA);
+    for (const std::string& spec : a.Attach)
+        AddAttachment(spec);
     for (const std::string& o : a.OptionEnvs) {
         auto [key, variable] = SplitAssignment(o, "--option-env");
         const char* value = std::getenv(variable.c_str());
@@ -104,6 +125,38 @@ void ApplyOptions(const ExportArgs& a) {
         RefuseEmptySecret(key, value, "the environment variable " + variable);
         SetOption(key, value);
     }
+}
+
+// What the output is, as the output layer will judge it when it opens it
+// (output_target.h), so the command and the writer never disagree. A FIFO or
+// a character device is a stream like standard output: it keeps its name
+// (/dev/null is not /dev/null.pdf) and the device gets a name with the
+// format's extension, for the format. A file takes the format's extension
+// when it lacks it; a name that cannot be an output (a loop of links, a
+// link another user planted in a sticky folder) is refused before the job.
+void ChooseOutputName(const std::string& output, const std::string& deviceExtension,
+                      const std::string& formatExtension, PrintRequest& request) {
+    if (request.StandardOutput) {
+        request.FileName = "stdout" + (formatExtension.empty() ? deviceExtension : formatExtension);
+        return;
+    }
+    OutputTarget target;
+    std::string reason;
+    if (ResolveOutputTarget(output, target, reason) &&
+        target.TargetKind == OutputTarget::Kind::Stream) {
+        request.Stream = output;
+        request.PrinterName = output;
+        request.FileName = output + (formatExtension.empty() ? deviceExtension : formatExtension);
+        return;
+    }
+    request.FileName = output;
+    if (!formatExtension.empty() && !EndsWithIgnoringCase(output, formatExtension))
+        request.FileName += formatExtension;
+    if (request.FileName == output && !reason.empty())
+        throw PrintError("Unable to open file: " + NameInMessage(output) + ". (" + reason + ")");
+    if (request.FileName != output && !ResolveOutputTarget(request.FileName, target, reason))
+        throw PrintError("Unable to open file: " + NameInMessage(request.FileName) + ". (" +
+                         reason + ")");
 }
 
 // The device and the output file of the request.
@@ -136,7 +189,6 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (a.Device.empty() && a.Format.empty())
         throw UsageError("name the device with --device NAME or --format FORMAT");
     request.StandardOutput = a.Output == "-";
-    request.FileName = request.StandardOutput ? "stdout" : a.Output;
     if (request.StandardOutput) request.PrinterName = "standard output";
     std::string extension;
     if (!a.Format.empty()) {
@@ -151,13 +203,7 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     if (!deviceClass)
         throw UsageError("no device \"" + request.DeviceType +
                          "\" is registered in this build (see repex devices)");
-    if (request.StandardOutput && extension.empty()) extension = "." + deviceClass->FileExtension;
-    // A FIFO or a device keeps its name (/dev/null is not /dev/null.pdf).
-    const std::filesystem::file_status status = std::filesystem::status(request.FileName);
-    const bool stream =
-        std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status);
-    if (!stream && !extension.empty() && !EndsWithIgnoringCase(request.FileName, extension))
-        request.FileName += extension;
+    ChooseOutputName(a.Output, "." + deviceClass->FileExtension, extension, request);
     try {
         request.Pages = PageRange::Parse(a.Pages);
     } catch (const Error& e) {
@@ -173,19 +219,6 @@ void CheckOutputIsNoFolder(const std::string& output) {
         throw PrintError("Unable to open file: " + output + ". (Is a directory)");
 }
 
-// Writing over an input would destroy it before (or while) it is read.
-void CheckOutputIsNoInput(const PrintRequest& request, const ExportArgs& a) {
-    if (request.StandardOutput) return;
-    const InputFiles in = ResolveInputs(a);
-    for (const std::string& file :
-         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::equivalent(request.FileName, file, ec))
-            throw PrintError("Unable to open file: " + request.FileName +
-                             ". (It is the job's input file " + file + ")");
-    }
-}
-
 // A delimiter the reader chose itself is said, so a wrong guess is seen.
 void ReportSniffedDelimiters(const PipelineSet& pipelines) {
     for (const auto& p : pipelines.All())
@@ -194,6 +227,17 @@ void ReportSniffedDelimiters(const PipelineSet& pipelines) {
                          "repex: %s: fields separated by %s (as the header line suggests; "
                          "--csv-delimiter sets it)\n",
                          d->Source().c_str(), DelimiterName(d->CsvDelimiter).c_str());
+}
+
+// What the closing line names: the output, or the page files a writer
+// wrote in its place (one file per page: RPT0001.HTM, x0001.bmp ...).
+std::string WrittenFiles(const PrintRequest& request, const PrintResult& result) {
+    if (request.StandardOutput) return "standard output";
+    if (!request.Stream.empty()) return request.Stream;
+    const TppFileDevice::PageFileSpan& files = result.PageFiles;
+    if (files.Count == 0) return request.FileName;
+    if (files.Count == 1) return files.First;
+    return std::to_string(files.Count) + " page files, " + files.First + " to " + files.Last;
 }
 
 void RunExport(const ExportArgs& a) {
@@ -210,13 +254,14 @@ void RunExport(const ExportArgs& a) {
             throw PrintError(std::string(message) + " (a warning; --strict makes it fail the job)");
         });
     if (a.Burst.Active()) {
-        if (request.StandardOutput)
-            throw UsageError("a burst export writes one file per value: name them with -o, not -");
+        if (request.StandardOutput || !request.Stream.empty())
+            throw UsageError("a burst export writes one file per value: name them with -o, not " +
+                             (request.StandardOutput ? std::string("-") : request.Stream));
         RunBurstExport(a.Burst, a, request, a.Quiet);
         return;
     }
     CheckOutputIsNoFolder(a.Output);
-    CheckOutputIsNoInput(request, a);
+    if (!request.StandardOutput) RefuseJobInputAsOutput(request.FileName, a);
     SetWorkerCount(a.Burst.Jobs); // 0: the cores
     JobInputs in = LoadInputs(a);
     if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
@@ -236,8 +281,8 @@ void RunExport(const ExportArgs& a) {
                          a.Port.c_str(), request.DeviceType.c_str());
         else
             std::fprintf(stderr, "repex: wrote %s (%d %s, %s)\n",
-                         request.StandardOutput ? "standard output" : request.FileName.c_str(),
-                         pages, noun, request.DeviceType.c_str());
+                         WrittenFiles(request, result).c_str(), pages, noun,
+                         request.DeviceType.c_str());
     }
 }
 
@@ -264,6 +309,13 @@ void AddExportCommand(CLI::App& app) {
                     "An option read from a file, such as pdf.UserPassword=FILE");
     cmd->add_option("--option-env", args->OptionEnvs,
                     "An option read from the environment, such as pdf.UserPassword=VAR");
+    cmd->add_option("--pdfa", args->PDFA,
+                    "Write an archival PDF: 2b (PDF/A-2b) or 3b (PDF/A-3b, which may carry "
+                    "attached files)")
+        ->check(CLI::IsMember({"2b", "3b"}));
+    cmd->add_option("--attach", args->Attach,
+                    "Embed a file in the PDF/A-3b, such as terms.pdf or data.csv:Source (the "
+                    "relationship: Source, Data, Alternative, Supplement or Unspecified)");
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
     cmd->add_flag("--strict", args->Strict,

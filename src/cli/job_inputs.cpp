@@ -1,7 +1,10 @@
 #include "job_inputs.h"
 
+#include <filesystem>
+
 #include "cli_error.h"
 #include "engine/generation/display_format.h"
+#include "export/framework/export_warning.h"
 
 namespace repex::cli {
 
@@ -35,6 +38,9 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
                    "The detail data file (DBPipeline3), linked by the key");
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
     cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
+    cmd.add_option("--input-root", args.InputRoot,
+                   "Every file the template or the INI names (pictures, rich text, data) must "
+                   "lie inside this folder, links followed");
     cmd.add_option("--csv-delimiter", args.CsvDelimiter,
                    "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)")
         ->check([](const std::string& v) -> std::string {
@@ -64,6 +70,7 @@ JobRequest RequestOf(const InputArgs& a) {
     r.MaxInputSize = a.MaxInputSize;
     r.Csv = CsvDialectOf(a);
     r.Locale = a.Locale;
+    r.InputRoot = a.InputRoot;
     return r;
 }
 
@@ -83,6 +90,17 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         return files;
     } catch (const JobRequestError& e) {
         throw UsageError(e.what());
+    }
+}
+
+void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a) {
+    const InputFiles in = ResolveInputs(a);
+    for (const std::string& file :
+         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
+        std::error_code ec;
+        if (!file.empty() && file != "-" && std::filesystem::equivalent(path, file, ec))
+            throw PrintError("Unable to open file: " + path + ". (It is the job's input file " +
+                             file + ")");
     }
 }
 
@@ -110,7 +128,11 @@ JobInputs LoadInputs(const InputArgs& a) {
 }
 
 GeneratorOptions GenerationOptions(const InputArgs& a) {
-    return JobGeneratorOptions(RequestOf(a));
+    GeneratorOptions options = JobGeneratorOptions(RequestOf(a));
+    // The engine's warnings (control characters left out, a group out of
+    // order) are the job's as the writers' are: --strict fails on them too.
+    options.Warn = [](const std::string& message) { ExportWarning(message); };
+    return options;
 }
 
 void AddJobOptions(CLI::App& cmd, InputArgs& args) {

@@ -26,6 +26,9 @@ struct InputArgs {
     // is written (empty: sniffed delimiter, double quotes, year first).
     std::string Locale, CsvDelimiter, CsvQuote, DateOrderName;
     bool DecimalComma = false;
+    // The folder every file the template or the INI names must lie in
+    // (input_root.h); empty: anywhere.
+    std::string InputRoot;
 };
 
 // --ini, --template, --data, --detail, --aux and --key on a command.
@@ -47,6 +50,12 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional = false);
 // The same without refusing an INI whose "path" or "tempfile" is empty (the
 // preview window says so itself).
 InputFiles CheckInputFlags(const InputArgs& a);
+
+// Throws PrintError "Unable to open file: <path>. (It is the job's input
+// file <input>)" when `path` is one of the job's input files (the INI, the
+// template, the data files): writing it would destroy it before (or while)
+// it is read.
+void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a);
 
 struct JobInputs {
     ReportTemplate Template;

@@ -1,6 +1,7 @@
 #include "manifest.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 #include "platform/sha256.h"
 
 namespace repex::cli {
@@ -158,8 +160,16 @@ std::optional<ManifestEntry> ParseManifestLine(const std::string& line) {
 }
 
 ManifestWriter::ManifestWriter(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw PrintError("Unable to open file: " + path + ".");
+    fd_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw PrintError("Unable to open file: " + path + ". (" + SystemReason(errno) + ")");
+    struct stat st;
+    char last = '\n';
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 &&
+        last != '\n') {
+        endedInACutLine_ = true;
+        Append("\n");
+    }
 }
 
 ManifestWriter::~ManifestWriter() {

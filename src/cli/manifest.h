@@ -29,7 +29,7 @@ std::optional<ManifestEntry> ParseManifestLine(const std::string& line);
 class ManifestWriter {
 public:
     // Opens (creating) the file for appending; throws PrintError
-    // "Unable to open file: <path>." when that fails.
+    // "Unable to open file: <path>. (<reason>)" when that fails.
     explicit ManifestWriter(const std::string& path);
     ~ManifestWriter();
     ManifestWriter(const ManifestWriter&) = delete;
@@ -37,10 +37,15 @@ public:
 
     // Appends the lines in one write; throws PrintError "File Error: <path>".
     void Append(const std::string& lines);
+    // The file ended in a line cut short (a run killed while writing it):
+    // a line end was added, so the cut line stays apart (readers skip it)
+    // and the next line starts on a line of its own.
+    bool EndedInACutLine() const { return endedInACutLine_; }
 
 private:
     std::string path_;
     int fd_ = -1;
+    bool endedInACutLine_ = false;
 };
 
 // What a manifest says is done, file by file (a later line for a path

@@ -8,8 +8,11 @@ namespace repex {
 
 namespace {
 
-constexpr const char* kStandardOutputTakesOneFile =
-    "standard output takes only formats that write one file: ";
+// "standard output takes only formats that write one file: "
+std::string StreamTakesOneFile(const std::string& stream) {
+    return (stream == "-" ? std::string("standard output") : stream) +
+           " takes only formats that write one file: ";
+}
 
 } // namespace
 
@@ -21,24 +24,25 @@ void TppFileDevice::SetOutputSink(ByteSink* sink) {
     if (!Busy()) callerSink_ = sink;
 }
 
-void TppFileDevice::SetStandardOutput(bool on) {
-    if (!Busy()) standardOutput_ = on;
+void TppFileDevice::SetStreamOutput(const std::string& stream) {
+    if (!Busy()) stream_ = stream;
 }
 
 void TppFileDevice::BeginJob() {
     beside_.clear();
+    pageFiles_ = {};
     if (CreateFile) {
         if (callerSink_) {
             output_ = callerSink_;
         } else {
-            file_ = std::make_unique<OutputFile>(standardOutput_ ? "-" : fileName_,
+            file_ = std::make_unique<OutputFile>(stream_.empty() ? fileName_ : stream_,
                                                  OverwritesOutput ? OutputFile::Access::Overwrites
                                                                   : OutputFile::Access::Sequential);
             output_ = file_.get();
         }
-    } else if (standardOutput_ && !callerSink_) {
-        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() + " writes " +
-                         fileName_ + " as files of its own.");
+    } else if (!stream_.empty() && !callerSink_) {
+        throw PrintError(StreamTakesOneFile(stream_) + DeviceTypeName() + " writes " + fileName_ +
+                         " as files of its own.");
     }
     TppDevice::BeginJob();
 }
@@ -59,14 +63,14 @@ void TppFileDevice::FinishJob() {
                          std::to_string(PagesReceived()) +
                          (PagesReceived() == 1 ? " page" : " pages") + "; nothing was written.");
     std::unique_ptr<OutputFile> file = std::move(file_);
-    std::vector<std::unique_ptr<OutputFile>> beside = std::move(beside_);
+    std::vector<FinishedFile> beside = std::move(beside_);
     beside_.clear();
     output_ = nullptr;
     TppDevice::FinishJob();
     // The output last: when it is there, so is everything beside it.
     if (file) file->Finish();
-    for (auto& f : beside)
-        f->Publish();
+    for (FinishedFile& f : beside)
+        f.Publish();
     if (file) file->Publish();
 }
 
@@ -89,9 +93,9 @@ void TppFileDevice::WriteBesideOutput(const std::string& path, std::string_view 
 }
 
 std::unique_ptr<OutputFile> TppFileDevice::OpenBesideOutput(const std::string& path) {
-    if (standardOutput_)
-        throw PrintError(std::string(kStandardOutputTakesOneFile) + DeviceTypeName() +
-                         " also writes " + path + ".");
+    if (!stream_.empty())
+        throw PrintError(StreamTakesOneFile(stream_) + DeviceTypeName() + " also writes " + path +
+                         ".");
     return std::make_unique<OutputFile>(path, OutputFile::Access::Sequential,
                                         OutputFile::Role::Beside);
 }
@@ -99,8 +103,14 @@ std::unique_ptr<OutputFile> TppFileDevice::OpenBesideOutput(const std::string& p
 void TppFileDevice::KeepBesideOutput(std::unique_ptr<OutputFile> file) {
     file->StartStream();
     file->Finish();
-    // A FIFO or a device has had its bytes; a file waits for the job's end.
-    if (!file->IsStream()) beside_.push_back(std::move(file));
+    // A FIFO or a device has had its bytes; a file waits for the job's end,
+    // under its temporary name, its memory given back.
+    if (!file->IsStream()) beside_.push_back(file->TakeFinished());
+}
+
+void TppFileDevice::PageFileWritten(const std::string& path) {
+    if (pageFiles_.Count++ == 0) pageFiles_.First = path;
+    pageFiles_.Last = path;
 }
 
 } // namespace repex

@@ -37,10 +37,13 @@ public:
     // Jobs write into `sink` (not owned; it must outlive the job) instead of
     // a file; nullptr goes back to the file. Ignored while a job runs.
     void SetOutputSink(ByteSink* sink);
-    // Jobs write to standard output; FileName still names the format and
-    // the job in messages. A job that would write files beside its output
-    // is an error. Ignored while a job runs.
-    void SetStandardOutput(bool on);
+    // Jobs write straight through to a stream: standard output ("-"), a
+    // FIFO or a character device (its path); "" goes back to FileName.
+    // FileName still names the format and the job. A stream takes one file,
+    // so a job that would write files beside its output (or only page files
+    // of its own) is an error. Ignored while a job runs.
+    void SetStreamOutput(const std::string& stream);
+    void SetStandardOutput(bool on) { SetStreamOutput(on ? "-" : ""); }
 
     // Throws PrintError "Unable to open file: <name>. (<reason>)".
     void BeginJob() override;
@@ -63,7 +66,19 @@ public:
     std::unique_ptr<OutputFile> OpenBesideOutput(const std::string& path);
     void KeepBesideOutput(std::unique_ptr<OutputFile> file);
 
+    // The files beside the output that hold the job's pages (a page picture
+    // or an HTML page each), when the writer writes its pages so; what the
+    // command's closing line names. Cleared by BeginJob.
+    struct PageFileSpan {
+        std::string First, Last;
+        int Count = 0;
+    };
+    const PageFileSpan& PageFiles() const { return pageFiles_; }
+
 protected:
+    // A writer names each page file as it writes it, in page order.
+    void PageFileWritten(const std::string& path);
+
     // "the device switched file creation off" (a printer port, a writer that
     // writes only page files of its own).
     bool CreateFile = true;
@@ -74,10 +89,11 @@ protected:
 private:
     std::string fileName_;
     ByteSink* callerSink_ = nullptr;
-    bool standardOutput_ = false;
+    std::string stream_; // "-", a FIFO's or a device's path, or ""
     std::unique_ptr<OutputFile> file_;
-    ByteSink* output_ = nullptr; // file_ or callerSink_ during a job
-    std::vector<std::unique_ptr<OutputFile>> beside_;
+    ByteSink* output_ = nullptr;       // file_ or callerSink_ during a job
+    std::vector<FinishedFile> beside_; // names only: flat memory over many pages
+    PageFileSpan pageFiles_;
 };
 
 } // namespace repex

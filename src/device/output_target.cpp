@@ -51,6 +51,43 @@ std::string RandomSuffix() {
     return s;
 }
 
+// The kernel's protected-symlink rule, kept whatever its sysctl says: in a
+// sticky folder anyone may write to (/tmp), a link is followed only when it
+// belongs to the folder's owner or to the caller. Otherwise another user
+// could plant a link there and have the caller's export replace a file the
+// link points to.
+bool MayFollowLink(const std::string& link, const struct stat& linkStat, std::string& reason) {
+    std::string folder = std::filesystem::path(link).parent_path().string();
+    if (folder.empty()) folder = ".";
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return true; // lstat of the link itself succeeded
+    const bool stickyForAll = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    if (!stickyForAll || linkStat.st_uid == st.st_uid || linkStat.st_uid == ::geteuid())
+        return true;
+    reason = "a symbolic link in the sticky folder " + folder + " belongs to user " +
+             std::to_string(linkStat.st_uid) +
+             ", neither the folder's owner nor you, and is not followed";
+    return false;
+}
+
+// The longest file name the folder takes (255 bytes on the usual file
+// systems).
+size_t NameMax(const std::filesystem::path& folder) {
+    const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+// The stem of a temporary name, cut so that the stem, the random part and
+// ".part" fit one file name: a legal name near the limit still gets its
+// temporary file. A cut never splits a UTF-8 character.
+std::string TemporaryStem(const std::string& name, size_t room) {
+    if (name.size() <= room) return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
 } // namespace
 
 bool ResolveOutputTarget(const std::string& path, OutputTarget& target, std::string& reason) {
@@ -77,6 +114,7 @@ bool ResolveOutputTarget(const std::string& path, OutputTarget& target, std::str
             return true;
         }
         if (S_ISLNK(st.st_mode)) {
+            if (!MayFollowLink(current, st, reason)) return false;
             int error = links == kMaxLinks ? ELOOP : 0;
             std::string next = error ? std::string() : ReadLink(current, error);
             if (error) {
@@ -107,8 +145,12 @@ bool ResolveOutputTarget(const std::string& path, OutputTarget& target, std::str
 
 UniqueFd CreateTemporaryBeside(const std::string& path, std::string& tempPath, int& error) {
     const std::filesystem::path target(path);
-    const std::string stem = target.filename().string();
     const std::filesystem::path folder = target.parent_path();
+    // "." + six random characters + ".part"
+    constexpr size_t kAdded = 12;
+    const size_t nameMax = NameMax(folder);
+    const std::string stem =
+        TemporaryStem(target.filename().string(), nameMax > kAdded ? nameMax - kAdded : 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = (folder / (stem + "." + RandomSuffix() + ".part")).string();
         int fd =

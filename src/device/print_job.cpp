@@ -20,13 +20,17 @@ PrintResult Print(const PrintRequest& request, const PageProducer& produce) {
     std::unique_ptr<TppDevice> device = DeviceRegistry::Instance().Create(request.DeviceType);
     if (auto* file = dynamic_cast<TppFileDevice*>(device.get())) {
         file->SetFileName(request.FileName);
-        file->SetStandardOutput(request.StandardOutput);
+        file->SetStreamOutput(request.StandardOutput ? "-" : request.Stream);
     }
     device->PageRequest = request.Pages;
     device->PrinterName = request.PrinterName.empty() ? request.FileName : request.PrinterName;
     device->OnProgress = request.OnProgress;
     RunJob(*device, produce);
-    return PrintResult{device->PagesWritten()};
+    PrintResult result;
+    result.PagesWritten = device->PagesWritten();
+    if (auto* file = dynamic_cast<TppFileDevice*>(device.get()))
+        result.PageFiles = file->PageFiles();
+    return result;
 }
 
 } // namespace repex

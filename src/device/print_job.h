@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/file_device.h"
 #include "device/page_range.h"
 
 namespace repex {
@@ -23,6 +24,9 @@ struct PrintRequest {
     std::string FileName;   // for file devices
     // File devices write to standard output; FileName names the format.
     bool StandardOutput = false;
+    // File devices write straight through to this FIFO or character device;
+    // FileName names the format.
+    std::string Stream;
     PageRange Pages;
     std::string PrinterName; // for the progress line; the file name when empty
     std::function<void(const TppPage&, const std::string&)> OnProgress;
@@ -30,6 +34,9 @@ struct PrintRequest {
 
 struct PrintResult {
     int PagesWritten = 0;
+    // The page files a writer wrote beside the output; Count is 0 when the
+    // pages are in the output itself.
+    TppFileDevice::PageFileSpan PageFiles;
 };
 
 // Creates the registered device, configures it from the request and runs

@@ -91,21 +91,22 @@ private:
             Fail("unsupported BMP header");
         }
         if (h_.compression == kBiBitfields || h_.compression == kBiAlphaBitfields) {
-            // Version 2 and later headers hold the masks; an info header is
-            // followed by them.
-            size_t masksAt = 54;
-            bool inHeader = headerSize >= 52;
-            if (!inHeader) {
-                Need(afterHeader + (h_.compression == kBiAlphaBitfields ? 16 : 12));
-                afterHeader += h_.compression == kBiAlphaBitfields ? 16 : 12;
-            }
-            h_.red = ReadLE32(b_, masksAt);
-            h_.green = ReadLE32(b_, masksAt + 4);
-            h_.blue = ReadLE32(b_, masksAt + 8);
-            if (h_.compression == kBiAlphaBitfields || headerSize >= 56)
-                h_.alpha = ReadLE32(b_, masksAt + 12);
+            // The masks start right after the info header's 40 bytes: inside
+            // a version 2 or later header, else following it. A header too
+            // short for all of them (a 52-byte one naming an alpha mask) is
+            // followed by the rest, so each mask is read only where the
+            // header or the bytes after it hold it.
+            constexpr size_t kMasksAt = 54;
+            bool withAlpha = h_.compression == kBiAlphaBitfields || headerSize >= 56;
+            size_t masksEnd = kMasksAt + (withAlpha ? 16 : 12);
+            afterHeader = std::max(afterHeader, masksEnd);
+            Need(afterHeader);
+            h_.red = ReadLE32(b_, kMasksAt);
+            h_.green = ReadLE32(b_, kMasksAt + 4);
+            h_.blue = ReadLE32(b_, kMasksAt + 8);
+            if (withAlpha) h_.alpha = ReadLE32(b_, kMasksAt + 12);
         } else if (h_.compression == kBiRgb && headerSize >= 56 && h_.bits == 32) {
-            h_.alpha = ReadLE32(b_, 66);
+            h_.alpha = ReadLE32(b_, 66); // inside the header, which Need(afterHeader) holds
         }
 
         bool valid =

@@ -15,6 +15,7 @@
 
 #include <png.h>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_codec.h"
 #include "platform/picture_limits.h"
@@ -127,7 +128,8 @@ struct PngWriteJob {
 }
 
 void OnWrite(png_structp png, png_bytep data, size_t length) {
-    static_cast<PngWriteJob*>(png_get_io_ptr(png))->out.append(reinterpret_cast<char*>(data), length);
+    static_cast<PngWriteJob*>(png_get_io_ptr(png))
+        ->out.append(reinterpret_cast<char*>(data), length);
 }
 
 void OnFlush(png_structp) {}
@@ -178,9 +180,27 @@ std::string EncodePng(const Bitmap& bitmap) {
     return std::move(job->out);
 }
 
+namespace {
+
+// A chunk that claims more bytes than the file has left is truncated data,
+// found before libpng takes (and clears) memory for the length it claims: a
+// 300-byte file naming a text chunk of 1 GB took that much.
+void CheckChunkLengths(std::string_view bytes, const std::string& what) {
+    for (size_t at = 8; bytes.size() - at >= 8;) {
+        const uint32_t length = ReadBE32(bytes, at);
+        if (bytes.size() - at - 8 < 4 || length > bytes.size() - at - 12)
+            ThrowPictureError(what, "truncated data");
+        if (bytes.substr(at + 4, 4) == "IEND") return;
+        at += 12 + size_t(length);
+    }
+}
+
+} // namespace
+
 Bitmap DecodePng(std::string_view bytes, const std::string& what) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8))
         ThrowPictureError(what, "not a PNG file");
+    CheckChunkLengths(bytes, what);
     auto job = std::make_unique<PngJob>();
     job->bytes = bytes;
     job->what = &what;

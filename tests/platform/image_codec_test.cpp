@@ -195,6 +195,24 @@ std::string BmpWith(uint32_t at, uint32_t value, size_t keep = std::string::npos
     return f.substr(0, keep);
 }
 
+// A one-pixel 32-bit file of `total` bytes whose header of `headerSize`
+// bytes names bit fields: the masks past a short header lie beyond the
+// file's end.
+std::string BitfieldsBmp(uint32_t headerSize, uint32_t compression, size_t total) {
+    std::string f = "BM";
+    AppendLE32(f, uint32_t(total));
+    AppendLE32(f, 0);
+    AppendLE32(f, 14 + headerSize);
+    AppendLE32(f, headerSize);
+    AppendLE32(f, 1); // width
+    AppendLE32(f, 1); // height
+    AppendLE16(f, 1);
+    AppendLE16(f, 32);
+    AppendLE32(f, compression);
+    f.resize(total, '\x40');
+    return f;
+}
+
 TEST(PictureDecodeTest, MalformedInputNamesThePictureAndTheFault) {
     struct Case {
         const char* name;
@@ -213,6 +231,10 @@ TEST(PictureDecodeTest, MalformedInputNamesThePictureAndTheFault) {
         {"bits", BmpWith(28, 7), "unsupported BMP format (7 bits, compression 0)"},
         {"offset", BmpWith(10, 0xFFFFFF), "truncated data"},
         {"small offset", BmpWith(10, 20), "invalid pixel data offset"},
+        // The alpha mask of a 52-byte header would lie at bytes 66 to 69.
+        {"v2 header, alpha mask cut", BitfieldsBmp(52, 6, 68), "truncated data"},
+        {"v2 header, alpha mask cut later", BitfieldsBmp(52, 6, 69), "truncated data"},
+        {"info header, masks cut", BitfieldsBmp(40, 6, 68), "truncated data"},
         {"jpeg", std::string("\xFF\xD8\xFF\xE0", 4), "truncated data"},
         {"png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "truncated data"},
     };
@@ -459,6 +481,11 @@ TEST(PngCodecTest, BrokenFilesGivePictureErrors) {
         {"no end", good.substr(0, good.size() - 12), "truncated data"},
         {"crc", badCrc, "IHDR: CRC error"},
         {"wide", bigHeader, "Invalid IHDR data"},
+        // A text chunk after the header claiming 1 GB of a short file: refused
+        // before that memory is taken.
+        {"long chunk",
+         good.substr(0, 33) + std::string("\x40\0\0\x25tEXtdate", 12) + good.substr(33),
+         "truncated data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

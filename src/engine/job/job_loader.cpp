@@ -7,6 +7,7 @@
 
 #include "device/draw_command.h"
 #include "device/page.h"
+#include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
 #include "engine/template/template_writer.h"
 #include "platform/codepage.h"
@@ -34,6 +35,8 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         throw JobRequestError("only one input can be read from standard input (\"-\")");
     if (a.Ini == "-")
         throw JobRequestError("--ini - is not supported: the INI names files beside itself");
+    // Before the INI is read: the files it names are confined too.
+    if (!a.InputRoot.empty()) SetInputRoot(a.InputRoot);
     JobFiles in;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
@@ -160,7 +163,8 @@ std::vector<JobRequestField> JobRequestFields(const JobRequest& r) {
             {"csv-quote", CharField(r.Csv.Quote)},
             {"decimal-comma", r.Csv.DecimalComma ? "1" : "0"},
             {"date-order", std::to_string(static_cast<int>(r.Csv.Dates))},
-            {"locale", r.Locale}};
+            {"locale", r.Locale},
+            {"input-root", r.InputRoot}};
 }
 
 JobRequest JobRequestFromFields(const std::vector<JobRequestField>& fields) {

@@ -31,6 +31,9 @@ struct JobRequest {
     std::uint64_t MaxInputSize = 0; // bytes; 0: Settings().MaxInputBytes as it is
     CsvDialect Csv;                 // how CSV data files are written
     std::string Locale;             // number separators over the template's ("de_DE")
+    // Every file the INI or the template names must lie inside this folder
+    // (engine/template/input_root.h); empty: no confinement.
+    std::string InputRoot;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,

@@ -27,6 +27,8 @@ public:
 
     const FaceRef& Face() const { return face_; }
     bool Covers(std::u32string_view chars) const;
+    // Whether the face itself is bold (else a bold text in it is emboldened).
+    bool IsBold() const { return font_->IsBold(); }
     // Adds the glyphs of the text to the subset.
     void Use(std::u32string_view chars);
     // "<...>": the text's glyph ids, two bytes each.
@@ -44,7 +46,7 @@ private:
     std::string WidthsArray() const;
 
     FaceRef face_;
-    std::unique_ptr<TTrueTypeFont> font_;
+    std::shared_ptr<const TTrueTypeFont> font_;
     std::set<uint16_t> used_;
     std::map<uint16_t, char32_t> unicode_; // the first character shown by each glyph
 };

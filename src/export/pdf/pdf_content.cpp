@@ -174,7 +174,7 @@ const std::string& SourceTextOf(const TppDrawText& text, std::string& joined) {
     joined.clear();
     for (const std::string& line : text.WrappedText)
         joined += line + "\r\n";
-    joined = ReplaceAllText(joined, "$\xC2\xB6", "");
+    joined = WithoutWrapMarkers(joined);
     return joined;
 }
 
@@ -578,6 +578,8 @@ void TPDFContent::WriteText(const TReportItem& item) {
     stateLine(LeadingLine(font, dt->Leading), lastLeading_);
 
     std::string lastLine;
+    const bool emboldened = fonts.SyntheticBold(res, font);
+    if (emboldened) BeginSyntheticBold(font);
     if (res == TPDFFonts::kMixedRuns) {
         WriteMixedLines(*dt, source, x0, r.x, r.w, b, lastLine);
     } else {
@@ -642,6 +644,7 @@ void TPDFContent::WriteText(const TReportItem& item) {
         }
         }
     }
+    if (emboldened) EndSyntheticBold();
     if (font.Style & fsUnderline) WriteUnderline(res, item, lastLine, x0, b);
     if (clipped) {
         CloseText(false);
@@ -650,6 +653,21 @@ void TPDFContent::WriteText(const TReportItem& item) {
         lastColor_.clear();
         lastLeading_.clear();
     }
+}
+
+void TPDFContent::BeginSyntheticBold(const TFont& font) {
+    CloseText(true); // not inside a TJ array
+    line_.assign("2 Tr ");
+    AppendPDFNumber(line_, TPDFFonts::SyntheticBoldStroke(std::abs(font.Size)));
+    line_ += " w ";
+    line_ += PDFColor(font.Color);
+    line_ += " RG";
+    device_.WriteOutput(line_);
+}
+
+void TPDFContent::EndSyntheticBold() {
+    if (textMode_ == TTextMode::tmArray) CloseText(true);
+    device_.WriteOutput("0 Tr 0.000 0.000 0.000 RG 1 w");
 }
 
 void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
@@ -718,7 +736,11 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
     const long double step =
         TPDFFonts::FontLineHeight(text.Font) + MicronsToPointsReal(text.Leading);
     long double y = b;
-    for (const std::string& line : SplitLines(ReplaceAllText(source, "\n", "\r"))) {
+    // The runs' fonts decide, one by one; the stroke is put back at the end.
+    bool emboldening = false, emboldened = false;
+    // One line per CR LF, as the engine joined them (a LF made a CR of its
+    // own would give every line an empty one after it).
+    for (const std::string& line : SplitLines(source)) {
         long double at = x0;
         if (text.TextAlignment == TTextAlignment::taRightJustified)
             at = x + w - TextWidth(TPDFFonts::kMixedRuns, text.Font, line);
@@ -726,6 +748,11 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
             at = x + w / 2 - TextWidth(TPDFFonts::kMixedRuns, text.Font, line) / 2;
         device_.WriteOutput("1 0 0 1 " + PDFNumber(at) + " " + PDFNumber(y) + " Tm");
         for (const TPDFFonts::TextRun& run : fonts.Runs(text.Font, line)) {
+            const bool bold = fonts.SyntheticBold(run.Resource, text.Font);
+            if (bold && !emboldening) BeginSyntheticBold(text.Font);
+            if (!bold && emboldening) device_.WriteOutput("0 Tr");
+            emboldening = bold;
+            emboldened = emboldened || bold;
             std::string font = "/F" + std::to_string(run.Resource) + " " + size + " Tf";
             if (font != lastFont_) device_.WriteOutput(font);
             lastFont_ = font;
@@ -734,6 +761,7 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
         lastLine = line;
         y -= step;
     }
+    if (emboldened) EndSyntheticBold();
     // The next text places itself from the start of a text object again.
     CloseText(false);
 }

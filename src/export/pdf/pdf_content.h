@@ -71,6 +71,12 @@ private:
     // by its own text matrix, its runs each in their font.
     void WriteMixedLines(const TppDrawText& text, const std::string& source, long double x0,
                          long double x, long double w, long double b, std::string& lastLine);
+    // A bold text in a face with no bold is filled and stroked with a width
+    // from its size (render mode 2), as PDF producers embolden; the end puts
+    // back the fill-only mode, the black stroke and the width of 1 that
+    // the shapes and lines after it expect.
+    void BeginSyntheticBold(const TFont& font);
+    void EndSyntheticBold();
     // "/Fn size Tf (...) Tj" for each run of a line, joined by spaces.
     std::string ShownRuns(const TFont& font, std::string_view line, const std::string& size);
     // Width in points of a text in a resource of RegisterText, kMixedRuns

@@ -102,6 +102,14 @@ public:
     std::string StringToken(int resource, std::string_view utf8) const;
     // Width in points of the text at the font's size, without kerning.
     long double TextWidthPoints(int resource, const TFont& font, std::string_view utf8) const;
+    // Whether text of `font` in the resource is drawn emboldened (filled and
+    // stroked): the font asks for bold and the resource's face has none, as
+    // a CJK face with one weight, which the pictures and the other writers
+    // embolden too.
+    bool SyntheticBold(int resource, const TFont& font) const;
+    // The stroke width of that emboldening for a font size in points.
+    static long double SyntheticBoldStroke(long double size) { return size / 30; }
+
     // The distance between a memo's lines as the engine lays them out (the
     // font's height at screen resolution), in points.
     static long double FontLineHeight(const TFont& font);
@@ -120,6 +128,7 @@ private:
     void WriteFontDescriptor(int objectNumber, const TFontInfo& info, bool embed,
                              const std::string& tag);
     void WriteFontFile(int objectNumber, const TFontInfo& info, bool subset);
+    void WriteToUnicode(int objectNumber, const TFontInfo& info);
     bool ShouldEmbed(const TFontInfo& info) const;
     int RegisterComposite(const TFont& font, const std::u32string& chars);
 

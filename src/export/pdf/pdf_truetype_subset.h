@@ -22,6 +22,11 @@ public:
     // or its tables are malformed.
     static std::unique_ptr<TTrueTypeFont> Parse(std::string data, int faceIndex,
                                                 const std::string& what);
+    // The same, parsed once a thread: `data` is the font service's copy of
+    // a file (which lives as long as the thread's service), so the faces a
+    // burst embeds in file after file are neither copied nor parsed again.
+    static std::shared_ptr<const TTrueTypeFont> Shared(const std::string& data, int faceIndex,
+                                                       const std::string& what);
 
     // True when the face has TrueType outlines (glyf and loca), the only
     // kind a CIDFontType2 / FontFile2 may embed.
@@ -46,6 +51,10 @@ public:
         bool FixedPitch = false;
     };
     Metrics DescriptorMetrics() const;
+    // Whether the face is a bold one, as FreeType decides it: the OS/2
+    // table's bold bit, else the head table's (macStyle) when there is no
+    // OS/2 table.
+    bool IsBold() const;
 
     // The face as a standalone font file.
     std::string Standalone() const;

@@ -9,7 +9,7 @@
 
 #include "designer/designer_window.h"
 #include "engine/job/job_loader.h"
-#include "window/host/job_fields.h"
+#include "window/job_fields.h"
 
 // The job's inputs as name/value pairs (engine/job/job_loader.h). 0 after
 // the designer closed, 1 when the template or data could not be loaded

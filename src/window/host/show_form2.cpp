@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "engine/job/job_loader.h"
-#include "window/host/job_fields.h"
+#include "window/job_fields.h"
 #include "window/preview_window.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The operators of page content streams, read back from exported files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
@@ -9,6 +10,8 @@
 #include "pdf_test_support.h"
 #include "platform/canvas.h"
 #include "platform/font_service.h"
+#include "support/word_boxes.h"
+#include "support/word_ink.h"
 
 namespace repex {
 namespace {
@@ -169,8 +172,12 @@ using namespace pdftest;
 
 // A memo's lines stand as far apart in the PDF as on the page picture (the
 // engine's line height): poppler's word boxes against the rows of ink of
-// the same page painted at 96 pixels per inch.
-TEST(PdfPageContent, MemoLinesStandWhereThePagePictureDrawsThem) {
+// the same page painted at 96 pixels per inch. A memo in one font, and one
+// whose lines need two (Chinese in a covering face beside the Latin), which
+// is written line by line with its runs in their fonts.
+class PdfMemoLines : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PdfMemoLines, StandWhereThePagePictureDrawsThem) {
     REQUIRE_TOOL("pdftotext");
     OptionsGuard options;
     PageList pages;
@@ -179,9 +186,10 @@ TEST(PdfPageContent, MemoLinesStandWhereThePagePictureDrawsThem) {
     memo.IsMemo = true;
     memo.Font.Size = 7;
     const int kLines = 8;
+    const std::string line = std::string("HHxg") + GetParam();
     for (int i = 0; i < kLines; ++i)
-        memo.WrappedText.push_back("HHxg");
-    memo.Text = "HHxg";
+        memo.WrappedText.push_back(line);
+    memo.Text = line;
 
     Bitmap picture(794, 1123, TPixelFormat::pf24bit);
     {
@@ -214,6 +222,80 @@ TEST(PdfPageContent, MemoLinesStandWhereThePagePictureDrawsThem) {
     for (int i = 1; i < kLines; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(pdfTops[i] - pdfTops[0], rasterTops[i] - rasterTops[0], 0.5L);
+    }
+    std::vector<test::WordProblem> over = test::OverlappingWords(path);
+    EXPECT_TRUE(over.empty()) << test::DescribeProblems(over);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, PdfMemoLines,
+                         ::testing::Values("", " \xE9\x99\xB3\xE5\xA4\xA7"), // 陳大
+                         [](const auto& info) { return info.index == 0 ? "OneFont" : "TwoFonts"; });
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+using namespace pdftest;
+
+// Dark pixels of page 1 rendered by poppler.
+long DarkPixels(const std::string& pdf) {
+    test::TempDir dir;
+    RunTool("pdftoppm -gray -r 96 -singlefile -f 1 -l 1 '" + pdf + "' '" + (dir / "p").string() +
+            "'");
+    test::GreyPage page;
+    if (!test::ReadGreyPage(dir / "p.pgm", page)) return -1;
+    return std::count_if(page.Pixels.begin(), page.Pixels.end(), [](auto v) { return v < 128; });
+}
+
+// Bold in a face with no bold style (a CJK face of one weight) is filled
+// and stroked, in a single-font text and in the runs of a mixed one; a face
+// with a bold style keeps the plain fill. Rendered, the bold heading has
+// clearly more ink than the regular one.
+TEST(PdfPageContent, BoldWithoutABoldFaceIsEmboldened) {
+    REQUIRE_TOOL("pdftoppm");
+    const char* kFace = "AR PL UMing TW";
+    if (FontService::Instance().Face(kFace, fsBold).FamilyName != kFace)
+        GTEST_SKIP() << kFace << " is not installed (fonts-arphic-uming)";
+    ASSERT_TRUE(FontService::Instance().Face(kFace, fsBold).SyntheticBold);
+    struct Case {
+        const char* Name;
+        const char* Face;
+        const char* Text;
+        bool Emboldened;
+    } cases[] = {
+        {"latin", kFace, "Supplier bills", true},
+        {"mixed", kFace, "\xE6\x87\x89\xE4\xBB\x98\xE5\xB8\xB3 Supplier bills", true}, // 應付帳
+        {"arial", "Arial", "Supplier bills", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        long ink[2];
+        for (int bold = 0; bold < 2; ++bold) {
+            OptionsGuard options;
+            PageList pages;
+            TppDrawText& t = AddText(AddPage(pages), c.Text, 20000, 20000, 150000, 10000);
+            t.Font.Name = c.Face;
+            t.Font.Size = 16;
+            t.Font.Style = bold ? fsBold : 0;
+            t.Font.Color = RGB(0, 0, 128);
+            std::string path = TempPath(std::string("bold_") + c.Name + ".pdf");
+            std::string content = ContentStreams(Export(pages, path)).at(0);
+            bool stroked = content.find("2 Tr") != std::string::npos;
+            EXPECT_EQ(stroked, bold && c.Emboldened) << content;
+            if (stroked) {
+                // Stroked in the text's colour, a width from its size, and
+                // put back for what follows.
+                EXPECT_NE(content.find("2 Tr 0.5333 w 0.000 0.000 0.502 RG"), std::string::npos)
+                    << content;
+                EXPECT_NE(content.find("0 Tr 0.000 0.000 0.000 RG 1 w"), std::string::npos)
+                    << content;
+            }
+            ink[bold] = DarkPixels(path);
+        }
+        if (c.Emboldened) {
+            EXPECT_GT(ink[1], ink[0] * 1.15) << ink[0] << " " << ink[1];
+        }
     }
 }
 

@@ -82,6 +82,35 @@ TEST(PdfStructure, ElevenPagesMakeTwoNodesAndEveryOffsetIsExact) {
     CheckOffsets(pdf);
 }
 
+// The Title is the option's, else the report's document name (as the
+// preview window titles it); pdfinfo reads it back, UTF-16 included.
+TEST(PdfStructure, TitleIsTheOptionElseTheDocumentName) {
+    REQUIRE_TOOL("pdfinfo");
+    struct Case {
+        const char* Option;
+        const char* DocumentName;
+        const char* Title;
+    } cases[] = {{"", "Supplier bills", "Supplier bills"},
+                 {"Q3 (final)", "Supplier bills", "Q3 (final)"},
+                 {"", "\xE6\x87\x89\xE4\xBB\x98 bills", "\xE6\x87\x89\xE4\xBB\x98 bills"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Option + std::string("/") + c.DocumentName);
+        OptionsGuard options;
+        options.PDF().Title = c.Option;
+        PageList pages;
+        TppPage& page = AddPage(pages);
+        page.DocumentName = c.DocumentName;
+        AddText(page, "Page 1", 20000, 20000);
+        std::string path = TempPath("title.pdf");
+        Export(pages, path);
+        ToolResult info = RunTool("pdfinfo '" + path + "'");
+        size_t at = info.Output.find("Title:");
+        ASSERT_NE(at, std::string::npos) << info.Output;
+        at = info.Output.find_first_not_of(' ', at + 6);
+        EXPECT_EQ(info.Output.substr(at, info.Output.find('\n', at) - at), c.Title);
+    }
+}
+
 TEST(PdfStructure, PageObjectsAndStreamLengths) {
     OptionsGuard options;
     PageList pages;
