@@ -1,5 +1,6 @@
 #include "engine/job/job_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -147,44 +148,40 @@ template <typename Number> Number NumberField(const JobRequestField& f, Number l
     return n;
 }
 
+// The request's texts, named as the command's flags are; one table both
+// ways, so a field is never handed over one way only.
+using TextMember = std::string JobRequest::*;
+constexpr std::pair<const char*, TextMember> kTextFields[] = {
+    {"ini", &JobRequest::Ini},       {"template", &JobRequest::Template},
+    {"data", &JobRequest::Data},     {"detail", &JobRequest::Detail},
+    {"aux", &JobRequest::Aux},       {"key", &JobRequest::Key},
+    {"locale", &JobRequest::Locale}, {"input-root", &JobRequest::InputRoot},
+};
+
 } // namespace
 
 std::vector<JobRequestField> JobRequestFields(const JobRequest& r) {
-    return {{"ini", r.Ini},
-            {"template", r.Template},
-            {"data", r.Data},
-            {"detail", r.Detail},
-            {"aux", r.Aux},
-            {"key", r.Key},
-            {"codepage", std::to_string(r.CodePage)},
-            {"oem-codepage", std::to_string(r.OemCodePage)},
-            {"max-input-size", std::to_string(r.MaxInputSize)},
-            {"csv-delimiter", CharField(r.Csv.Delimiter)},
-            {"csv-quote", CharField(r.Csv.Quote)},
-            {"decimal-comma", r.Csv.DecimalComma ? "1" : "0"},
-            {"date-order", std::to_string(static_cast<int>(r.Csv.Dates))},
-            {"locale", r.Locale},
-            {"input-root", r.InputRoot}};
+    std::vector<JobRequestField> fields;
+    for (const auto& [name, member] : kTextFields)
+        fields.emplace_back(name, r.*member);
+    fields.insert(fields.end(), {{"codepage", std::to_string(r.CodePage)},
+                                 {"oem-codepage", std::to_string(r.OemCodePage)},
+                                 {"max-input-size", std::to_string(r.MaxInputSize)},
+                                 {"csv-delimiter", CharField(r.Csv.Delimiter)},
+                                 {"csv-quote", CharField(r.Csv.Quote)},
+                                 {"decimal-comma", r.Csv.DecimalComma ? "1" : "0"},
+                                 {"date-order", std::to_string(static_cast<int>(r.Csv.Dates))}});
+    return fields;
 }
 
 JobRequest JobRequestFromFields(const std::vector<JobRequestField>& fields) {
     JobRequest r;
     for (const JobRequestField& f : fields) {
         const std::string& n = f.first;
-        if (n == "ini")
-            r.Ini = f.second;
-        else if (n == "template")
-            r.Template = f.second;
-        else if (n == "data")
-            r.Data = f.second;
-        else if (n == "detail")
-            r.Detail = f.second;
-        else if (n == "aux")
-            r.Aux = f.second;
-        else if (n == "key")
-            r.Key = f.second;
-        else if (n == "locale")
-            r.Locale = f.second;
+        const auto text = std::find_if(std::begin(kTextFields), std::end(kTextFields),
+                                       [&](const auto& t) { return n == t.first; });
+        if (text != std::end(kTextFields))
+            r.*(text->second) = f.second;
         else if (n == "codepage")
             r.CodePage = NumberField(f, 0, 65535);
         else if (n == "oem-codepage")
