@@ -11,6 +11,7 @@
 //   REPEX_DRIVER_DIR       where exports are written and screenshots kept
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -681,6 +682,10 @@ void MemoryScenario() {
                     std::fwrite(buffer, 1, n, out);
                 if (in) std::fclose(in);
                 if (out) std::fclose(out);
+                if (std::FILE* info = std::fopen((to + ".malloc").c_str(), "w")) {
+                    malloc_info(0, info);
+                    std::fclose(info);
+                }
             }
             return true;
         });
