@@ -124,6 +124,21 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     EXPECT_EQ(preview.Viewer().Source()->PageCount(), pageCount);
     EXPECT_TRUE(HasText(*preview.Viewer().Source()->LoadPage(1), "Designed in the window"));
     EXPECT_FALSE(HasText(*pages->LoadPage(1), "Designed in the window"));
+    // Closed without a change, the designer leaves the pages as they are.
+    const auto regenerated = preview.Viewer().Source();
+    sigc::connection close = Glib::signal_timeout().connect(
+        [&] {
+            for (Gtk::Window* top : Gtk::Window::list_toplevels())
+                if (auto* d = dynamic_cast<designer::DesignerWindow*>(top); d && d->get_mapped()) {
+                    d->hide();
+                    return false;
+                }
+            return true;
+        },
+        20);
+    button->clicked();
+    close.disconnect();
+    EXPECT_EQ(preview.Viewer().Source(), regenerated);
 
     // The next export is of the changed report.
     if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
