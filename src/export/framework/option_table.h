@@ -19,7 +19,8 @@
 // window's value for each (html first).
 //
 // Options past the stored settings of the preview window (BaseURL,
-// SubsetFonts) have no component or window value: their initial one holds.
+// SubsetFonts, Conformance, Attachments) have no component or window value:
+// their initial one holds.
 #pragma once
 
 #include <string>
@@ -127,7 +128,9 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TPDFDeviceOptions, TPDFPermissions,          Permissions,     TPDFPermissions::All(),  TPDFPermissions::All(),  TPDFPermissions::All(),                          kPlain) \
   X(TPDFDeviceOptions, bool,                     AutoEmbedFonts,  true,                    true,                    true,                                            kPlain) \
   X(TPDFDeviceOptions, std::vector<std::string>, FontsToEmbed,    FontNames(),             kKeep,                   FontNames("AR MingtiM BIG-5", "MS Sans Serif"),  kPlain) \
-  X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain)
+  X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, TPDFConformance,          Conformance,     TPDFConformance::pcNone, kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, std::vector<std::string>, Attachments,     std::vector<std::string>{},         kKeep,                   kKeep,                                           kPlain)
 
 //  class              type             name            initial                   component                 window                    flags
 #define REPEX_PRN_OPTIONS(X) \

@@ -2,59 +2,17 @@
 
 #include <cstdio>
 
+#include "export/framework/conversions.h"
 #include "platform/codepage.h"
 #include "platform/units.h"
+#include "richtext/rtf_escapes.h"
 
 namespace repex {
 
-namespace {
-
-// "$" and the pilcrow mark places in the engine's wrapped text.
-constexpr std::string_view kMarker = "$\xC2\xB6";
-
-void AppendHex(std::string& out, uint8_t b) {
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\'";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
-
-bool AppendAscii(std::string& out, char32_t c) {
-    if (c >= 0x80) return false;
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += char(c);
-    return true;
-}
-
-// "\uN" for a character, as signed 16-bit units (two for characters past
-// the Basic Multilingual Plane), each followed by `fallback`.
-void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
-    auto unit = [&](unsigned u) {
-        out += "\\u" + std::to_string(u > 32767 ? int(u) - 65536 : int(u));
-        out += fallback;
-    };
-    if (c >= 0x10000) {
-        unit(0xD800 + ((c - 0x10000) >> 10));
-        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        unit(unsigned(c));
-    }
-}
-
-std::string WithoutMarkers(std::string_view utf8) {
-    std::string s(utf8);
-    for (size_t at = s.find(kMarker); at != std::string::npos; at = s.find(kMarker, at))
-        s.erase(at, kMarker.size());
-    return s;
-}
-
-} // namespace
-
 std::string RTFColorDigits(TColor color) {
-    TColor c = ResolveColor(color);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
-                  unsigned((c >> 16) & 0xFF));
+    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(RedOf(color)), unsigned(GreenOf(color)),
+                  unsigned(BlueOf(color)));
     return buf;
 }
 
@@ -86,8 +44,8 @@ std::string RTFTextEncoder::CharsetWord(bool symbolFont) const {
 std::string RTFTextEncoder::Text(std::string_view utf8) const {
     std::string out;
     bool wide = false;
-    for (char32_t c : Utf8ToUtf32(WithoutMarkers(utf8))) {
-        if (AppendAscii(out, c)) continue;
+    for (char32_t c : Utf8ToUtf32(WithoutWrapMarkers(utf8))) {
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = CanEncode(one, codePage_) ? EncodeToCodePage(one, codePage_) : "";
@@ -97,14 +55,14 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
             if (bytes.size() == 1)
                 out += bytes;
             else
-                AppendUnicode(out, c, "?");
+                AppendRtfUnicode(out, c, "?");
             continue;
         }
         // One fallback character, written as an escape: unrtf skips one
         // whatever "\uc" says (a two-byte fallback showed its trail byte),
         // and pandoc drops the space after a literal "?".
         wide = true;
-        AppendUnicode(out, c, "\\'3f");
+        AppendRtfUnicode(out, c, "\\'3f");
     }
     return wide ? "{\\uc1 " + out + "}" : out;
 }
@@ -112,10 +70,10 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
 std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
         if (doubleByte_)
-            AppendHex(out, b);
+            AppendRtfHex(out, b);
         else
             out += char(b);
     }
@@ -126,13 +84,13 @@ std::string RTFTextEncoder::FontName(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         if (c == ';') continue; // ends the name
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = EncodeToCodePage(one, codePage_);
         for (char b : bytes)
             if (doubleByte_)
-                AppendHex(out, uint8_t(b));
+                AppendRtfHex(out, uint8_t(b));
             else
                 out += b;
     }
@@ -144,9 +102,9 @@ std::string RTFTextEncoder::Bytes(std::string_view bytes) const {
     for (char b : bytes) {
         uint8_t u = uint8_t(b);
         if (u < 0x80)
-            AppendAscii(out, u);
+            AppendRtfAscii(out, u);
         else if (doubleByte_)
-            AppendHex(out, u);
+            AppendRtfHex(out, u);
         else
             out += b;
     }

@@ -46,8 +46,9 @@ TEST(RtfRichText, ConvertRichTextRenumbersFontsAndColours) {
                              "\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par}";
     EXPECT_EQ(ConvertRichText(more, tables, encoder), "{{}{}\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par }");
 
-    // A colour its own table does not hold.
-    EXPECT_THROW(ConvertRichText("{\\rtf1{\\colortbl;}\\cf5 x}", tables, encoder), InputError);
+    // A colour or font its own table does not hold: the default colour, and
+    // the font the text has (the engine warns of both).
+    EXPECT_EQ(ConvertRichText("{\\rtf1{\\colortbl;}\\cf5\\f7 x}", tables, encoder), "{{}\\cf0 x}");
 }
 
 TEST(RtfRichText, InATextBoxOrInTheFlow) {
