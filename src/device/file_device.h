@@ -91,8 +91,8 @@ private:
     ByteSink* callerSink_ = nullptr;
     std::string stream_; // "-", a FIFO's or a device's path, or ""
     std::unique_ptr<OutputFile> file_;
-    ByteSink* output_ = nullptr; // file_ or callerSink_ during a job
-    std::vector<std::unique_ptr<OutputFile>> beside_;
+    ByteSink* output_ = nullptr;       // file_ or callerSink_ during a job
+    std::vector<FinishedFile> beside_; // names only: flat memory over many pages
     PageFileSpan pageFiles_;
 };
 

@@ -166,7 +166,7 @@ private:
 
 } // namespace
 
-int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons) {
+int64_t RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons) {
     RichTextDocument range = doc.Range(start, end);
     double height = 0;
     ForEachParagraph(range, PointsOfMicrons(widthMicrons),
@@ -174,7 +174,7 @@ int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMic
                          height += laid.Height();
                          return true;
                      });
-    return static_cast<int>(std::ceil(height * kMicronsPerPoint - kLayoutEpsilon));
+    return MicronsOfPointHeight(height);
 }
 
 int RichTextFit(const RichTextDocument& doc, int start, int widthMicrons, int heightMicrons) {

@@ -436,9 +436,32 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
     Write("escape.xml",
           "<report>\n<detail height=\"5\"><label text=\"x\" fontColor=\"\x1b[31mred\"/>"
           "</detail></report>\n");
+    // A 200 KB expression, a picture path of 1 MB and input with escapes,
+    // newlines and a NUL in a field name, a path and an expression.
+    Write("long-expression.xml", "<report>\n<detail height=\"5\"><dbText expression=\"1 + " +
+                                     std::string(200000, 'A') +
+                                     " +\" width=\"9\" height=\"5\"/></detail></report>\n");
+    std::string deep;
+    for (int i = 0; i < 500000; ++i)
+        deep += "d/";
+    Write("long-path.xml", "<report>\n<detail height=\"5\"><image file=\"" + deep +
+                               "x.bmp\" width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-path.xml", "<report>\n<detail height=\"5\"><image file=\"a\x1b[2J&#10;b\" "
+                              "width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-field.xml", "<report>\n<detail height=\"5\"><dbText field=\"N\x1b[2J&#10;A\" "
+                               "width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-expression.xml", "<report>\n<detail height=\"5\"><dbText expression=\"N + "
+                                    "\x1b[2J&#10;x(\" width=\"9\" height=\"5\"/></detail>"
+                                    "</report>\n");
     struct Case {
         std::string Template, Data;
-    } cases[] = {{Path("t.xml"), Path("shadow")}, {Path("escape.xml"), Path("master.csv")}};
+    } cases[] = {{Path("t.xml"), Path("shadow")},
+                 {Path("escape.xml"), Path("master.csv")},
+                 {Path("long-expression.xml"), Path("master.csv")},
+                 {Path("long-path.xml"), Path("master.csv")},
+                 {Path("escaped-path.xml"), Path("master.csv")},
+                 {Path("escaped-field.xml"), Path("master.csv")},
+                 {Path("escaped-expression.xml"), Path("master.csv")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Data);
         Result r = RunRepex("export --template " + c.Template + " --data " + c.Data +
@@ -446,7 +469,9 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
         EXPECT_EQ(r.Status, 1) << r.Output;
         EXPECT_EQ(r.Output.find('\x1b'), std::string::npos) << r.Output;
         EXPECT_EQ(r.Output.find("XXXXXXXXXXXXXXXX"), std::string::npos) << r.Output;
-        EXPECT_LT(r.Output.size(), 300u) << r.Output;
+        EXPECT_LT(r.Output.size(), 400u) << r.Output;
+        // One line: the input's newlines are escaped.
+        EXPECT_EQ(r.Output.find('\n'), r.Output.size() - 1) << r.Output;
     }
 }
 

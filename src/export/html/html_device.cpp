@@ -19,8 +19,6 @@ namespace repex {
 namespace {
 
 constexpr std::string_view kCRLF = "\r\n";
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 int Pixels(int microns) {
     return MicronsToPixelsH(microns, ScreenPixelsPerInch());
 }
@@ -202,7 +200,7 @@ std::string THTMLDevice::TextPart(const TppDrawText& text, int w, int h) {
             joined += line;
             joined += kCRLF;
         }
-        std::string encoded = HTMLEncode(ReplaceAllText(joined, kWrapMarker, ""));
+        std::string encoded = HTMLEncode(WithoutWrapMarkers(joined));
         std::string withBreaks;
         withBreaks.reserve(encoded.size() + 32);
         for (char c : encoded) {

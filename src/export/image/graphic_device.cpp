@@ -1,5 +1,7 @@
 #include "export/image/graphic_device.h"
 
+#include <algorithm>
+
 #include "export/framework/conversions.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -52,9 +54,30 @@ void TGraphicDevice::BeginJob() {
         tiff_->GrayScale = settings_.GrayScale;
         tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
-    work_ = std::make_unique<OrderedWork<Finished>>(
-        [this](Finished&& page) { Write(std::move(page)); });
+    work_.reset(); // made for the first page's size
     barCodes_.Reset();
+}
+
+namespace {
+
+// Page pictures being painted or waiting to be written are bounded by
+// memory as well as by the threads: an A4 page at 300 pixels per inch is
+// 35 MB to paint, and twice the cores of those would be gigabytes. A page
+// in flight takes about twelve bytes a pixel (the painting surface, what is
+// made of it, and the painting thread's own caches); at 96 pixels per inch
+// five pages fit, on five threads, at 300 one, painted on the job's thread.
+constexpr uint64_t kPicturesInFlightBytes = uint64_t(64) << 20;
+constexpr uint64_t kPagePictureBytesPerPixel = 12;
+
+} // namespace
+
+void TGraphicDevice::StartWork(int width, int height) {
+    const uint64_t perPage =
+        std::max<uint64_t>(1, uint64_t(width) * uint64_t(height) * kPagePictureBytesPerPixel);
+    const uint64_t pages = std::max<uint64_t>(1, kPicturesInFlightBytes / perPage);
+    const int threads = static_cast<int>(std::min<uint64_t>(uint64_t(WorkerCount()), pages));
+    work_ = std::make_unique<OrderedWork<Finished>>(
+        [this](Finished&& page) { Write(std::move(page)); }, threads, static_cast<size_t>(pages));
 }
 
 // A page picture past the picture limits would not be allocated (or would
@@ -96,6 +119,7 @@ void TGraphicDevice::ProcessBand(TReportBand& band) {
 void TGraphicDevice::FinishPage() {
     std::string name;
     if (OutputFormat != kTIFF) name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
+    if (!work_) StartWork(width_, height_);
     // With worker threads the items take copies of the page's draw commands:
     // the engine frees the page when this returns.
     auto items = std::make_shared<PageItems>(band_, /*ownCommands=*/work_->Threads() > 1);
@@ -124,7 +148,7 @@ void TGraphicDevice::Write(Finished&& page) {
 }
 
 void TGraphicDevice::FinishJob() {
-    work_->Finish(); // the pages still on the workers, in order
+    if (work_) work_->Finish(); // the pages still on the workers, in order
     work_.reset();
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset

@@ -60,6 +60,8 @@ private:
     void RefuseOversizedPage(int width, int height) const;
     // Writes a page picture; on the calling thread, in page order.
     void Write(Finished&& page);
+    // The workers, sized by the first page (see kPicturesInFlightBytes).
+    void StartWork(int width, int height);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
     std::string extension_;
@@ -68,7 +70,7 @@ private:
     int width_ = 0, height_ = 0;
     TReportBand band_;
     TBarCodeReadability barCodes_;
-    // From BeginJob to FinishJob.
+    // From the first page to FinishJob.
     std::unique_ptr<OrderedWork<Finished>> work_;
     std::unique_ptr<TTIFImage> tiff_; // the TIFF only
 };

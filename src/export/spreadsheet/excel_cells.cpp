@@ -70,7 +70,7 @@ TExcelTextCell ExcelTextCell(const TppDrawText& text, int column, const TNumberS
         }
     }
     cell.Kind = TExcelTextCell::TKind::Label;
-    cell.Text = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel)
+    cell.Text = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel, &cell.Cut)
                             : PlainLabelText(text.Text);
     if (column == 0 && cell.Alignment == TTextAlignment::taCentered)
         cell.Alignment = TTextAlignment::taLeftJustified;

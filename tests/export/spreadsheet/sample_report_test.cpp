@@ -91,7 +91,11 @@ protected:
 TEST_F(SampleReportTest, ExcelFile) {
     TXLSDevice device;
     std::string file = Export(device, "bills.xls");
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // The note is longer than a label holds, and the job says so once.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cell A4 (component \"Note\"): the text is longer than the 255"),
+              std::string::npos)
+        << warnings[0];
     if (test::HaveTool("soffice")) {
         std::string csv = test::SofficeCsv(file, dir);
         ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
