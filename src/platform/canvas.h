@@ -75,6 +75,12 @@ public:
     // Text in Font with its cell's top-left at (x, y); the cell is filled
     // with the brush first unless the brush is clear.
     virtual void TextOut(int x, int y, std::string_view utf8) = 0;
+    // The same text squeezed or stretched along its line to `width` pixels
+    // (a word laid out at another resolution than its font's whole pixels
+    // give). Canvases that cannot scale text draw it as TextOut does.
+    virtual void TextOutWidth(int x, int y, std::string_view utf8, double /*width*/) {
+        TextOut(x, y, utf8);
+    }
     // Draws a bitmap scaled into dest.
     virtual void StretchDraw(const TRect& dest, const Bitmap& bitmap) = 0;
     // Copies src's rectangle into dest with CopyMode.
@@ -127,6 +133,7 @@ public:
     void Ellipse(const TRect& r) override;
     void FillRect(const TRect& r) override;
     void TextOut(int x, int y, std::string_view utf8) override;
+    void TextOutWidth(int x, int y, std::string_view utf8, double width) override;
     void StretchDraw(const TRect& dest, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) override;
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -560,11 +561,19 @@ void RasterCanvas::FillRect(const TRect& rect) {
 }
 
 void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
+    TextOutWidth(x, y, utf8, -1);
+}
+
+// A width of its own scales the glyphs and their places along the line
+// about x; -1 draws the text at its natural width.
+void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scaledWidth) {
     impl_->Follow();
     FontService& fonts = FontService::Instance();
     FontMetrics m = fonts.Metrics(Font);
     int width = 0;
     std::vector<PlacedGlyph> glyphs = fonts.Layout(Font, utf8, &width);
+    const double stretch = scaledWidth >= 0 && width > 0 ? scaledWidth / width : 1.0;
+    if (stretch != 1.0) width = static_cast<int>(std::nearbyint(scaledWidth));
     cairo_t* c = impl_->cr.get();
     if (Brush.Style == TBrushStyle::bsSolid)
         impl_->FillBand(x, y, x + width, y + m.Height, Brush.Color);
@@ -577,6 +586,11 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(c, options);
     cairo_font_options_destroy(options);
+    if (stretch != 1.0) {
+        cairo_translate(c, x, 0);
+        cairo_scale(c, stretch, 1);
+        cairo_translate(c, -x, 0);
+    }
     cairo_set_font_size(c, fonts.EmPixels(Font));
     SetCairoColor(c, Font.Color);
     int baseline = y + m.Ascent;

@@ -144,6 +144,7 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     EXPECT_EQ(r["from101_out8.zoom"], "21");
     EXPECT_EQ(r["from21_out.zoom"], "11");
     EXPECT_EQ(r["from11_out.zoom"], "11");
+    EXPECT_EQ(r["at80.zoom"], "80");
     EXPECT_EQ(r["from100_out7.zoom"], "30");
     EXPECT_EQ(r["from30_out.zoom"], "20");
     EXPECT_EQ(r["from20_out.zoom"], "20");
@@ -213,7 +214,7 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     // The screenshots: the first page drawn, with dark pixels where its first
     // text is.
     for (const char* shot : {"first-page.png", "whole-page.png", "page-width.png", "window.png",
-                             "window-whole-page.png"})
+                             "window-whole-page.png", "preview-80.png"})
         KeepArtefact(dir / shot, shot);
     auto picture = TPicture::Load((dir / "first-page.png").string());
     const Bitmap& b = picture->Pixels();

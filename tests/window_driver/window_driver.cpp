@@ -338,7 +338,12 @@ void Zooms() {
     Do("zoom out from 11", [] { Click("SpeedButton3"); });
     record("from11_out"); // stays
     Do("100% again", [] { Click("SpeedButton6"); });
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 2; ++i)
+        Do("zoom out", [] { Click("SpeedButton3"); });
+    record("at80"); // the rich-text note's words at a zoom of fractional font sizes
+    Then("settled at 80", ViewerSettled);
+    Do("shot at 80", [] { Screenshot("preview-80.png"); });
+    for (int i = 0; i < 5; ++i)
         Do("zoom out", [] { Click("SpeedButton3"); });
     record("from100_out7"); // 30
     Do("zoom out from 30", [] { Click("SpeedButton3"); });
