@@ -156,7 +156,17 @@ JobInputs LoadInputs(const InputArgs& a) {
     Settings().OemCodePage = files.OemCodePage;
     JobInputs in;
     in.Data = LoadDataSets(files.Data);
-    in.Pipelines = BuildPipelines(in.Data);
+    try {
+        in.Pipelines = BuildPipelines(in.Data);
+    } catch (const KeyFieldError& e) {
+        throw InputError(e.File(), e.Line(),
+                         e.Problem() + (a.Ini.empty()
+                                            ? " (--key FIELD names the field linking the master "
+                                              "and the detail data)"
+                                            : " (the Key of " + a.Ini +
+                                                  " names the field linking the master and the "
+                                                  "detail data)"));
+    }
     in.Template = LoadReportTemplate(files.TemplateFile);
     return in;
 }

@@ -42,8 +42,7 @@ void RunPreview(const PreviewArgs& a) {
     if (!preview) throw UsageError("librepexhost.so has no RepexPreview entry");
     if (preview(a.Ini.c_str(), a.Template.c_str(), a.Data.c_str(), a.Detail.c_str(),
                 a.Aux.c_str()) == 2)
-        throw UsageError("the preview window needs a display: DISPLAY is not set or cannot be "
-                         "opened");
+        throw ReportedFailure(kExitUsage); // the window library said it needs a display
     // The library stays loaded: its threads and GTK live to the end.
 }
 
