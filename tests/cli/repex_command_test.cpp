@@ -525,7 +525,8 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
 
 // A bitmap whose 52-byte header names an alpha mask that lies past the
 // file's end is refused with the reason, from a template's picture and from
-// a picture field of the data alike (under the sanitizers: no over-read).
+// a picture field of a CSV file or a data packet alike (under the
+// sanitizers: no over-read).
 TEST_F(RepexCommand, ACutBitmapHeaderIsAClearError) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
     std::string bmp = std::string("BM\x44\0\0\0\0\0\0\0\x42\0\0\0\x34\0\0\0", 18) +
@@ -549,9 +550,19 @@ TEST_F(RepexCommand, ACutBitmapHeaderIsAClearError) {
             base64 += k < digits ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
     }
     Write("logos.csv", "NAME,LOGO:bin.hex/Graphics\nA," + base64 + "\n");
-    for (const char* t : {"picture.xml", "field.xml"}) {
-        SCOPED_TRACE(t);
-        Result r = RunRepex("export --template " + Path(t) + " --data " + Path("logos.csv") +
+    Write("logos.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">"
+                       "<METADATA><FIELDS><FIELD attrname=\"NAME\" fieldtype=\"string\" "
+                       "WIDTH=\"10\"/><FIELD attrname=\"LOGO\" fieldtype=\"bin.hex\" "
+                       "SUBTYPE=\"Graphics\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW "
+                       "NAME=\"A\" LOGO=\"" +
+                           base64 + "\"/></ROWDATA></DATAPACKET>\n");
+    struct Case {
+        const char *Template, *Data;
+    } cases[] = {
+        {"picture.xml", "logos.csv"}, {"field.xml", "logos.csv"}, {"field.xml", "logos.xml"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Template) + " " + c.Data);
+        Result r = RunRepex("export --template " + Path(c.Template) + " --data " + Path(c.Data) +
                             " --format txt -o " + Path("o"));
         EXPECT_EQ(r.Status, 1) << r.Output;
         EXPECT_NE(r.Output.find("Cannot decode picture"), std::string::npos) << r.Output;
