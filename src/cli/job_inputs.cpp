@@ -5,6 +5,7 @@
 #include "cli_error.h"
 #include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
+#include "export/framework/export_warning.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -174,6 +175,9 @@ JobInputs LoadInputs(const InputArgs& a) {
 GeneratorOptions GenerationOptions(const InputArgs& a) {
     GeneratorOptions options;
     options.Locale = a.Locale;
+    // The engine's warnings (control characters left out, a group out of
+    // order) are the job's as the writers' are: --strict fails on them too.
+    options.Warn = [](const std::string& message) { ExportWarning(message); };
     return options;
 }
 

@@ -30,6 +30,7 @@ void TppFileDevice::SetStreamOutput(const std::string& stream) {
 
 void TppFileDevice::BeginJob() {
     beside_.clear();
+    pageFiles_ = {};
     if (CreateFile) {
         if (callerSink_) {
             output_ = callerSink_;
@@ -105,6 +106,11 @@ void TppFileDevice::KeepBesideOutput(std::unique_ptr<OutputFile> file) {
     // A FIFO or a device has had its bytes; a file waits for the job's end,
     // under its temporary name, its memory given back.
     if (!file->IsStream()) beside_.push_back(file->TakeFinished());
+}
+
+void TppFileDevice::PageFileWritten(const std::string& path) {
+    if (pageFiles_.Count++ == 0) pageFiles_.First = path;
+    pageFiles_.Last = path;
 }
 
 } // namespace repex

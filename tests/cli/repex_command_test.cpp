@@ -662,4 +662,45 @@ TEST_F(RepexCommand, StrictFailsOnAWarningAndTheClosingLineCountsPagesWritten) {
         << some.Output;
 }
 
+// Writers that put each page in a file of its own name those files, not the
+// output name they never wrote.
+TEST_F(RepexCommand, TheClosingLineNamesThePageFilesWritten) {
+    std::string rows = "PROVIDER_ID,PROVIDER_NAME\n";
+    for (int i = 0; i < 120; ++i)
+        rows += "P" + std::to_string(i) + ",Supplier " + std::to_string(i) + "\n";
+    Write("three.csv", rows);
+    const std::string base =
+        "export --template " + Path("t.xml") + " --data " + Path("three.csv") + " ";
+    // The preview window's settings: XHTML one file a page as RPT0001.HTM
+    // ..., HTML in one file unless told otherwise, named after the output.
+    const struct {
+        const char* device;
+        const char* args;
+        std::string expected;
+    } cases[] = {
+        {"GraphicFile", "--pages 1-3 --format bmp -o out/x",
+         "repex: wrote 3 page files, " + Path("out/x0001.bmp") + " to " + Path("out/x0003.bmp") +
+             " (3 pages, GraphicFile)"},
+        {"XHTMLFile", "--pages 1-3 --format xhtml -o out/r",
+         "repex: wrote 3 page files, " + Path("out/RPT0001.HTM") + " to " +
+             Path("out/RPT0003.HTM") + " (3 pages, XHTMLFile)"},
+        {"HTMLFile", "--pages 2 --format html --option html.SingleFileOutput=false -o out/one",
+         "repex: wrote " + Path("out/one0001.html") + " (1 page, HTMLFile)"},
+        {"HTMLFile", "--pages 1-3 --format html -o out/single",
+         "repex: wrote " + Path("out/single.html") + " (3 pages, HTMLFile)"},
+    };
+    fs::create_directories(Path("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        if (!HasDevice(c.device)) continue;
+        std::string args = c.args;
+        args.replace(args.find("out/"), 4, Path("out") + "/");
+        Result r = RunRepex(base + args);
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        EXPECT_NE(r.Output.find(c.expected + "\n"), std::string::npos) << r.Output;
+    }
+    EXPECT_TRUE(fs::exists(Path("out/x0003.bmp")));
+    EXPECT_FALSE(fs::exists(Path("out/x.bmp")));
+}
+
 } // namespace

@@ -62,6 +62,10 @@ public:
             return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::PageNo})};
         if (EqualsIgnoringCase(n, "pageCount"))
             return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::PageCount})};
+        if (EqualsIgnoringCase(n, "reportPageNo"))
+            return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::ReportPageNo})};
+        if (EqualsIgnoringCase(n, "reportPageCount"))
+            return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::ReportPageCount})};
         if (EqualsIgnoringCase(n, "printDate"))
             return ExprSymbol{ExprType::Date, owner_.SlotFor({Slot::Kind::PrintDate})};
         return std::nullopt;
@@ -88,6 +92,11 @@ public:
         case Slot::Kind::PageCount:
             if (st.PageCount == 0) return std::monostate{};
             return static_cast<double>(st.PageCount);
+        case Slot::Kind::ReportPageNo:
+            return static_cast<double>(st.AbsolutePageNo);
+        case Slot::Kind::ReportPageCount:
+            if (st.AbsolutePageCount == 0) return std::monostate{};
+            return static_cast<double>(st.AbsolutePageCount);
         case Slot::Kind::PrintDate:
             return st.PrintTime;
         }

@@ -55,6 +55,7 @@ void TGraphicDevice::BeginJob() {
         tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
     work_.reset(); // made for the first page's size
+    barCodes_.Reset();
 }
 
 namespace {
@@ -105,6 +106,14 @@ void TGraphicDevice::BeginPage() {
 
 void TGraphicDevice::ProcessBand(TReportBand& band) {
     band_.insert(band_.end(), band.begin(), band.end());
+    // Metafile pages draw bar codes as vectors, which scan at any size.
+    if (OutputFormat == kMetafile) return;
+    const int ppi = settings_.PixelsPerInch;
+    for (const TReportItem* item : band)
+        if (const auto* barCode =
+                item->ItemType == riBarCode ? item->As<TppDrawBarCode>() : nullptr)
+            barCodes_.Check(*barCode, ppi, MicronsToPixelsH(item->Width, ppi),
+                            MicronsToPixelsV(item->Height, ppi), FileName());
 }
 
 void TGraphicDevice::FinishPage() {
@@ -132,8 +141,10 @@ void TGraphicDevice::FinishPage() {
 void TGraphicDevice::Write(Finished&& page) {
     if (OutputFormat == kTIFF)
         tiff_->AddPage(page.Picture.TiffPage);
-    else
+    else {
         WriteBesideOutput(page.FileName, page.Picture.File);
+        PageFileWritten(page.FileName);
+    }
 }
 
 void TGraphicDevice::FinishJob() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "export/framework/bar_code_readability.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/image/page_picture.h"
@@ -68,6 +69,7 @@ private:
     // The page from BeginPage to FinishPage: its size and its items.
     int width_ = 0, height_ = 0;
     TReportBand band_;
+    TBarCodeReadability barCodes_;
     // From the first page to FinishJob.
     std::unique_ptr<OrderedWork<Finished>> work_;
     std::unique_ptr<TTIFImage> tiff_; // the TIFF only
