@@ -186,14 +186,23 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     }
     if (a.Output.empty())
         throw UsageError("--output is required (or --port PORT for the printer file)");
-    if (a.Device.empty() && a.Format.empty())
-        throw UsageError("name the device with --device NAME or --format FORMAT");
+    // Without --format or --device the output's extension names the format
+    // (-o bills.pdf), when it is one of the formats' own.
+    std::string format = a.Format;
+    if (a.Device.empty() && format.empty()) {
+        if (const ExportFormat* f = a.Output == "-" ? nullptr : FormatOfFileName(a.Output))
+            format = f->Name;
+        else
+            throw UsageError("name the format with --format FORMAT (or the device with --device "
+                             "NAME): the output's extension names no format");
+    }
     request.StandardOutput = a.Output == "-";
     if (request.StandardOutput) request.PrinterName = "standard output";
     std::string extension;
-    if (!a.Format.empty()) {
-        const ExportFormat* f = FindExportFormat(a.Format);
-        if (!f) throw UsageError("unknown format \"" + a.Format + "\" (see repex devices)");
+    if (!format.empty()) {
+        const ExportFormat* f = FindExportFormat(format);
+        if (!f)
+            throw UsageError("unknown format " + QuotedExcerpt(format) + " (see repex devices)");
         request.DeviceType = f->DeviceType;
         extension = f->Extension;
     } else {
@@ -293,7 +302,9 @@ void AddExportCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
     AddJobOptions(*cmd, *args);
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
-    cmd->add_option("--format", args->Format, AvailableExportFormatList());
+    cmd->add_option("--format", args->Format,
+                    AvailableExportFormatList() +
+                        " (default: the one the output's extension names, such as -o bills.pdf)");
     cmd->add_option("-o,--output", args->Output,
                     "The output file; - writes a single-file format to standard output");
     cmd->add_option("--port", args->Port,

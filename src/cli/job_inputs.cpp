@@ -123,7 +123,17 @@ JobInputs LoadInputs(const InputArgs& a) {
     JobInputs in;
     in.Template = std::move(job.Template);
     in.Data = std::move(job.Data);
-    in.Pipelines = BuildPipelines(in.Data);
+    try {
+        in.Pipelines = BuildPipelines(in.Data);
+    } catch (const KeyFieldError& e) {
+        throw InputError(e.File(), e.Line(),
+                         e.Problem() + (a.Ini.empty()
+                                            ? " (--key FIELD names the field linking the master "
+                                              "and the detail data)"
+                                            : " (the Key of " + a.Ini +
+                                                  " names the field linking the master and the "
+                                                  "detail data)"));
+    }
     return in;
 }
 

@@ -35,10 +35,10 @@ void RunPreview(const InputArgs& a) {
     if (!preview) throw UsageError("librepexhost.so has no RepexPreview entry");
     const JobRequestArrays request(RequestOf(a));
     const int32_t result = preview(request.Count(), request.Names(), request.Values());
-    if (result == 2)
-        throw UsageError("the preview window needs a display: DISPLAY is not set or cannot be "
-                         "opened");
-    if (result == 3) throw ReportedFailure(); // the library has said why
+    // The library has said why on standard error: the display it needs, or
+    // the inputs it could not read.
+    if (result == 2) throw ReportedFailure(kExitUsage);
+    if (result == 3) throw ReportedFailure();
     // The library stays loaded: its threads and GTK live to the end.
 }
 

@@ -67,14 +67,14 @@ void DataPipeline::SetMaster(DataPipeline& master, const std::string& masterFiel
     detailField_ = detailField;
     masterField_ = master.FieldIndex(masterField);
     if (master.Active() && data_ && masterField_ < 0)
-        throw InputError(master.Source(),
-                         "the master data has no key field " + QuotedExcerpt(masterField));
+        throw KeyFieldError(master.Source(),
+                            "the master data has no key field " + QuotedExcerpt(masterField));
     byKey_.clear();
     if (!data_) return;
     int key = data_->FieldIndex(detailField);
     if (key < 0)
-        throw InputError(Source(),
-                         "the detail data has no key field " + QuotedExcerpt(detailField));
+        throw KeyFieldError(Source(),
+                            "the detail data has no key field " + QuotedExcerpt(detailField));
     for (int row = 0; row < data_->RowCount(); ++row)
         if (auto text = LinkKeyText(data_->Value(row, key))) byKey_[*text].push_back(row);
     if (!sortKeys_.empty()) SortRows(std::vector(sortKeys_));
