@@ -91,7 +91,7 @@ void PaintStrips(TReportBand& band, const PagePaintOptions& paint, int width, in
         PagePaintOptions at = paint;
         at.Origin = {0, top};
         {
-            RasterCanvas canvas(strip);
+            RasterCanvas canvas(strip, /*opaqueTarget=*/true); // white, as made
             PaintBand(canvas, strip, at, inStrip);
         } // the canvas writes the painting back into the strip
         take(strip, top);
