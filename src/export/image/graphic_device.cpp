@@ -52,6 +52,7 @@ void TGraphicDevice::BeginJob() {
         tiff_->GrayScale = settings_.GrayScale;
         tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
+    buffers_ = std::make_shared<PictureBuffers>();
     work_ = std::make_unique<OrderedWork<Finished>>(
         [this](Finished&& page) { Write(std::move(page)); });
 }
@@ -95,11 +96,11 @@ void TGraphicDevice::FinishPage() {
     const PagePictureSettings settings = settings_;
     if (work_->Threads() > 1 && items->NeedsJobThread()) {
         auto made = std::make_shared<Finished>(
-            Finished{name, MakePagePicture(*items, width, height, settings)});
+            Finished{name, MakePagePicture(*items, width, height, settings, buffers_.get())});
         work_->Submit([made] { return std::move(*made); });
     } else {
-        work_->Submit([items, name, width, height, settings] {
-            return Finished{name, MakePagePicture(*items, width, height, settings)};
+        work_->Submit([items, name, width, height, settings, buffers = buffers_] {
+            return Finished{name, MakePagePicture(*items, width, height, settings, buffers.get())};
         });
     }
     TExportDevice::FinishPage();
@@ -110,11 +111,13 @@ void TGraphicDevice::Write(Finished&& page) {
         tiff_->AddPage(page.Picture.TiffPage);
     else
         WriteBesideOutput(page.FileName, page.Picture.File);
+    if (!page.Picture.File.empty()) buffers_->Give(std::move(page.Picture.File)); // a later page
 }
 
 void TGraphicDevice::FinishJob() {
     work_->Finish(); // the pages still on the workers, in order
     work_.reset();
+    buffers_.reset();
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset
         tiff_.reset();
@@ -124,6 +127,7 @@ void TGraphicDevice::FinishJob() {
 
 void TGraphicDevice::CancelJob() noexcept {
     work_.reset(); // drops the pages not begun and waits for the others
+    buffers_.reset();
     band_.clear();
     if (tiff_) tiff_->Abandon();
     tiff_.reset();

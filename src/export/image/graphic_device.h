@@ -68,7 +68,8 @@ private:
     TReportBand band_;
     // From BeginJob to FinishJob.
     std::unique_ptr<OrderedWork<Finished>> work_;
-    std::unique_ptr<TTIFImage> tiff_; // the TIFF only
+    std::shared_ptr<PictureBuffers> buffers_; // shared with the tasks in flight
+    std::unique_ptr<TTIFImage> tiff_;         // the TIFF only
 };
 
 } // namespace repex
