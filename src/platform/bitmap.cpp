@@ -111,7 +111,7 @@ int Distance(const PaletteEntry& e, int r, int g, int b) {
 }
 
 int SearchNearest(const std::vector<PaletteEntry>& palette, TColor c) {
-    int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    int r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
     int best = 0, bestDistance = std::numeric_limits<int>::max();
     for (size_t i = 0; i < palette.size(); ++i) {
         int d = Distance(palette[i], r, g, b);

@@ -166,17 +166,25 @@ std::vector<PaletteEntry> ColourCount::Palette(size_t entries) const {
     return palette;
 }
 
-void ReduceToOwnPalette(Bitmap& bitmap) {
-    std::vector<PaletteEntry> palette = OwnPalette(bitmap);
-    bitmap.SetPixelFormat(TPixelFormat::pf8bit, palette);
-    PadOwnPalette(bitmap);
+void ReduceToPixelFormat(Bitmap& bitmap, TPixelFormat format) {
+    if (format != TPixelFormat::pf4bit && format != TPixelFormat::pf8bit) {
+        bitmap.SetPixelFormat(format);
+        return;
+    }
+    const size_t entries = format == TPixelFormat::pf4bit ? 16 : 256;
+    bitmap.SetPixelFormat(format, OwnPalette(bitmap, entries));
+    PadOwnPalette(bitmap, entries);
 }
 
-void PadOwnPalette(Bitmap& bitmap) {
+void ReduceToOwnPalette(Bitmap& bitmap) {
+    ReduceToPixelFormat(bitmap, TPixelFormat::pf8bit);
+}
+
+void PadOwnPalette(Bitmap& bitmap, size_t entries) {
     // The padding comes after the mapping, so no pixel takes a black that
     // the picture did not have.
     std::vector<PaletteEntry> palette = bitmap.Palette();
-    palette.resize(256, PaletteEntry{});
+    palette.resize(entries, PaletteEntry{});
     bitmap.SetPalette(std::move(palette));
 }
 

@@ -43,8 +43,14 @@ std::vector<PaletteEntry> OwnPalette(const Bitmap& bitmap, size_t entries = 256)
 // nearest entry.
 void ReduceToOwnPalette(Bitmap& bitmap);
 
-// Pads an own palette with black to 256 entries, as ReduceToOwnPalette does
-// after mapping the pixels (so no pixel takes a black the picture lacks).
-void PadOwnPalette(Bitmap& bitmap);
+// Converts `bitmap` to `format`: pf4bit and pf8bit on the picture's own
+// 16 or 256 colours (padded with black), so that a 4-bit navy logo stays
+// navy instead of going to the nearest of the fixed VGA colours; the other
+// formats as SetPixelFormat converts them.
+void ReduceToPixelFormat(Bitmap& bitmap, TPixelFormat format);
+
+// Pads an own palette with black to `entries` entries, as ReduceToPixelFormat
+// does after mapping the pixels (so no pixel takes a black the picture lacks).
+void PadOwnPalette(Bitmap& bitmap, size_t entries = 256);
 
 } // namespace repex

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cairo_paths.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
@@ -47,17 +48,6 @@ uint32_t Argb(TColor c) {
 
 TColor ColorOfArgb(uint32_t p) {
     return RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
-}
-
-void SetSource(cairo_t* cr, TColor c) {
-    c = ResolveColor(c);
-    cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
-TRect Normalized(TRect r) {
-    if (r.Left > r.Right) std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
-    return r;
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
@@ -305,7 +295,7 @@ struct RasterCanvas::Impl {
             cairo_new_path(c);
             return;
         }
-        SetSource(c, brush.Color);
+        SetCairoColor(c, brush.Color);
         if (brush.Style == TBrushStyle::bsSolid) {
             cairo_fill(c);
             return;
@@ -325,13 +315,13 @@ struct RasterCanvas::Impl {
         if (!dashes.empty() && w == 1) {
             if (brush.Style == TBrushStyle::bsSolid) {
                 // The gaps show the opaque background.
-                SetSource(c, brush.Color);
+                SetCairoColor(c, brush.Color);
                 cairo_stroke_preserve(c);
             }
             std::vector<double> d(dashes.begin(), dashes.end());
             cairo_set_dash(c, d.data(), int(d.size()), 0);
         }
-        SetSource(c, pen.Color);
+        SetCairoColor(c, pen.Color);
         cairo_stroke(c);
         cairo_set_dash(c, nullptr, 0, 0);
     }
@@ -382,7 +372,7 @@ struct RasterCanvas::Impl {
     void FillBand(int l, int t, int r, int b, TColor color) {
         if (r <= l || b <= t) return;
         cairo_rectangle(cr.get(), l, t, r - l, b - t);
-        SetSource(cr.get(), color);
+        SetCairoColor(cr.get(), color);
         cairo_fill(cr.get());
         Touch({l, t, r, b});
     }
@@ -539,34 +529,6 @@ void RasterCanvas::Rectangle(const TRect& rect) {
     impl_->Touch({outerL, outerT, outerR, outerB});
 }
 
-namespace {
-
-// A rounded rectangle path between x0..x1, y0..y1 with corner radii rx, ry.
-void RoundRectPath(cairo_t* c, double x0, double y0, double x1, double y1, double rx, double ry) {
-    rx = std::min(rx, (x1 - x0) / 2);
-    ry = std::min(ry, (y1 - y0) / 2);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(c, x0, y0, x1 - x0, y1 - y0);
-        return;
-    }
-    auto corner = [c, rx, ry](double cx, double cy, double from, double to) {
-        cairo_save(c);
-        cairo_translate(c, cx, cy);
-        cairo_scale(c, rx, ry);
-        cairo_arc(c, 0, 0, 1, from, to);
-        cairo_restore(c);
-    };
-    constexpr double kPi = 3.14159265358979323846;
-    cairo_new_sub_path(c);
-    corner(x1 - rx, y0 + ry, -kPi / 2, 0);
-    corner(x1 - rx, y1 - ry, 0, kPi / 2);
-    corner(x0 + rx, y1 - ry, kPi / 2, kPi);
-    corner(x0 + rx, y0 + ry, kPi, 3 * kPi / 2);
-    cairo_close_path(c);
-}
-
-} // namespace
-
 void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
     impl_->Follow();
     TRect r = Normalized(rect);
@@ -579,11 +541,8 @@ void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeigh
     } else {
         // The path runs through the centres of the outline pixels.
         RoundRectPath(c, r.Left + 0.5, r.Top + 0.5, r.Right - 0.5, r.Bottom - 0.5, rx, ry);
-        cairo_path_t* path = cairo_copy_path(c);
-        impl_->FillWithBrush(Brush);
-        cairo_append_path(c, path);
-        cairo_path_destroy(path);
-        impl_->StrokeWithPen(Pen, Brush);
+        FillThenStroke(
+            c, [&] { impl_->FillWithBrush(Brush); }, [&] { impl_->StrokeWithPen(Pen, Brush); });
     }
     int h = std::max(1, Pen.Width) / 2 + 1;
     impl_->Touch({r.Left - h, r.Top - h, r.Right + h, r.Bottom + h});
@@ -624,7 +583,7 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_set_font_options(c, options);
     cairo_font_options_destroy(options);
     cairo_set_font_size(c, fonts.EmPixels(Font));
-    SetSource(c, Font.Color);
+    SetCairoColor(c, Font.Color);
     int baseline = y + m.Ascent;
     std::vector<cairo_glyph_t> run;
     for (size_t i = 0; i < glyphs.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/font_service.h"
 
@@ -170,6 +171,12 @@ double LineHeight(const RichParaFormat& f, double natural) {
 }
 
 } // namespace
+
+int64_t MicronsOfPointHeight(double points) {
+    const double microns = std::ceil(points * kMicronsPerPoint - kLayoutEpsilon);
+    if (!(microns < 4e18)) return int64_t{4'000'000'000'000'000'000}; // NaN too
+    return static_cast<int64_t>(microns);
+}
 
 int PointSize(const RichCharFormat& f) {
     return std::max(1, static_cast<int>(std::nearbyint(f.SizeHalfPoints / 2.0)));

@@ -154,6 +154,17 @@ TReportBand PageItems::Band() {
 // threads, in the same steps: paint in true colour (32-bit, the drawing
 // surface's layout, for the indexed formats), map to the stored format,
 // encode.
+uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings) {
+    const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
+    // A metafile page is its records: a megabyte is generous.
+    if (settings.Format == TGraphicDevice::kMetafile) return uint64_t(1) << 20;
+    const TPixelFormat stored = settings.GrayScale ? TPixelFormat::pf24bit : settings.PixelFormat;
+    const uint64_t picture = uint64_t(Bitmap(int(w), 1, stored).RowBytes()) * h;
+    const uint64_t file = settings.Format == TGraphicDevice::kJPEG ? w * h * 3 : picture;
+    const uint64_t strips = 2 * w * uint64_t(std::min<uint64_t>(h, kStripRows)) * 4;
+    return picture + file + strips;
+}
+
 Bitmap PictureBuffers::TakeBitmap() {
     std::lock_guard lock(mutex_);
     if (bitmaps_.empty()) return Bitmap();

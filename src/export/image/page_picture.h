@@ -75,6 +75,13 @@ private:
     std::vector<std::string> files_;
 };
 
+// The memory one page picture of width x height pixels holds while it is
+// painted and until it is written: the picture in its stored format, the
+// page file made of it (or a JPEG's true-colour copy) and the strips it is
+// painted in. A page painted whole (rich text, a tall picture) holds 4 bytes
+// a pixel more while it is painted.
+uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings);
+
 // Paints the items on a page of width x height pixels and encodes it, with
 // the page picture (and page file) taken from `buffers` when given.
 PagePicture MakePagePicture(PageItems& items, int width, int height,

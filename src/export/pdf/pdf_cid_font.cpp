@@ -4,6 +4,7 @@
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
 #include "export/pdf/pdf_recurring_streams.h"
+#include "export/pdf/pdf_to_unicode.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
@@ -26,12 +27,6 @@ std::string Hex4(unsigned v) {
     for (int i = 3; i >= 0; --i, v >>= 4)
         s[i] = kDigits[v & 15];
     return s;
-}
-
-std::string Utf16Hex(char32_t c) {
-    if (c < 0x10000) return Hex4(unsigned(c));
-    c -= 0x10000;
-    return Hex4(0xD800 + unsigned(c >> 10)) + Hex4(0xDC00 + unsigned(c & 0x3FF));
 }
 
 } // namespace
@@ -95,21 +90,10 @@ std::string TCIDFont::WidthsArray() const {
 }
 
 std::string TCIDFont::ToUnicodeCMap() const {
-    std::string s = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<uint16_t, char32_t>> pairs;
+    std::vector<std::pair<uint32_t, char32_t>> pairs;
     for (const auto& [g, c] : unicode_)
         if (g != 0) pairs.emplace_back(g, c);
-    for (size_t i = 0; i < pairs.size(); i += 100) {
-        size_t n = std::min<size_t>(100, pairs.size() - i);
-        s += std::to_string(n) + " beginbfchar\n";
-        for (size_t k = i; k < i + n; ++k)
-            s += "<" + Hex4(pairs[k].first) + "> <" + Utf16Hex(pairs[k].second) + ">\n";
-        s += "endbfchar\n";
-    }
-    return s + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return repex::ToUnicodeCMap(pairs, /*codeBytes=*/2);
 }
 
 void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {

@@ -206,6 +206,12 @@ void TPDFObjectWriter::WriteDeflatedStreamObject(int object, int lengthObject,
     WriteStreamBody(object, lengthObject, dictionary, data, length);
 }
 
+void TPDFObjectWriter::WriteUnfilteredStreamObject(int object, int lengthObject,
+                                                   const std::vector<std::string>& dictionary,
+                                                   std::string_view body) {
+    WriteStreamBody(object, lengthObject, dictionary, std::string(body), LengthEntry::Exact);
+}
+
 void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
                                        const std::vector<std::string>& dictionary,
                                        const std::string& data, LengthEntry length) {
@@ -217,7 +223,7 @@ void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
     WriteLine("endstream");
     EndObject();
     BeginObject(lengthObject);
-    WriteLine(std::to_string(data.size() + static_cast<size_t>(length)));
+    WriteLine(std::to_string(data.size() + (exactLengths_ ? 0 : static_cast<size_t>(length))));
     EndObject();
 }
 

@@ -13,6 +13,7 @@
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
+#include "export/framework/export_warning.h"
 #include "export/framework/item_builder.h"
 #include "export/framework/page_painter.h"
 #include "export/image/emf_records.h"
@@ -357,6 +358,45 @@ TEST_F(GraphicDeviceTest, JobFailingWhilePagesAreOnWorkersLeavesNoFiles) {
                  InputError);
     SetWorkerCount(1);
     EXPECT_TRUE(Files().empty());
+}
+
+// A bar code whose box is too small at the resolution still prints, and
+// the job says once that it will not scan; a box that holds it says nothing.
+TEST_F(GraphicDeviceTest, BarCodesTooNarrowToScanAreReportedOnce) {
+    std::vector<std::string> warnings;
+    auto previous = SetExportWarningHandler([&](std::string_view m) { warnings.emplace_back(m); });
+    for (int width : {30000, 70000}) {
+        SCOPED_TRACE(width);
+        warnings.clear();
+        TGraphicDevice device;
+        device.SetFileName(dir_ / "codes.bmp");
+        RunJob(device, [&](const auto& accept) {
+            for (int i = 1; i <= 2; ++i) {
+                auto page = std::make_unique<TppPage>();
+                page->AbsolutePageNo = i;
+                page->LastPage = i == 2;
+                for (int k = 0; k < 2; ++k) {
+                    auto& bar = page->Add<TppDrawBarCode>();
+                    bar.BarCodeType = TBarCodeType::bcCode128;
+                    bar.Data = "B202600007" + std::to_string(k);
+                    bar.Left = 10000, bar.Top = 10000 + 20000 * k;
+                    bar.Width = width, bar.Height = 10000;
+                }
+                accept(*page);
+            }
+        });
+        if (width == 70000) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], (dir_ / "codes.bmp").string() +
+                                   ": the bar code \"B2026000070\" has modules of 0.86 pixels at "
+                                   "96 pixels per inch, narrower than the 1.5 that scanners read "
+                                   "from a picture; a wider box or a higher resolution makes it "
+                                   "scan (said once for the job)");
+    }
+    SetExportWarningHandler(previous);
 }
 
 TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {
