@@ -40,11 +40,12 @@ private:
     class Names;
     class Values;
     struct Slot {
-        enum class Kind : uint8_t { Field, Calc, PageNo, PageCount, PrintDate } What;
+        enum class Kind : uint8_t { Field, Calc, PageNo, PageCount, PrintDate, EInvoice } What;
         DataPipeline* Pipeline = nullptr;
         int FieldIndex = -1;
         FieldType Type = FieldType::String;
         const ComponentTemplate* Calc = nullptr;
+        std::string Term{}; // EInvoice: "BT-112", "BT-117/S/19"
     };
     int SlotFor(const Slot& slot);
 
