@@ -154,9 +154,10 @@ void ChooseOutputName(const std::string& output, const std::string& deviceExtens
     if (!formatExtension.empty() && !EndsWithIgnoringCase(output, formatExtension))
         request.FileName += formatExtension;
     if (request.FileName == output && !reason.empty())
-        throw PrintError("Unable to open file: " + output + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(output) + ". (" + reason + ")");
     if (request.FileName != output && !ResolveOutputTarget(request.FileName, target, reason))
-        throw PrintError("Unable to open file: " + request.FileName + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(request.FileName) + ". (" +
+                         reason + ")");
 }
 
 // The device and the output file of the request.
@@ -229,6 +230,17 @@ void ReportSniffedDelimiters(const PipelineSet& pipelines) {
                          d->Source().c_str(), DelimiterName(d->CsvDelimiter).c_str());
 }
 
+// What the closing line names: the output, or the page files a writer
+// wrote in its place (one file per page: RPT0001.HTM, x0001.bmp ...).
+std::string WrittenFiles(const PrintRequest& request, const PrintResult& result) {
+    if (request.StandardOutput) return "standard output";
+    if (!request.Stream.empty()) return request.Stream;
+    const TppFileDevice::PageFileSpan& files = result.PageFiles;
+    if (files.Count == 0) return request.FileName;
+    if (files.Count == 1) return files.First;
+    return std::to_string(files.Count) + " page files, " + files.First + " to " + files.Last;
+}
+
 void RunExport(const ExportArgs& a) {
     PrintRequest request;
     ChooseDevice(a, request);
@@ -270,10 +282,8 @@ void RunExport(const ExportArgs& a) {
                          a.Port.c_str(), request.DeviceType.c_str());
         else
             std::fprintf(stderr, "repex: wrote %s (%d %s, %s)\n",
-                         request.StandardOutput    ? "standard output"
-                         : !request.Stream.empty() ? request.Stream.c_str()
-                                                   : request.FileName.c_str(),
-                         pages, noun, request.DeviceType.c_str());
+                         WrittenFiles(request, result).c_str(), pages, noun,
+                         request.DeviceType.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "designer/design_layout.h"
 #include "engine/generation/display_format.h"
+#include "engine/template/template_attributes.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -18,7 +19,7 @@ namespace {
 
 Gdk::RGBA ToRgba(TColor c) {
     Gdk::RGBA rgba;
-    rgba.set_rgba((c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    rgba.set_rgba(RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
     return rgba;
 }
 
@@ -36,21 +37,6 @@ std::string ShownFamily(const std::string& name) {
     return standIn ? standIn : name;
 }
 
-bool HasText(ComponentKind k) {
-    return k == ComponentKind::Label || k == ComponentKind::Memo || k == ComponentKind::BarCode ||
-           k == ComponentKind::SystemVariable;
-}
-
-bool HasField(const ComponentTemplate& c) {
-    return c.IsDataAware() || c.Kind == ComponentKind::DBCalc;
-}
-
-// The texts, a bar code's human-readable line and a check box's glyph.
-bool HasFont(ComponentKind k) {
-    return PrintsText(k) || k == ComponentKind::BarCode || k == ComponentKind::DBBarCode ||
-           k == ComponentKind::CheckBox || k == ComponentKind::DBCheckBox;
-}
-
 void EllipsizeLabels(Gtk::Widget& w) {
     if (auto* label = dynamic_cast<Gtk::Label*>(&w)) label->set_ellipsize(Pango::ELLIPSIZE_END);
     if (auto* c = dynamic_cast<Gtk::Container*>(&w))
@@ -63,6 +49,11 @@ template <class E> void FillChoice(Gtk::ComboBoxText& combo, NameTable<E> table)
         combo.append(n);
 }
 
+// A choice the panel takes as it is.
+auto NoCheck() {
+    return [](const ComponentTemplate&, auto) { return std::string(); };
+}
+
 template <class E> std::optional<E> ChoiceOf(Gtk::ComboBoxText& combo, NameTable<E> table) {
     const std::string text = combo.get_active_text();
     for (const auto& [n, v] : table)
@@ -72,6 +63,22 @@ template <class E> std::optional<E> ChoiceOf(Gtk::ComboBoxText& combo, NameTable
 
 } // namespace
 
+template <class V, class Set, class Check>
+void PropertyPanel::AddChoice(const std::string& name, const std::string& caption,
+                              NameTable<V> table, Set set, Check check) {
+    auto& combo = AddCombo(name, caption);
+    FillChoice(combo, table);
+    combo.signal_changed().connect([this, name, table, set, check] {
+        if (filling_ || doc_.Selection.empty()) return;
+        auto v = ChoiceOf(*static_cast<Gtk::ComboBoxText*>(Editor(name)), table);
+        if (!v) return;
+        const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
+        if (std::string why = first ? check(*first, *v) : ""; !why.empty())
+            return void(Refuse(name + ": " + why));
+        Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
+    });
+}
+
 PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipelines)
     : doc_(document), pipelines_(pipelines) {
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -80,18 +87,30 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     grid_.set_column_spacing(6);
     grid_.set_border_width(4);
     add(grid_);
+    AddPlacementEditors();
+    AddContentEditors();
+    AddLookEditors();
+    AddKindEditors();
+    messageLabel_.set_line_wrap(true);
+    messageLabel_.set_xalign(0);
+    messageLabel_.set_name("PropertyMessage");
+    grid_.attach(messageLabel_, 0, row_++, 2, 1);
+    Refresh();
+}
 
-    AddEntry("Name", "Name").signal_activate().connect([this] {
-        auto* e = static_cast<Gtk::Entry*>(Editor("Name"));
+// The name, position and size every component has.
+void PropertyPanel::AddPlacementEditors() {
+    AddEntry(editor::kName, "Name").signal_activate().connect([this] {
+        auto* e = static_cast<Gtk::Entry*>(Editor(editor::kName));
         std::string name = e->get_text();
         if (name.empty()) return void(Refuse("Name: a component needs a name"));
         Apply("Name", [name](ComponentTemplate& c) { c.Name = name; });
     });
     for (auto [name, member, negative] :
-         {std::tuple{"Left", &ComponentTemplate::Left, true},
-          std::tuple{"Top", &ComponentTemplate::Top, false},
-          std::tuple{"Width", &ComponentTemplate::Width, false},
-          std::tuple{"Height", &ComponentTemplate::Height, false}}) {
+         {std::tuple{editor::kLeft, &ComponentTemplate::Left, true},
+          std::tuple{editor::kTop, &ComponentTemplate::Top, false},
+          std::tuple{editor::kWidth, &ComponentTemplate::Width, false},
+          std::tuple{editor::kHeight, &ComponentTemplate::Height, false}}) {
         std::string n = name;
         auto m = member;
         bool neg = negative;
@@ -99,90 +118,85 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
             ApplyLength(n, m, neg);
         });
     }
-    AddEntry("Text", "Text").signal_activate().connect([this] { ApplyText(); });
-    auto& pipeline = AddCombo("Pipeline", "Pipeline");
+}
+
+// What a component prints: its text, or the pipeline and field it takes.
+void PropertyPanel::AddContentEditors() {
+    AddEntry(editor::kText, "Text").signal_activate().connect([this] { ApplyText(); });
+    auto& pipeline = AddCombo(editor::kPipeline, "Pipeline");
     pipeline.append("");
     if (pipelines_)
         for (const auto& p : pipelines_->All())
             pipeline.append(p->UserName());
     pipeline.signal_changed().connect([this] { ApplyPipeline(); });
-    auto& field = AddCombo("Field", "Field", true);
+    auto& field = AddCombo(editor::kField, "Field", true);
     field.signal_changed().connect([this] {
         // A choice from the list applies at once; typed text on Enter.
-        auto* combo = static_cast<Gtk::ComboBoxText*>(Editor("Field"));
+        auto* combo = static_cast<Gtk::ComboBoxText*>(Editor(editor::kField));
         if (combo->get_active_row_number() >= 0) ApplyField();
     });
     field.get_entry()->signal_activate().connect([this] { ApplyField(); });
+}
 
+// The font, the colours and the switches of how a component prints.
+void PropertyPanel::AddLookEditors() {
     auto font = std::make_unique<Gtk::FontButton>();
     font->set_use_font(false);
     font->set_show_size(true);
     // A long face name is cut short on the button rather than widening
     // the panel; the chooser shows it whole.
     EllipsizeLabels(*font);
-    AddRow("Font", "Font", std::move(font)).signal_font_set().connect([this] { ApplyFont(); });
-    auto fontColor = std::make_unique<Gtk::ColorButton>();
-    AddRow("FontColor", "Font colour", std::move(fontColor)).signal_color_set().connect([this] {
-        TColor c = FromRgba(static_cast<Gtk::ColorButton*>(Editor("FontColor"))->get_rgba());
-        Apply("Font colour", [c](ComponentTemplate& t) { t.Style.Font.Color = c; });
+    AddRow(editor::kFont, "Font", std::move(font)).signal_font_set().connect([this] {
+        ApplyFont();
     });
-    auto color = std::make_unique<Gtk::ColorButton>();
-    AddRow("Color", "Background", std::move(color)).signal_color_set().connect([this] {
-        TColor c = FromRgba(static_cast<Gtk::ColorButton*>(Editor("Color"))->get_rgba());
-        Apply("Background", [c](ComponentTemplate& t) {
-            t.Style.Color = c;
-            t.Style.Transparent = false;
-            if (t.Kind == ComponentKind::Shape) t.Brush.Color = c;
+    AddRow(editor::kFontColor, "Font colour", std::make_unique<Gtk::ColorButton>())
+        .signal_color_set()
+        .connect([this] {
+            TColor c =
+                FromRgba(static_cast<Gtk::ColorButton*>(Editor(editor::kFontColor))->get_rgba());
+            Apply("Font colour", [c](ComponentTemplate& t) { t.Style.Font.Color = c; });
         });
-    });
-    auto check = [this](const std::string& name, const std::string& caption,
-                        std::function<bool&(ComponentTemplate&)> member) {
-        AddCheck(name, caption).signal_toggled().connect([this, name, member] {
-            bool on = static_cast<Gtk::CheckButton*>(Editor(name))->get_active();
-            Apply(name, [member, on](ComponentTemplate& c) { member(c) = on; });
+    AddRow(editor::kColor, "Background", std::make_unique<Gtk::ColorButton>())
+        .signal_color_set()
+        .connect([this] {
+            TColor c = FromRgba(static_cast<Gtk::ColorButton*>(Editor(editor::kColor))->get_rgba());
+            Apply("Background", [c](ComponentTemplate& t) {
+                t.Style.Color = c;
+                t.Style.Transparent = false;
+                if (t.Kind == ComponentKind::Shape) t.Brush.Color = c;
+            });
         });
-    };
-    check("Transparent", "Transparent",
-          [](ComponentTemplate& c) -> bool& { return c.Style.Transparent; });
-    check("AutoSize", "Auto-size", [](ComponentTemplate& c) -> bool& { return c.Style.AutoSize; });
-    check("WordWrap", "Word wrap", [](ComponentTemplate& c) -> bool& { return c.Style.WordWrap; });
-    check("Stretch", "Stretch", [](ComponentTemplate& c) -> bool& {
+    AddFlag(editor::kTransparent, "Transparent",
+            [](ComponentTemplate& c) -> bool& { return c.Style.Transparent; });
+    AddFlag(editor::kAutoSize, "Auto-size",
+            [](ComponentTemplate& c) -> bool& { return c.Style.AutoSize; });
+    AddFlag(editor::kWordWrap, "Word wrap",
+            [](ComponentTemplate& c) -> bool& { return c.Style.WordWrap; });
+    AddFlag(editor::kStretch, "Stretch", [](ComponentTemplate& c) -> bool& {
         return c.Kind == ComponentKind::Image || c.Kind == ComponentKind::DBImage ? c.StretchImage
                                                                                   : c.Stretch;
     });
-    check("Visible", "Visible", [](ComponentTemplate& c) -> bool& { return c.Visible; });
-    check("Checked", "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
-
-    // A list of names; check refuses a value with a message (empty: taken).
-    auto choice = [this](const std::string& name, const std::string& caption, auto table, auto set,
-                         auto check) {
-        auto& combo = AddCombo(name, caption);
-        FillChoice(combo, table);
-        combo.signal_changed().connect([this, name, table, set, check] {
-            if (filling_ || doc_.Selection.empty()) return;
-            auto v = ChoiceOf(*static_cast<Gtk::ComboBoxText*>(Editor(name)), table);
-            if (!v) return;
-            const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
-            if (std::string why = first ? check(*first, *v) : ""; !why.empty())
-                return void(Refuse(name + ": " + why));
-            Apply(name, [set, v](ComponentTemplate& c) { set(c, *v); });
-        });
-    };
-    const auto none = [](const ComponentTemplate&, auto) { return std::string(); };
-    choice(
-        "Alignment", "Alignment", AlignmentNames(),
-        [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, none);
-    AddEntry("DisplayFormat", "Display format").signal_activate().connect([this] {
-        std::string f = static_cast<Gtk::Entry*>(Editor("DisplayFormat"))->get_text();
+    AddFlag(editor::kVisible, "Visible", [](ComponentTemplate& c) -> bool& { return c.Visible; });
+    AddFlag(editor::kChecked, "Checked", [](ComponentTemplate& c) -> bool& { return c.Checked; });
+    AddChoice(
+        editor::kAlignment, "Alignment", AlignmentNames(),
+        [](ComponentTemplate& c, TTextAlignment a) { c.Style.Alignment = a; }, NoCheck());
+    AddEntry(editor::kDisplayFormat, "Display format").signal_activate().connect([this] {
+        std::string f = static_cast<Gtk::Entry*>(Editor(editor::kDisplayFormat))->get_text();
         // The template loader's own check: what the panel takes, a saved
         // template loads again.
         if (auto problem = DisplayFormatProblem(f))
             return void(Refuse("Display format: " + *problem));
         Apply("Display format", [f](ComponentTemplate& c) { c.DisplayFormat = f; });
     });
-    choice(
-        "BarCodeType", "Bar-code type", BarCodeTypeNames(),
-        [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; }, none);
+}
+
+// What one kind of component has alone: a bar code's type, a picture's
+// file, a calculation's function and reset, a variable, a shape.
+void PropertyPanel::AddKindEditors() {
+    AddChoice(
+        editor::kBarCodeType, "Bar-code type", BarCodeTypeNames(),
+        [](ComponentTemplate& c, TBarCodeType t) { c.BarCodeType = t; }, NoCheck());
     auto picture =
         std::make_unique<Gtk::FileChooserButton>("Picture file", Gtk::FILE_CHOOSER_ACTION_OPEN);
     auto filter = Gtk::FileFilter::create();
@@ -190,11 +204,21 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     for (const char* p : {"*.png", "*.PNG", "*.jpg", "*.JPG", "*.jpeg", "*.bmp", "*.BMP"})
         filter->add_pattern(p);
     picture->add_filter(filter);
-    AddRow("Picture", "Picture file", std::move(picture)).signal_file_set().connect([this] {
+    AddRow(editor::kPicture, "Picture file", std::move(picture)).signal_file_set().connect([this] {
         ApplyPicture();
     });
-    choice(
-        "Function", "Calculation", CalcFunctionNames(),
+    AddCalculationEditors();
+    AddChoice(
+        editor::kVariable, "Variable", SystemVariableNames(),
+        [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; }, NoCheck());
+    AddChoice(
+        editor::kShape, "Shape", ShapeNames(),
+        [](ComponentTemplate& c, TShapeType s) { c.Shape = s; }, NoCheck());
+}
+
+void PropertyPanel::AddCalculationEditors() {
+    AddChoice(
+        editor::kFunction, "Calculation", CalcFunctionNames(),
         [](ComponentTemplate& c, CalcFunction f) { c.Function = f; },
         [](const ComponentTemplate& c, CalcFunction f) -> std::string {
             return f != CalcFunction::Count && c.Field.empty()
@@ -203,8 +227,8 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
         });
     // Reset by group takes the innermost group's field; the field can then
     // be changed to an outer group's.
-    choice(
-        "Reset", "Reset", CalcResetNames(),
+    AddChoice(
+        editor::kReset, "Reset", CalcResetNames(),
         [this](ComponentTemplate& c, CalcReset r) {
             c.Reset = r;
             if (r != CalcReset::Group)
@@ -215,9 +239,9 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
         [this](const ComponentTemplate&, CalcReset r) -> std::string {
             return r == CalcReset::Group && GroupFields().empty() ? "the report has no group" : "";
         });
-    AddEntry("ResetGroup", "Reset group field").signal_activate().connect([this] {
+    AddEntry(editor::kResetGroup, "Reset group field").signal_activate().connect([this] {
         if (filling_ || doc_.Selection.empty()) return;
-        std::string g = static_cast<Gtk::Entry*>(Editor("ResetGroup"))->get_text();
+        std::string g = static_cast<Gtk::Entry*>(Editor(editor::kResetGroup))->get_text();
         const ComponentTemplate* first = ResolveComponent(doc_.Report(), doc_.Selection[0]);
         if (!first || first->ResetGroup == g) return;
         if (first->Reset != CalcReset::Group)
@@ -227,18 +251,14 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
             return void(Refuse("Reset group field: " + g + " is not the field of a group"));
         Apply("Reset group", [g](ComponentTemplate& c) { c.ResetGroup = g; });
     });
-    choice(
-        "Variable", "Variable", SystemVariableNames(),
-        [](ComponentTemplate& c, SystemVariableKind v) { c.Variable = v; }, none);
-    choice(
-        "Shape", "Shape", ShapeNames(), [](ComponentTemplate& c, TShapeType s) { c.Shape = s; },
-        none);
+}
 
-    messageLabel_.set_line_wrap(true);
-    messageLabel_.set_xalign(0);
-    messageLabel_.set_name("PropertyMessage");
-    grid_.attach(messageLabel_, 0, row_++, 2, 1);
-    Refresh();
+void PropertyPanel::AddFlag(const std::string& name, const std::string& caption,
+                            std::function<bool&(ComponentTemplate&)> member) {
+    AddCheck(name, caption).signal_toggled().connect([this, name, member] {
+        bool on = static_cast<Gtk::CheckButton*>(Editor(name))->get_active();
+        Apply(name, [member, on](ComponentTemplate& c) { member(c) = on; });
+    });
 }
 
 template <class W>
@@ -343,7 +363,7 @@ void PropertyPanel::ApplyText() {
     if (first->Kind == ComponentKind::BarCode && text.empty())
         return void(Refuse("Text: a bar code needs data"));
     Apply("Text", [text](ComponentTemplate& c) {
-        if (HasText(c.Kind)) c.Text = text;
+        if (EditsComponent(editor::kText, c.Kind)) c.Text = text;
     });
 }
 
@@ -362,7 +382,7 @@ std::vector<std::string> PropertyPanel::GroupFields() {
     return fields;
 }
 
-std::string PropertyPanel::PipelineOf(const ComponentTemplate& c) {
+std::string PropertyPanel::PipelineOf(const ComponentTemplate& c) const {
     if (!c.Pipeline.empty()) return c.Pipeline;
     if (doc_.Selection.empty()) return {};
     const ReportSection* s = SectionOf(doc_.Report(), doc_.Selection[0].Band);
@@ -395,7 +415,7 @@ void PropertyPanel::ApplyField() {
             return void(Refuse("Field: " + field + " is not a field of " + pipeline));
     }
     Apply("Field", [field](ComponentTemplate& c) {
-        if (HasField(c)) c.Field = field;
+        if (EditsComponent(editor::kField, c.Kind)) c.Field = field;
     });
 }
 
@@ -450,12 +470,12 @@ void PropertyPanel::Refresh() {
     filling_ = true;
     const ComponentTemplate* c =
         doc_.Selection.empty() ? nullptr : ResolveComponent(doc_.Report(), doc_.Selection[0]);
-    auto show = [this](const std::string& name, bool on) {
-        editors_[name]->set_visible(on);
-        captions_[name]->set_visible(on);
-    };
-    for (auto& [name, w] : editors_)
-        show(name, c != nullptr);
+    // The editors of the attributes the component's kind has.
+    for (auto& [name, w] : editors_) {
+        const bool shown = c && EditsComponent(name.c_str(), c->Kind);
+        w->set_visible(shown);
+        captions_[name]->set_visible(shown);
+    }
     if (!c) {
         if (message_.empty())
             messageLabel_.set_text(
@@ -464,77 +484,56 @@ void PropertyPanel::Refresh() {
         return;
     }
     if (message_.empty()) messageLabel_.set_text("");
-    auto entry = [this](const std::string& n) { return static_cast<Gtk::Entry*>(Editor(n)); };
-    auto combo = [this](const std::string& n) {
-        return static_cast<Gtk::ComboBoxText*>(Editor(n));
-    };
-    auto checkbox = [this](const std::string& n) {
-        return static_cast<Gtk::CheckButton*>(Editor(n));
-    };
-    entry("Name")->set_text(c->Name);
-    entry("Left")->set_text(MillimetreText(c->Left));
-    entry("Top")->set_text(MillimetreText(c->Top));
-    entry("Width")->set_text(MillimetreText(c->Width));
-    entry("Height")->set_text(MillimetreText(c->Height));
-    const ComponentKind k = c->Kind;
-    show("Text", HasText(k));
-    entry("Text")->set_text(c->Text);
-    const bool field = HasField(*c) || c->IsDataAware();
-    show("Pipeline", field);
-    show("Field", field);
-    if (field) {
-        combo("Pipeline")->set_active_text(c->Pipeline);
-        FillFields(PipelineOf(*c));
-        combo("Field")->get_entry()->set_text(c->Field);
-    }
-    const bool font = HasFont(k);
-    show("Font", font);
-    show("FontColor", font);
-    if (font) {
-        Pango::FontDescription desc;
-        desc.set_family(ShownFamily(c->Style.Font.Name));
-        desc.set_size(std::abs(c->Style.Font.Size) * PANGO_SCALE);
-        desc.set_weight(c->Style.Font.Bold() ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
-        desc.set_style(c->Style.Font.Italic() ? Pango::STYLE_ITALIC : Pango::STYLE_NORMAL);
-        static_cast<Gtk::FontButton*>(Editor("Font"))->set_font_name(desc.to_string());
-        static_cast<Gtk::ColorButton*>(Editor("FontColor"))->set_rgba(ToRgba(c->Style.Font.Color));
-    }
-    const bool text = c->PrintsText();
-    static_cast<Gtk::ColorButton*>(Editor("Color"))
-        ->set_rgba(ToRgba(k == ComponentKind::Shape ? c->Brush.Color : c->Style.Color));
-    show("Transparent", text || k == ComponentKind::RichText || k == ComponentKind::DBRichText);
-    checkbox("Transparent")->set_active(c->Style.Transparent);
-    show("Alignment", text);
-    combo("Alignment")->set_active_text(NameOf(AlignmentNames(), c->Style.Alignment));
-    show("AutoSize", text || k == ComponentKind::BarCode || k == ComponentKind::DBBarCode);
-    checkbox("AutoSize")->set_active(c->Style.AutoSize);
-    show("WordWrap", text);
-    checkbox("WordWrap")->set_active(c->Style.WordWrap);
-    const bool picture = k == ComponentKind::Image || k == ComponentKind::DBImage;
-    checkbox("Stretch")->set_active(picture ? c->StretchImage : c->Stretch);
-    checkbox("Visible")->set_active(c->Visible);
-    show("Checked", k == ComponentKind::CheckBox);
-    checkbox("Checked")->set_active(c->Checked);
-    show("DisplayFormat", text);
-    entry("DisplayFormat")->set_text(c->DisplayFormat);
-    const bool barCode = k == ComponentKind::BarCode || k == ComponentKind::DBBarCode;
-    show("BarCodeType", barCode);
-    combo("BarCodeType")->set_active_text(NameOf(BarCodeTypeNames(), c->BarCodeType));
-    show("Picture", k == ComponentKind::Image);
-    if (k == ComponentKind::Image && !c->SourceFile.empty())
-        static_cast<Gtk::FileChooserButton*>(Editor("Picture"))->set_filename(c->SourceFile);
-    const bool calc = k == ComponentKind::DBCalc;
-    show("Function", calc);
-    show("Reset", calc);
-    show("ResetGroup", calc);
-    combo("Function")->set_active_text(NameOf(CalcFunctionNames(), c->Function));
-    combo("Reset")->set_active_text(NameOf(CalcResetNames(), c->Reset));
-    entry("ResetGroup")->set_text(c->ResetGroup);
-    show("Variable", k == ComponentKind::SystemVariable);
-    combo("Variable")->set_active_text(NameOf(SystemVariableNames(), c->Variable));
-    show("Shape", k == ComponentKind::Shape);
-    combo("Shape")->set_active_text(NameOf(ShapeNames(), c->Shape));
+    ShowValues(*c);
     filling_ = false;
+}
+
+// Sets every editor to the component's value (the hidden ones too).
+void PropertyPanel::ShowValues(const ComponentTemplate& c) {
+    auto entry = [this](const char* n) { return static_cast<Gtk::Entry*>(Editor(n)); };
+    auto combo = [this](const char* n) { return static_cast<Gtk::ComboBoxText*>(Editor(n)); };
+    auto checkbox = [this](const char* n) { return static_cast<Gtk::CheckButton*>(Editor(n)); };
+    const ComponentKind k = c.Kind;
+    entry(editor::kName)->set_text(c.Name);
+    entry(editor::kLeft)->set_text(MillimetreText(c.Left));
+    entry(editor::kTop)->set_text(MillimetreText(c.Top));
+    entry(editor::kWidth)->set_text(MillimetreText(c.Width));
+    entry(editor::kHeight)->set_text(MillimetreText(c.Height));
+    entry(editor::kText)->set_text(c.Text);
+    if (EditsComponent(editor::kField, k)) {
+        combo(editor::kPipeline)->set_active_text(c.Pipeline);
+        FillFields(PipelineOf(c));
+        combo(editor::kField)->get_entry()->set_text(c.Field);
+    }
+    if (EditsComponent(editor::kFont, k)) {
+        Pango::FontDescription desc;
+        desc.set_family(ShownFamily(c.Style.Font.Name));
+        desc.set_size(std::abs(c.Style.Font.Size) * PANGO_SCALE);
+        desc.set_weight(c.Style.Font.Bold() ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+        desc.set_style(c.Style.Font.Italic() ? Pango::STYLE_ITALIC : Pango::STYLE_NORMAL);
+        static_cast<Gtk::FontButton*>(Editor(editor::kFont))->set_font_name(desc.to_string());
+        static_cast<Gtk::ColorButton*>(Editor(editor::kFontColor))
+            ->set_rgba(ToRgba(c.Style.Font.Color));
+    }
+    static_cast<Gtk::ColorButton*>(Editor(editor::kColor))
+        ->set_rgba(ToRgba(k == ComponentKind::Shape ? c.Brush.Color : c.Style.Color));
+    checkbox(editor::kTransparent)->set_active(c.Style.Transparent);
+    combo(editor::kAlignment)->set_active_text(NameOf(AlignmentNames(), c.Style.Alignment));
+    checkbox(editor::kAutoSize)->set_active(c.Style.AutoSize);
+    checkbox(editor::kWordWrap)->set_active(c.Style.WordWrap);
+    const bool picture = k == ComponentKind::Image || k == ComponentKind::DBImage;
+    checkbox(editor::kStretch)->set_active(picture ? c.StretchImage : c.Stretch);
+    checkbox(editor::kVisible)->set_active(c.Visible);
+    checkbox(editor::kChecked)->set_active(c.Checked);
+    entry(editor::kDisplayFormat)->set_text(c.DisplayFormat);
+    combo(editor::kBarCodeType)->set_active_text(NameOf(BarCodeTypeNames(), c.BarCodeType));
+    if (k == ComponentKind::Image && !c.SourceFile.empty())
+        static_cast<Gtk::FileChooserButton*>(Editor(editor::kPicture))->set_filename(c.SourceFile);
+    combo(editor::kFunction)->set_active_text(NameOf(CalcFunctionNames(), c.Function));
+    combo(editor::kReset)->set_active_text(NameOf(CalcResetNames(), c.Reset));
+    entry(editor::kResetGroup)->set_text(c.ResetGroup);
+    combo(editor::kVariable)->set_active_text(NameOf(SystemVariableNames(), c.Variable));
+    combo(editor::kShape)->set_active_text(NameOf(ShapeNames(), c.Shape));
 }
 
 } // namespace repex::designer

@@ -16,6 +16,7 @@
 
 #include "designer/design_document.h"
 #include "engine/data/pipeline.h"
+#include "engine/template/template_vocabulary.h"
 
 namespace repex::designer {
 
@@ -40,7 +41,21 @@ public:
 private:
     using Edit = std::function<void(ComponentTemplate&)>;
 
+    // The constructor's steps: the editors in the order the panel shows them.
+    void AddPlacementEditors();
+    void AddContentEditors();
+    void AddLookEditors();
+    void AddKindEditors();
+    void AddCalculationEditors();
+
     Gtk::Entry& AddEntry(const std::string& name, const std::string& caption);
+    // A check box that sets the flag member gives of every selected component.
+    void AddFlag(const std::string& name, const std::string& caption,
+                 std::function<bool&(ComponentTemplate&)> member);
+    // A list of names; check refuses a value with a message (empty: taken).
+    template <class V, class Set, class Check>
+    void AddChoice(const std::string& name, const std::string& caption, NameTable<V> table, Set set,
+                   Check check);
     Gtk::CheckButton& AddCheck(const std::string& name, const std::string& caption);
     Gtk::ComboBoxText& AddCombo(const std::string& name, const std::string& caption,
                                 bool withEntry = false);
@@ -59,7 +74,8 @@ private:
     void ApplyFont();
     void ApplyPicture();
     void FillFields(const std::string& pipeline);
-    std::string PipelineOf(const ComponentTemplate& c);
+    void ShowValues(const ComponentTemplate& c);
+    std::string PipelineOf(const ComponentTemplate& c) const;
     // The fields of the groups a calculation of the selection can reset by.
     std::vector<std::string> GroupFields();
 

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "platform/cairo_paths.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
@@ -46,17 +48,6 @@ uint32_t Argb(TColor c) {
 
 TColor ColorOfArgb(uint32_t p) {
     return RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
-}
-
-void SetSource(cairo_t* cr, TColor c) {
-    c = ResolveColor(c);
-    cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
-TRect Normalized(TRect r) {
-    if (r.Left > r.Right) std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
-    return r;
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
@@ -118,6 +109,9 @@ struct RasterCanvas::Impl {
     int width = 0, height = 0, bits = 0;
     std::vector<TRect> clips; // the active clip is the last
     TRect dirty{0, 0, 0, 0};
+    // A 32-bit bitmap is painted where it is: its rows are the surface's,
+    // bottom-up (a negative stride), so nothing is copied either way.
+    bool inPlace = false;
     std::array<PatternPtr, 8> hatches;
 
     explicit Impl(Bitmap& bitmap) : target(bitmap) { Open(); }
@@ -127,7 +121,12 @@ struct RasterCanvas::Impl {
         width = std::max(0, target.Width());
         height = std::max(0, target.Height());
         bits = target.BitsPerPixel();
-        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        inPlace = bits == 32 && width > 0 && height > 0;
+        if (inPlace)
+            surface.reset(cairo_image_surface_create_for_data(
+                target.ScanLine(0), CAIRO_FORMAT_ARGB32, width, height, -target.RowBytes()));
+        else
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             throw Error("Cannot create a drawing surface of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
@@ -144,19 +143,36 @@ struct RasterCanvas::Impl {
     void Follow() {
         if (target.Width() == width && target.Height() == height && target.BitsPerPixel() == bits)
             return;
-        WriteBitmap();
+        if (inPlace) {
+            // The rows painted are the bitmap's own, kept by its resizing;
+            // the surface still points at the rows it had before.
+            cr.reset();
+            surface.reset();
+        } else {
+            WriteBitmap();
+        }
         Open();
     }
 
     uint32_t* Row(int y) {
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface.get()) +
-                                           size_t(y) *
+                                           std::ptrdiff_t(y) *
                                                cairo_image_surface_get_stride(surface.get()));
     }
 
     void ReadBitmap() {
         cairo_surface_flush(surface.get());
         const int targetBits = target.BitsPerPixel();
+        if (inPlace) {
+            // The fourth byte is opacity to the surface.
+            for (int y = 0; y < height; ++y) {
+                uint32_t* row = Row(y);
+                for (int x = 0; x < width; ++x)
+                    row[x] |= 0xFF000000u;
+            }
+            cairo_surface_mark_dirty(surface.get());
+            return;
+        }
         std::vector<TColor> colours;
         for (int y = 0; y < height; ++y) {
             uint32_t* out = Row(y);
@@ -191,6 +207,13 @@ struct RasterCanvas::Impl {
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
+            if (inPlace) {
+                // Painted in place: the fourth byte goes back to unused, 0xFF.
+                uint8_t* q = out + size_t(dirty.Left) * 4;
+                for (int x = dirty.Left; x < dirty.Right; ++x, q += 4)
+                    q[3] = 0xFF;
+                continue;
+            }
             if (targetBits == 32) {
                 const size_t n = size_t(dirty.Width());
                 uint8_t* q = out + size_t(dirty.Left) * 4;
@@ -268,7 +291,7 @@ struct RasterCanvas::Impl {
             cairo_new_path(c);
             return;
         }
-        SetSource(c, brush.Color);
+        SetCairoColor(c, brush.Color);
         if (brush.Style == TBrushStyle::bsSolid) {
             cairo_fill(c);
             return;
@@ -288,13 +311,13 @@ struct RasterCanvas::Impl {
         if (!dashes.empty() && w == 1) {
             if (brush.Style == TBrushStyle::bsSolid) {
                 // The gaps show the opaque background.
-                SetSource(c, brush.Color);
+                SetCairoColor(c, brush.Color);
                 cairo_stroke_preserve(c);
             }
             std::vector<double> d(dashes.begin(), dashes.end());
             cairo_set_dash(c, d.data(), int(d.size()), 0);
         }
-        SetSource(c, pen.Color);
+        SetCairoColor(c, pen.Color);
         cairo_stroke(c);
         cairo_set_dash(c, nullptr, 0, 0);
     }
@@ -345,7 +368,7 @@ struct RasterCanvas::Impl {
     void FillBand(int l, int t, int r, int b, TColor color) {
         if (r <= l || b <= t) return;
         cairo_rectangle(cr.get(), l, t, r - l, b - t);
-        SetSource(cr.get(), color);
+        SetCairoColor(cr.get(), color);
         cairo_fill(cr.get());
         Touch({l, t, r, b});
     }
@@ -501,34 +524,6 @@ void RasterCanvas::Rectangle(const TRect& rect) {
     impl_->Touch({outerL, outerT, outerR, outerB});
 }
 
-namespace {
-
-// A rounded rectangle path between x0..x1, y0..y1 with corner radii rx, ry.
-void RoundRectPath(cairo_t* c, double x0, double y0, double x1, double y1, double rx, double ry) {
-    rx = std::min(rx, (x1 - x0) / 2);
-    ry = std::min(ry, (y1 - y0) / 2);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(c, x0, y0, x1 - x0, y1 - y0);
-        return;
-    }
-    auto corner = [c, rx, ry](double cx, double cy, double from, double to) {
-        cairo_save(c);
-        cairo_translate(c, cx, cy);
-        cairo_scale(c, rx, ry);
-        cairo_arc(c, 0, 0, 1, from, to);
-        cairo_restore(c);
-    };
-    constexpr double kPi = 3.14159265358979323846;
-    cairo_new_sub_path(c);
-    corner(x1 - rx, y0 + ry, -kPi / 2, 0);
-    corner(x1 - rx, y1 - ry, 0, kPi / 2);
-    corner(x0 + rx, y1 - ry, kPi / 2, kPi);
-    corner(x0 + rx, y0 + ry, kPi, 3 * kPi / 2);
-    cairo_close_path(c);
-}
-
-} // namespace
-
 void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
     impl_->Follow();
     TRect r = Normalized(rect);
@@ -541,11 +536,8 @@ void RasterCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeigh
     } else {
         // The path runs through the centres of the outline pixels.
         RoundRectPath(c, r.Left + 0.5, r.Top + 0.5, r.Right - 0.5, r.Bottom - 0.5, rx, ry);
-        cairo_path_t* path = cairo_copy_path(c);
-        impl_->FillWithBrush(Brush);
-        cairo_append_path(c, path);
-        cairo_path_destroy(path);
-        impl_->StrokeWithPen(Pen, Brush);
+        FillThenStroke(
+            c, [&] { impl_->FillWithBrush(Brush); }, [&] { impl_->StrokeWithPen(Pen, Brush); });
     }
     int h = std::max(1, Pen.Width) / 2 + 1;
     impl_->Touch({r.Left - h, r.Top - h, r.Right + h, r.Bottom + h});
@@ -586,7 +578,7 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_set_font_options(c, options);
     cairo_font_options_destroy(options);
     cairo_set_font_size(c, fonts.EmPixels(Font));
-    SetSource(c, Font.Color);
+    SetCairoColor(c, Font.Color);
     int baseline = y + m.Ascent;
     std::vector<cairo_glyph_t> run;
     for (size_t i = 0; i < glyphs.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "platform/font.h"
 #include "platform/settings.h"
 #include "richtext/rich_text_document.h"
+#include "richtext/rtf_escapes.h"
 
 namespace repex {
 
@@ -90,8 +91,8 @@ private:
     void WriteColorTable(std::string& out) {
         out += "{\\colortbl ;";
         for (TColor c : colors_)
-            out += "\\red" + Number(c & 0xFF) + "\\green" + Number((c >> 8) & 0xFF) + "\\blue" +
-                   Number((c >> 16) & 0xFF) + ";";
+            out += "\\red" + Number(RedOf(c)) + "\\green" + Number(GreenOf(c)) + "\\blue" +
+                   Number(BlueOf(c)) + ";";
         out += "}\r\n";
     }
 
@@ -169,12 +170,7 @@ private:
                 out += "\\line ";
             } else if (c < 0x20) {
                 continue;
-            } else if (c == '\\' || c == '{' || c == '}') {
-                out += '\\';
-                out += char(c);
-            } else if (c < 0x80) {
-                out += char(c);
-            } else {
+            } else if (!AppendRtfAscii(out, c)) {
                 std::string one;
                 AppendUtf8(one, c);
                 std::string bytes = singleByte && CanEncode(one, codePage)
@@ -183,25 +179,12 @@ private:
                 // Only a byte that reads back as the same character will do
                 // (a symbol font's code page folds U+F0xx onto its bytes).
                 if (bytes.size() == 1 && DecodeFromCodePage(bytes, codePage) == one) {
-                    AppendHex(out, uint8_t(bytes[0]));
+                    AppendRtfHex(out, uint8_t(bytes[0]));
                     continue;
                 }
-                auto unit = [&](int u) { out += "\\u" + Number(u > 32767 ? u - 65536 : u) + " ?"; };
-                if (c >= 0x10000) {
-                    unit(int(0xD800 + ((c - 0x10000) >> 10)));
-                    unit(int(0xDC00 + ((c - 0x10000) & 0x3FF)));
-                } else {
-                    unit(int(c));
-                }
+                AppendRtfUnicode(out, c, " ?");
             }
         }
-    }
-
-    static void AppendHex(std::string& out, uint8_t b) {
-        static const char kHex[] = "0123456789abcdef";
-        out += "\\'";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
     }
 
     static std::u32string Utf32(std::string_view utf8) { return Utf8ToUtf32(utf8); }

@@ -5,53 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cairo_paths.h"
 #include "platform/font_service.h"
 
 namespace repex::host {
 
 namespace {
-
-void SetColor(cairo_t* cr, TColor c) {
-    c = ResolveColor(c);
-    cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
-TRect Normalized(TRect r) {
-    if (r.Left > r.Right) std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
-    return r;
-}
-
-void EllipsePath(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_save(cr);
-    cairo_translate(cr, (x0 + x1) / 2, (y0 + y1) / 2);
-    cairo_scale(cr, std::max(0.01, (x1 - x0) / 2), std::max(0.01, (y1 - y0) / 2));
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
-void RoundRectPath(cairo_t* cr, double x0, double y0, double x1, double y1, double rx, double ry) {
-    rx = std::min(rx, (x1 - x0) / 2);
-    ry = std::min(ry, (y1 - y0) / 2);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-        return;
-    }
-    auto corner = [cr, rx, ry](double cx, double cy, double from, double to) {
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, from, to);
-        cairo_restore(cr);
-    };
-    cairo_new_sub_path(cr);
-    corner(x1 - rx, y0 + ry, -M_PI / 2, 0);
-    corner(x1 - rx, y1 - ry, 0, M_PI / 2);
-    corner(x0 + rx, y1 - ry, M_PI / 2, M_PI);
-    corner(x0 + rx, y0 + ry, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -102,7 +61,7 @@ void PrintCanvas::Fill(const TBrush& brush) {
         return;
     }
     // Hatches print as a light solid fill of their colour's tone.
-    SetColor(cr_, brush.Color);
+    SetCairoColor(cr_, brush.Color);
     cairo_fill(cr_);
 }
 
@@ -123,7 +82,7 @@ void PrintCanvas::Stroke(double width) {
     default:
         break;
     }
-    SetColor(cr_, Pen.Color);
+    SetCairoColor(cr_, Pen.Color);
     cairo_stroke(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0);
 }
@@ -161,26 +120,24 @@ void PrintCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight
     const double w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
     const double rx = std::abs(cornerWidth) / 2.0, ry = std::abs(cornerHeight) / 2.0;
     RoundRectPath(cr_, r.Left + w / 2, r.Top + w / 2, r.Right - w / 2, r.Bottom - w / 2, rx, ry);
-    cairo_path_t* path = cairo_copy_path(cr_);
-    Fill(Brush);
-    if (w > 0) {
-        cairo_append_path(cr_, path);
-        Stroke(w);
-    }
-    cairo_path_destroy(path);
+    FillAndOutline(w);
 }
 
 void PrintCanvas::Ellipse(const TRect& rect) {
     TRect r = Normalized(rect);
     const double w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
     EllipsePath(cr_, r.Left + w / 2, r.Top + w / 2, r.Right - w / 2, r.Bottom - w / 2);
-    cairo_path_t* path = cairo_copy_path(cr_);
-    Fill(Brush);
-    if (w > 0) {
-        cairo_append_path(cr_, path);
-        Stroke(w);
-    }
-    cairo_path_destroy(path);
+    FillAndOutline(w);
+}
+
+// The current path filled with the brush and, with a pen of width w,
+// outlined.
+void PrintCanvas::FillAndOutline(double w) {
+    if (w > 0)
+        FillThenStroke(
+            cr_, [&] { Fill(Brush); }, [&] { Stroke(w); });
+    else
+        Fill(Brush);
 }
 
 void PrintCanvas::FillRect(const TRect& rect) {
@@ -196,7 +153,7 @@ void PrintCanvas::TextOut(int x, int y, std::string_view utf8) {
     std::vector<PlacedGlyph> glyphs = fonts.Layout(Font, utf8, &width);
     if (Brush.Style == TBrushStyle::bsSolid) {
         cairo_rectangle(cr_, x, y, width, m.Height);
-        SetColor(cr_, Brush.Color);
+        SetCairoColor(cr_, Brush.Color);
         cairo_fill(cr_);
     }
     cairo_save(cr_);
@@ -206,7 +163,7 @@ void PrintCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_set_font_options(cr_, options);
     cairo_font_options_destroy(options);
     cairo_set_font_size(cr_, fonts.EmPixels(Font));
-    SetColor(cr_, Font.Color);
+    SetCairoColor(cr_, Font.Color);
     const int baseline = y + m.Ascent;
     std::vector<cairo_glyph_t> run;
     for (size_t i = 0; i < glyphs.size(); ++i) {
@@ -226,7 +183,7 @@ void PrintCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_restore(cr_);
     auto stroke = [&](int top, int thickness) {
         cairo_rectangle(cr_, x, top, width, std::max(1, thickness));
-        SetColor(cr_, Font.Color);
+        SetCairoColor(cr_, Font.Color);
         cairo_fill(cr_);
     };
     if (Font.Style & fsUnderline)

@@ -31,6 +31,7 @@ protected:
 private:
     void Fill(const TBrush& brush);
     void Stroke(double width);
+    void FillAndOutline(double penWidth);
     cairo_t* cr_;
 };
 

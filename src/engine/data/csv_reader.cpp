@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/data/data_set.h"
+#include "engine/data/field_declaration.h"
 #include "engine/data/field_value_parser.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -121,49 +122,6 @@ private:
     int line_ = 1;
 };
 
-bool TypeFromName(std::string_view type, std::string_view subtype, FieldType& out) {
-    struct Entry {
-        std::string_view Name, Subtype;
-        FieldType Type;
-    };
-    static const Entry table[] = {
-        {"string", "FixedChar", FieldType::FixedChar},
-        {"string", "", FieldType::String},
-        {"string.uni", "", FieldType::WideString},
-        {"i1", "", FieldType::Int8},
-        {"i2", "", FieldType::Int16},
-        {"i4", "", FieldType::Int32},
-        {"i8", "", FieldType::Int64},
-        {"ui1", "", FieldType::UInt8},
-        {"ui2", "", FieldType::UInt16},
-        {"ui4", "", FieldType::UInt32},
-        {"r4", "", FieldType::Single},
-        {"r8", "Money", FieldType::Currency},
-        {"r8", "", FieldType::Double},
-        {"fixed", "", FieldType::Bcd},
-        {"fixedFMT", "", FieldType::FmtBcd},
-        {"boolean", "", FieldType::Boolean},
-        {"date", "", FieldType::Date},
-        {"time", "", FieldType::Time},
-        {"dateTime", "", FieldType::DateTime},
-        {"SQLdateTime", "", FieldType::SQLDateTime},
-        {"bin.hex", "Text", FieldType::Memo},
-        {"bin.hex", "Graphics", FieldType::Graphic},
-        {"bin.hex", "Binary", FieldType::Blob},
-        {"bin.hex", "", FieldType::Blob},
-    };
-    for (const Entry& e : table)
-        if (e.Name == type && e.Subtype == subtype) {
-            out = e.Type;
-            return true;
-        }
-    if (type == "bin.hex") { // other blob subtypes (Formatted, Ole ...) are bytes
-        out = FieldType::Blob;
-        return true;
-    }
-    return false;
-}
-
 std::string TrimCopy(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
         s.remove_prefix(1);
@@ -185,27 +143,16 @@ FieldDef ParseHeader(const std::string& cell, bool& typed, int line, const std::
     if (def.Name.empty()) throw InputError(source, line, "a column of the header line has no name");
     typed = colon != std::string::npos;
     if (!typed) return def;
-    std::string type = TrimCopy(text.substr(colon + 1));
-    std::string subtype;
-    if (size_t slash = type.find('/'); slash != std::string::npos) {
-        subtype = type.substr(slash + 1);
-        type.resize(slash);
-    }
-    if (size_t paren = type.find('('); paren != std::string::npos) {
-        size_t close = type.find(')', paren);
-        std::string_view digits = std::string_view(type).substr(paren + 1, close - paren - 1);
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), def.Width);
-        if (close != type.size() - 1 || ec != std::errc() || end != digits.data() + digits.size())
-            throw InputError(source, line,
-                             "the column " + QuotedExcerpt(def.Name) +
-                                 " has a malformed width in " + QuotedExcerpt(cell));
-        type.resize(paren);
-    }
-    if (!TypeFromName(type, subtype, def.Type))
-        throw InputError(
-            source, line,
-            "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
-                QuotedExcerpt(subtype.empty() ? type : type + "/" + subtype, /*maxChars=*/16));
+    const std::string type = TrimCopy(text.substr(colon + 1));
+    const FieldTypeCheck check = ParseFieldType(type, def);
+    if (check.Problem == FieldTypeProblem::MalformedWidth)
+        throw InputError(source, line,
+                         "the column " + QuotedExcerpt(def.Name) + " has a malformed width in " +
+                             QuotedExcerpt(cell));
+    if (check.Problem == FieldTypeProblem::UnknownType)
+        throw InputError(source, line,
+                         "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
+                             QuotedExcerpt(check.TypeName, /*maxChars=*/16));
     return def;
 }
 
@@ -326,137 +273,188 @@ std::string YearFirstForm(std::string_view s, DateOrder order) {
     return buf + std::string(s.substr(i));
 }
 
+// One CSV file read into a data set in named steps: the text decoded, the
+// header read, a first pass that checks the records' shape, infers the
+// untyped columns' types and counts rows and text bytes, the columns' types
+// settled, and a second pass that fills columns of exactly the right size.
+class CsvDataSetReader {
+public:
+    CsvDataSetReader(std::string_view bytes, const std::string& source, const CsvDialect& dialect,
+                     const ReadProgress& progress)
+        : bytes_(bytes), source_(source), dialect_(dialect), progress_(progress) {}
+
+    std::shared_ptr<const DataSet> Read() {
+        Decode();
+        CsvParser parser = ReadHeader();
+        const CsvParser afterHeader = parser;
+        Survey(parser);
+        SettleTypes();
+        return Fill(afterHeader);
+    }
+
+private:
+    // UTF-8 (and ASCII) files are read where they are; others are decoded
+    // from the ANSI code page first.
+    void Decode() {
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") bytes_.remove_prefix(3);
+        text_ = bytes_;
+        if (!IsValidUtf8(bytes_, progress_)) {
+            decoded_ = TextToUtf8(bytes_);
+            text_ = decoded_;
+            if (progress_) progress_(bytes_.size());
+        }
+        sniffed_ = dialect_.Delimiter == 0;
+        delimiter_ = sniffed_ ? SniffDelimiter(text_, dialect_.Quote) : dialect_.Delimiter;
+    }
+
+    // Offsets in the text are offsets in the file (less its byte-order
+    // mark) unless it was decoded, which reported it whole.
+    void ReadUpTo(size_t offset) {
+        if (!progress_ || !decoded_.empty() || offset < reported_ + kProgressStep) return;
+        progress_(offset);
+        reported_ = offset;
+    }
+
+    CsvParser ReadHeader() {
+        CsvParser parser(text_, source_, delimiter_, dialect_.Quote);
+        Record header;
+        if (!parser.Next(header))
+            throw InputError(source_, 1, "the CSV file is empty (it needs a header line)");
+        std::unordered_set<std::string> names; // a set: a wide header has thousands
+        for (const Cell& c : header.Cells) {
+            bool isTyped = false;
+            FieldDef def = ParseHeader(std::string(c.Text), isTyped, header.Line, source_);
+            if (!names.insert(def.Name).second)
+                throw InputError(source_, header.Line,
+                                 "the column " + QuotedExcerpt(def.Name) + " appears twice");
+            fields_.push_back(std::move(def));
+            typed_.push_back(isTyped);
+        }
+        const size_t n = fields_.size();
+        inferred_.resize(n);
+        inferredAsWritten_.resize(n);
+        longest_.resize(n);
+        textBytes_.resize(n);
+        return parser;
+    }
+
+    // The first pass.
+    void Survey(CsvParser& parser) {
+        const size_t n = fields_.size();
+        for (Record r; parser.Next(r); ++rows_) {
+            ReadUpTo(parser.Position());
+            if (r.Cells.size() != n)
+                throw InputError(source_, r.Line,
+                                 "the record has " + std::to_string(r.Cells.size()) +
+                                     " fields, the header " + std::to_string(n) +
+                                     " (fields separated by " + DelimiterName(delimiter_) +
+                                     (sniffed_ ? ", as the header line suggests" : "") + ")");
+            for (size_t i = 0; i < n; ++i)
+                SurveyCell(i, r.Cells[i]);
+        }
+    }
+
+    void SurveyCell(size_t i, const Cell& c) {
+        textBytes_[i] += c.Text.size();
+        if (typed_[i]) return;
+        longest_[i] = std::max(longest_[i], c.Text.size());
+        if (dialect_.DecimalComma) {
+            // A cell that is empty in the point form ("." alone) counts as empty.
+            std::string_view number = DecimalPointForm(c.Text, buffer_);
+            if (!number.empty() || c.Quoted) inferred_[i].See(number);
+            if (!c.Text.empty() || c.Quoted) inferredAsWritten_[i].See(c.Text);
+        } else if (!c.Text.empty() || c.Quoted) {
+            inferred_[i].See(c.Text);
+        }
+    }
+
+    // A column's numbers are read with a decimal comma when it is a number
+    // column; any other column keeps its text as the file has it.
+    void SettleTypes() {
+        const size_t n = fields_.size();
+        decimalComma_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            FieldDef& f = fields_[i];
+            if (!typed_[i]) {
+                f.Type = inferred_[i].Type();
+                if (dialect_.DecimalComma && !IsNumeric(f.Type))
+                    f.Type = inferredAsWritten_[i].Type();
+                if (f.Type == FieldType::String)
+                    f.Width = std::max(f.Width, static_cast<int>(longest_[i]));
+            }
+            decimalComma_[i] = dialect_.DecimalComma && IsNumeric(f.Type) &&
+                               (typed_[i] || IsNumeric(inferred_[i].Type()));
+        }
+    }
+
+    // The second pass.
+    std::shared_ptr<const DataSet> Fill(CsvParser parser) {
+        auto set = std::make_shared<DataSet>(source_, fields_);
+        set->CsvDelimiter = delimiter_;
+        set->CsvDelimiterSniffed = sniffed_;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const FieldType t = fields_[i].Type;
+            const bool text =
+                t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString;
+            set->ColumnToFill(static_cast<int>(i)).Reserve(rows_, text ? textBytes_[i] : 0);
+        }
+        reported_ = 0;
+        for (Record r; parser.Next(r);) {
+            ReadUpTo(parser.Position());
+            for (size_t i = 0; i < fields_.size(); ++i)
+                FillCell(i, r, set->ColumnToFill(static_cast<int>(i)));
+            set->EndRow();
+        }
+        set->ShrinkToFit();
+        return set;
+    }
+
+    void FillCell(size_t i, const Record& r, DataColumn& column) {
+        const Cell& c = r.Cells[i];
+        const FieldDef& f = fields_[i];
+        std::string_view value = c.Text;
+        if (decimalComma_[i]) value = DecimalPointForm(value, buffer_);
+        if (dialect_.Dates != DateOrder::YMD && IsTemporal(f.Type) && f.Type != FieldType::Time) {
+            yearFirst_ = YearFirstForm(value, dialect_.Dates);
+            value = yearFirst_;
+        }
+        if (value.empty() && !c.Quoted) {
+            if (f.Required)
+                throw InputError(source_, r.Line,
+                                 "the required field " + QuotedExcerpt(f.Name) + " has no value");
+            column.AppendNull();
+            return;
+        }
+        try {
+            AppendFieldValue(f, value, column);
+        } catch (const ValueError& e) {
+            throw InputError(source_, r.Line, "field " + QuotedExcerpt(f.Name) + ": " + e.what());
+        }
+    }
+
+    std::string_view bytes_;
+    const std::string& source_;
+    const CsvDialect& dialect_;
+    const ReadProgress& progress_;
+    std::string decoded_;
+    std::string_view text_;
+    size_t reported_ = 0;
+    bool sniffed_ = false;
+    char delimiter_ = ',';
+    std::vector<FieldDef> fields_;
+    std::vector<bool> typed_, decimalComma_;
+    std::vector<Inference> inferred_, inferredAsWritten_;
+    std::vector<size_t> longest_, textBytes_;
+    size_t rows_ = 0;
+    std::string buffer_, yearFirst_; // scratch of DecimalPointForm and YearFirstForm
+};
+
 } // namespace
 
 std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
                                               const CsvDialect& dialect,
                                               const ReadProgress& progress) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    // UTF-8 (and ASCII) files are read where they are; others are decoded
-    // from the ANSI code page first.
-    std::string decoded;
-    std::string_view text = bytes;
-    if (!IsValidUtf8(bytes, progress)) {
-        decoded = TextToUtf8(bytes);
-        text = decoded;
-        if (progress) progress(bytes.size());
-    }
-    // Offsets in the text are offsets in `bytes` (less its byte-order mark)
-    // unless it was decoded.
-    size_t reported = 0;
-    auto readUpTo = [&](size_t offset) {
-        if (!progress || !decoded.empty() || offset < reported + kProgressStep) return;
-        progress(offset);
-        reported = offset;
-    };
-    const bool sniffed = dialect.Delimiter == 0;
-    const char delimiter = sniffed ? SniffDelimiter(text, dialect.Quote) : dialect.Delimiter;
-    CsvParser parser(text, source, delimiter, dialect.Quote);
-    Record header;
-    if (!parser.Next(header))
-        throw InputError(source, 1, "the CSV file is empty (it needs a header line)");
-    std::vector<FieldDef> fields;
-    std::vector<bool> typed;
-    std::unordered_set<std::string> names; // a set: a wide header has thousands
-    for (const Cell& c : header.Cells) {
-        bool isTyped = false;
-        FieldDef def = ParseHeader(std::string(c.Text), isTyped, header.Line, source);
-        if (!names.insert(def.Name).second)
-            throw InputError(source, header.Line,
-                             "the column " + QuotedExcerpt(def.Name) + " appears twice");
-        fields.push_back(std::move(def));
-        typed.push_back(isTyped);
-    }
-    const size_t n = fields.size();
-
-    // The first pass checks the records' shape, infers the untyped columns'
-    // types and counts rows and text bytes, so the second fills columns of
-    // exactly the right size.
-    const CsvParser afterHeader = parser;
-    std::vector<Inference> inferred(n), inferredAsWritten(n);
-    std::vector<size_t> longest(n), textBytes(n);
-    std::string buffer;
-    size_t rows = 0;
-    for (Record r; parser.Next(r); ++rows) {
-        readUpTo(parser.Position());
-        if (r.Cells.size() != n)
-            throw InputError(source, r.Line,
-                             "the record has " + std::to_string(r.Cells.size()) +
-                                 " fields, the header " + std::to_string(n) +
-                                 " (fields separated by " + DelimiterName(delimiter) +
-                                 (sniffed ? ", as the header line suggests" : "") + ")");
-        for (size_t i = 0; i < n; ++i) {
-            const Cell& c = r.Cells[i];
-            textBytes[i] += c.Text.size();
-            if (typed[i]) continue;
-            longest[i] = std::max(longest[i], c.Text.size());
-            if (dialect.DecimalComma) {
-                // A cell that is empty in the point form ("." alone) counts as empty.
-                std::string_view number = DecimalPointForm(c.Text, buffer);
-                if (!number.empty() || c.Quoted) inferred[i].See(number);
-                if (!c.Text.empty() || c.Quoted) inferredAsWritten[i].See(c.Text);
-            } else if (!c.Text.empty() || c.Quoted) {
-                inferred[i].See(c.Text);
-            }
-        }
-    }
-    // A column's numbers are read with a decimal comma when it is a number
-    // column; any other column keeps its text as the file has it.
-    std::vector<bool> decimalComma(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!typed[i]) {
-            fields[i].Type = inferred[i].Type();
-            if (dialect.DecimalComma && !IsNumeric(fields[i].Type))
-                fields[i].Type = inferredAsWritten[i].Type();
-            if (fields[i].Type == FieldType::String)
-                fields[i].Width = std::max(fields[i].Width, static_cast<int>(longest[i]));
-        }
-        decimalComma[i] = dialect.DecimalComma && IsNumeric(fields[i].Type) &&
-                          (typed[i] || IsNumeric(inferred[i].Type()));
-    }
-
-    auto set = std::make_shared<DataSet>(source, fields);
-    set->CsvDelimiter = delimiter;
-    set->CsvDelimiterSniffed = sniffed;
-    for (size_t i = 0; i < n; ++i) {
-        bool text = fields[i].Type == FieldType::String || fields[i].Type == FieldType::FixedChar ||
-                    fields[i].Type == FieldType::WideString;
-        set->ColumnToFill(static_cast<int>(i)).Reserve(rows, text ? textBytes[i] : 0);
-    }
-    CsvParser again = afterHeader;
-    std::string yearFirst;
-    reported = 0;
-    for (Record r; again.Next(r);) {
-        readUpTo(again.Position());
-        for (size_t i = 0; i < n; ++i) {
-            const Cell& c = r.Cells[i];
-            DataColumn& column = set->ColumnToFill(static_cast<int>(i));
-            std::string_view value = c.Text;
-            if (decimalComma[i]) value = DecimalPointForm(value, buffer);
-            if (dialect.Dates != DateOrder::YMD && IsTemporal(fields[i].Type) &&
-                fields[i].Type != FieldType::Time) {
-                yearFirst = YearFirstForm(value, dialect.Dates);
-                value = yearFirst;
-            }
-            if (value.empty() && !c.Quoted) {
-                if (fields[i].Required)
-                    throw InputError(source, r.Line,
-                                     "the required field " + QuotedExcerpt(fields[i].Name) +
-                                         " has no value");
-                column.AppendNull();
-                continue;
-            }
-            try {
-                AppendFieldValue(fields[i], value, column);
-            } catch (const ValueError& e) {
-                throw InputError(source, r.Line,
-                                 "field " + QuotedExcerpt(fields[i].Name) + ": " + e.what());
-            }
-        }
-        set->EndRow();
-    }
-    set->ShrinkToFit();
-    return set;
+    return CsvDataSetReader(bytes, source, dialect, progress).Read();
 }
 
 } // namespace repex

@@ -40,7 +40,16 @@ private:
     class Names;
     class Values;
     struct Slot {
-        enum class Kind : uint8_t { Field, Calc, PageNo, PageCount, PrintDate, EInvoice } What;
+        enum class Kind : uint8_t {
+            Field,
+            Calc,
+            PageNo,
+            PageCount,
+            ReportPageNo,
+            ReportPageCount,
+            PrintDate,
+            EInvoice
+        } What;
         DataPipeline* Pipeline = nullptr;
         int FieldIndex = -1;
         FieldType Type = FieldType::String;

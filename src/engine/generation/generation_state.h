@@ -65,6 +65,16 @@ struct GenerationState {
     // "BT-117/S/19"), NULL when it has none; empty without a Factur-X
     // mapping.
     std::function<ExprValue(const std::string& term)> EInvoiceValue;
+
+    // Control characters dropped from this pass's text (platform/
+    // control_characters.h), and where the first was, for the job's warning.
+    struct DroppedControls {
+        int64_t Count = 0;
+        std::string First; // `component "Name1" (record 2 of data.csv)`
+    } Dropped;
+    // The warning for the first rich text of this pass that names a font
+    // or colour its tables lack; empty while none did.
+    std::string UndefinedRichText;
 };
 
 } // namespace repex

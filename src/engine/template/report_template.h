@@ -62,7 +62,10 @@ enum class SystemVariableKind : uint8_t {
     PageNoDesc,
     PrintDate,
     PrintTime,
-    PrintDateTime
+    PrintDateTime,
+    // The whole run's page number and count, beside a group's own numbering.
+    ReportPageNo,
+    ReportPageCount
 };
 enum class CalcFunction : uint8_t { Sum, Count, Average, Minimum, Maximum };
 enum class CalcReset : uint8_t { Report, Page, Group };

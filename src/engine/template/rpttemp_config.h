@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/template/input_root.h"
+
 namespace repex {
 
 struct RptTempConfig {
@@ -23,8 +25,5 @@ struct RptTempConfig {
 // InputError when the file does not exist, cannot be parsed, or CodePage or
 // OemCodePage is not a number.
 RptTempConfig ReadRptTempConfig(const std::string& iniPath);
-
-// A path relative to the directory of `baseFile`; absolute paths stay.
-std::string ResolveRelativeTo(const std::string& baseFile, const std::string& path);
 
 } // namespace repex

@@ -10,10 +10,11 @@
 #include "engine/data/source_text.h"
 #include "engine/expression/expression.h"
 #include "engine/generation/display_format.h"
+#include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
+#include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
 #include "engine/template/template_vocabulary.h"
-#include "engine/template/template_writer.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
 #include "platform/whole_file.h"
@@ -102,7 +103,7 @@ private:
         try {
             Expression::Compile(text, anyName);
         } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " \"" + text + "\": " + fault.what());
+            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
         }
         return text;
     }
@@ -268,7 +269,7 @@ private:
         std::string_view name = child.name();
         auto band = [&](BandTemplate& b, BandKind kind) {
             if (b.Present) Element(child).Fail("the band is given twice");
-            b = ReadBand(child, kind, s, depth);
+            b = ReadBand(child, kind, depth);
         };
         if (name == "title")
             band(s.Title, BandKind::Title);
@@ -281,13 +282,13 @@ private:
         else if (name == "summary")
             band(s.Summary, BandKind::Summary);
         else if (name == "group")
-            s.Groups.push_back(ReadGroup(child, s, depth));
+            s.Groups.push_back(ReadGroup(child, depth));
         else
             Element(child).Fail(std::string("unknown element in ") +
                                 (main ? "<report>" : "<subReport>"));
     }
 
-    GroupTemplate ReadGroup(pugi::xml_node node, ReportSection& s, int depth) {
+    GroupTemplate ReadGroup(pugi::xml_node node, int depth) {
         TemplateElement e = Element(node);
         GroupTemplate g;
         g.Line = e.Line();
@@ -308,13 +309,13 @@ private:
             if (!b) Element(child).Fail("unknown element in <group> (groupHeader or groupFooter)");
             if (b->Present) Element(child).Fail("the band is given twice");
             *b = ReadBand(child,
-                          name == "groupHeader" ? BandKind::GroupHeader : BandKind::GroupFooter, s,
+                          name == "groupHeader" ? BandKind::GroupHeader : BandKind::GroupFooter,
                           depth);
         }
         return g;
     }
 
-    BandTemplate ReadBand(pugi::xml_node node, BandKind kind, ReportSection& s, int depth) {
+    BandTemplate ReadBand(pugi::xml_node node, BandKind kind, int depth) {
         TemplateElement e = Element(node);
         BandTemplate b;
         b.Kind = kind;
@@ -332,7 +333,7 @@ private:
                     std::string_view::npos)
                 e.Fail("text outside a component");
             if (child.type() != pugi::node_element) continue;
-            ComponentTemplate c = ReadComponent(child, kind, s, depth, ++index);
+            ComponentTemplate c = ReadComponent(child, depth, ++index);
             if (c.Kind == ComponentKind::SubReport && kind != BandKind::Detail)
                 Element(child).Fail("a sub-report belongs in a detail band");
             b.Components.push_back(std::move(c));
@@ -349,49 +350,6 @@ private:
         return false;
     }
 
-    void ReadFont(TemplateElement& e, TFont& f) {
-        f.Name = e.String("font", f.Name);
-        f.Size = e.Integer("fontSize", f.Size, 1, kMaxFontSize);
-        std::string unknown;
-        std::optional<TFontStyles> style = ParseFontStyle(e.String("fontStyle", ""), &unknown);
-        if (!style)
-            e.Fail("fontStyle " + QuotedExcerpt(unknown) +
-                   " is not bold, italic, underline or strikeOut");
-        f.Style = *style;
-        f.Color = e.Color("fontColor", f.Color);
-        f.Charset = e.Choice("charset", f.Charset, CharsetNames());
-    }
-
-    void ReadTextStyle(TemplateElement& e, ComponentTemplate& c, bool memo) {
-        ReadFont(e, c.Style.Font);
-        c.Style.Color = e.Color("color", c.Style.Color);
-        c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
-        c.Style.Alignment = e.Choice("alignment", c.Style.Alignment, AlignmentNames());
-        c.Style.AutoSize = e.Boolean("autoSize", false);
-        c.Style.WordWrap = e.Boolean("wordWrap", memo);
-        c.Style.Leading = e.Millimetres("leading", 0);
-        c.Stretch = e.Boolean("stretch", false);
-        c.DisplayFormat = e.String("displayFormat", "");
-        if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
-        ConditionalStyle& when = c.StyleWhen;
-        when.When = ReadExpression(e, "styleWhen");
-        if (e.Has("styleFontColor")) when.FontColor = e.Color("styleFontColor", clBlack);
-        if (e.Has("styleColor")) when.Color = e.Color("styleColor", clWhite);
-        if (e.Has("styleFontStyle")) {
-            std::string unknown;
-            when.FontStyle = ParseFontStyle(e.String("styleFontStyle"), &unknown);
-            if (!when.FontStyle)
-                e.Fail("styleFontStyle \"" + unknown +
-                       "\" is not bold, italic, underline or strikeOut");
-        }
-        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
-            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
-        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
-            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
-        if (e.Has("dataType"))
-            c.DataType = e.Choice("dataType", TppDataType::dtString, DataTypeNames());
-    }
-
     std::string Content(TemplateElement& e, bool allowAttribute) {
         std::string body = e.Node().text().get();
         for (pugi::xml_node child : e.Node().children())
@@ -404,175 +362,114 @@ private:
         return body;
     }
 
-    void ReadDataField(TemplateElement& e, ComponentTemplate& c, bool required = true) {
-        c.Pipeline = e.String("pipeline", "");
-        c.Field = required ? e.RequiredString("field") : e.String("field", "");
+    // A file the template names, relative to the template's folder, and
+    // inside the input root when one is set.
+    std::string NamedFile(TemplateElement& e, const ComponentTemplate& c, const std::string& name,
+                          const std::string& what) const {
+        std::string path = ResolveRelativeTo(file_, name);
+        if (!InsideInputRoot(path))
+            e.Fail("component " + QuotedExcerpt(c.Name) + ": " + OutsideInputRoot(what, name));
+        return path;
     }
 
-    std::string RelativeFile(const std::string& name) const {
-        std::filesystem::path p(name);
-        if (p.is_absolute()) return name;
-        return (std::filesystem::path(file_).parent_path() / p).lexically_normal().string();
-    }
-
-    ComponentTemplate ReadComponent(pugi::xml_node node, BandKind band, ReportSection& s, int depth,
-                                    int index) {
+    // A component: the attributes of its kind in the table of component
+    // attributes, then what the table leaves to the loader (expressions,
+    // files, content, sub-reports), then the rules between attributes.
+    ComponentTemplate ReadComponent(pugi::xml_node node, int depth, int index) {
         TemplateElement e = Element(node);
-        ComponentTemplate c;
-        if (!Kind(node.name(), c.Kind))
+        ComponentKind kind;
+        if (!Kind(node.name(), kind))
             e.Fail("unknown component (see the template format for the list)");
+        ComponentTemplate c = NewComponent(kind);
         c.Line = e.Line();
         c.Source = Capture(node);
         c.Name = e.String("name", std::string(node.name()) + std::to_string(index));
-        c.Left = e.Millimetres("left", 0, true);
-        c.Top = e.Millimetres("top", 0, true);
-        c.Width = e.Millimetres("width", 0);
-        c.Height = e.Millimetres("height", 0);
-        c.Visible = e.Boolean("visible", true);
-        c.VisibleWhen = ReadExpression(e, "visibleWhen");
-        switch (c.Kind) {
-        case ComponentKind::Label:
-            ReadTextStyle(e, c, false);
-            c.Text = Content(e, true);
-            break;
-        case ComponentKind::Memo:
-            ReadTextStyle(e, c, true);
-            c.Text = Content(e, true);
-            break;
-        case ComponentKind::DBText:
-        case ComponentKind::DBMemo:
-            ReadTextStyle(e, c, c.Kind == ComponentKind::DBMemo);
-            c.Expression = ReadExpression(e, "expression");
-            if (!c.Expression.empty() && e.Has("field"))
-                e.Fail("give field or expression, not both");
-            ReadDataField(e, c, c.Expression.empty());
-            Content(e, false);
-            break;
-        case ComponentKind::RichText:
-            c.Stretch = e.Boolean("stretch", false);
-            c.Style.Color = e.Color("color", clWhite);
-            c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
-            if (e.Has("file")) {
-                c.SourceFile = RelativeFile(e.String("file"));
-                c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
-                if (!Content(e, false).empty())
-                    e.Fail("the rich text is given both as a file and as content");
-            } else {
-                c.Text = Content(e, false);
-            }
-            if (c.Text.rfind("{\\rtf", 0) != 0) e.Fail("the rich text does not begin with {\\rtf");
-            break;
-        case ComponentKind::DBRichText:
-            c.Stretch = e.Boolean("stretch", false);
-            c.Style.Color = e.Color("color", clWhite);
-            c.Style.Transparent = e.Boolean("transparent", !e.Has("color"));
-            ReadDataField(e, c);
-            Content(e, false);
-            break;
-        case ComponentKind::Image:
-        case ComponentKind::DBImage:
-            if (c.Kind == ComponentKind::Image) {
-                std::string file = RelativeFile(e.RequiredString("file"));
-                c.SourceFile = file;
-                try {
-                    c.Picture = TPicture::Load(file);
-                } catch (const Error& err) {
-                    e.Fail(std::string("the picture cannot be loaded: ") + err.what());
-                }
-            } else {
-                ReadDataField(e, c);
-            }
-            c.StretchImage = e.Boolean("stretch", false);
-            c.MaintainAspectRatio = e.Boolean("maintainAspectRatio", true);
-            c.Center = e.Boolean("center", false);
-            c.TransparentImage = e.Boolean("transparent", false);
-            Content(e, false);
-            break;
-        case ComponentKind::Line:
-            ReadPen(e, c);
-            c.Weight = static_cast<float>(e.Number("weight", 0.75, 0, 100));
-            c.LinePosition = e.Choice("position", TppLinePosition::lpTop, LinePositionNames());
-            c.LineStyle = e.Choice("style", TppLineStyle::lsSingle, LineStyleNames());
-            Content(e, false);
-            break;
-        case ComponentKind::Shape:
-            ReadPen(e, c);
-            c.Brush.Color = e.Color("brushColor", clWhite);
-            c.Brush.Style = e.Choice("brushStyle", TBrushStyle::bsSolid, BrushStyleNames());
-            c.Shape = e.Choice("shape", TShapeType::stRectangle, ShapeNames());
-            c.XCornerRound = e.Millimetres("cornerX", 0);
-            c.YCornerRound = e.Millimetres("cornerY", 0);
-            Content(e, false);
-            break;
-        case ComponentKind::BarCode:
-        case ComponentKind::DBBarCode:
-            if (c.Kind == ComponentKind::BarCode)
-                c.Text = e.RequiredString("data");
-            else
-                ReadDataField(e, c);
-            ReadBarCode(e, c);
-            Content(e, false);
-            break;
-        case ComponentKind::CheckBox:
-        case ComponentKind::DBCheckBox:
-            if (c.Kind == ComponentKind::CheckBox)
-                c.Checked = e.Boolean("checked", false);
-            else
-                ReadDataField(e, c);
-            c.Style.Font.Name = "Wingdings";
-            c.Style.Font.Size = 12;
-            ReadFont(e, c.Style.Font);
-            c.Style.Alignment =
-                e.Choice("alignment", TTextAlignment::taCentered, CheckBoxAlignmentNames());
-            Content(e, false);
-            break;
-        case ComponentKind::SystemVariable:
-            c.Variable = e.Choice("variable", SystemVariableKind::PageNo, SystemVariableNames());
-            ReadTextStyle(e, c, false);
-            c.Text = e.String("text", "Page {page} of {count}");
-            Content(e, false);
-            break;
-        case ComponentKind::DBCalc:
-            c.Function = e.Choice("function", CalcFunction::Sum, CalcFunctionNames());
-            ReadDataField(e, c, c.Function != CalcFunction::Count);
-            c.Reset = e.Choice("reset", CalcReset::Report, CalcResetNames());
-            c.ResetGroup = e.String("group", "");
-            if (c.Reset == CalcReset::Group && c.ResetGroup.empty())
-                e.Fail("reset=\"group\" needs the group's field in group");
-            if (c.Reset != CalcReset::Group && !c.ResetGroup.empty())
-                e.Fail("group is only for reset=\"group\"");
-            ReadTextStyle(e, c, false);
-            Content(e, false);
-            break;
-        case ComponentKind::SubReport:
-            ReadSubReport(e, c, depth);
-            break;
-        }
-        (void)band;
-        (void)s;
+        for (const ComponentAttribute& a : ComponentAttributeTable())
+            if (a.Read && a.Kinds.Has(kind)) a.Read(e, c);
+        ReadExpressions(e, c);
+        ReadContent(e, c, depth);
+        CheckDataField(e, c);
         e.Finish();
         return c;
     }
 
-    void ReadPen(TemplateElement& e, ComponentTemplate& c) {
-        c.Pen.Color = e.Color("penColor", clBlack);
-        c.Pen.Width = e.Integer("penWidth", 1, 0, 100);
-        c.Pen.Style = e.Choice("penStyle", TPenStyle::psSolid, PenStyleNames());
+    void ReadExpressions(TemplateElement& e, ComponentTemplate& c) {
+        c.VisibleWhen = ReadExpression(e, "visibleWhen");
+        if (c.Kind == ComponentKind::DBText || c.Kind == ComponentKind::DBMemo) {
+            c.Expression = ReadExpression(e, "expression");
+            if (!c.Expression.empty() && e.Has("field"))
+                e.Fail("give field or expression, not both");
+        }
+        if (!c.PrintsText()) return;
+        if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
+        ConditionalStyle& when = c.StyleWhen;
+        when.When = ReadExpression(e, "styleWhen");
+        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
+            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
+        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
+            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
     }
 
-    void ReadBarCode(TemplateElement& e, ComponentTemplate& c) {
-        c.BarCodeType = e.Choice("type", TBarCodeType::bcCode39, BarCodeTypeNames());
-        c.Orientation =
-            e.Choice("orientation", TBarCodeOrientation::orLeftToRight, BarCodeOrientationNames());
-        c.BarColor = e.Color("barColor", clBlack);
-        c.Style.Color = e.Color("color", clWhite);
-        c.PrintHumanReadable = e.Boolean("humanReadable", true);
-        c.CalcCheckDigit = e.Boolean("checkDigit", true);
-        c.ModuleWidth = e.Millimetres("moduleWidth", 254);
-        if (c.ModuleWidth <= 0) e.Fail("moduleWidth must be above 0");
-        c.WideBarRatio = e.Number("wideBarRatio", 2.5, 2.0, 3.0);
-        c.Style.AutoSize = e.Boolean("autoSize", false);
-        ReadFont(e, c.Style.Font);
+    // The element's text, the files it names and a sub-report's bands.
+    void ReadContent(TemplateElement& e, ComponentTemplate& c, int depth) {
+        switch (c.Kind) {
+        case ComponentKind::Label:
+        case ComponentKind::Memo:
+            c.Text = Content(e, true);
+            return;
+        case ComponentKind::SystemVariable:
+            c.Text = e.String("text", c.Text);
+            break;
+        case ComponentKind::RichText:
+            ReadRichTextSource(e, c);
+            return;
+        case ComponentKind::Image:
+            ReadPictureFile(e, c);
+            break;
+        case ComponentKind::SubReport:
+            ReadSubReport(e, c, depth);
+            return;
+        default:
+            break;
+        }
+        Content(e, false);
+    }
+
+    void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
+        if (e.Has("file")) {
+            c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
+            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
+            if (!Content(e, false).empty())
+                e.Fail("the rich text is given both as a file and as content");
+        } else {
+            c.Text = Content(e, false);
+        }
+        if (c.Text.rfind("{\\rtf", 0) != 0) e.Fail("the rich text does not begin with {\\rtf");
+    }
+
+    void ReadPictureFile(TemplateElement& e, ComponentTemplate& c) {
+        c.SourceFile = NamedFile(e, c, e.RequiredString("file"), "the picture file");
+        try {
+            c.Picture = TPicture::Load(c.SourceFile);
+        } catch (const Error& err) {
+            e.Fail(std::string("the picture cannot be loaded: ") + err.what());
+        }
+    }
+
+    // What a component needs besides its attributes' own ranges: a data
+    // component its field (a count and an expression need none), a bar code
+    // its data, a calculation reset by group the group's field.
+    static void CheckDataField(TemplateElement& e, ComponentTemplate& c) {
+        const bool needsField = c.Kind == ComponentKind::DBCalc
+                                    ? c.Function != CalcFunction::Count
+                                    : c.IsDataAware() && c.Expression.empty();
+        if (needsField && c.Field.empty()) e.RequiredString("field");
+        if (c.Kind == ComponentKind::BarCode && c.Text.empty()) e.RequiredString("data");
+        if (c.Kind != ComponentKind::DBCalc) return;
+        if (c.Reset == CalcReset::Group && c.ResetGroup.empty())
+            e.Fail("reset=\"group\" needs the group's field in group");
+        if (c.Reset != CalcReset::Group && !c.ResetGroup.empty())
+            e.Fail("group is only for reset=\"group\"");
     }
 
     void ReadSubReport(TemplateElement& e, ComponentTemplate& c, int depth) {
@@ -596,106 +493,9 @@ private:
 
 } // namespace
 
-bool ComponentTemplate::IsDataAware() const {
-    switch (Kind) {
-    case ComponentKind::DBText:
-    case ComponentKind::DBMemo:
-    case ComponentKind::DBRichText:
-    case ComponentKind::DBImage:
-    case ComponentKind::DBBarCode:
-    case ComponentKind::DBCheckBox:
-        return true;
-    case ComponentKind::DBCalc:
-        return !Field.empty();
-    default:
-        return false;
-    }
-}
-
-ReportTemplate DefaultReportTemplate() {
-    ReportTemplate t;
-    t.Main.Pipeline = "DBPipeline1";
-    return t;
-}
-
-ComponentTemplate NewComponent(ComponentKind kind) {
-    ComponentTemplate c;
-    c.Kind = kind;
-    switch (kind) {
-    case ComponentKind::Memo:
-    case ComponentKind::DBMemo:
-        c.Style.WordWrap = true;
-        break;
-    case ComponentKind::CheckBox:
-    case ComponentKind::DBCheckBox:
-        c.Style.Font.Name = "Wingdings";
-        c.Style.Font.Size = 12;
-        c.Style.Alignment = TTextAlignment::taCentered;
-        break;
-    case ComponentKind::SystemVariable:
-        c.Text = "Page {page} of {count}";
-        break;
-    default:
-        break;
-    }
-    return c;
-}
-
-std::optional<std::vector<SortKey>> ParseSortKeys(std::string_view text, std::string* problem) {
-    std::vector<SortKey> keys;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t comma = text.find(',', pos);
-        std::string_view part =
-            text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos);
-        pos = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
-        std::vector<std::string_view> words;
-        for (size_t i = 0; i < part.size();) {
-            size_t b = part.find_first_not_of(" \t", i);
-            if (b == std::string_view::npos) break;
-            size_t e = part.find_first_of(" \t", b);
-            words.push_back(part.substr(b, e == std::string_view::npos ? part.npos : e - b));
-            i = e == std::string_view::npos ? part.size() : e;
-        }
-        if (words.empty()) {
-            if (text.find_first_not_of(" \t") == std::string_view::npos) return keys;
-            *problem = "a field name is missing in \"" + std::string(text) + "\"";
-            return std::nullopt;
-        }
-        SortKey key;
-        key.Field = std::string(words[0]);
-        if (words.size() == 2 &&
-            (EqualsIgnoringCase(words[1], "desc") || EqualsIgnoringCase(words[1], "descending")))
-            key.Descending = true;
-        else if (words.size() == 2 &&
-                 (EqualsIgnoringCase(words[1], "asc") || EqualsIgnoringCase(words[1], "ascending")))
-            key.Descending = false;
-        else if (words.size() != 1) {
-            *problem = "\"" + std::string(part) +
-                       "\" is not a field followed by asc or desc (fields are separated by commas)";
-            return std::nullopt;
-        }
-        keys.push_back(std::move(key));
-    }
-    return keys;
-}
-
-std::string SortKeysText(const std::vector<SortKey>& keys) {
-    std::string s;
-    for (const SortKey& k : keys)
-        s += (s.empty() ? "" : ", ") + k.Field + (k.Descending ? " desc" : "");
-    return s;
-}
-
-const char* ComponentElementName(ComponentKind kind) {
-    for (const auto& [n, k] : ComponentElementNames())
-        if (k == kind) return n;
-    return "";
-}
-
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
     ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
-    RecordLoadedForms(t);
+    RecordLoadedAttributes(t);
     return t;
 }
 

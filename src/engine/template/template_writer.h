@@ -6,8 +6,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/template/report_template.h"
 
@@ -21,15 +19,5 @@ std::string TemplateXml(const ReportTemplate& t, const std::string& targetPath);
 // place: an earlier file of that name stays whole until the new one is
 // complete. Throws Error naming the file when it cannot be written.
 void SaveReportTemplate(const ReportTemplate& t, const std::string& path);
-
-// Records the canonical form of every element in its Source.Loaded, so a
-// later save can tell what changed. The loader calls it.
-void RecordLoadedForms(ReportTemplate& t);
-
-// Every attribute of a component in canonical form, in the writer's order
-// ("#content" for the element's text), defaults included; for the designer
-// and tests. File names relative to the folder of targetPath.
-using TemplateAttributes = std::vector<std::pair<std::string, std::string>>;
-TemplateAttributes ComponentAttributes(const ComponentTemplate& c, const std::string& targetPath);
 
 } // namespace repex

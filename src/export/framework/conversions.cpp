@@ -23,6 +23,10 @@ std::string ReplaceAllText(std::string_view source, std::string_view find,
     return out;
 }
 
+std::string WithoutWrapMarkers(std::string_view text) {
+    return ReplaceAllText(text, kWrapMarker, "");
+}
+
 int IndexOfString(const std::vector<std::string>& list, std::string_view s) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == s) return static_cast<int>(i);

@@ -19,6 +19,12 @@ namespace repex {
 std::string ReplaceAllText(std::string_view source, std::string_view find,
                            std::string_view replace);
 
+// The wrap marker: the pair "$" U+00B6 that stored texts may hold (the
+// bytes 0x24 0xB6 of the Windows files), which no writer prints.
+inline constexpr std::string_view kWrapMarker = "$\xC2\xB6";
+// The text without its wrap markers (each pair of the text as given).
+std::string WithoutWrapMarkers(std::string_view text);
+
 // Index of the first string equal to s (byte for byte), or -1.
 int IndexOfString(const std::vector<std::string>& list, std::string_view s);
 

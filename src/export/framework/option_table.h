@@ -71,10 +71,13 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(THTMLDeviceOptions, bool,         SingleFileOutput, false,                kKeep,                true,                  kPlain, false) \
   X(THTMLDeviceOptions, std::string,  BaseURL,          "",                   kKeep,                kKeep,                 kPlain, kKeep)
 
+// BinaryPictures writes picture bytes raw after "\bin" (half the size of
+// hexadecimal, which pandoc and unrtf cannot read past).
 //  class              type  name             initial component window flags
 #define REPEX_RTF_OPTIONS(X) \
   X(TRTFDeviceOptions, bool, RichTextAsImage, true,   kKeep,    false, kPlain) \
-  X(TRTFDeviceOptions, bool, UseTextBox,      true,   true,     true,  kPlain)
+  X(TRTFDeviceOptions, bool, UseTextBox,      true,   true,     true,  kPlain) \
+  X(TRTFDeviceOptions, bool, BinaryPictures,  false,  kKeep,    kKeep, kPlain)
 
 // ColSpacing in micrometres.
 #define REPEX_WK1_OPTIONS(X) \

@@ -13,15 +13,13 @@ namespace repex {
 
 namespace {
 
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string s;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) s += "\r\n";
         s += lines[i];
     }
-    return ReplaceAllText(s, kWrapMarker, "");
+    return WithoutWrapMarkers(s);
 }
 
 void PaintText(TCanvas& canvas, const TppDrawText& text, TRect rect, int pixelsPerInch) {

@@ -36,6 +36,21 @@ const char* LatinEntityName(char32_t c) {
     return nullptr;
 }
 
+const char* MarkupEntity(char c) {
+    switch (c) {
+    case '"':
+        return "&quot;";
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return nullptr;
+    }
+}
+
 std::string HTMLEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -49,22 +64,11 @@ std::string HTMLEncode(std::string_view text) {
     for (size_t i = leading; i < text.size();) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            switch (b) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
+            const char* entity = MarkupEntity(char(b));
+            if (entity)
+                out += entity;
+            else
                 out += char(b);
-            }
             ++i;
             continue;
         }

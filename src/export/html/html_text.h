@@ -10,6 +10,10 @@
 
 namespace repex {
 
+// The entity that stands for one of the characters markup reserves
+// (" & < > as &quot; &amp; &lt; &gt;), or null for any other.
+const char* MarkupEntity(char c);
+
 // Each of " & < > as &quot; &amp; &lt; &gt;, the characters of Windows-1252
 // codes 156 and 159 (U+0153, U+0178) as &oelig; and &Yuml;, and U+00A0 to
 // U+00FF as their HTML 4 Latin-1 entity (&nbsp; ... &yuml;); everything else

@@ -13,9 +13,6 @@ namespace repex {
 
 namespace {
 
-// The engine's marker in wrapped text, which no writer prints.
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 struct PlacedText {
     const TReportItem* Item;
     const TppDrawText* Text;
@@ -86,10 +83,9 @@ void TPRNDevice::ProcessBand(TReportBand& band) {
         bool printed = false; // a piece with characters is on the line
         for (const PlacedText& p : texts) {
             if (line < p.FirstLine || line > p.FirstLine + p.LineCount - 1) continue;
-            std::string piece =
-                Wrapped(*p.Text)
-                    ? ReplaceAllText(p.Text->WrappedText[line - p.FirstLine], kWrapMarker, "")
-                    : p.Text->Text;
+            std::string piece = Wrapped(*p.Text)
+                                    ? WithoutWrapMarkers(p.Text->WrappedText[line - p.FirstLine])
+                                    : p.Text->Text;
             if (ColNo < p.Column) {
                 out.append(static_cast<size_t>(p.Column - ColNo), ' ');
                 ColNo = p.Column;

@@ -3,6 +3,7 @@
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
+#include "export/pdf/pdf_recurring_streams.h"
 #include "export/pdf/pdf_to_unicode.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The face's bytes as a standalone font (a collection's face taken out),
 // shared with the font service, which has usually read them already.
-std::string FaceData(const FaceRef& face) {
+const std::string& FaceData(const FaceRef& face) {
     const std::string& data = FontService::Instance().FaceFileData(face.File, face.Index);
     if (data.empty()) throw InputError(face.File, "the font file cannot be read");
     return data;
@@ -31,7 +32,7 @@ std::string Hex4(unsigned v) {
 } // namespace
 
 TCIDFont::TCIDFont(const FaceRef& face)
-    : face_(face), font_(TTrueTypeFont::Parse(FaceData(face), /*faceIndex=*/0, face.File)) {
+    : face_(face), font_(TTrueTypeFont::Shared(FaceData(face), /*faceIndex=*/0, face.File)) {
     if (!font_->HasGlyphOutlines())
         throw InputError(face.File, "the face has no TrueType outlines to embed");
 }
@@ -145,10 +146,11 @@ void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {
         chars.insert(c);
     std::string subset = font_->Subset(used_, chars);
     int fileLength = w.NewObject();
-    w.WriteStreamObject(fontFile, fileLength,
-                        {"<< /Filter /FlateDecode /Length " + ref(fileLength) + " /Length1 " +
-                         std::to_string(subset.size()) + " >>"},
-                        subset, TPDFObjectWriter::LengthEntry::Exact);
+    w.WriteDeflatedStreamObject(fontFile, fileLength,
+                                {"<< /Filter /FlateDecode /Length " + ref(fileLength) +
+                                 " /Length1 " + std::to_string(subset.size()) + " >>"},
+                                DeflateRecurring(subset, w.DeflateLevel()),
+                                TPDFObjectWriter::LengthEntry::Exact);
 
     int cmapLength = w.NewObject();
     w.WriteStreamObject(toUnicode, cmapLength,

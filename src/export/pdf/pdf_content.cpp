@@ -174,7 +174,7 @@ const std::string& SourceTextOf(const TppDrawText& text, std::string& joined) {
     joined.clear();
     for (const std::string& line : text.WrappedText)
         joined += line + "\r\n";
-    joined = ReplaceAllText(joined, "$\xC2\xB6", "");
+    joined = WithoutWrapMarkers(joined);
     return joined;
 }
 

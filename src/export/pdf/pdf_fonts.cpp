@@ -10,6 +10,7 @@
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_encodings.h"
 #include "export/pdf/pdf_md5.h"
+#include "export/pdf/pdf_recurring_streams.h"
 #include "export/pdf/pdf_to_unicode.h"
 #include "export/pdf/pdf_truetype_subset.h"
 #include "platform/ascii.h"
@@ -526,9 +527,11 @@ void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info, boo
 void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subset) {
     TPDFObjectWriter& w = device_.Objects();
     int length = w.NewObject();
-    std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+    const std::string& file = FontService::Instance().FontFileData(info.FaceName, info.Style);
     const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
-    int index = data.starts_with("ttcf") ? face.Index : 0;
+    int index = file.starts_with("ttcf") ? face.Index : 0;
+    std::string built; // the subset, or the collection's face alone
+    std::string_view data = file;
     if (subset) {
         // The glyphs of the characters shown, found through the subset's
         // cmap as the codes' glyph names lead a reader to them; a symbol
@@ -540,18 +543,20 @@ void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subs
                 EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)), codePage ? codePage : 1252);
             if (code.size() == 1) chars.insert(0xF000 + uint8_t(code[0]));
         }
-        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Subset({}, chars);
-    } else if (data.starts_with("ttcf")) {
+        data = built = TTrueTypeFont::Shared(file, index, face.File)->Subset({}, chars);
+    } else if (file.starts_with("ttcf")) {
         // A face of a collection is embedded as that face alone: a FontFile2
         // must be a single TrueType font.
-        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Standalone();
+        data = built = TTrueTypeFont::Shared(file, index, face.File)->Standalone();
     }
-    w.WriteStreamObject(
+    // The files of a burst embed the same faces, mostly with the same
+    // characters: each font file is deflated once.
+    w.WriteDeflatedStreamObject(
         objectNumber, length,
         {"<< /Filter /FlateDecode ",
          "/Length " + std::to_string(length) + " 0 R /Length1 " + std::to_string(data.size()),
          ">>"},
-        data, TPDFObjectWriter::LengthEntry::PlusTwo);
+        DeflateRecurring(data, w.DeflateLevel()), TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 } // namespace repex

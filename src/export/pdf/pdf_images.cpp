@@ -9,6 +9,7 @@
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
+#include "export/pdf/pdf_recurring_streams.h"
 #include "platform/ascii.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
@@ -183,8 +184,10 @@ void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap
         dictionary.insert(dictionary.end(), {"/BitsPerComponent 8", "/ColorSpace /DeviceRGB"});
     dictionary.push_back("/Filter /FlateDecode");
     dictionary.push_back("/Length " + std::to_string(length) + " 0 R >> ");
-    w.WriteStreamObject(objectNumber, length, dictionary, samples,
-                        TPDFObjectWriter::LengthEntry::PlusTwo);
+    // A picture of the file before (a burst's logo or note) is deflated once.
+    w.WriteDeflatedStreamObject(objectNumber, length, dictionary,
+                                DeflateRecurring(samples, w.DeflateLevel()),
+                                TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 std::string LinkAddress(const std::string& text) {

@@ -195,7 +195,13 @@ std::string TPDFObjectWriter::CloseStream() {
 void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
                                          const std::vector<std::string>& dictionary,
                                          std::string_view body, LengthEntry length) {
-    std::string data = Deflate(body, deflateLevel_);
+    WriteDeflatedStreamObject(object, lengthObject, dictionary, Deflate(body, deflateLevel_),
+                              length);
+}
+
+void TPDFObjectWriter::WriteDeflatedStreamObject(int object, int lengthObject,
+                                                 const std::vector<std::string>& dictionary,
+                                                 std::string data, LengthEntry length) {
     encryption_.EncryptStream(data, object, 0);
     WriteStreamBody(object, lengthObject, dictionary, data, length);
 }

@@ -78,6 +78,11 @@ public:
     // object itself.
     void WriteStreamObject(int object, int lengthObject, const std::vector<std::string>& dictionary,
                            std::string_view body, LengthEntry length);
+    // The same with a body deflated already (at DeflateLevel), encrypted here.
+    void WriteDeflatedStreamObject(int object, int lengthObject,
+                                   const std::vector<std::string>& dictionary, std::string data,
+                                   LengthEntry length);
+    int DeflateLevel() const { return deflateLevel_; }
     // The same with the body as it is, neither deflated nor encrypted (an
     // archival file's XMP metadata, which any tool must find as text); the
     // length is exact.

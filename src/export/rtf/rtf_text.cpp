@@ -2,60 +2,31 @@
 
 #include <cstdio>
 
+#include "export/framework/conversions.h"
 #include "platform/codepage.h"
 #include "platform/units.h"
+#include "richtext/rtf_escapes.h"
 
 namespace repex {
 
-namespace {
-
-// "$" and the pilcrow mark places in the engine's wrapped text.
-constexpr std::string_view kMarker = "$\xC2\xB6";
-
-void AppendHex(std::string& out, uint8_t b) {
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\'";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
-
-bool AppendAscii(std::string& out, char32_t c) {
-    if (c >= 0x80) return false;
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += char(c);
-    return true;
-}
-
-// "\uN" for a character, as signed 16-bit units (two for characters past
-// the Basic Multilingual Plane), each followed by `fallback`.
-void AppendUnicode(std::string& out, char32_t c, std::string_view fallback) {
-    auto unit = [&](unsigned u) {
-        out += "\\u" + std::to_string(u > 32767 ? int(u) - 65536 : int(u));
-        out += fallback;
-    };
-    if (c >= 0x10000) {
-        unit(0xD800 + ((c - 0x10000) >> 10));
-        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        unit(unsigned(c));
-    }
-}
-
-std::string WithoutMarkers(std::string_view utf8) {
-    std::string s(utf8);
-    for (size_t at = s.find(kMarker); at != std::string::npos; at = s.find(kMarker, at))
-        s.erase(at, kMarker.size());
-    return s;
-}
-
-} // namespace
-
 std::string RTFColorDigits(TColor color) {
-    TColor c = ResolveColor(color);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
-                  unsigned((c >> 16) & 0xFF));
+    std::snprintf(buf, sizeof buf, "%03u%03u%03u", unsigned(RedOf(color)), unsigned(GreenOf(color)),
+                  unsigned(BlueOf(color)));
     return buf;
+}
+
+std::string HexPictureData(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2 + bytes.size() / 32 + 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        if (i % 64 == 63 || i + 1 == bytes.size()) out += "\r\n";
+    }
+    return out;
 }
 
 int PixelsToTwips(double value) {
@@ -73,8 +44,8 @@ std::string RTFTextEncoder::CharsetWord(bool symbolFont) const {
 std::string RTFTextEncoder::Text(std::string_view utf8) const {
     std::string out;
     bool wide = false;
-    for (char32_t c : Utf8ToUtf32(WithoutMarkers(utf8))) {
-        if (AppendAscii(out, c)) continue;
+    for (char32_t c : Utf8ToUtf32(WithoutWrapMarkers(utf8))) {
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = CanEncode(one, codePage_) ? EncodeToCodePage(one, codePage_) : "";
@@ -84,28 +55,25 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
             if (bytes.size() == 1)
                 out += bytes;
             else
-                AppendUnicode(out, c, "?");
+                AppendRtfUnicode(out, c, "?");
             continue;
         }
+        // One fallback character, written as an escape: unrtf skips one
+        // whatever "\uc" says (a two-byte fallback showed its trail byte),
+        // and pandoc drops the space after a literal "?".
         wide = true;
-        std::string fallback;
-        for (size_t i = 0; i < 2; ++i)
-            if (i < bytes.size())
-                AppendHex(fallback, uint8_t(bytes[i]));
-            else
-                fallback += '?';
-        AppendUnicode(out, c, c >= 0x10000 ? "??" : fallback);
+        AppendRtfUnicode(out, c, "\\'3f");
     }
-    return wide ? "{\\uc2 " + out + "}" : out;
+    return wide ? "{\\uc1 " + out + "}" : out;
 }
 
 std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
         if (doubleByte_)
-            AppendHex(out, b);
+            AppendRtfHex(out, b);
         else
             out += char(b);
     }
@@ -116,13 +84,13 @@ std::string RTFTextEncoder::FontName(std::string_view utf8) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         if (c == ';') continue; // ends the name
-        if (AppendAscii(out, c)) continue;
+        if (AppendRtfAscii(out, c)) continue;
         std::string one;
         AppendUtf8(one, c);
         std::string bytes = EncodeToCodePage(one, codePage_);
         for (char b : bytes)
             if (doubleByte_)
-                AppendHex(out, uint8_t(b));
+                AppendRtfHex(out, uint8_t(b));
             else
                 out += b;
     }
@@ -134,9 +102,9 @@ std::string RTFTextEncoder::Bytes(std::string_view bytes) const {
     for (char b : bytes) {
         uint8_t u = uint8_t(b);
         if (u < 0x80)
-            AppendAscii(out, u);
+            AppendRtfAscii(out, u);
         else if (doubleByte_)
-            AppendHex(out, u);
+            AppendRtfHex(out, u);
         else
             out += b;
     }

@@ -12,8 +12,6 @@ namespace repex {
 
 namespace {
 
-constexpr std::string_view kWrapMarker = "$\xC2\xB6";
-
 // Width and height in screen pixels of "0" in a font.
 TSize ZeroExtent(TFont font) {
     font.PixelsPerInch = ScreenPixelsPerInch();
@@ -63,8 +61,7 @@ std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& pag
         const int h = ScreenPixelsToMicronsV(ZeroExtent(t->Font).Height);
         for (size_t k = 0; k < t->WrappedText.size(); ++k)
             texts.push_back({t->Top + static_cast<int>(k) * h, t->Left, t->Width,
-                             ReplaceAllText(t->WrappedText[k], kWrapMarker, ""), t->TextAlignment,
-                             false, i});
+                             WithoutWrapMarkers(t->WrappedText[k]), t->TextAlignment, false, i});
     }
     SortGridTexts(texts);
     return texts;

@@ -11,6 +11,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/template/report_template.h"
+#include "engine/template/template_attributes.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
 #include "platform/whole_file.h"

@@ -45,6 +45,23 @@ TEST(Conversions, ReplaceAllText) {
     }
 }
 
+// Every writer drops the wrap marker through this one routine: each pair of
+// the text as given goes, a "$" or a pilcrow alone stays.
+TEST(Conversions, WithoutWrapMarkers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Total$\xC2\xB6 due", "Total due"},
+        {"$\xC2\xB6$\xC2\xB6", ""},
+        {"$$\xC2\xB6\xC2\xB6", "$\xC2\xB6"}, // a pair the removal makes is the text's own
+        {"US$ 5", "US$ 5"},
+        {"\xC2\xB6 1", "\xC2\xB6 1"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(WithoutWrapMarkers(text), expected);
+    }
+}
+
 TEST(Conversions, IndexOfStringIsExact) {
     std::vector<std::string> list{"Arial", "arial", "Times"};
     EXPECT_EQ(IndexOfString(list, "arial"), 1);

@@ -30,6 +30,21 @@ TEST(HTMLEncodeTest, EntitiesReplaceCharactersAndLeadingBlanks) {
         EXPECT_EQ(HTMLEncode(c.in), c.out) << c.in;
 }
 
+// The one table of the characters markup reserves, which the text and the
+// rich text's attribute values are escaped by.
+TEST(HTMLEncodeTest, MarkupEntitiesOfTheReservedCharacters) {
+    const std::pair<char, const char*> cases[] = {{'"', "&quot;"}, {'&', "&amp;"},  {'<', "&lt;"},
+                                                  {'>', "&gt;"},   {'\'', nullptr}, {'a', nullptr},
+                                                  {' ', nullptr}};
+    for (const auto& [c, entity] : cases) {
+        SCOPED_TRACE(std::string(1, c));
+        if (entity)
+            EXPECT_STREQ(MarkupEntity(c), entity);
+        else
+            EXPECT_EQ(MarkupEntity(c), nullptr);
+    }
+}
+
 TEST(HTMLColorTest, RedGreenBlueInUpperCaseHex) {
     EXPECT_EQ(HTMLColor(clBlack), "#000000");
     EXPECT_EQ(HTMLColor(clWhite), "#FFFFFF");

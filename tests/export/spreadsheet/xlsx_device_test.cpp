@@ -88,7 +88,7 @@ TEST_F(XlsxDeviceTest, CellsReadBackWithTheirTextValuesAndLooks) {
         {"A1", "s Łódź | General | Arial 12 B--- FFFF0000 | left | - | t"},
         {"B1", "s 北京 | General | AR PL UMing TW 10 ---- - | left | - | -"},
         {"C1", "s Ελλάδα | General | Arial 10 ---- - | right | FFFFFF00 | -"},
-        {"A2", "n 1234.5 | 0,000.00 | Arial 10 ---- - | left | - | -"},
+        {"A2", "n 1234.5 | #,##0.00 | Arial 10 ---- - | left | - | -"},
         {"B2", "d 2026-03-05T00:00:00 | yyyy/mm/dd | Arial 10 ---- - | left | - | -"},
         {"C2", "d 2023-11-14T08:05:00 | \"Printed \"yyyy/mm/dd hh:mm | Arial 10 ---- - "
                "| left | - | -"},
@@ -156,6 +156,52 @@ TEST_F(XlsxDeviceTest, PageHeaderAndFooterOnEveryPageOnceOrNotAtAll) {
     EXPECT_EQ(sheet, "Bills 2026 freeze=A2"); // the first page's header stays in view
     EXPECT_EQ(ColumnA(TXLSXPageBands::pbNone, true, &sheet), (V{"body1", "body2", "body3"}));
     EXPECT_EQ(sheet, "Bills 2026 freeze=-");
+}
+
+// A cell holds at most 32,767 characters (Excel's limit, which openpyxl and
+// Excel refuse to go past): longer texts are cut to exactly that many
+// characters, counted as characters, not bytes; shorter ones stay whole.
+TEST_F(XlsxDeviceTest, LongTextsAreCutToTheCellsLimitOfCharacters) {
+    struct LengthCase {
+        const char* Name;
+        const char* Unit; // one character, repeated
+        size_t Given;
+        size_t Kept;
+    };
+    const LengthCase cases[] = {
+        {"one below the limit", "x", 32766, 32766},
+        {"at the limit", "x", 32767, 32767},
+        {"one past the limit", "x", 32768, 32767},
+        {"well past the limit", "x", 40000, 32767},
+        {"two-byte characters past the limit", "\xC3\xA9", 32768, 32767},
+        {"three-byte characters at the limit", "\xE5\x8C\x97", 32767, 32767},
+        {"three-byte characters past the limit", "\xE5\x8C\x97", 32770, 32767},
+    };
+    test::DeviceRun<TXLSXDevice> run("long.xlsx");
+    run.Begin();
+    for (const LengthCase& c : cases) {
+        BandBuilder row;
+        std::string text;
+        for (size_t i = 0; i < c.Given; ++i)
+            text += c.Unit;
+        row.Text(0, text);
+        run.Band(row);
+    }
+    run.device.FinishJob();
+
+    auto cells = ReadWithOpenpyxl(run.Path());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const LengthCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const std::string& line = cells["A" + std::to_string(i + 1)];
+        ASSERT_EQ(line.rfind("s ", 0), 0u) << line.substr(0, 40);
+        const std::string value = line.substr(2, line.find(" |") - 2);
+        std::string expected;
+        for (size_t n = 0; n < c.Kept; ++n)
+            expected += c.Unit;
+        EXPECT_EQ(value.size(), expected.size());
+        EXPECT_TRUE(value == expected) << "the text read back differs from its first characters";
+    }
 }
 
 // A name no worksheet can have fails the job naming the file and the
