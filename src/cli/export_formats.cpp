@@ -15,6 +15,7 @@ const std::vector<ExportFormat>& ExportFormats() {
         {"bmp", "GraphicFile", ".bmp"}, {"jpg", "GraphicFile", ".jpg"},
         {"tif", "GraphicFile", ".tif"}, {"emf", "GraphicFile", ".emf"},
         {"prn", "PrinterFile", ".prn"}, {"txt", "ReportTextFile", ".txt"},
+        {"cii", "CIIFile", ".xml"},
     };
     return formats;
 }
