@@ -11,7 +11,7 @@
 #include "device/device_registry.h"
 #include "device/output_target.h"
 #include "device/print_job.h"
-#include "engine/generation/display_format.h"
+#include "engine/data/display_format.h"
 #include "engine/generation/report_generator.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/data/report_data_sources.h"
+
 namespace repex {
 
 struct RptTempConfig {
@@ -23,6 +25,9 @@ struct RptTempConfig {
 // InputError when the file does not exist, cannot be parsed, or CodePage or
 // OemCodePage is not a number.
 RptTempConfig ReadRptTempConfig(const std::string& iniPath);
+
+// The data files the configuration names, with the host's declared fields.
+DataSourceFiles DataSourcesOf(const RptTempConfig& config);
 
 // A path relative to the directory of `baseFile`; absolute paths stay.
 std::string ResolveRelativeTo(const std::string& baseFile, const std::string& path);
