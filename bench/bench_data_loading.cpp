@@ -52,7 +52,11 @@ void BM_LoadCsv(benchmark::State& state) {
 void BM_LoadXml(benchmark::State& state) {
     Load(state, "loads.xml");
 }
+void BM_LoadJson(benchmark::State& state) {
+    Load(state, "loads.json");
+}
 BENCHMARK(BM_LoadCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 
 } // namespace

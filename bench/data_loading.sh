@@ -1,5 +1,5 @@
 #!/bin/sh
-# Loading 500,000 records: writes the CSV and the client data set packet of
+# Loading 500,000 records: writes the CSV, the client data set packet and the JSON file of
 # bench/make_load_inputs.py, loads each in a process of its own RUNS times
 # (default 3) and prints, per file, its size, the median load time, the
 # memory kept after loading and the peak (VmHWM), and the peak as a multiple
@@ -11,7 +11,7 @@ build=$(cd "${1:-$here/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/bench/make_load_inputs.py" "$work" "${2:-500000}"
-for f in loads.csv loads.xml; do
+for f in loads.csv loads.xml loads.json; do
     for i in $(seq "${RUNS:-3}"); do
         "$build/bench/bench_data_loading" --once "$work/$f"
     done | sort -k4 -n | awk -v f="$f" -v runs="${RUNS:-3}" '

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # Writes the data files of the loading benchmark: RECORDS invoice records
 # (default 500,000) as a CSV file (loads.csv, untyped columns inferred, a
-# typed date, quoted texts, NULLs) and as a client data set packet
-# (loads.xml), deterministic.
+# typed date, quoted texts, NULLs), as a client data set packet (loads.xml)
+# and as a JSON data file (loads.json, the date declared), deterministic.
 #   bench/make_load_inputs.py FOLDER [RECORDS]
-import os, random, sys
+import json, os, random, sys
 from xml.sax.saxutils import quoteattr
 d = sys.argv[1]; n = int(sys.argv[2]) if len(sys.argv) > 2 else 500000
 os.makedirs(d, exist_ok=True)
@@ -36,3 +36,10 @@ with open(os.path.join(d, "loads.xml"), "w", encoding="utf-8") as f:
         vals["PAID"] = vals["PAID"].upper()
         f.write("<ROW " + " ".join(f"{k}={quoteattr(v)}" for k, v in vals.items() if v is not None) + "/>\n")
     f.write('</ROWDATA></DATAPACKET>\n')
+with open(os.path.join(d, "loads.json"), "w", encoding="utf-8") as f:
+    f.write('{"fields": {"INVOICE_DATE": "date"},\n "records": [\n')
+    for i, r in enumerate(rows):
+        vals = {k: (float(v) if k == "INVOICE_AMT" else int(v) if k == "QTY" else v == "true" if k == "PAID" else v)
+                for k, v in r.items() if v is not None}
+        f.write(("," if i else "") + json.dumps(vals, ensure_ascii=False) + "\n")
+    f.write("]}\n")

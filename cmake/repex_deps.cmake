@@ -13,6 +13,8 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(HBSUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset)
 # Office Open XML worksheets (the XLSX writer), in constant-memory mode.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+# JSON data files, read through its SAX parser (no document tree).
+find_package(nlohmann_json 3.10 REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 add_library(repex_zint INTERFACE)

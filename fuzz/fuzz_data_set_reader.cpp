@@ -1,5 +1,5 @@
-// Fuzzes the data-set readers: the first byte chooses the XML data packet or
-// CSV; any input either loads or fails with an InputError.
+// Fuzzes the data-set readers: the first byte chooses the XML data packet,
+// CSV or JSON; any input either loads or fails with an InputError.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
-        if (data[0] & 1)
+        if (data[0] % 3 == 1)
             repex::ReadClientDataSet(bytes, "fuzz.xml");
+        else if (data[0] % 3 == 2)
+            repex::ReadJsonDataSet(bytes, "fuzz.json");
         else
             repex::ReadCsvDataSet(bytes, "fuzz.csv");
     } catch (const repex::Error&) {

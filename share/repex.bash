@@ -32,6 +32,9 @@ _repex() {
         --ini|--template|--data|--detail|--aux|-o|--output|--port|--manifest)
             _filedir
             return ;;
+        --input-root)
+            _filedir -d
+            return ;;
         --key|--pages|--codepage|--oem-codepage|--max-input-size|--option|--option-file|--option-env|\
         --locale|--split-by|--shard|--list-shards|--jobs)
             return ;;
@@ -41,14 +44,14 @@ _repex() {
         "")
             options="--help --version -V $commands" ;;
         export)
-            options="--ini --template --data --detail --aux --key --csv-delimiter --csv-quote
-                     --decimal-comma --date-order --device --format -o --output --port --pages
+            options="--ini --template --data --detail --aux --key --input-root --csv-delimiter
+                     --csv-quote --decimal-comma --date-order --device --format -o --output --port --pages
                      --preset --option --option-file --option-env --codepage --oem-codepage
                      --max-input-size --locale -q --quiet --split-by --shard --list-shards --jobs
                      --manifest --resume --strict --help" ;;
         devices) options="--names --formats --help" ;;
-        preview) options="--ini --template --data --detail --aux --help" ;;
-        design) options="--ini --template --data --detail --aux --key --csv-delimiter --csv-quote
+        preview) options="--ini --template --data --detail --aux --input-root --help" ;;
+        design) options="--ini --template --data --detail --aux --key --input-root --csv-delimiter --csv-quote
                          --decimal-comma --date-order --codepage --help" ;;
         help) options="$commands" ;;
     esac

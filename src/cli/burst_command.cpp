@@ -1,5 +1,7 @@
 #include "burst_command.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +114,24 @@ void RefuseManifestName(const std::string& manifest, const InputArgs& inputs,
     }
 }
 
+// A run stopped by a signal says what is done and how to go on, then exits
+// with 128 + the signal's number.
+[[noreturn]] void ExitInterrupted(const BurstTally& tally, size_t planned, bool manifest) {
+    const int s = tally.StoppedBy;
+    std::fprintf(stderr,
+                 "repex: interrupted by %s: %d of the %zu reports were finished (%d files, "
+                 "complete); %s\n",
+                 s == SIGINT    ? "SIGINT"
+                 : s == SIGTERM ? "SIGTERM"
+                                : "SIGHUP",
+                 tally.Reports, planned, tally.Files,
+                 manifest ? "run the command again with --resume to continue"
+                          : "the same command with --manifest FILE records them, and --resume "
+                            "then continues");
+    std::fflush(nullptr);
+    std::_Exit(128 + s);
+}
+
 } // namespace
 
 void AddBurstOptions(CLI::App& cmd, BurstArgs& args) {
@@ -182,6 +202,7 @@ void RunBurstExport(const BurstArgs& a, const InputArgs& inputs, const PrintRequ
                              manifest.get());
     const BurstTally tally = RunBurstWorkers(items.size(), a.Jobs > 0 ? a.Jobs : CoreCount(),
                                              [&](size_t i) { return runner.Run(items[i]); });
+    if (tally.StoppedBy) ExitInterrupted(tally, items.size(), !a.Manifest.empty());
     if (!quiet) {
         std::fprintf(stderr, "repex: wrote %d files (%d pages, %s) for %zu values of %s",
                      tally.Files, tally.Pages, request.DeviceType.c_str(), items.size(),

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/quoted_excerpt.h"
 #include "platform/worker_count.h"
 
 namespace repex::cli {
@@ -48,9 +49,18 @@ int PendingStopSignal() {
     return 0;
 }
 
-[[noreturn]] void ExitStopped(int signal) {
-    std::fflush(nullptr);
-    std::_Exit(128 + signal);
+// Discards the pending stop signals: blocked, they would be delivered when
+// the mask is restored and end the process before it says what is done.
+// Ignoring a pending signal discards it.
+void DropPendingStopSignals() {
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int s : kStopSignals) {
+        sigaction(s, &ignore, &old);
+        sigaction(s, &old, nullptr);
+    }
 }
 
 int ThreadCount() {
@@ -67,8 +77,9 @@ void RunGuarded(const BurstTask& task, size_t index, BurstTally& tally) {
         tally.Files += t.Files;
         tally.Pages += t.Pages;
         tally.Failed += t.Failed;
+        tally.Reports += 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "repex: %s\n", e.what());
+        std::fprintf(stderr, "repex: %s\n", PrintableMessage(e.what()).c_str());
         ++tally.Failed;
     }
 }
@@ -121,8 +132,14 @@ BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task) {
     if (jobs <= 1) {
         for (size_t i = 0; i < count; ++i) {
             RunGuarded(task, i, total);
-            if (int s = PendingStopSignal()) ExitStopped(s);
+            if (int s = PendingStopSignal()) {
+                total.StoppedBy = s;
+                break;
+            }
         }
+        // A stop signal still pending is the one in StoppedBy: it is
+        // dropped rather than delivered when the mask is restored.
+        if (total.StoppedBy) DropPendingStopSignals();
         sigprocmask(SIG_SETMASK, &oldMask, nullptr);
         return total;
     }
@@ -186,6 +203,7 @@ BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task) {
         total.Files += t.Files;
         total.Pages += t.Pages;
         total.Failed += t.Failed;
+        total.Reports += t.Reports;
     }
     ::close(resultPipe[0]);
     for (pid_t pid : workers) {
@@ -196,7 +214,7 @@ BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task) {
             ++total.Failed; // died without telling (killed, out of memory)
     }
     forward();
-    if (forwarded) ExitStopped(forwarded);
+    total.StoppedBy = forwarded;
     for (int i = 0; i < 3; ++i)
         sigaction(kStopSignals[i], &oldActions[i], nullptr);
     sigaction(SIGPIPE, &oldPipe, nullptr);

@@ -4,7 +4,8 @@
 // files are independent, so the output is the same whatever the number of
 // workers. SIGTERM, SIGINT and SIGHUP stop the run between bursts: a worker
 // finishes the burst it is on (its files and manifest lines complete), and
-// the command exits with status 128 + the signal's number.
+// the run returns with the signal in its tally, for the command to say what
+// is done and exit with status 128 + the signal's number.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,9 @@ namespace repex::cli {
 struct BurstTally {
     int Files = 0;
     int Pages = 0;
-    int Failed = 0; // bursts that failed (their error printed)
+    int Failed = 0;    // bursts that failed (their error printed)
+    int Reports = 0;   // bursts completed
+    int StoppedBy = 0; // the signal that stopped the run, 0 when it ran to the end
 };
 
 // One burst; throws for a burst that fails (the others go on).
@@ -25,8 +28,8 @@ using BurstTask = std::function<BurstTally(size_t index)>;
 // up their tallies. `jobs` is the number of cores the run may use: with
 // fewer tasks than that, each worker's jobs get the share of the cores left
 // over as threads of their own (WorkerCount), so the cores are never
-// oversubscribed and --jobs 1 stays one thread. Does not return when a
-// signal stopped the run.
+// oversubscribed and --jobs 1 stays one thread. A signal that stopped the
+// run is in StoppedBy; the signals' earlier handling is back in place.
 BurstTally RunBurstWorkers(size_t count, int jobs, const BurstTask& task);
 
 } // namespace repex::cli

@@ -13,8 +13,10 @@
 #include "device/print_job.h"
 #include "engine/data/display_format.h"
 #include "engine/generation/report_generator.h"
+#include "export/framework/device_options.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/option_presets.h"
+#include "export/pdf/pdf_attachments.h"
 #include "export_formats.h"
 #include "job_inputs.h"
 #include "platform/ascii.h"
@@ -39,6 +41,8 @@ struct ExportArgs : InputArgs {
     bool Quiet = false;
     BurstArgs Burst;
     bool Strict = false;
+    std::string PDFA;                // "2b", "3b"; empty: a plain PDF
+    std::vector<std::string> Attach; // FILE[:relationship]
 };
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const char* flag) {
@@ -78,6 +82,19 @@ void SetOption(const std::string& key, const std::string& value) {
     }
 }
 
+// An attached file is looked at before anything is written, so a name
+// mistyped fails the job at once; the writer reads it when the job starts.
+void AddAttachment(const std::string& spec) {
+    const std::string path = ParseAttachmentSpec(spec).Path;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (path == "-" || !std::filesystem::exists(status))
+        throw InputError(path, "the attachment does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw InputError(path, "the attachment is not a regular file");
+    GlobalExportOptions().PDF.Attachments.push_back(spec);
+}
+
 void ApplyOptions(const ExportArgs& a) {
     if (a.Preset == "window")
         ApplyWindowPreset();
@@ -97,6 +114,9 @@ void ApplyOptions(const ExportArgs& a) {
         RefuseEmptySecret(key, value, "the first line of " + InputName(path));
         SetOption(key, value);
     }
+    if (!a.PDFA.empty()) SetOption("pdf.Conformance", "PDF/A-" + a.PDFA);
+    for (const std::string& spec : a.Attach)
+        AddAttachment(spec);
     for (const std::string& o : a.OptionEnvs) {
         auto [key, variable] = SplitAssignment(o, "--option-env");
         const char* value = std::getenv(variable.c_str());
@@ -134,9 +154,10 @@ void ChooseOutputName(const std::string& output, const std::string& deviceExtens
     if (!formatExtension.empty() && !EndsWithIgnoringCase(output, formatExtension))
         request.FileName += formatExtension;
     if (request.FileName == output && !reason.empty())
-        throw PrintError("Unable to open file: " + output + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(output) + ". (" + reason + ")");
     if (request.FileName != output && !ResolveOutputTarget(request.FileName, target, reason))
-        throw PrintError("Unable to open file: " + request.FileName + ". (" + reason + ")");
+        throw PrintError("Unable to open file: " + NameInMessage(request.FileName) + ". (" +
+                         reason + ")");
 }
 
 // The device and the output file of the request.
@@ -209,6 +230,17 @@ void ReportSniffedDelimiters(const PipelineSet& pipelines) {
                          d->Source().c_str(), DelimiterName(d->CsvDelimiter).c_str());
 }
 
+// What the closing line names: the output, or the page files a writer
+// wrote in its place (one file per page: RPT0001.HTM, x0001.bmp ...).
+std::string WrittenFiles(const PrintRequest& request, const PrintResult& result) {
+    if (request.StandardOutput) return "standard output";
+    if (!request.Stream.empty()) return request.Stream;
+    const TppFileDevice::PageFileSpan& files = result.PageFiles;
+    if (files.Count == 0) return request.FileName;
+    if (files.Count == 1) return files.First;
+    return std::to_string(files.Count) + " page files, " + files.First + " to " + files.Last;
+}
+
 void RunExport(const ExportArgs& a) {
     PrintRequest request;
     ChooseDevice(a, request);
@@ -250,10 +282,8 @@ void RunExport(const ExportArgs& a) {
                          a.Port.c_str(), request.DeviceType.c_str());
         else
             std::fprintf(stderr, "repex: wrote %s (%d %s, %s)\n",
-                         request.StandardOutput    ? "standard output"
-                         : !request.Stream.empty() ? request.Stream.c_str()
-                                                   : request.FileName.c_str(),
-                         pages, noun, request.DeviceType.c_str());
+                         WrittenFiles(request, result).c_str(), pages, noun,
+                         request.DeviceType.c_str());
     }
 }
 
@@ -280,6 +310,13 @@ void AddExportCommand(CLI::App& app) {
                     "An option read from a file, such as pdf.UserPassword=FILE");
     cmd->add_option("--option-env", args->OptionEnvs,
                     "An option read from the environment, such as pdf.UserPassword=VAR");
+    cmd->add_option("--pdfa", args->PDFA,
+                    "Write an archival PDF: 2b (PDF/A-2b) or 3b (PDF/A-3b, which may carry "
+                    "attached files)")
+        ->check(CLI::IsMember({"2b", "3b"}));
+    cmd->add_option("--attach", args->Attach,
+                    "Embed a file in the PDF/A-3b, such as terms.pdf or data.csv:Source (the "
+                    "relationship: Source, Data, Alternative, Supplement or Unspecified)");
     cmd->add_option("--codepage", args->CodePage,
                     "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
         ->check(CLI::Range(1, 65535));

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "cli_error.h"
+#include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
+#include "export/framework/export_warning.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -40,6 +42,9 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
                    "The detail data file (DBPipeline3), linked by the key");
     cmd.add_option("--aux", args.Aux, "The auxiliary data file (DBPipeline2)");
     cmd.add_option("--key", args.Key, "The master-detail link field (default PROVIDER_ID)");
+    cmd.add_option("--input-root", args.InputRoot,
+                   "Every file the template or the INI names (pictures, rich text, data) must "
+                   "lie inside this folder, links followed");
     cmd.add_option("--csv-delimiter", args.CsvDelimiter,
                    "CSV field delimiter: comma, semicolon, tab or a character (default: sniffed)")
         ->check([](const std::string& v) -> std::string {
@@ -86,6 +91,7 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
         throw UsageError("only one input can be read from standard input (\"-\")");
     if (a.Ini == "-")
         throw UsageError("--ini - is not supported: the INI names files beside itself");
+    if (!a.InputRoot.empty()) SetInputRoot(a.InputRoot);
     InputFiles in;
     if (!a.Ini.empty()) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
@@ -159,6 +165,9 @@ JobInputs LoadInputs(const InputArgs& a) {
 GeneratorOptions GenerationOptions(const InputArgs& a) {
     GeneratorOptions options;
     options.Locale = a.Locale;
+    // The engine's warnings (control characters left out, a group out of
+    // order) are the job's as the writers' are: --strict fails on them too.
+    options.Warn = [](const std::string& message) { ExportWarning(message); };
     return options;
 }
 

@@ -24,6 +24,9 @@ struct InputArgs {
     // is written (empty: sniffed delimiter, double quotes, year first).
     std::string Locale, CsvDelimiter, CsvQuote, DateOrderName;
     bool DecimalComma = false;
+    // The folder every file the template or the INI names must lie in
+    // (input_root.h); empty: anywhere.
+    std::string InputRoot;
 };
 
 // --ini, --template, --data, --detail, --aux and --key on a command.

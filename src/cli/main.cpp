@@ -107,21 +107,23 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "repex: %s\nRun repex --help for the usage.\n", e.what());
+        std::fprintf(stderr, "repex: %s\nRun repex --help for the usage.\n",
+                     repex::PrintableMessage(e.what()).c_str());
         return kExitUsage;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "repex: %s\n", e.what());
+        std::fprintf(stderr, "repex: %s\n", repex::PrintableMessage(e.what()).c_str());
         return kExitUsage;
     } catch (const ReportedFailure&) {
         return kExitFailed;
     } catch (const repex::Error& e) {
-        std::fprintf(stderr, "repex: %s\n", e.what());
+        std::fprintf(stderr, "repex: %s\n", repex::PrintableMessage(e.what()).c_str());
         return kExitFailed;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "repex: out of memory: the report is too large for this machine\n");
         return kExitFailed;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "repex: internal error: %s\n", e.what());
+        std::fprintf(stderr, "repex: internal error: %s\n",
+                     repex::PrintableMessage(e.what()).c_str());
         return kExitFailed;
     }
     return kExitOk;

@@ -67,6 +67,9 @@ public:
     int Left = 0, Top = 0, Width = 0, Height = 0; // micrometres
     TppDataType DataType = TppDataType::dtNotKnown;
     TppPageBand PageBand = TppPageBand::Body;
+    // The template component that drew it ("DBMemo2"), for a writer's
+    // warning about it; empty when the command came from elsewhere.
+    std::string Component;
 };
 
 class TppDrawText : public TppDrawCommand {

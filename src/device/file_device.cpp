@@ -30,6 +30,7 @@ void TppFileDevice::SetStreamOutput(const std::string& stream) {
 
 void TppFileDevice::BeginJob() {
     beside_.clear();
+    pageFiles_ = {};
     if (CreateFile) {
         if (callerSink_) {
             output_ = callerSink_;
@@ -62,14 +63,14 @@ void TppFileDevice::FinishJob() {
                          std::to_string(PagesReceived()) +
                          (PagesReceived() == 1 ? " page" : " pages") + "; nothing was written.");
     std::unique_ptr<OutputFile> file = std::move(file_);
-    std::vector<std::unique_ptr<OutputFile>> beside = std::move(beside_);
+    std::vector<FinishedFile> beside = std::move(beside_);
     beside_.clear();
     output_ = nullptr;
     TppDevice::FinishJob();
     // The output last: when it is there, so is everything beside it.
     if (file) file->Finish();
-    for (auto& f : beside)
-        f->Publish();
+    for (FinishedFile& f : beside)
+        f.Publish();
     if (file) file->Publish();
 }
 
@@ -102,8 +103,14 @@ std::unique_ptr<OutputFile> TppFileDevice::OpenBesideOutput(const std::string& p
 void TppFileDevice::KeepBesideOutput(std::unique_ptr<OutputFile> file) {
     file->StartStream();
     file->Finish();
-    // A FIFO or a device has had its bytes; a file waits for the job's end.
-    if (!file->IsStream()) beside_.push_back(std::move(file));
+    // A FIFO or a device has had its bytes; a file waits for the job's end,
+    // under its temporary name, its memory given back.
+    if (!file->IsStream()) beside_.push_back(file->TakeFinished());
+}
+
+void TppFileDevice::PageFileWritten(const std::string& path) {
+    if (pageFiles_.Count++ == 0) pageFiles_.First = path;
+    pageFiles_.Last = path;
 }
 
 } // namespace repex

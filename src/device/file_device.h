@@ -66,7 +66,19 @@ public:
     std::unique_ptr<OutputFile> OpenBesideOutput(const std::string& path);
     void KeepBesideOutput(std::unique_ptr<OutputFile> file);
 
+    // The files beside the output that hold the job's pages (a page picture
+    // or an HTML page each), when the writer writes its pages so; what the
+    // command's closing line names. Cleared by BeginJob.
+    struct PageFileSpan {
+        std::string First, Last;
+        int Count = 0;
+    };
+    const PageFileSpan& PageFiles() const { return pageFiles_; }
+
 protected:
+    // A writer names each page file as it writes it, in page order.
+    void PageFileWritten(const std::string& path);
+
     // "the device switched file creation off" (a printer port, a writer that
     // writes only page files of its own).
     bool CreateFile = true;
@@ -79,8 +91,9 @@ private:
     ByteSink* callerSink_ = nullptr;
     std::string stream_; // "-", a FIFO's or a device's path, or ""
     std::unique_ptr<OutputFile> file_;
-    ByteSink* output_ = nullptr; // file_ or callerSink_ during a job
-    std::vector<std::unique_ptr<OutputFile>> beside_;
+    ByteSink* output_ = nullptr;       // file_ or callerSink_ during a job
+    std::vector<FinishedFile> beside_; // names only: flat memory over many pages
+    PageFileSpan pageFiles_;
 };
 
 } // namespace repex

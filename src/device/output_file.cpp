@@ -21,19 +21,6 @@ namespace {
 // pieces (a PDF operator, a worksheet cell).
 constexpr size_t kBufferSize = 1 << 16;
 
-// A file without a name in the temporary folder, gone when closed.
-UniqueFd OpenSpool(int& error) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir && *dir ? dir : "/tmp";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return UniqueFd(fd);
-    // File systems without unnamed files: a unique name, unlinked at once.
-    std::string path;
-    UniqueFd spool = CreateTemporaryBeside(folder + "/repex-spool", path, error);
-    if (spool) ::unlink(path.c_str());
-    return spool;
-}
-
 } // namespace
 
 OutputFile::OutputFile(const std::string& path, Access access, Role role)
@@ -48,7 +35,7 @@ OutputFile::OutputFile(const std::string& path, Access access, Role role)
     int error = 0;
     fd_ = CreateTemporaryBeside(target_.Path, tempPath, error);
     if (!fd_) FailToOpen(SystemReason(error));
-    temp_.emplace(tempPath);
+    temp_ = std::make_unique<RegisteredTemporaryFile>(tempPath);
     // A replaced file keeps its permissions (a private file stays private).
     if (target_.Exists) ::fchmod(fd_.Get(), target_.Mode & 0777);
     out_ = fd_.Get();
@@ -68,8 +55,8 @@ void OutputFile::OpenStream() {
     }
     if (access_ == Access::Overwrites) {
         int error = 0;
-        spool_ = OpenSpool(error);
-        if (!spool_) FailToOpen(SystemReason(error));
+        spool_ = CreateUnnamedTemporaryFile(error);
+        if (!spool_) FailToOpen(SpoolProblem(error));
         stream_ = std::move(stream);
         out_ = spool_.Get();
         return;
@@ -85,16 +72,23 @@ OutputFile::~OutputFile() {
 
 void OutputFile::FailToOpen(const std::string& reason) const {
     if (role_ == Role::Beside) FailWith(reason);
-    throw OutputFileError("Unable to open file: " + target_.Name + ". (" + reason + ")", reason);
+    throw OutputFileError(
+        "Unable to open file: " + NameInMessage(target_.Name) + ". (" + reason + ")", reason);
 }
 
 void OutputFile::FailWith(const std::string& reason) const {
-    throw OutputFileError("File Error: " + target_.Name + " (" + reason + ")", reason);
+    throw OutputFileError("File Error: " + NameInMessage(target_.Name) + " (" + reason + ")",
+                          reason);
 }
 
 void OutputFile::Fail(int error) {
     if (!error_) error_ = error;
-    FailWith(SystemReason(error));
+    // The spool of a stream is in the temporary folder: a full one is named.
+    FailWith(spool_ && out_ == spool_.Get() ? SpoolProblem(error) : SystemReason(error));
+}
+
+std::string OutputFile::SpoolProblem(int error) {
+    return TemporaryFolderInMessage() + ", where the bytes wait: " + SystemReason(error);
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -170,6 +164,7 @@ void OutputFile::Finish() {
     Flush();
     if (spool_) CopySpoolOut();
     finished_ = true;
+    std::string().swap(buffer_); // its capacity too: a page file's whole size
     spool_.Reset();
     if (int e = fd_.Close()) Fail(e);
     if (int e = stream_.Close()) Fail(e);
@@ -177,20 +172,38 @@ void OutputFile::Finish() {
 
 void OutputFile::Publish() {
     if (!temp_) return;
+    TakeFinished().Publish();
+}
+
+FinishedFile OutputFile::TakeFinished() {
     if (!finished_) Finish();
-    if (::rename(temp_->Path().c_str(), target_.Path.c_str()) != 0) {
+    return FinishedFile(target_.Name, target_.Path, std::move(temp_));
+}
+
+FinishedFile::FinishedFile(std::string name, std::string target,
+                           std::unique_ptr<RegisteredTemporaryFile> temp)
+    : name_(std::move(name)), target_(std::move(target)), temp_(std::move(temp)) {}
+
+FinishedFile::~FinishedFile() {
+    if (temp_) ::unlink(temp_->Path().c_str());
+}
+
+void FinishedFile::Publish() {
+    if (!temp_) return;
+    if (::rename(temp_->Path().c_str(), target_.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp_->Path().c_str());
         temp_.reset();
-        Fail(e);
+        throw OutputFileError("File Error: " + NameInMessage(name_) + " (" + SystemReason(e) + ")",
+                              SystemReason(e));
     }
     temp_.reset();
-    NotifyFileCommitted(target_.Name);
+    NotifyFileCommitted(name_);
 }
 
 void OutputFile::Discard() noexcept {
     finished_ = true;
-    buffer_.clear();
+    std::string().swap(buffer_);
     fd_.Reset();
     spool_.Reset();
     stream_.Reset();

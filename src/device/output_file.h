@@ -43,6 +43,26 @@ private:
     std::string reason_;
 };
 
+// A finished file waiting under its temporary name for the job's end: only
+// its names, so a job of thousands of page files keeps a few hundred bytes
+// of each rather than its buffer. Destroyed unpublished, it removes the
+// temporary file.
+class FinishedFile {
+public:
+    FinishedFile(std::string name, std::string target,
+                 std::unique_ptr<RegisteredTemporaryFile> temp);
+    FinishedFile(FinishedFile&&) noexcept = default;
+    FinishedFile& operator=(FinishedFile&&) noexcept = default;
+    ~FinishedFile();
+    // Renames the file into place. Throws OutputFileError "File Error:
+    // <name> (<reason>)".
+    void Publish();
+
+private:
+    std::string name_, target_;
+    std::unique_ptr<RegisteredTemporaryFile> temp_; // null once published
+};
+
 class OutputFile final : public ByteSink {
 public:
     enum class Access { Sequential, Overwrites };
@@ -75,6 +95,9 @@ public:
     void Finish();
     // Renames a finished regular file into place.
     void Publish();
+    // Finishes a regular file and hands over what its rename needs; the
+    // object is spent. Throws as Finish.
+    FinishedFile TakeFinished();
     void Commit() {
         Finish();
         Publish();
@@ -92,6 +115,7 @@ private:
     [[noreturn]] void Fail(int error);
     [[noreturn]] void FailToOpen(const std::string& reason) const;
     [[noreturn]] void FailWith(const std::string& reason) const;
+    static std::string SpoolProblem(int error);
     void Flush();
     void OpenStream();
     void ReadBack(const std::function<void(std::string_view)>& to);
@@ -104,7 +128,7 @@ private:
     UniqueFd fd_;     // the temporary file, or an opened FIFO or device
     UniqueFd spool_;  // for a stream written with Overwrites
     UniqueFd stream_; // the FIFO or device a spool is copied to
-    std::optional<RegisteredTemporaryFile> temp_;
+    std::unique_ptr<RegisteredTemporaryFile> temp_;
     std::string buffer_; // bytes not yet handed to out_
     uint64_t flushed_ = 0;
     uint64_t written_ = 0;

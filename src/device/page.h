@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/document_file.h"
 #include "device/draw_command.h"
 
 namespace repex {
@@ -39,6 +40,8 @@ public:
     // False for pages produced only to count (the first of two passes);
     // devices treat them as message pages.
     bool Final = true;
+    // The files the document carries (document_file.h), on its first page.
+    TppDocumentFiles DocumentFiles;
 
     int DrawCommandCount() const { return static_cast<int>(commands_.size()); }
     TppDrawCommand& DrawCommand(int i) const { return *commands_[i]; }

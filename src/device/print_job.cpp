@@ -26,7 +26,11 @@ PrintResult Print(const PrintRequest& request, const PageProducer& produce) {
     device->PrinterName = request.PrinterName.empty() ? request.FileName : request.PrinterName;
     device->OnProgress = request.OnProgress;
     RunJob(*device, produce);
-    return PrintResult{device->PagesWritten()};
+    PrintResult result;
+    result.PagesWritten = device->PagesWritten();
+    if (auto* file = dynamic_cast<TppFileDevice*>(device.get()))
+        result.PageFiles = file->PageFiles();
+    return result;
 }
 
 } // namespace repex

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/file_device.h"
 #include "device/page_range.h"
 
 namespace repex {
@@ -33,6 +34,9 @@ struct PrintRequest {
 
 struct PrintResult {
     int PagesWritten = 0;
+    // The page files a writer wrote beside the output; Count is 0 when the
+    // pages are in the output itself.
+    TppFileDevice::PageFileSpan PageFiles;
 };
 
 // Creates the registered device, configures it from the request and runs

@@ -1,10 +1,16 @@
 #include "device/temporary_files.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "device/output_target.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -13,6 +19,11 @@ namespace {
 std::list<std::string>& Files() {
     static std::list<std::string> files;
     return files;
+}
+
+std::list<std::string>& Folders() {
+    static std::list<std::string> folders;
+    return folders;
 }
 
 // Guards the list. A lock-free flag rather than a mutex, because the signal
@@ -53,14 +64,15 @@ private:
 
 } // namespace
 
-RegisteredTemporaryFile::RegisteredTemporaryFile(const std::string& path) {
+RegisteredTemporaryFile::RegisteredTemporaryFile(const std::string& path, Kind kind) : kind_(kind) {
     FilesChange change;
-    entry_ = Files().insert(Files().end(), path);
+    auto& list = kind == Kind::Folder ? Folders() : Files();
+    entry_ = list.insert(list.end(), path);
 }
 
 RegisteredTemporaryFile::~RegisteredTemporaryFile() {
     FilesChange change;
-    Files().erase(entry_);
+    (kind_ == Kind::Folder ? Folders() : Files()).erase(entry_);
 }
 
 void RemoveTemporaryFilesNow() noexcept {
@@ -68,6 +80,36 @@ void RemoveTemporaryFilesNow() noexcept {
     LockFiles();
     for (const std::string& path : Files())
         ::unlink(path.c_str());
+    for (auto it = Folders().rbegin(); it != Folders().rend(); ++it)
+        ::rmdir(it->c_str());
+}
+
+std::string TemporaryFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+std::string TemporaryFolderInMessage() {
+    const char* dir = std::getenv("TMPDIR");
+    return "the temporary folder " + NameInMessage(TemporaryFolder()) +
+           (dir && *dir ? " ($TMPDIR)" : "");
+}
+
+UniqueFd CreateUnnamedTemporaryFile(int& error) {
+    const std::string folder = TemporaryFolder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return UniqueFd(fd);
+    error = errno;
+    if (error == EOPNOTSUPP || error == EISDIR) {
+        // File systems without unnamed files: a unique name, unlinked at once.
+        std::string path;
+        UniqueFd file = CreateTemporaryBeside(folder + "/repex-spool", path, error);
+        if (file) {
+            ::unlink(path.c_str());
+            return file;
+        }
+    }
+    return UniqueFd();
 }
 
 } // namespace repex

@@ -8,13 +8,28 @@
 #include <list>
 #include <string>
 
+#include "platform/file_descriptor.h"
+
 namespace repex {
 
+// The folder temporary files go in: $TMPDIR when it is set and not empty,
+// else /tmp.
+std::string TemporaryFolder();
+// The folder as messages name it: "the temporary folder /x ($TMPDIR)", or
+// "the temporary folder /tmp".
+std::string TemporaryFolderInMessage();
+// A file without a name in the temporary folder, gone when closed (or when
+// the process ends); no descriptor, and the reason in `error`, when none can
+// be made.
+UniqueFd CreateUnnamedTemporaryFile(int& error);
+
 // Registers a path for its lifetime (it forgets the path; it does not
-// remove the file).
+// remove the file). A folder is removed after the files, so a folder
+// registered with the files in it goes too, emptied.
 class RegisteredTemporaryFile {
 public:
-    explicit RegisteredTemporaryFile(const std::string& path);
+    enum class Kind { File, Folder };
+    explicit RegisteredTemporaryFile(const std::string& path, Kind kind = Kind::File);
     ~RegisteredTemporaryFile();
     RegisteredTemporaryFile(const RegisteredTemporaryFile&) = delete;
     RegisteredTemporaryFile& operator=(const RegisteredTemporaryFile&) = delete;
@@ -23,6 +38,7 @@ public:
 
 private:
     std::list<std::string>::iterator entry_;
+    Kind kind_;
 };
 
 // Unlinks every registered file, for a process about to exit: the list

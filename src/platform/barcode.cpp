@@ -75,8 +75,9 @@ constexpr int kMaxBarCodePixels = 32767;
 
 // The symbol in pixels, laid out for the left-to-right orientation.
 struct Layout {
+    // Whole pixels, unless the symbol is shaded (see ShadedFit).
     struct Box {
-        int left, top, right, bottom;
+        double left, top, right, bottom;
     };
     struct Label {
         int x;     // anchor, see align
@@ -86,6 +87,7 @@ struct Layout {
     };
     int length = 0;
     int height = 0;
+    bool shaded = false; // edges inside pixels, drawn as partly covered
     std::vector<Box> bars;
     std::vector<Label> labels;
 };
@@ -231,17 +233,27 @@ ModuleScale PixelScale(const zint_symbol& s, const Symbology& sym, const BarCode
     return ModuleScale(s, sym, module, wide, true);
 }
 
-// The symbol's pixels with a narrow module of `module` pixels and `perRow`
-// pixels for each module of bar length (2D symbols: for each row module).
-Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, int module, double perRow,
-                    int dpi) {
+// The scale of a shaded symbol: a module of any width, wide elements
+// WideBarRatio modules (at least two), as the vector form has them.
+ModuleScale ShadedScale(const zint_symbol& s, const Symbology& sym, const BarCodeSpec& spec,
+                        double module) {
+    return ModuleScale(s, sym, module, std::max(2.0, spec.WideBarRatio) * module, false);
+}
+
+// The symbol's pixels with a narrow module of `module` pixels (whole ones,
+// or any width when `shaded`) and `perRow` pixels for each module of bar
+// length (2D symbols: for each row module).
+Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, double module, double perRow,
+                    int dpi, bool shaded = false) {
     const Symbology& sym = SymbologyOf(spec.Type);
-    ModuleScale scale = PixelScale(s, sym, spec, module);
-    auto x = [&scale](float modules) { return int(scale(modules)); };
+    ModuleScale scale =
+        shaded ? ShadedScale(s, sym, spec, module) : PixelScale(s, sym, spec, int(module));
+    auto x = [&scale](float modules) { return scale(modules); };
     auto y = [perRow](float modules) { return int(std::nearbyint(modules * perRow)); };
 
     Layout layout;
-    layout.length = x(s.vector->width);
+    layout.shaded = shaded;
+    layout.length = int(std::ceil(x(s.vector->width) - 1e-6));
     auto tooLarge = [&](int height) {
         // Past what a drawing surface holds: a module width or bar height
         // no printer could use.
@@ -251,11 +263,12 @@ Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, int module, d
     };
     int barsBottom = 0, mainBottom = INT32_MAX;
     for (auto* r = s.vector->rectangles; r; r = r->next) {
-        Layout::Box box{x(r->x), y(r->y), x(r->x + r->width), y(r->y + r->height)};
-        if (box.right <= box.left || box.bottom <= box.top) continue;
+        const int top = y(r->y), bottom = y(r->y + r->height);
+        Layout::Box box{x(r->x), double(top), x(r->x + r->width), double(bottom)};
+        if (box.right <= box.left || bottom <= top) continue;
         layout.bars.push_back(box);
-        barsBottom = std::max(barsBottom, box.bottom);
-        mainBottom = std::min(mainBottom, box.bottom);
+        barsBottom = std::max(barsBottom, bottom);
+        mainBottom = std::min(mainBottom, bottom);
     }
     if (!s.show_hrt || !s.vector->strings) {
         layout.height = std::max(barsBottom, y(s.vector->height));
@@ -266,8 +279,8 @@ Layout LayOutSymbol(const BarCodeSpec& spec, const zint_symbol& s, int module, d
     // further down (EAN, UPC).
     int textTop = mainBottom == INT32_MAX ? barsBottom : mainBottom;
     for (auto* t = s.vector->strings; t; t = t->next)
-        layout.labels.push_back(
-            {x(t->x), t->halign, textTop, reinterpret_cast<const char*>(t->text)});
+        layout.labels.push_back({int(std::nearbyint(x(t->x))), t->halign, textTop,
+                                 reinterpret_cast<const char*>(t->text)});
     layout.height = std::max(barsBottom, textTop + TextHeight(spec.Font, dpi));
     tooLarge(layout.height);
     return layout;
@@ -298,7 +311,7 @@ Bitmap Paint(const Layout& layout, const BarCodeSpec& spec, int dpi) {
     // A bitmap has no transparency: an unpainted background stays white.
     SetSource(cr.get(), spec.Color == clNone ? clWhite : spec.Color);
     cairo_paint(cr.get());
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(cr.get(), layout.shaded ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     SetSource(cr.get(), spec.BarColor);
     for (const auto& b : layout.bars)
         cairo_rectangle(cr.get(), b.left, b.top, b.right - b.left, b.bottom - b.top);
@@ -374,6 +387,27 @@ int ModuleToFit(const BarCodeSpec& spec, const zint_symbol& s, int length) {
     while (module > 1 && PixelScale(s, sym, spec, module)(s.vector->width) > length)
         --module;
     return module;
+}
+
+// The module a linear symbol gets in a box of `length` pixels. Whole pixels
+// where two or more fit. Where only one does, a module of one sharp pixel
+// leaves a third of the box empty, and zbar misses one symbol in twenty of
+// them; from 1.5 pixels up, a module that makes the symbol exactly as long
+// as the box, its edges drawn as partly covered pixels, scans every time
+// (a module of one or two whole pixels by turns scans hardly ever). Below
+// 1.5 the sharp pixel scans better than the shaded one.
+struct BoxFit {
+    double Module = 1; // pixels; below 1 when the symbol is cut
+    bool Shaded = false;
+};
+
+BoxFit FitLinear(const BarCodeSpec& spec, const zint_symbol& s, int length) {
+    const Symbology& sym = SymbologyOf(spec.Type);
+    const int whole = ModuleToFit(spec, s, length);
+    if (whole > 1) return {double(whole), false};
+    const double exact = length / ShadedScale(s, sym, spec, 1.0)(s.vector->width);
+    if (exact >= kReadableModulePixels && exact < 2) return {exact, true};
+    return {std::min(1.0, exact), false};
 }
 
 // Copies `from` into `into` with its top-left at (left, top), cut at the
@@ -549,6 +583,7 @@ Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int heigh
     SymbolPtr s = Encode(spec);
 
     int module = ModuleToFit(spec, *s, boxLength);
+    const BoxFit fit = sym.twoDimensional ? BoxFit{} : FitLinear(spec, *s, boxLength);
     double perRow;
     if (sym.twoDimensional) {
         // Square modules (PDF417: rows of three): the height must fit too.
@@ -575,7 +610,8 @@ Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int heigh
         }
         perRow = std::max(perRow, 1.0 / mainBottom); // at least one pixel of bars
     }
-    Layout layout = LayOutSymbol(spec, *s, module, perRow, dpi);
+    Layout layout = fit.Shaded ? LayOutSymbol(spec, *s, fit.Module, perRow, dpi, /*shaded=*/true)
+                               : LayOutSymbol(spec, *s, module, perRow, dpi);
     Bitmap symbol = Paint(layout, spec, dpi);
 
     Bitmap box(boxLength, boxHeight, TPixelFormat::pf24bit);
@@ -590,6 +626,23 @@ Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int heigh
     Place(symbol, box, (boxLength - symbol.Width()) / 2,
           sym.twoDimensional ? (boxHeight - symbol.Height()) / 2 : 0);
     return Orient(box, spec.Orientation);
+}
+
+double BarCodeModuleInBox(const BarCodeSpec& spec, int dpi, int width, int height) {
+    if (dpi <= 0) throw std::invalid_argument("bar code: resolution must be positive");
+    if (width <= 0 || height <= 0) return 0;
+    const bool vertical = IsVertical(spec.Orientation);
+    const int boxLength = vertical ? height : width;
+    const int boxHeight = vertical ? width : height;
+    SymbolPtr s = Encode(spec);
+    if (!SymbologyOf(spec.Type).twoDimensional) return FitLinear(spec, *s, boxLength).Module;
+    int module = ModuleToFit(spec, *s, boxLength);
+    while (module > 1 && int(std::nearbyint(s->vector->height * module)) > boxHeight)
+        --module;
+    // A symbol cut at the box: the part of a module the box has room for.
+    const double across = std::min(boxLength / std::max(1.0f, s->vector->width),
+                                   boxHeight / std::max(1.0f, s->vector->height));
+    return std::min(double(module), across);
 }
 
 BarCodeGeometry BarCodeVectors(const BarCodeSpec& spec) {

@@ -68,14 +68,24 @@ bool IsVertical(TBarCodeOrientation o);
 // a resolution: a bitmap exactly width by height (as the box stands on the
 // page, whatever the orientation) holding the symbol with every module a
 // whole number of pixels, the widest that fits along the box (at least
-// one). The bars take the box's height less the human-readable text;
-// matrix symbols keep square modules. The symbol is centred along the box
-// (and across it for matrix symbols); the rest is background. A box too
-// small for one pixel a module cuts the symbol at its edges, quiet zone
-// first. Never a picture scaled to the box: scaled modules blur or land
-// off the pixel grid, and scanners then fail. Throws as RenderBarCode does;
-// an empty box gives an empty bitmap.
+// one). A linear symbol whose box holds 1.5 to 2 pixels a module fills the
+// box instead, its bar edges drawn as partly covered pixels: one sharp
+// pixel a module leaves a third of the box empty and scans less often. The
+// bars take the box's height less the human-readable text; matrix symbols
+// keep square modules. The symbol is centred along the box (and across it
+// for matrix symbols); the rest is background. A box too small for one
+// pixel a module cuts the symbol at its edges, quiet zone first. Never a
+// picture scaled to the box: scaled modules blur or land off the pixel
+// grid, and scanners then fail. Throws as RenderBarCode does; an empty box
+// gives an empty bitmap.
 Bitmap RenderBarCodeInBox(const BarCodeSpec& spec, int dpi, int width, int height);
+
+// The narrow module RenderBarCodeInBox draws in that box, in pixels (below
+// 1 when the symbol is cut); 0 for an empty box. Throws as it does.
+double BarCodeModuleInBox(const BarCodeSpec& spec, int dpi, int width, int height);
+// Below this many pixels a module, scanners (and zbar) miss symbols read
+// from a picture of the page.
+constexpr double kReadableModulePixels = 1.5;
 
 // A rectangle in micrometres.
 struct BarCodeRect {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace repex {
@@ -196,6 +195,23 @@ void SetIndexAt(uint8_t* row, int x, int bits, int index) {
     }
 }
 
+// Stores a run of one colour into a row of 24- or 32-bit pixels (the
+// fourth byte 0xFF, as SetPixel writes it).
+void StoreDirectRun(TColor c, int first, int count, int bits, uint8_t* to) {
+    // The colour resolved once a run, not once a pixel.
+    const uint8_t blue = BlueOf(c), green = GreenOf(c), red = RedOf(c);
+    const int step = bits / 8;
+    to += size_t(first) * step;
+    for (int x = 0; x < count; ++x, to += step) {
+        to[0] = blue;
+        to[1] = green;
+        to[2] = red;
+        if (step == 4) to[3] = 0xFF;
+    }
+}
+
+} // namespace
+
 // The nearest entry of one palette for every colour of a conversion: a
 // direct-mapped table keyed by the colour (sized to the picture, so a page
 // of antialiased text keeps all its tones), and the last colour asked for,
@@ -243,21 +259,6 @@ private:
     TColor last_ = kNoColour;
     uint8_t index_ = 0;
 };
-
-// Stores a run of one colour into a row of 24- or 32-bit pixels (the
-// fourth byte 0xFF, as SetPixel writes it).
-void StoreDirectRun(TColor c, int first, int count, int bits, uint8_t* to) {
-    const int step = bits / 8;
-    to += size_t(first) * step;
-    for (int x = 0; x < count; ++x, to += step) {
-        to[0] = BlueOf(c);
-        to[1] = GreenOf(c);
-        to[2] = RedOf(c);
-        if (bits == 32) to[3] = 0xFF;
-    }
-}
-
-} // namespace
 
 Bitmap::Bitmap(int width, int height, TPixelFormat format) : format_(StoredFormat(format)) {
     palette_ = DefaultPalette(format_);
@@ -411,21 +412,34 @@ void Bitmap::Convert(TPixelFormat format, std::vector<PaletteEntry> palette, boo
         *this = std::move(converted);
         return;
     }
-    // Run by run: each run of one colour stored in the new format; for an
-    // indexed one through a nearest-entry table that searches the palette
-    // once per colour.
-    std::optional<NearestTable> nearest;
-    if (Indexed(format)) nearest.emplace(converted.palette_, size_t(width_) * size_t(height_));
-    for (int y = 0; y < height_; ++y) {
-        uint8_t* to = converted.ScanLine(y);
-        ForEachRun(y, [&](TColor c, int first, int count) {
-            if (nearest)
-                nearest->IndexRun(c, first, count, toBits, to);
+    RowStore(converted).Store(*this, 0);
+    *this = std::move(converted);
+}
+
+RowStore::RowStore(Bitmap& target) : target_(target) {
+    if (Indexed(target.PixelFormat()))
+        nearest_ = std::make_unique<NearestTable>(target.Palette(),
+                                                  size_t(target.Width()) * size_t(target.Height()));
+}
+
+RowStore::~RowStore() = default;
+
+// Run by run: each run of one colour stored in the target's format; for an
+// indexed one through the nearest-entry table, which searches the palette
+// once per colour.
+void RowStore::Store(const Bitmap& rows, int top) {
+    if (rows.Width() != target_.Width())
+        throw std::invalid_argument("RowStore::Store: rows of another width");
+    const int toBits = target_.BitsPerPixel();
+    for (int y = 0; y < rows.Height(); ++y) {
+        uint8_t* to = target_.ScanLine(top + y);
+        rows.ForEachRun(y, [&](TColor c, int first, int count) {
+            if (nearest_)
+                nearest_->IndexRun(c, first, count, toBits, to);
             else
                 StoreDirectRun(c, first, count, toBits, to);
         });
     }
-    *this = std::move(converted);
 }
 
 void Bitmap::RowColours(int y, TColor* out) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/color.h"
@@ -92,6 +93,28 @@ private:
     TPixelFormat format_ = TPixelFormat::pf24bit;
     std::vector<PaletteEntry> palette_;
     std::vector<uint8_t> bits_;
+};
+
+class NearestTable;
+
+// Stores rows of colour into a bitmap of any format as SetPixelFormat would
+// convert them (indexed formats take each colour's nearest palette entry,
+// searched once a colour), so a page painted a strip of rows at a time ends
+// up as if painted whole and converted.
+class RowStore {
+public:
+    // The target's format and palette stay as they are while rows are stored.
+    explicit RowStore(Bitmap& target);
+    ~RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
+    // Every row of `rows` (as wide as the target), as target rows from `top`.
+    void Store(const Bitmap& rows, int top);
+
+private:
+    Bitmap& target_;
+    std::unique_ptr<NearestTable> nearest_;
 };
 
 template <class Run> void Bitmap::ForEachRun(int y, Run&& run) const {

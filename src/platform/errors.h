@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/quoted_excerpt.h"
+
 namespace repex {
 
 // Base of all repex errors.
@@ -35,7 +37,7 @@ public:
 
 private:
     static std::string Format(const std::string& file, int line, const std::string& what) {
-        std::string s = file;
+        std::string s = NameInMessage(file);
         if (line > 0) s += ":" + std::to_string(line);
         if (!s.empty()) s += ": ";
         return s + what;

@@ -20,10 +20,7 @@ namespace repex {
 
 namespace {
 
-struct Counted {
-    TColor Colour = 0;
-    uint64_t Pixels = 0;
-};
+using Counted = ColourCount::Counted;
 
 int Channel(TColor c, int channel) {
     return int((c >> (8 * channel)) & 0xFF);
@@ -31,26 +28,6 @@ int Channel(TColor c, int channel) {
 
 PaletteEntry EntryOf(TColor c) {
     return PaletteEntry{BlueOf(c), GreenOf(c), RedOf(c), 0};
-}
-
-// Every colour of the bitmap with its pixel count, in order of first use.
-// Rows are read as runs of one colour, so the count map is asked once a run.
-std::vector<Counted> CountColours(const Bitmap& bitmap) {
-    std::vector<Counted> colours;
-    std::unordered_map<TColor, size_t> where;
-    TColor last = 0;
-    size_t lastAt = SIZE_MAX;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        bitmap.ForEachRun(y, [&](TColor c, int, int count) {
-            if (lastAt == SIZE_MAX || c != last) {
-                auto [it, fresh] = where.try_emplace(c, colours.size());
-                if (fresh) colours.push_back({c, 0});
-                last = c;
-                lastAt = it->second;
-            }
-            colours[lastAt].Pixels += uint64_t(count);
-        });
-    return colours;
 }
 
 // Colours of [begin, end) of `colours` sorted and split; see the file's
@@ -135,9 +112,32 @@ private:
 
 } // namespace
 
+// Every colour with its pixel count, in order of first use. Rows are read as
+// runs of one colour, so the count map is asked once a run.
+void ColourCount::Add(const Bitmap& rows) {
+    TColor last = 0;
+    size_t lastAt = SIZE_MAX;
+    for (int y = 0; y < rows.Height(); ++y)
+        rows.ForEachRun(y, [&](TColor c, int, int count) {
+            if (lastAt == SIZE_MAX || c != last) {
+                auto [it, fresh] = where_.try_emplace(c, colours_.size());
+                if (fresh) colours_.push_back({c, 0});
+                last = c;
+                lastAt = it->second;
+            }
+            colours_[lastAt].Pixels += uint64_t(count);
+        });
+}
+
 std::vector<PaletteEntry> OwnPalette(const Bitmap& bitmap, size_t entries) {
+    ColourCount count;
+    count.Add(bitmap);
+    return count.Palette(entries);
+}
+
+std::vector<PaletteEntry> ColourCount::Palette(size_t entries) const {
     entries = std::clamp<size_t>(entries, 1, 256);
-    std::vector<Counted> colours = CountColours(bitmap);
+    const std::vector<Counted>& colours = colours_;
     std::vector<PaletteEntry> palette;
     if (colours.size() <= entries) {
         for (const Counted& c : colours)
@@ -166,12 +166,25 @@ std::vector<PaletteEntry> OwnPalette(const Bitmap& bitmap, size_t entries) {
     return palette;
 }
 
+void ReduceToPixelFormat(Bitmap& bitmap, TPixelFormat format) {
+    if (format != TPixelFormat::pf4bit && format != TPixelFormat::pf8bit) {
+        bitmap.SetPixelFormat(format);
+        return;
+    }
+    const size_t entries = format == TPixelFormat::pf4bit ? 16 : 256;
+    bitmap.SetPixelFormat(format, OwnPalette(bitmap, entries));
+    PadOwnPalette(bitmap, entries);
+}
+
 void ReduceToOwnPalette(Bitmap& bitmap) {
-    std::vector<PaletteEntry> palette = OwnPalette(bitmap);
-    bitmap.SetPixelFormat(TPixelFormat::pf8bit, palette);
+    ReduceToPixelFormat(bitmap, TPixelFormat::pf8bit);
+}
+
+void PadOwnPalette(Bitmap& bitmap, size_t entries) {
     // The padding comes after the mapping, so no pixel takes a black that
     // the picture did not have.
-    palette.resize(256, PaletteEntry{});
+    std::vector<PaletteEntry> palette = bitmap.Palette();
+    palette.resize(entries, PaletteEntry{});
     bitmap.SetPalette(std::move(palette));
 }
 

@@ -5,7 +5,7 @@
 namespace repex {
 
 void ThrowPictureError(const std::string& what, const std::string& reason) {
-    throw PictureError("Cannot decode picture " + what + ": " + reason);
+    throw PictureError("Cannot decode picture " + NameInMessage(what) + ": " + reason);
 }
 
 void CheckPictureSize(int64_t width, int64_t height, int bitsPerPixel, const std::string& what) {

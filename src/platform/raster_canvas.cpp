@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct RasterCanvas::Impl {
     int width = 0, height = 0, bits = 0;
     std::vector<TRect> clips; // the active clip is the last
     TRect dirty{0, 0, 0, 0};
+    // A 32-bit bitmap is painted where it is: its rows are the surface's,
+    // bottom-up (a negative stride), so nothing is copied either way.
+    bool inPlace = false;
     std::array<PatternPtr, 8> hatches;
 
     explicit Impl(Bitmap& bitmap) : target(bitmap) { Open(); }
@@ -117,7 +121,12 @@ struct RasterCanvas::Impl {
         width = std::max(0, target.Width());
         height = std::max(0, target.Height());
         bits = target.BitsPerPixel();
-        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        inPlace = bits == 32 && width > 0 && height > 0;
+        if (inPlace)
+            surface.reset(cairo_image_surface_create_for_data(
+                target.ScanLine(0), CAIRO_FORMAT_ARGB32, width, height, -target.RowBytes()));
+        else
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             throw Error("Cannot create a drawing surface of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
@@ -134,19 +143,36 @@ struct RasterCanvas::Impl {
     void Follow() {
         if (target.Width() == width && target.Height() == height && target.BitsPerPixel() == bits)
             return;
-        WriteBitmap();
+        if (inPlace) {
+            // The rows painted are the bitmap's own, kept by its resizing;
+            // the surface still points at the rows it had before.
+            cr.reset();
+            surface.reset();
+        } else {
+            WriteBitmap();
+        }
         Open();
     }
 
     uint32_t* Row(int y) {
         return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface.get()) +
-                                           size_t(y) *
+                                           std::ptrdiff_t(y) *
                                                cairo_image_surface_get_stride(surface.get()));
     }
 
     void ReadBitmap() {
         cairo_surface_flush(surface.get());
         const int targetBits = target.BitsPerPixel();
+        if (inPlace) {
+            // The fourth byte is opacity to the surface.
+            for (int y = 0; y < height; ++y) {
+                uint32_t* row = Row(y);
+                for (int x = 0; x < width; ++x)
+                    row[x] |= 0xFF000000u;
+            }
+            cairo_surface_mark_dirty(surface.get());
+            return;
+        }
         std::vector<TColor> colours;
         for (int y = 0; y < height; ++y) {
             uint32_t* out = Row(y);
@@ -181,6 +207,13 @@ struct RasterCanvas::Impl {
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
+            if (inPlace) {
+                // Painted in place: the fourth byte goes back to unused, 0xFF.
+                uint8_t* q = out + size_t(dirty.Left) * 4;
+                for (int x = dirty.Left; x < dirty.Right; ++x, q += 4)
+                    q[3] = 0xFF;
+                continue;
+            }
             if (targetBits == 32) {
                 const size_t n = size_t(dirty.Width());
                 uint8_t* q = out + size_t(dirty.Left) * 4;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/font_service.h"
 
@@ -32,13 +33,15 @@ struct FontOptionsDestroy {
     void operator()(cairo_font_options_t* p) const { cairo_font_options_destroy(p); }
 };
 
-// One font map and context for all rich-text layout: 72 units per inch (a
-// unit is a point) and no hinting, so that metrics scale linearly to any
-// resolution.
+// One font map and context for the rich-text layout of a thread: 72 units
+// per inch (a unit is a point) and no hinting, so that metrics scale
+// linearly to any resolution. Pango objects must not be shared between
+// threads, so each thread that lays out rich text (the picture writer's
+// workers paint pages with rich text) has its own.
 class PangoEnvironment {
 public:
     static PangoEnvironment& Instance() {
-        static PangoEnvironment environment;
+        thread_local PangoEnvironment environment;
         return environment;
     }
     PangoContext* Context() const { return context_.get(); }
@@ -168,6 +171,12 @@ double LineHeight(const RichParaFormat& f, double natural) {
 }
 
 } // namespace
+
+int64_t MicronsOfPointHeight(double points) {
+    const double microns = std::ceil(points * kMicronsPerPoint - kLayoutEpsilon);
+    if (!(microns < 4e18)) return int64_t{4'000'000'000'000'000'000}; // NaN too
+    return static_cast<int64_t>(microns);
+}
 
 int PointSize(const RichCharFormat& f) {
     return std::max(1, static_cast<int>(std::nearbyint(f.SizeHalfPoints / 2.0)));

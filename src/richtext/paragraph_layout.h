@@ -6,6 +6,7 @@
 
 #include <pango/pango.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,10 @@ namespace repex {
 
 constexpr double kMicronsPerPoint = kMicronsPerInch / kPointsPerInch;
 constexpr double kLayoutEpsilon = 1e-3; // points
+
+// A laid-out height in points as whole micrometres, rounded up, in 64 bits
+// (600,000 paragraphs reach beyond 32); saturates rather than wrapping.
+int64_t MicronsOfPointHeight(double points);
 
 inline double PointsOfMicrons(int microns) {
     return microns / kMicronsPerPoint;

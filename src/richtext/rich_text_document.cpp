@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/control_characters.h"
 
 namespace repex {
 
@@ -74,7 +75,10 @@ void RichTextDocument::AppendText(std::string_view utf8, const RichCharFormat& f
     run.Text.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 && c != '\t' && c != '\v') continue;
+        if (c < 0x20 && c != '\t' && c != '\v') {
+            droppedControls_ += IsDroppedControl(c);
+            continue;
+        }
         run.Text += static_cast<char>(c);
         if ((c & 0xC0) != 0x80) ++run.Length;
     }

@@ -5,6 +5,7 @@
 // as a complete RTF document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,19 @@ public:
     // run when the format is the same); '\t' and '\v' are kept, other
     // control characters dropped.
     void AppendText(std::string_view utf8, const RichCharFormat& format);
+    // The control characters AppendText dropped that were text (CR and LF
+    // only lay out the RTF source), for the job's warning.
+    int64_t DroppedControls() const { return droppedControls_; }
+    // The first font and colour numbers the text used that its tables lack
+    // (-1: none); the default font and colour stood in.
+    int UndefinedFont() const { return undefinedFont_; }
+    int UndefinedColor() const { return undefinedColor_; }
+    void NoteUndefinedFont(int n) {
+        if (undefinedFont_ < 0) undefinedFont_ = n;
+    }
+    void NoteUndefinedColor(int n) {
+        if (undefinedColor_ < 0) undefinedColor_ = n;
+    }
     // Closes the last paragraph with its mark and format and opens a new one.
     void EndParagraph(const RichParaFormat& format);
     // Drops a trailing paragraph without mark and text.
@@ -63,13 +77,15 @@ public:
 
 private:
     std::vector<RichParagraph> paragraphs_;
+    int64_t droppedControls_ = 0;
+    int undefinedFont_ = -1, undefinedColor_ = -1;
 };
 
 // Layout and drawing, with pango (rich_text_layout.cpp).
 
 // Height in micrometres that positions [start, end) need when laid out at
 // widthMicrons (rounded up).
-int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
+int64_t RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons);
 
 // The position (exclusive) up to which the text from `start` fits in
 // heightMicrons at widthMicrons, breaking after a whole line; a paragraph

@@ -125,16 +125,45 @@ private:
         const int ascent = FontService::Instance().Metrics(font).Ascent;
         const int y = rect_.Top + static_cast<int>(std::nearbyint(baseline * scale_)) - ascent;
         char* runText = const_cast<char*>(p.Text.data()) + offset;
-        for (const Piece& piece : Pieces(p.Text, offset, offset + length)) {
-            std::string s = Drawable(p.Text, piece);
-            if (s.empty() || (s.find_first_not_of(' ') == std::string::npos && !f.HasHighlight &&
-                              !f.Underline && !f.StrikeOut))
-                continue;
+        // Where the layout puts the byte `at` of the run, in pixels.
+        auto placeOf = [&](size_t at) {
             int dx = 0;
             pango_glyph_string_index_to_x(run->glyphs, runText, int(length), &run->item->analysis,
-                                          int(piece.From - offset), FALSE, &dx);
-            const double px = (x + double(dx) / PANGO_SCALE) * scale_;
-            canvas_.TextOut(rect_.Left + static_cast<int>(std::nearbyint(px)), y, s);
+                                          int(at - offset), FALSE, &dx);
+            return (x + double(dx) / PANGO_SCALE) * scale_;
+        };
+        const bool marked = f.HasHighlight || f.Underline || f.StrikeOut;
+        const int blank = canvas_.TextWidth(" ");
+        for (const Piece& piece : Pieces(p.Text, offset, offset + length)) {
+            std::string s = Drawable(p.Text, piece);
+            if (s.empty() || (s.find_first_not_of(' ') == std::string::npos && !marked)) continue;
+            const double px = placeOf(piece.From);
+            // The word in the font at this resolution is about as wide as
+            // the layout's (at the screen's resolution it nearly always
+            // is): drawn whole. Whole-pixel font heights at other
+            // resolutions make it wider or narrower; when that would leave
+            // less than a third of the blank after it (a pixel at least) or
+            // double it, each character goes where the layout puts it.
+            const size_t inkEnd = p.Text.find_last_not_of(' ', piece.To - 1);
+            const size_t wordEnd =
+                inkEnd == std::string::npos || inkEnd < piece.From ? piece.From : inkEnd + 1;
+            const std::string word = Drawable(p.Text, {piece.From, wordEnd});
+            const double laid = placeOf(wordEnd) - px;
+            const int drawn = canvas_.TextWidth(word);
+            if (drawn - laid <= blank - std::max(1, blank / 3) && laid - drawn <= blank) {
+                canvas_.TextOut(rect_.Left + static_cast<int>(std::nearbyint(px)), y, s);
+                continue;
+            }
+            for (size_t at = piece.From; at < piece.To;) {
+                size_t next = at + 1;
+                while (next < piece.To && (static_cast<unsigned char>(p.Text[next]) & 0xC0) == 0x80)
+                    ++next;
+                const std::string c = Drawable(p.Text, {at, next});
+                if (!c.empty() && (c != " " || marked))
+                    canvas_.TextOut(rect_.Left + static_cast<int>(std::nearbyint(placeOf(at))), y,
+                                    c);
+                at = next;
+            }
         }
     }
 
@@ -146,7 +175,7 @@ private:
 
 } // namespace
 
-int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons) {
+int64_t RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMicrons) {
     RichTextDocument range = doc.Range(start, end);
     double height = 0;
     ForEachParagraph(range, PointsOfMicrons(widthMicrons),
@@ -154,7 +183,7 @@ int RichTextHeight(const RichTextDocument& doc, int start, int end, int widthMic
                          height += laid.Height();
                          return true;
                      });
-    return static_cast<int>(std::ceil(height * kMicronsPerPoint - kLayoutEpsilon));
+    return MicronsOfPointHeight(height);
 }
 
 int RichTextFit(const RichTextDocument& doc, int start, int widthMicrons, int heightMicrons) {

@@ -100,7 +100,7 @@ double RichTextMeasure::PieceHeight(const WholeParagraph& w, int from, int to, d
 
 // A whole paragraph lays out as it did in the whole document unless it is
 // empty and the paragraphs before it in the range carry another mark format.
-int RichTextMeasure::Height(int start, int end, int widthMicrons) const {
+int64_t RichTextMeasure::Height(int start, int end, int widthMicrons) const {
     start = std::max(start, 0);
     end = std::min(end, count_);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -149,7 +149,7 @@ int RichTextMeasure::Height(int start, int end, int widthMicrons) const {
             height += LayOutParagraph(q, width, *mark).Height();
         }
     }
-    return static_cast<int>(std::ceil(height * kMicronsPerPoint - kLayoutEpsilon));
+    return MicronsOfPointHeight(height);
 }
 
 int RichTextMeasure::Fit(int start, int widthMicrons, int heightMicrons) const {

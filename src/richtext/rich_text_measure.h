@@ -6,6 +6,7 @@
 // keeps its lines from every page start (line_chains.h).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -28,7 +29,8 @@ public:
 
     int CharCount() const { return count_; }
     // The results of RichTextHeight and RichTextFit on the document.
-    int Height(int start, int end, int widthMicrons) const;
+    // 64-bit: a long text stretches past what 32 bits of micrometres hold (2 km).
+    int64_t Height(int start, int end, int widthMicrons) const;
     int Fit(int start, int widthMicrons, int heightMicrons) const;
 
     struct WholeParagraph; // a paragraph laid out whole (rich_text_measure.cpp)

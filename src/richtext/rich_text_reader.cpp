@@ -159,6 +159,7 @@ private:
             cf = RichCharFormat();
             SetFont(defaultFont_);
         } else if (word == "f") {
+            if (!fonts_.contains(n)) doc_.NoteUndefinedFont(n);
             SetFont(n);
         } else if (word == "fs") {
             cf.SizeHalfPoints = n > 0 ? std::min(n, 3276) : 24;
@@ -173,6 +174,7 @@ private:
         } else if (word.starts_with("ul") && word != "ulc") {
             cf.Underline = on; // every underline style draws as one line
         } else if (word == "cf") {
+            if (n > 0 && size_t(n) >= parser_.Colors.size()) doc_.NoteUndefinedColor(n);
             cf.Color = TableColor(n);
         } else if (word == "cb" || word == "highlight" || word == "chcbpat") {
             cf.HasHighlight = n > 0 && size_t(n) < parser_.Colors.size();

@@ -71,6 +71,10 @@ public:
     // Entry n (from 0) of Fonts / Colors; InputError when n is outside.
     const std::string& FontNameOf(int n) const;
     TColor ColorOf(int n) const;
+    // Whether the tables hold entry n: a writer falls back to the default
+    // font or colour for a number they lack, as the rich-text reader does.
+    bool HasFont(int n) const { return n >= 0 && size_t(n) < Fonts.size(); }
+    bool HasColor(int n) const { return n >= 0 && size_t(n) < Colors.size(); }
 
     // Puts `state` on the stack (the reader owns it from now on) and returns
     // a new state with the same values, owned by the caller.

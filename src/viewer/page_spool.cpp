@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/temporary_files.h"
 #include "platform/errors.h"
 
 namespace repex::host {
@@ -93,13 +94,12 @@ TppPageDef ReadPageDef(Reader& r) {
 } // namespace
 
 PageSpool::PageSpool() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/repex-pages-XXXXXX";
-    fd_ = mkstemp(pattern.data());
-    if (fd_ < 0)
-        throw Error("Cannot make the preview's page file in " +
-                    pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno));
-    unlink(pattern.c_str());
+    int error = 0;
+    UniqueFd file = CreateUnnamedTemporaryFile(error);
+    if (!file)
+        throw Error("Cannot make the preview's page file in " + TemporaryFolderInMessage() + ": " +
+                    std::strerror(error));
+    fd_ = file.Release();
 }
 
 PageSpool::~PageSpool() {
@@ -121,6 +121,7 @@ void PageSpool::Append(const TppPage& page) {
         auto common = [&](Kind k) {
             w.Raw(k);
             w.Raw(c.Left), w.Raw(c.Top), w.Raw(c.Width), w.Raw(c.Height), w.Raw(c.DataType);
+            w.Str(c.Component);
             w.Raw(c.PageBand);
         };
         if (auto* t = dynamic_cast<const TppDrawText*>(&c)) {
@@ -218,6 +219,7 @@ std::unique_ptr<TppPage> PageSpool::Read(int index) const {
         const Kind kind = r.Raw<Kind>();
         auto common = [&](TppDrawCommand& c) {
             r.Get(c.Left), r.Get(c.Top), r.Get(c.Width), r.Get(c.Height), r.Get(c.DataType);
+            c.Component = r.Str();
             r.Get(c.PageBand);
         };
         switch (kind) {

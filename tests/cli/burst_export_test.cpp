@@ -323,7 +323,10 @@ TEST(BurstExport, ShardsAndWorkersWriteExactlyWhatOneRunWrites) {
 
 // Starts a burst, kills it with `signal` once a few files are in the
 // manifest, and returns the exit status the shell saw.
-int KillMidway(const test::TempDir& dir, const std::string& args, const std::string& signal) {
+// The exit status of a run killed after five manifest lines; the command's
+// messages in `said`.
+int KillMidway(const test::TempDir& dir, const std::string& args, const std::string& signal,
+               std::string& said) {
     const std::string script =
         dir.Write("kill.sh", "SOURCE_DATE_EPOCH=1767225600 " + Repex() + " export -q " + args +
                                  " & pid=$!\n"
@@ -333,6 +336,7 @@ int KillMidway(const test::TempDir& dir, const std::string& args, const std::str
                                  "kill -" +
                                  signal + " $pid\nwait $pid\necho \"status $?\"\n");
     auto r = test::RunTool("bash " + ShellQuote(script));
+    said = r.Output;
     size_t at = r.Output.rfind("status ");
     return at == std::string::npos ? -1 : std::atoi(r.Output.c_str() + at + 7);
 }
@@ -352,7 +356,8 @@ TEST(BurstExport, AKilledRunLeavesCompleteFilesAndResumeFinishes) {
         fs::remove(dir / "m.jsonl");
         const std::string args = base + ShellQuote((out / "{PROVIDER_ID}.pdf").string()) +
                                  " --jobs 3 --manifest " + ShellQuote((dir / "m.jsonl").string());
-        const int status = KillMidway(dir, args, signal);
+        std::string said;
+        const int status = KillMidway(dir, args, signal, said);
         EXPECT_EQ(status, std::string(signal) == "TERM" ? 128 + 15 : 128 + 9);
 
         std::set<std::string> named, onDisk, parts;
@@ -373,6 +378,12 @@ TEST(BurstExport, AKilledRunLeavesCompleteFilesAndResumeFinishes) {
             // Stopped between bursts: nothing half-done, the manifest exact.
             EXPECT_EQ(named, onDisk);
             EXPECT_TRUE(parts.empty());
+            // ... and it says how far it got and how to go on.
+            EXPECT_NE(said.find("repex: interrupted by SIGTERM: " + std::to_string(named.size()) +
+                                " of the 40 reports were finished"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find("--resume to continue"), std::string::npos) << said;
         } else {
             // Killed outright: at most the bursts the workers had in hand
             // are on disk unlisted; a retry writes them again.

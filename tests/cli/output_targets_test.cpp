@@ -7,6 +7,7 @@
 // status. Device nodes and FIFOs are made by the test in its own folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -223,7 +224,18 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
                              "setpriv to drop the rights\n");
                  return "";
              }
-             return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+             const std::string drop = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+             // A build under a private home folder is out of the unprivileged
+             // user's reach: its libraries do not load.
+             if (RunTool(drop + repex::test::RepexProgram().string() + " --version >/dev/null 2>&1",
+                         false)
+                     .Status != 0) {
+                 std::printf("[ SKIPPED  ] the unwritable-folder row: user 65534 cannot run %s "
+                             "(its folder or libraries are not readable to others)\n",
+                             repex::test::RepexProgram().c_str());
+                 return "";
+             }
+             return drop + command;
          },
          1, "Unable to open file: " + Out("ro/x.txt").string() + ". (Permission denied)",
          [&] { EXPECT_TRUE(fs::is_empty(Out("ro"))); }},
@@ -270,7 +282,8 @@ TEST_F(OutputTargets, EachKindOfTargetGetsTheBytesOrAClearError) {
 // own folder: streams with formats of one file and of a file a page, a loop
 // of links, a link another user planted in a sticky folder, a name at the
 // file-name limit, a manifest that names an input or a burst's own file, a
-// manifest whose last line a killed run cut short.
+// manifest whose last line a killed run cut short, and templates naming
+// files outside the input root.
 TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
     const std::string ref = Reference();
     const bool root = ::geteuid() == 0;
@@ -293,6 +306,24 @@ TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
         return false;
     };
     const std::string longName = std::string(251, 'n') + ".txt"; // 255 bytes, the limit
+    // A 1 x 1 picture, and templates that name it inside and outside the
+    // input root "in" (directly, through a link, or through an INI).
+    std::string bmp = std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) +
+                      std::string("\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 12);
+    bmp.resize(58, '\0');
+    Write("in/logo.bmp", bmp);
+    Write("outside.bmp", bmp);
+    auto pictureTemplate = [&](const std::string& name, const std::string& file) {
+        Write("in/" + name, "<report>\n<detail height=\"6\"><image file=\"" + file +
+                                "\" width=\"9\" height=\"5\"/></detail>\n</report>\n");
+        return In(name);
+    };
+    auto confined = [&](const std::string& templateFile) {
+        return "timeout 60 " + repex + " export --input-root " +
+               ShellQuote((dir_ / "in").string()) + " --template " + templateFile + " --data " +
+               In("master.csv") + " --format txt -o " + ShellQuote(Out("r.txt").string());
+    };
+    const std::string outside = "is outside the input root " + fs::canonical(dir_ / "in").string();
     const std::string cutLine = "{\"path\":\"" + Out("P1.txt").string() + "\",\"ke";
     struct Case {
         std::string Name;
@@ -404,6 +435,34 @@ TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
              EXPECT_EQ(whole, 2);
              EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"P1.txt", "P2.txt", "m.jsonl"}));
          }},
+        {"a picture inside the input root",
+         [&] { return confined(pictureTemplate("inside.xml", "logo.bmp")) + " -q"; }, 0, "",
+         [&] { EXPECT_TRUE(fs::exists(Out("r.txt"))); }},
+        {"a picture outside the input root",
+         [&] { return confined(pictureTemplate("up.xml", "../outside.bmp")); }, 1,
+         "<image>: component \"image1\": the picture file \"../outside.bmp\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"a missing file outside gives the same words",
+         [&] { return confined(pictureTemplate("gone.xml", "/nonexistent/x.bmp")); }, 1,
+         "the picture file \"/nonexistent/x.bmp\" " + outside,
+         [&] { EXPECT_EQ(Err.find("does not exist"), std::string::npos) << Err; }},
+        {"a link inside the input root to a file outside",
+         [&] {
+             fs::remove(dir_ / "in/link.bmp");
+             fs::create_symlink(dir_ / "outside.bmp", dir_ / "in/link.bmp");
+             return confined(pictureTemplate("link.xml", "link.bmp"));
+         },
+         1, "the picture file \"link.bmp\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"an INI naming data outside the input root",
+         [&] {
+             Write("in/rpttemp.ini", "[rpttemp]\npath=t.xml\ntempfile=../elsewhere.csv\n");
+             return "timeout 60 " + repex + " export --input-root " +
+                    ShellQuote((dir_ / "in").string()) + " --ini " + In("rpttemp.ini") +
+                    " --format txt -o " + ShellQuote(Out("r.txt").string());
+         },
+         1, "rpttemp.ini: tempfile \"../elsewhere.csv\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -489,6 +548,90 @@ TEST_F(OutputTargets, SignalsRemoveTheTemporaryFileAndKeepTheOldOne) {
         EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"big.tif"});
         EXPECT_EQ(ReadWholeFile(Out("big.tif").string()), "earlier export");
     }
+}
+
+// Every temporary file and folder goes in $TMPDIR, a missing one is named
+// in the message, and a stopped export leaves nothing there.
+TEST_F(OutputTargets, TemporaryFilesGoInTmpdirAndLeaveNothingBehind) {
+    const std::string repex = repex::test::RepexProgram().string();
+    const struct {
+        const char* Format;
+        const char* Output; // "-": standard output
+        const char* Message;
+    } cases[] = {
+        {"tif", "-",
+         "Unable to open file: standard output. (the temporary folder /nonexistent/tmp "
+         "($TMPDIR), where the bytes wait: No such file or directory)"},
+        {"xlsx", "x.xlsx",
+         "no scratch folder can be made in the temporary folder "
+         "/nonexistent/tmp ($TMPDIR) (No such file or directory)"},
+        {"html", "x.html",
+         "File Error: the temporary folder /nonexistent/tmp ($TMPDIR), where "
+         "the pages wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        const std::string output =
+            std::string(c.Output) == "-" ? "-" : ShellQuote(Out(c.Output).string());
+        EXPECT_EQ(Shell("TMPDIR=/nonexistent/tmp " + repex + " export --template " + In("t.xml") +
+                        " --data " + In("master.csv") + " --format " + c.Format + " -o " + output +
+                        " >/dev/null"),
+                  1);
+        EXPECT_NE(Err.find(c.Message), std::string::npos) << Err;
+        EXPECT_EQ(Err.find("internal error"), std::string::npos) << Err;
+        EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    }
+    if (!fs::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
+    // An XLSX export stopped while its scratch folder is there.
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    pid_t pid = Start({repex, "export", "--ini", kSampleIni.string(), "--format", "xlsx", "-o",
+                       Out("big.xlsx").string()},
+                      dir_ / "stderr");
+    ::unsetenv("TMPDIR");
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(tmp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(fs::is_empty(tmp)) << "the export made no scratch folder";
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 143 || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+}
+
+// A job of a file a page keeps only the names of the finished page files
+// until it renames them: the peak of 240 BMP pages is that of 40 (each page
+// is 0.9 MB; kept, the 200 more would be 180 MB).
+TEST_F(OutputTargets, PageFilesKeepMemoryFlat) {
+    Write("in/pages.xml", "<report>\n<page marginTop=\"5\" marginBottom=\"5\"/>\n"
+                          "<detail height=\"280\"><dbText field=\"N\" width=\"60\" "
+                          "height=\"5\"/></detail>\n</report>\n");
+    auto peakKb = [&](int pages) -> long {
+        std::string csv = "N\n";
+        for (int i = 1; i <= pages; ++i)
+            csv += "record " + std::to_string(i) + "\n";
+        Write("in/pages.csv", csv);
+        fs::remove_all(Out("p"));
+        fs::create_directories(Out("p"));
+        pid_t pid =
+            Start({repex::test::RepexProgram().string(), "export", "-q", "--template",
+                   (dir_ / "in/pages.xml").string(), "--data", (dir_ / "in/pages.csv").string(),
+                   "--format", "bmp", "--jobs", "1", "-o", Out("p/page.bmp").string()},
+                  dir_ / "stderr");
+        int status = 0;
+        struct rusage usage {};
+        EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadWholeFile((dir_ / "stderr").string());
+        EXPECT_EQ(Names(Out("p")).size(), size_t(pages));
+        return usage.ru_maxrss;
+    };
+    const long few = peakKb(40), many = peakKb(240);
+    EXPECT_LT(many - few, 30 * 1024) << few << " KB for 40 pages, " << many << " KB for 240";
 }
 
 TEST_F(OutputTargets, ConcurrentExportsToOneNameLeaveOneWholeFile) {

@@ -436,9 +436,32 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
     Write("escape.xml",
           "<report>\n<detail height=\"5\"><label text=\"x\" fontColor=\"\x1b[31mred\"/>"
           "</detail></report>\n");
+    // A 200 KB expression, a picture path of 1 MB and input with escapes,
+    // newlines and a NUL in a field name, a path and an expression.
+    Write("long-expression.xml", "<report>\n<detail height=\"5\"><dbText expression=\"1 + " +
+                                     std::string(200000, 'A') +
+                                     " +\" width=\"9\" height=\"5\"/></detail></report>\n");
+    std::string deep;
+    for (int i = 0; i < 500000; ++i)
+        deep += "d/";
+    Write("long-path.xml", "<report>\n<detail height=\"5\"><image file=\"" + deep +
+                               "x.bmp\" width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-path.xml", "<report>\n<detail height=\"5\"><image file=\"a\x1b[2J&#10;b\" "
+                              "width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-field.xml", "<report>\n<detail height=\"5\"><dbText field=\"N\x1b[2J&#10;A\" "
+                               "width=\"9\" height=\"5\"/></detail></report>\n");
+    Write("escaped-expression.xml", "<report>\n<detail height=\"5\"><dbText expression=\"N + "
+                                    "\x1b[2J&#10;x(\" width=\"9\" height=\"5\"/></detail>"
+                                    "</report>\n");
     struct Case {
         std::string Template, Data;
-    } cases[] = {{Path("t.xml"), Path("shadow")}, {Path("escape.xml"), Path("master.csv")}};
+    } cases[] = {{Path("t.xml"), Path("shadow")},
+                 {Path("escape.xml"), Path("master.csv")},
+                 {Path("long-expression.xml"), Path("master.csv")},
+                 {Path("long-path.xml"), Path("master.csv")},
+                 {Path("escaped-path.xml"), Path("master.csv")},
+                 {Path("escaped-field.xml"), Path("master.csv")},
+                 {Path("escaped-expression.xml"), Path("master.csv")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Data);
         Result r = RunRepex("export --template " + c.Template + " --data " + c.Data +
@@ -446,7 +469,9 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
         EXPECT_EQ(r.Status, 1) << r.Output;
         EXPECT_EQ(r.Output.find('\x1b'), std::string::npos) << r.Output;
         EXPECT_EQ(r.Output.find("XXXXXXXXXXXXXXXX"), std::string::npos) << r.Output;
-        EXPECT_LT(r.Output.size(), 300u) << r.Output;
+        EXPECT_LT(r.Output.size(), 400u) << r.Output;
+        // One line: the input's newlines are escaped.
+        EXPECT_EQ(r.Output.find('\n'), r.Output.size() - 1) << r.Output;
     }
 }
 
@@ -576,6 +601,47 @@ TEST_F(RepexCommand, StrictFailsOnAWarningAndTheClosingLineCountsPagesWritten) {
     EXPECT_NE(some.Output.find("repex: wrote " + Path("some.wk1") + " (2 pages, LotusFile)"),
               std::string::npos)
         << some.Output;
+}
+
+// Writers that put each page in a file of its own name those files, not the
+// output name they never wrote.
+TEST_F(RepexCommand, TheClosingLineNamesThePageFilesWritten) {
+    std::string rows = "PROVIDER_ID,PROVIDER_NAME\n";
+    for (int i = 0; i < 120; ++i)
+        rows += "P" + std::to_string(i) + ",Supplier " + std::to_string(i) + "\n";
+    Write("three.csv", rows);
+    const std::string base =
+        "export --template " + Path("t.xml") + " --data " + Path("three.csv") + " ";
+    // The preview window's settings: XHTML one file a page as RPT0001.HTM
+    // ..., HTML in one file unless told otherwise, named after the output.
+    const struct {
+        const char* device;
+        const char* args;
+        std::string expected;
+    } cases[] = {
+        {"GraphicFile", "--pages 1-3 --format bmp -o out/x",
+         "repex: wrote 3 page files, " + Path("out/x0001.bmp") + " to " + Path("out/x0003.bmp") +
+             " (3 pages, GraphicFile)"},
+        {"XHTMLFile", "--pages 1-3 --format xhtml -o out/r",
+         "repex: wrote 3 page files, " + Path("out/RPT0001.HTM") + " to " +
+             Path("out/RPT0003.HTM") + " (3 pages, XHTMLFile)"},
+        {"HTMLFile", "--pages 2 --format html --option html.SingleFileOutput=false -o out/one",
+         "repex: wrote " + Path("out/one0001.html") + " (1 page, HTMLFile)"},
+        {"HTMLFile", "--pages 1-3 --format html -o out/single",
+         "repex: wrote " + Path("out/single.html") + " (3 pages, HTMLFile)"},
+    };
+    fs::create_directories(Path("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        if (!HasDevice(c.device)) continue;
+        std::string args = c.args;
+        args.replace(args.find("out/"), 4, Path("out") + "/");
+        Result r = RunRepex(base + args);
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        EXPECT_NE(r.Output.find(c.expected + "\n"), std::string::npos) << r.Output;
+    }
+    EXPECT_TRUE(fs::exists(Path("out/x0003.bmp")));
+    EXPECT_FALSE(fs::exists(Path("out/x.bmp")));
 }
 
 } // namespace

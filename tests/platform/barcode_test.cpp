@@ -377,6 +377,62 @@ TEST(BarCodeInBoxTest, TextBelowBarsMatrixModulesSquareAndOrientations) {
     EXPECT_TRUE(RenderBarCodeInBox(spec, 96, 0, 10).Empty());
 }
 
+// A box of 1.5 to 2 pixels a module (the sample's bill numbers at 96 pixels
+// per inch) is filled by the symbol, its edges shaded: zbar read none of
+// these thirteen at one sharp pixel a module. Narrower boxes keep the sharp
+// pixel, wider ones whole pixels.
+TEST(BarCodeInBoxTest, BetweenOneAndAHalfAndTwoPixelsTheSymbolFillsTheBox) {
+    BarCodeSpec spec = Spec(TBarCodeType::bcCode128, "B2026000079");
+    spec.Font.Size = 7;
+    const int n = MeasureBarCode(spec, 96).Length; // one pixel a module, quiet zones too
+    const double modules = n;
+    struct Case {
+        int width;
+        double module; // BarCodeModuleInBox
+        bool shaded;
+    } cases[] = {
+        {n - 20, (n - 20) / modules, false}, // cut
+        {n + n / 4, 1, false},
+        {208, 208 / modules, true},
+        {2 * n - 1, (2 * n - 1) / modules, true},
+        {2 * n, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_NEAR(BarCodeModuleInBox(spec, 96, c.width, 38), c.module, 1e-9);
+        Bitmap b = RenderBarCodeInBox(spec, 96, c.width, 38);
+        ASSERT_EQ(b.Width(), c.width);
+        int greys = 0, first = -1, last = -1;
+        for (int x = 0; x < b.Width(); ++x) {
+            const TColor p = b.Pixel(x, 10);
+            greys += p != clBlack && p != clWhite;
+            if (p != clWhite) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        EXPECT_EQ(greys > 0, c.shaded) << greys;
+        if (c.shaded) { // the quiet zones of ten modules, then bars to the end
+            EXPECT_NEAR(first, 10 * c.module, 1.0);
+            EXPECT_NEAR(last, c.width - 1 - 10 * c.module, 1.0);
+        }
+    }
+    EXPECT_EQ(BarCodeModuleInBox(spec, 96, 0, 38), 0);
+
+    if (!test::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) not installed";
+    test::TempDir dir;
+    for (const char* data :
+         {"B2026000079", "B2026000087", "B2026000093", "B2026000096", "B2026000108", "B2026000113",
+          "B2026000115", "B2026000142", "B2026000147", "B2026000166", "B2026000179", "B2026000182",
+          "B2026000193"}) {
+        SCOPED_TRACE(data);
+        spec.Data = data;
+        std::string path = dir.Write("fit.bmp", EncodeBmp(RenderBarCodeInBox(spec, 96, 208, 38)));
+        EXPECT_EQ(test::RunTool("zbarimg -q " + path, /*keepStderr=*/false).Output,
+                  std::string("CODE-128:") + data + "\n");
+    }
+}
+
 // The boxes the engine measures at the screen's 96 pixels per inch, drawn at
 // other resolutions, scan.
 TEST(BarCodeInBoxTest, ZbarReadsSymbolsFittedIntoTheEnginesBoxes) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <stdexcept>
 
 namespace repex {
 namespace {
@@ -71,6 +73,59 @@ TEST(OwnPalette, TheSameColoursGiveTheSamePaletteInEveryFormat) {
     ReduceToOwnPalette(reduced);
     ReduceToOwnPalette(reducedWide);
     EXPECT_EQ(reducedWide, reduced);
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+// A picture given a strip of rows at a time: the palette and the stored
+// pixels are those of the whole picture converted at once, in every stored
+// format, whatever the strips' height (the last strip shorter).
+TEST(OwnPalette, StripsGiveThePictureConvertedWhole) {
+    Bitmap whole(101, 37, TPixelFormat::pf32bit);
+    for (int y = 0; y < whole.Height(); ++y)
+        for (int x = 0; x < whole.Width(); ++x)
+            whole.SetPixel(x, y, y < 9 ? clWhite : RGB(x * 2, y * 7, (x * y) % 256));
+    auto strip = [&](int top, int rows) {
+        Bitmap s(whole.Width(), rows, TPixelFormat::pf32bit);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(s.ScanLine(y), whole.ScanLine(top + y), size_t(whole.RowBytes()));
+        return s;
+    };
+    for (int rows : {1, 8, 16, 37}) {
+        SCOPED_TRACE(rows);
+        ColourCount colours;
+        for (int top = 0; top < whole.Height(); top += rows)
+            colours.Add(strip(top, std::min(rows, whole.Height() - top)));
+        EXPECT_EQ(colours.Palette(), OwnPalette(whole));
+        EXPECT_EQ(colours.Palette(16), OwnPalette(whole, 16));
+        for (TPixelFormat format :
+             {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit,
+              TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+            SCOPED_TRACE(int(format));
+            Bitmap expected = whole;
+            Bitmap stored(0, 0, format);
+            if (format == TPixelFormat::pf8bit) {
+                ReduceToOwnPalette(expected);
+                stored.SetPalette(colours.Palette());
+            } else {
+                expected.SetPixelFormat(format);
+            }
+            stored.SetSize(whole.Width(), whole.Height());
+            {
+                RowStore store(stored);
+                for (int top = 0; top < whole.Height(); top += rows)
+                    store.Store(strip(top, std::min(rows, whole.Height() - top)), top);
+            }
+            if (format == TPixelFormat::pf8bit) PadOwnPalette(stored);
+            EXPECT_TRUE(stored == expected); // palette, padding bytes and pixels
+        }
+    }
+    Bitmap narrow(100, 2, TPixelFormat::pf32bit), target(101, 2, TPixelFormat::pf8bit);
+    EXPECT_THROW(RowStore(target).Store(narrow, 0), std::invalid_argument);
 }
 
 } // namespace

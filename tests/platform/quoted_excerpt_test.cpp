@@ -29,5 +29,25 @@ TEST(QuotedExcerpt, EscapesControlsAndCutsLongText) {
     }
 }
 
+TEST(NameInMessage, EscapesAndKeepsBothEndsOfALongName) {
+    EXPECT_EQ(NameInMessage("out/bills.pdf"), "out/bills.pdf");
+    EXPECT_EQ(NameInMessage("a\x1b[2J\nb.csv"), "a\\x1b[2J\\x0ab.csv");
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "d/";
+    const std::string shown = NameInMessage(deep + "bills.csv", 40);
+    EXPECT_EQ(shown, "d/d/d/d/d/d/d/d/d/d/.../d/d/d/d/d/bills.csv");
+    EXPECT_EQ(NameInMessage("Bücher/Übersicht.csv", 10), "Büche...t.csv"); // characters, not bytes
+}
+
+TEST(PrintableMessage, KeepsItsLinesEscapesTheRestAndIsBounded) {
+    EXPECT_EQ(PrintableMessage("unknown command \"x\"\nRun repex help"),
+              "unknown command \"x\"\nRun repex help");
+    EXPECT_EQ(PrintableMessage(std::string("a\x1b]0;t\x07\0b", 9)), "a\\x1b]0;t\\x07\\x00b");
+    const std::string shown = PrintableMessage(std::string(100000, 'x'), 4096);
+    EXPECT_EQ(shown.size(), 4096u + 3);
+    EXPECT_TRUE(shown.ends_with("..."));
+}
+
 } // namespace
 } // namespace repex

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/font_service.h"
 #include "richtext/rich_text_document.h"
 
 namespace repex {
@@ -162,6 +163,65 @@ TEST(RichTextLayout, DrawingScalesWithTheResolution) {
         EXPECT_EQ(at96.Texts[i].Utf8, at300.Texts[i].Utf8);
         EXPECT_NEAR(at96.Texts[i].X * 300.0 / 96, at300.Texts[i].X, 4);
         EXPECT_NEAR(at96.Texts[i].Y * 300.0 / 96, at300.Texts[i].Y, 5);
+    }
+}
+
+// At every zoom of the preview the blank after a word stays a blank: the
+// word drawn in the font at that resolution ends before the next word and
+// leaves no more than two blanks' room. Fonts of whole pixels are wider or
+// narrower than the layout's words at most resolutions ("statementlists",
+// "within30" at 80 and 50 per cent, doubled gaps at 70). Below 50 per cent
+// a 9-point blank is a pixel or two, and rounding may close it.
+TEST(RichTextLayout, WordsKeepTheirBlanksAtEveryZoom) {
+    const std::string text =
+        "Note. This statement lists every bill of the period with the invoices it covers. "
+        "Amounts are in New Taiwan dollars, tax included where marked. Please check the totals "
+        "against your own records and tell us of any difference within 30 days.";
+    const RichTextDocument doc = RichTextDocument::Load(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red192\\green0\\blue0;}"
+        "\\pard\\f0\\fs18 {\\b Note.} This statement lists every bill of the period with the "
+        "invoices it covers. Amounts are in New Taiwan dollars, tax included where marked. {\\i "
+        "Please check the totals against your own records} and tell us of any difference {\\b\\cf1 "
+        "within 30 days}.\\par}");
+    FontService& fonts = FontService::Instance();
+    for (int percent = 50; percent <= 200; percent += 5) {
+        const int ppi = int(std::nearbyint(96 * percent / 100.0));
+        SCOPED_TRACE(testing::Message() << percent << " per cent, " << ppi << " pixels per inch");
+        RecordingCanvas canvas;
+        const int width = int(std::lround(190 / 25.4 * ppi));
+        DrawRichText(canvas, doc, 0, doc.CharCount(), TRect{0, 0, width, width}, ppi);
+        // Every character drawn, with its line and where its ink starts and
+        // ends (the text is ASCII).
+        struct Drawn {
+            char C;
+            int Y, Left, Right, Blank;
+        };
+        std::vector<Drawn> drawn;
+        for (const auto& t : canvas.Texts)
+            for (size_t i = 0; i < t.Utf8.size(); ++i) {
+                if (t.Utf8[i] == ' ') continue;
+                const int left = t.X + fonts.TextWidth(t.Font, t.Utf8.substr(0, i));
+                drawn.push_back({t.Utf8[i], t.Y, left,
+                                 t.X + fonts.TextWidth(t.Font, t.Utf8.substr(0, i + 1)),
+                                 fonts.TextWidth(t.Font, " ")});
+            }
+        // The characters either side of each blank of the text, on one line.
+        size_t k = 0;
+        int checked = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ') continue;
+            ASSERT_LT(k, drawn.size());
+            ASSERT_EQ(drawn[k].C, text[i]) << i;
+            if (i + 2 < text.size() && text[i + 1] == ' ' && k + 1 < drawn.size() &&
+                drawn[k + 1].Y == drawn[k].Y) {
+                const int gap = drawn[k + 1].Left - drawn[k].Right, blank = drawn[k].Blank;
+                EXPECT_GE(gap, std::max(1, blank / 2)) << text.substr(i > 8 ? i - 8 : 0, 16);
+                EXPECT_LE(gap, 2 * blank + 1) << text.substr(i > 8 ? i - 8 : 0, 16);
+                ++checked;
+            }
+            ++k;
+        }
+        EXPECT_GT(checked, 25);
     }
 }
 

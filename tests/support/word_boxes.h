@@ -112,18 +112,23 @@ inline bool WordsOverlap(const WordBox& a, const WordBox& b) {
     return std::min(bottom(a), bottom(b)) > std::max(top(a), top(b));
 }
 
-// Every pair of words of the PDF that print over each other (a failure to
-// read the file is one problem on page 0, naming the reason).
-inline std::vector<WordProblem> OverlappingWords(const std::string& pdf) {
-    std::string error;
-    std::vector<WordBox> words = PdfWordBoxes(pdf, &error);
+// Every pair of the words (in page order) that print over each other.
+inline std::vector<WordProblem> OverlappingWordsOf(const std::vector<WordBox>& words) {
     std::vector<WordProblem> problems;
-    if (!error.empty()) return {{0, {}, error}};
     for (size_t i = 0; i < words.size(); ++i)
         for (size_t j = i + 1; j < words.size() && words[j].Page == words[i].Page; ++j)
             if (WordsOverlap(words[i], words[j]))
                 problems.push_back({words[i].Page, {words[i], words[j]}, "prints over"});
     return problems;
+}
+
+// Every pair of words of the PDF that print over each other (a failure to
+// read the file is one problem on page 0, naming the reason).
+inline std::vector<WordProblem> OverlappingWords(const std::string& pdf) {
+    std::string error;
+    std::vector<WordBox> words = PdfWordBoxes(pdf, &error);
+    if (!error.empty()) return {{0, {}, error}};
+    return OverlappingWordsOf(words);
 }
 
 } // namespace repex::test

@@ -59,19 +59,20 @@ inline bool WordHasInk(const GreyPage& page, const WordBox& w, double scale) {
     return inked >= 2;
 }
 
-// Every word of the PDF with no ink on its rendered page, at `resolution`
-// pixels per inch (a failure to read or render the file is one problem on
-// page 0, naming the reason).
-inline std::vector<WordProblem> WordsWithoutInk(const std::string& pdf, int resolution = 96) {
-    std::string error;
-    std::vector<WordBox> words = PdfWordBoxes(pdf, &error);
-    if (!error.empty()) return {{0, {}, error}};
-    std::vector<WordProblem> problems;
-    if (words.empty()) return problems;
+// Whether each word of `words` (poppler's boxes of `pdf`) has ink on its
+// rendered page, at `resolution` pixels per inch; empty with the reason in
+// `error` when pdftoppm fails.
+inline std::vector<bool> WordsInked(const std::string& pdf, const std::vector<WordBox>& words,
+                                    std::string& error, int resolution = 96) {
+    std::vector<bool> inked(words.size(), true);
+    if (words.empty()) return inked;
     TempDir dir;
     ToolResult r = RunTool("pdftoppm -gray -r " + std::to_string(resolution) + " " +
                            ShellQuote(pdf) + " " + ShellQuote((dir / "page").string()));
-    if (r.Status != 0) return {{0, {}, "pdftoppm failed on " + pdf + ": " + r.Output}};
+    if (r.Status != 0) {
+        error = "pdftoppm failed on " + pdf + ": " + r.Output;
+        return {};
+    }
     // page-1.pgm, page-01.pgm ... : the number after the last "-".
     std::map<int, std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
@@ -81,17 +82,32 @@ inline std::vector<WordProblem> WordsWithoutInk(const std::string& pdf, int reso
     const double scale = resolution / 72.0;
     GreyPage page;
     int loaded = 0;
-    for (const WordBox& w : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const WordBox& w = words[i];
         if (w.Page != loaded) {
             loaded = w.Page;
             if (!files.count(w.Page) || !ReadGreyPage(files[w.Page], page)) {
-                problems.push_back({w.Page, {}, "page picture missing or unreadable"});
-                page = GreyPage{};
+                error = "page " + std::to_string(w.Page) + " of " + pdf +
+                        ": picture missing or unreadable";
+                return {};
             }
         }
-        if (page.Width > 0 && !WordHasInk(page, w, scale))
-            problems.push_back({w.Page, {w}, "has no ink"});
+        inked[i] = WordHasInk(page, w, scale);
     }
+    return inked;
+}
+
+// Every word of the PDF with no ink on its rendered page (a failure to read
+// or render the file is one problem on page 0, naming the reason).
+inline std::vector<WordProblem> WordsWithoutInk(const std::string& pdf, int resolution = 96) {
+    std::string error;
+    std::vector<WordBox> words = PdfWordBoxes(pdf, &error);
+    std::vector<bool> inked;
+    if (error.empty()) inked = WordsInked(pdf, words, error, resolution);
+    if (!error.empty()) return {{0, {}, error}};
+    std::vector<WordProblem> problems;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (!inked[i]) problems.push_back({words[i].Page, {words[i]}, "has no ink"});
     return problems;
 }
 

@@ -2,7 +2,8 @@
 // finds the window by its caption, clicks the export menu button, picks
 // "PDF" with the keyboard, types the file name into the save dialog, and
 // clicks the exit button; the file must be a PDF that qpdf accepts, and
-// repex-host must end with ShowForm2's 0.
+// repex-host must end with ShowForm2's 0. Every step waits for what a person
+// would see, never for a time.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -60,6 +61,8 @@ xdotool key --delay 50 Down Down Down Down Down Down Down Down Down Return
 waitfor '[ $(named "^Save File$") -ge 1 ]'
 dialog=$(xdotool search --onlyvisible --name '^Save File$' | head -1)
 xdotool windowfocus --sync $dialog
+# The pointer out of the way, so no tooltip opens over the dialog.
+xdotool mousemove 1279 899
 import -window root empty-dialog.png 2>/dev/null
 xdotool key ctrl+a
 xdotool type --delay 10 @PDF@
@@ -69,7 +72,29 @@ drawn() {
         [ "$(compare -metric AE empty-dialog.png save-dialog.png null: 2>&1)" -gt 200 ] 2>/dev/null
 }
 if command -v compare >/dev/null; then waitfor drawn; fi
-xdotool key Return
+# GTK may open a pop-up of completions for the typed name (once it has read
+# the folder); a Return while it is open goes to the pop-up, not to Save.
+# So the Return goes only while no pop-up is open, one that opens is closed
+# with Escape (which leaves the name as typed), and the Return goes again
+# while the dialog is still there.
+popup() {
+    for w in $(xdotool search --onlyvisible --class repex-host 2>/dev/null); do
+        [ "$w" = "$win" ] || [ "$w" = "$dialog" ] || return 0
+    done
+    return 1
+}
+saved() { [ -f @PDF@ ] || [ $(named "^Save File$") -eq 0 ]; }
+for attempt in $(seq 20); do
+    saved && break
+    if popup; then
+        xdotool key Escape
+        waitfor '! popup'
+        continue
+    fi
+    xdotool windowfocus --sync $dialog
+    xdotool key Return
+    waitfor 'saved || popup'
+done
 waitfor '[ -f @PDF@ ]'
 # Exit; while the job is still ending the window refuses with a message,
 # which is answered, and exit is clicked again.

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/data/data_set.h"
+#include "engine/data/field_declaration.h"
 #include "engine/data/field_value_parser.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -121,49 +122,6 @@ private:
     int line_ = 1;
 };
 
-bool TypeFromName(std::string_view type, std::string_view subtype, FieldType& out) {
-    struct Entry {
-        std::string_view Name, Subtype;
-        FieldType Type;
-    };
-    static const Entry table[] = {
-        {"string", "FixedChar", FieldType::FixedChar},
-        {"string", "", FieldType::String},
-        {"string.uni", "", FieldType::WideString},
-        {"i1", "", FieldType::Int8},
-        {"i2", "", FieldType::Int16},
-        {"i4", "", FieldType::Int32},
-        {"i8", "", FieldType::Int64},
-        {"ui1", "", FieldType::UInt8},
-        {"ui2", "", FieldType::UInt16},
-        {"ui4", "", FieldType::UInt32},
-        {"r4", "", FieldType::Single},
-        {"r8", "Money", FieldType::Currency},
-        {"r8", "", FieldType::Double},
-        {"fixed", "", FieldType::Bcd},
-        {"fixedFMT", "", FieldType::FmtBcd},
-        {"boolean", "", FieldType::Boolean},
-        {"date", "", FieldType::Date},
-        {"time", "", FieldType::Time},
-        {"dateTime", "", FieldType::DateTime},
-        {"SQLdateTime", "", FieldType::SQLDateTime},
-        {"bin.hex", "Text", FieldType::Memo},
-        {"bin.hex", "Graphics", FieldType::Graphic},
-        {"bin.hex", "Binary", FieldType::Blob},
-        {"bin.hex", "", FieldType::Blob},
-    };
-    for (const Entry& e : table)
-        if (e.Name == type && e.Subtype == subtype) {
-            out = e.Type;
-            return true;
-        }
-    if (type == "bin.hex") { // other blob subtypes (Formatted, Ole ...) are bytes
-        out = FieldType::Blob;
-        return true;
-    }
-    return false;
-}
-
 std::string TrimCopy(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
         s.remove_prefix(1);
@@ -185,27 +143,16 @@ FieldDef ParseHeader(const std::string& cell, bool& typed, int line, const std::
     if (def.Name.empty()) throw InputError(source, line, "a column of the header line has no name");
     typed = colon != std::string::npos;
     if (!typed) return def;
-    std::string type = TrimCopy(text.substr(colon + 1));
-    std::string subtype;
-    if (size_t slash = type.find('/'); slash != std::string::npos) {
-        subtype = type.substr(slash + 1);
-        type.resize(slash);
-    }
-    if (size_t paren = type.find('('); paren != std::string::npos) {
-        size_t close = type.find(')', paren);
-        std::string_view digits = std::string_view(type).substr(paren + 1, close - paren - 1);
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), def.Width);
-        if (close != type.size() - 1 || ec != std::errc() || end != digits.data() + digits.size())
-            throw InputError(source, line,
-                             "the column " + QuotedExcerpt(def.Name) +
-                                 " has a malformed width in " + QuotedExcerpt(cell));
-        type.resize(paren);
-    }
-    if (!TypeFromName(type, subtype, def.Type))
-        throw InputError(
-            source, line,
-            "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
-                QuotedExcerpt(subtype.empty() ? type : type + "/" + subtype, /*maxChars=*/16));
+    const std::string type = TrimCopy(text.substr(colon + 1));
+    const FieldTypeCheck check = ParseFieldType(type, def);
+    if (check.Problem == FieldTypeProblem::MalformedWidth)
+        throw InputError(source, line,
+                         "the column " + QuotedExcerpt(def.Name) + " has a malformed width in " +
+                             QuotedExcerpt(cell));
+    if (check.Problem == FieldTypeProblem::UnknownType)
+        throw InputError(source, line,
+                         "the column " + QuotedExcerpt(def.Name) + " has the unknown type " +
+                             QuotedExcerpt(check.TypeName, /*maxChars=*/16));
     return def;
 }
 

@@ -166,6 +166,7 @@ std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDia
         ++first;
     bool xml = (first < bytes.size() && bytes[first] == '<') || bytes.substr(0, 2) == "\xFF\xFE" ||
                bytes.substr(0, 2) == "\xFE\xFF";
+    const bool json = !xml && first < bytes.size() && (bytes[first] == '[' || bytes[first] == '{');
     const std::string source = InputName(path);
     // A file cut short while mapped reads as zeros past its new end: say
     // that, rather than what the reader made of them.
@@ -173,8 +174,9 @@ std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDia
         return InputError(source, "the data file changed while it was read (it was cut short)");
     };
     try {
-        auto set = xml ? ReadClientDataSet(bytes, source, progress)
-                       : ReadCsvDataSet(bytes, source, csv, progress);
+        auto set = xml    ? ReadClientDataSet(bytes, source, progress)
+                   : json ? ReadJsonDataSet(bytes, source, progress)
+                          : ReadCsvDataSet(bytes, source, csv, progress);
         if (mapped && mapped->Truncated()) throw changed();
         return set;
     } catch (...) {

@@ -136,13 +136,18 @@ std::string DelimiterName(char delimiter);
 using ReadProgress = std::function<void(size_t offset)>;
 
 // Loads a data file, choosing the form by its content: an XML data packet
-// (first non-blank character '<') or CSV with a header line; "-" reads
+// (first non-blank character '<'), JSON ('[' or '{') or CSV with a header
+// line; "-" reads
 // standard input (ReadWholeFile). A regular file is mapped rather than read
 // into memory, so the peak is about what the values take. Throws InputError
 // naming the file, the line and the problem.
 std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {});
 std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source,
                                                  const ReadProgress& progress = {});
+// A JSON data file (json_reader.cpp): an array of records, or an object with
+// "records" and declared "fields".
+std::shared_ptr<const DataSet> ReadJsonDataSet(std::string_view bytes, const std::string& source,
+                                               const ReadProgress& progress = {});
 std::shared_ptr<const DataSet> ReadCsvDataSet(std::string_view bytes, const std::string& source,
                                               const CsvDialect& dialect = {},
                                               const ReadProgress& progress = {});

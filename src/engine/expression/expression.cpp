@@ -10,6 +10,7 @@
 #include "engine/expression/expression_functions.h"
 #include "engine/expression/expression_node.h"
 #include "platform/ascii.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -47,7 +48,7 @@ public:
     std::unique_ptr<ExprNode> Parse() {
         if (tok_.Kind == Tok::End) Fail(0, "the expression is empty");
         auto root = Or();
-        if (tok_.Kind != Tok::End) Fail(tok_.Offset, "unexpected \"" + tok_.Text + "\"");
+        if (tok_.Kind != Tok::End) Fail(tok_.Offset, "unexpected " + QuotedExcerpt(tok_.Text));
         return root;
     }
 
@@ -153,7 +154,7 @@ private:
         while (i + len < text_.size() &&
                (static_cast<unsigned char>(text_[i + len]) & 0xC0) == 0x80)
             ++len;
-        Fail(i, "unexpected \"" + std::string(text_.substr(i, len)) + "\"");
+        Fail(i, "unexpected " + QuotedExcerpt(text_.substr(i, len)));
     }
 
     bool IsWord(const char* word) const {
@@ -304,7 +305,7 @@ private:
                 --depth_;
                 return inner;
             }
-            Fail(at, "unexpected \"" + tok_.Text + "\"");
+            Fail(at, "unexpected " + QuotedExcerpt(tok_.Text));
         case Tok::Name:
             break;
         }

@@ -6,6 +6,7 @@
 #include "engine/generation/band_emitter.h"
 #include "engine/generation/report_expressions.h"
 #include "platform/barcode.h"
+#include "platform/control_characters.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -26,13 +27,8 @@ void CheckBarCodeData(const ComponentTemplate& c, const std::string& data,
     try {
         MeasureBarCode(barCode.Spec(), ScreenPixelsPerInch());
     } catch (const InputError& e) {
-        std::string where = "component \"" + c.Name + "\"";
-        auto b = state.Fields.find(&c);
-        if (b != state.Fields.end() && b->second.Pipeline)
-            where += " (record " + std::to_string(b->second.Pipeline->CurrentRow() + 1) + " of " +
-                     b->second.Pipeline->Source() + ", field " + c.Field + ")";
         throw InputError(state.Template ? state.Template->File : std::string(), c.Line,
-                         where + ": " + e.Problem());
+                         ComponentAndRecord(c, state) + ": " + e.Problem());
     }
 }
 
@@ -42,8 +38,13 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
     return s;
 }
 
-std::string PageCountText(const GenerationState& state) {
-    return state.PageCount > 0 ? std::to_string(state.PageCount) : "?";
+// A page count not known yet (one pass) prints as "?".
+std::string CountText(int count) {
+    return count > 0 ? std::to_string(count) : "?";
+}
+
+std::string PageNumberText(int number, const std::string& fmt) {
+    return fmt.empty() ? std::to_string(number) : FormatFloat(fmt, number);
 }
 
 std::string SystemVariableText(const ComponentTemplate& c, const GenerationState& state,
@@ -52,15 +53,22 @@ std::string SystemVariableText(const ComponentTemplate& c, const GenerationState
     switch (c.Variable) {
     case SystemVariableKind::PageNo:
         type = TppDataType::dtInteger;
-        return fmt.empty() ? std::to_string(state.PageNo) : FormatFloat(fmt, state.PageNo);
+        return PageNumberText(state.PageNo, fmt);
     case SystemVariableKind::PageCount:
         type = TppDataType::dtInteger;
-        if (state.PageCount == 0) return "?";
-        return fmt.empty() ? std::to_string(state.PageCount) : FormatFloat(fmt, state.PageCount);
+        return state.PageCount == 0 ? "?" : PageNumberText(state.PageCount, fmt);
+    case SystemVariableKind::ReportPageNo:
+        type = TppDataType::dtInteger;
+        return PageNumberText(state.AbsolutePageNo, fmt);
+    case SystemVariableKind::ReportPageCount:
+        type = TppDataType::dtInteger;
+        return state.AbsolutePageCount == 0 ? "?" : PageNumberText(state.AbsolutePageCount, fmt);
     case SystemVariableKind::PageNoDesc:
         type = TppDataType::dtString;
-        return Replace(Replace(c.Text, "{page}", std::to_string(state.PageNo)), "{count}",
-                       PageCountText(state));
+        return Replace(Replace(Replace(Replace(c.Text, "{page}", std::to_string(state.PageNo)),
+                                       "{count}", CountText(state.PageCount)),
+                               "{reportPage}", std::to_string(state.AbsolutePageNo)),
+                       "{reportCount}", CountText(state.AbsolutePageCount));
     case SystemVariableKind::PrintDate:
         type = TppDataType::dtDate;
         return FormatDateTime(fmt.empty() ? "yyyy/mm/dd" : fmt, state.PrintTime);
@@ -81,6 +89,27 @@ FieldValue FieldOf(const ComponentTemplate& c, const GenerationState& state, Fie
     return it->second.Pipeline->Value(it->second.FieldIndex);
 }
 
+// The one rule for control characters in report text, counted for the
+// job's warning. Bar-code data keeps them: symbologies encode them (GS1's
+// group separator) and no writer puts the data in a file as text.
+void CountDropped(int64_t dropped, const ComponentTemplate& c, GenerationState& state) {
+    if (dropped == 0) return;
+    if (state.Dropped.Count == 0) state.Dropped.First = ComponentAndRecord(c, state);
+    state.Dropped.Count += dropped;
+}
+
+void NoteRichTextFaults(const RichTextMetrics& text, const ComponentTemplate& c,
+                        GenerationState& state) {
+    const RichTextMetrics::Notes notes = text.Faults();
+    CountDropped(notes.DroppedControls, c, state);
+    if (state.UndefinedRichText.empty() && (notes.UndefinedFont >= 0 || notes.UndefinedColor >= 0))
+        state.UndefinedRichText = UndefinedRichTextWarning(notes, ComponentAndRecord(c, state));
+}
+
+void DropControls(std::string& text, const ComponentTemplate& c, GenerationState& state) {
+    CountDropped(static_cast<int64_t>(DropControlCharacters(text)), c, state);
+}
+
 void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState& state) {
     const TextStyle& s = c.Style;
     TextMeasurer& m = *state.Measurer;
@@ -90,7 +119,8 @@ void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState&
     if (p.Wrapped) {
         p.Lines = WrapText(m, s.Font, p.Text, p.Width, s.WordWrap);
         if (c.Stretch) {
-            p.Height = std::max<int>(static_cast<int>(p.Lines.size()) * p.LineHeight, c.Height);
+            p.Height =
+                std::max<int64_t>(static_cast<int64_t>(p.Lines.size()) * p.LineHeight, c.Height);
             p.Splittable = true;
         }
     } else if (s.AutoSize) {
@@ -100,7 +130,7 @@ void LayOutText(PlacedComponent& p, const ComponentTemplate& c, GenerationState&
         else if (s.Alignment == TTextAlignment::taCentered)
             p.Left += p.Width / 2 - w / 2;
         p.Width = w;
-        p.Height = std::max(p.Height, p.LineHeight);
+        p.Height = std::max<int64_t>(p.Height, p.LineHeight);
     }
 }
 
@@ -119,11 +149,12 @@ void LayOutRichText(PlacedComponent& p, const ComponentTemplate& c, GenerationSt
         p.RichText =
             LoadRichTextMetrics(*p.Rtf, pl.Source() + ": field " + c.Field + " of record " +
                                             std::to_string(pl.CurrentRow() + 1));
+        NoteRichTextFaults(*p.RichText, c, state);
     }
     p.StartChar = 0;
     p.EndChar = p.RichText->CharCount();
     if (c.Stretch) {
-        p.Height = std::max(p.RichText->Height(0, p.EndChar, p.Width), c.Height);
+        p.Height = std::max<int64_t>(p.RichText->Height(0, p.EndChar, p.Width), c.Height);
         p.Splittable = true;
     }
 }
@@ -136,6 +167,18 @@ const ComponentExpressions* ExpressionsOf(const ComponentTemplate& c,
 }
 
 } // namespace
+
+std::string ComponentAndRecord(const ComponentTemplate& c, const GenerationState& state,
+                               const DataPipeline* record) {
+    std::string where = "component \"" + c.Name + "\"";
+    auto b = state.Fields.find(&c);
+    const bool field = b != state.Fields.end() && b->second.Pipeline && !c.Field.empty();
+    if (field) record = b->second.Pipeline;
+    if (record && record->CurrentRow() >= 0)
+        where += " (record " + std::to_string(record->CurrentRow() + 1) + " of " +
+                 record->Source() + (field ? ", field " + c.Field : std::string()) + ")";
+    return where;
+}
 
 std::string ComponentText(const ComponentTemplate& c, GenerationState& state, TppDataType& dataType,
                           std::optional<TColor>* formatColor) {
@@ -191,7 +234,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
     band.KeepTogether = keepTogether;
     band.Height = designHeight;
     struct Growth {
-        int DesignBottom, Grow;
+        int64_t DesignBottom, Grow;
     };
     std::vector<Growth> growths;
     for (const ComponentTemplate* c : components) {
@@ -216,6 +259,7 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
                 if (s.Color) p.Background = s.Color;
                 if (s.FontStyle) p.FontStyle = s.FontStyle;
             }
+            DropControls(p.Text, *c, state);
             LayOutText(p, *c, state);
         } else if (c->Kind == ComponentKind::RichText || c->Kind == ComponentKind::DBRichText) {
             LayOutRichText(p, *c, state);
@@ -250,21 +294,21 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
             auto n = NumberOf(v);
             p.Checked = n && *n != 0;
         }
-        int grow = p.Height - c->Height;
+        int64_t grow = p.Height - c->Height;
         if (grow > 0) growths.push_back({p.Top + c->Height, grow});
         band.Items.push_back(std::move(p));
     }
     // What lies below a component that grew moves down with it.
-    int bandGrow = 0;
+    int64_t bandGrow = 0;
     for (PlacedComponent& p : band.Items) {
-        int shift = 0;
+        int64_t shift = 0;
         for (const Growth& g : growths)
             if (p.Top >= g.DesignBottom) shift = std::max(shift, g.Grow);
-        int designBottom = p.Top + p.Template->Height;
+        int64_t designBottom = p.Top + p.Template->Height;
         p.Top += shift;
-        bandGrow = std::max(bandGrow, p.Top + p.Height - std::max(designBottom, 0));
+        bandGrow = std::max(bandGrow, p.Top + p.Height - std::max<int64_t>(designBottom, 0));
     }
-    band.Height = designHeight + std::max(bandGrow, 0);
+    band.Height = designHeight + std::max<int64_t>(bandGrow, 0);
     return band;
 }
 

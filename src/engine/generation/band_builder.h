@@ -18,6 +18,12 @@ namespace repex {
 BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, int offsetTop,
                        int designHeight, bool keepTogether, GenerationState& state);
 
+// How a message names a component and what it prints now: `component
+// "Memo1" (record 3 of data.csv, field NOTES)`. The record is that of the
+// component's field, else of `record` (the band's pipeline) when given.
+std::string ComponentAndRecord(const ComponentTemplate& c, const GenerationState& state,
+                               const DataPipeline* record = nullptr);
+
 // The text a text component prints now, its data type, and the colour its
 // display format's section names (when asked).
 std::string ComponentText(const ComponentTemplate& c, GenerationState& state, TppDataType& dataType,

@@ -1,5 +1,8 @@
 #include "engine/generation/band_emitter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace repex {
 
 namespace {
@@ -8,12 +11,18 @@ namespace {
 constexpr const char* kCheckedBox = "\xC3\xBE";   // U+00FE
 constexpr const char* kUncheckedBox = "\xC2\xA8"; // U+00A8
 
+// A piece the page layout placed lies on its page, so it fits 32 bits again.
+int OnPage(int64_t microns) {
+    return static_cast<int>(std::clamp<int64_t>(microns, INT32_MIN, INT32_MAX));
+}
+
 void Box(TppDrawCommand& d, const PlacedComponent& p, int left, int top) {
     d.Left = left + p.Left;
-    d.Top = top + p.Top;
+    d.Top = OnPage(top + p.Top);
     d.Width = p.Width;
-    d.Height = p.Height;
+    d.Height = OnPage(p.Height);
     d.DataType = p.DataType;
+    d.Component = p.Template->Name;
 }
 
 void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {

@@ -4,6 +4,7 @@
 // turns it into draw commands.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,11 @@ namespace repex {
 
 struct PlacedComponent {
     const ComponentTemplate* Template = nullptr;
-    int Left = 0, Top = 0, Width = 0, Height = 0;
+    // Top and height in 64 bits: a stretching memo or rich text of many
+    // thousand pages is taller than 32 bits of micrometres hold (2 km); the
+    // pieces a page break cuts fit a page again.
+    int Left = 0, Width = 0;
+    int64_t Top = 0, Height = 0;
     TppDataType DataType = TppDataType::dtNotKnown;
     // Text components: the whole text, and its lines for memos and wrapped
     // text; LineHeight includes the leading.
@@ -45,7 +50,7 @@ struct PlacedComponent {
 };
 
 struct BandInstance {
-    int Height = 0;
+    int64_t Height = 0;
     bool KeepTogether = false;
     std::vector<PlacedComponent> Items;
     // Flows across a page break: holds a stretching memo or rich text and

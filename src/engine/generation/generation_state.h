@@ -55,6 +55,19 @@ struct GenerationState {
     bool Holds(const BandTemplate& band) const;
     DateTimeValue PrintTime;
     bool FinalPass = true;
+    // The files the document carries (attachments, the e-invoice XML),
+    // handed over with its first page.
+    TppDocumentFiles DocumentFiles;
+
+    // Control characters dropped from this pass's text (platform/
+    // control_characters.h), and where the first was, for the job's warning.
+    struct DroppedControls {
+        int64_t Count = 0;
+        std::string First; // `component "Name1" (record 2 of data.csv)`
+    } Dropped;
+    // The warning for the first rich text of this pass that names a font
+    // or colour its tables lack; empty while none did.
+    std::string UndefinedRichText;
 };
 
 } // namespace repex

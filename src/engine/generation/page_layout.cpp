@@ -1,9 +1,11 @@
 #include "engine/generation/page_layout.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/generation/band_builder.h"
 #include "engine/generation/band_emitter.h"
+#include "platform/errors.h"
 
 namespace repex {
 
@@ -15,10 +17,22 @@ void MarkPageBand(TppPage& page, int first, TppPageBand band) {
         page.DrawCommand(i).PageBand = band;
 }
 
+// Below a page header `height` high, at most at the page's bottom: a header
+// that stretches past the page then fails as a page with no body.
+int Below(int y, int64_t height, int bottom) {
+    return static_cast<int>(std::min<int64_t>(y + height, bottom));
+}
+
 } // namespace
 
-PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept)
-    : state_(state), main_(main), accept_(std::move(accept)) {}
+PageLayout::PageLayout(GenerationState& state, const ReportSection& main, Accept accept,
+                       std::vector<DataPipeline*> records)
+    : state_(state), main_(main), accept_(std::move(accept)), printed_(std::move(records)) {}
+
+void PageLayout::Emit(const BandInstance& band, int x) {
+    EmitBand(*page_, band, x, y_);
+    printed_.Printed();
+}
 
 BandInstance PageLayout::BuildFixed(const BandTemplate& band) {
     std::vector<const ComponentTemplate*> items;
@@ -51,6 +65,8 @@ void PageLayout::StartPage() {
                            : 0;
     runPages_[state_.Run] = state_.PageNo;
     page_->Final = state_.FinalPass;
+    if (page_->AbsolutePageNo == 1) page_->DocumentFiles = state_.DocumentFiles;
+    printed_.Clear();
     state_.Calcs.ResetPage();
     y_ = t.PageDef.mmMarginTop;
     int footer = main_.PageFooter.Present ? main_.PageFooter.Height : 0;
@@ -60,14 +76,37 @@ void PageLayout::StartPage() {
         const int first = page_->DrawCommandCount();
         EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
         MarkPageBand(*page_, first, TppPageBand::Header);
-        y_ += header.Height;
+        y_ = Below(y_, header.Height, bottom_);
     }
     if (ContinuedHeaders)
         for (auto& [band, left] : ContinuedHeaders()) {
             EmitBand(*page_, band, t.PageDef.mmMarginLeft + left, y_);
-            y_ += band.Height;
+            y_ = Below(y_, band.Height, bottom_);
         }
     bodyTop_ = y_;
+    if (bodyTop_ >= bottom_)
+        throw InputError(t.File, main_.PageHeader.Present ? main_.PageHeader.Line : main_.Line,
+                         "the page header, the headers printed again and the page footer leave "
+                         "no room for the body on a page of " +
+                             std::to_string(t.PageDef.mmHeight / 1000) + " mm");
+}
+
+void PageLayout::FailToFit(const BandInstance& band, const DataPipeline* record,
+                           const std::string& what) const {
+    // The component that reaches lowest is the one that does not fit.
+    const PlacedComponent* culprit = nullptr;
+    for (const PlacedComponent& p : band.Items)
+        if (!culprit || p.Top + p.Height > culprit->Top + culprit->Height) culprit = &p;
+    auto mm = [](int64_t microns) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f mm", static_cast<double>(microns) / 1000);
+        return std::string(text);
+    };
+    const std::string size = "its band is " + mm(band.Height) + " high and " + what +
+                             " (the body of a page holds " + mm(BodyHeight()) + ")";
+    if (!culprit) throw InputError(state_.Template->File, size);
+    throw InputError(state_.Template->File, culprit->Template->Line,
+                     ComponentAndRecord(*culprit->Template, state_, record) + ": " + size);
 }
 
 void PageLayout::RestartNumbering() {
@@ -87,6 +126,8 @@ void PageLayout::RestartNumbering() {
 
 void PageLayout::FinishPage(bool last) {
     const ReportTemplate& t = *state_.Template;
+    // The footer shows the page's last record, not the one that opens the next.
+    PrintedRecords::Scope lastRecord(printed_);
     if (main_.PageFooter.Present && state_.Holds(main_.PageFooter)) {
         BandInstance footer = BuildFixed(main_.PageFooter);
         const int first = page_->DrawCommandCount();
@@ -114,6 +155,14 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
     rest.KeepTogether = band.KeepTogether;
     std::vector<PlacedComponent> here;
     bool anyHere = false;
+    // A piece cut at the break may leave part of a line's room unused above
+    // the cut. What lies below that text moves up by the cut less that room,
+    // so it stays below the text's end on every page the text flows over.
+    struct Gap {
+        int64_t Bottom, Unused; // the text's bottom in the band; room left above the cut
+    };
+    std::vector<Gap> gaps;
+    std::vector<std::pair<size_t, int64_t>> moved; // in rest.Items; the top in the band
     for (PlacedComponent& p : band.Items) {
         if (p.Top + p.Height <= cut) {
             here.push_back(std::move(p));
@@ -122,11 +171,12 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
         }
         if (p.Top >= cut || !p.Splittable) {
             // Below the cut, or not to be cut: all of it on the next page.
-            p.Top = std::max(p.Top - cut, 0);
+            moved.emplace_back(rest.Items.size(), p.Top);
             rest.Items.push_back(std::move(p));
             continue;
         }
-        int room = cut - p.Top;
+        const int room = static_cast<int>(cut - p.Top); // 0 < room <= cut
+        const int64_t bottom = p.Top + p.Height, height = p.Height;
         PlacedComponent tail = p;
         if (p.RichText) {
             int end = p.RichText->Fit(p.StartChar, p.Width, room);
@@ -139,6 +189,7 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
             p.Height = room;
             tail.StartChar = end;
             tail.Height = p.RichText->Height(end, tail.EndChar, p.Width);
+            gaps.push_back({bottom, std::clamp<int64_t>(room - (height - tail.Height), 0, room)});
         } else {
             int fit = p.LineHeight > 0 ? room / p.LineHeight : 0;
             if (fit <= 0) {
@@ -150,7 +201,8 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
             p.Cut = tail.Cut = true;
             p.Height = fit * p.LineHeight;
             tail.Lines.erase(tail.Lines.begin(), tail.Lines.begin() + fit);
-            tail.Height = static_cast<int>(tail.Lines.size()) * p.LineHeight;
+            tail.Height = static_cast<int64_t>(tail.Lines.size()) * p.LineHeight;
+            gaps.push_back({bottom, room - p.Height});
         }
         tail.Top = 0;
         if (tail.Height > 0 &&
@@ -158,6 +210,12 @@ bool PageLayout::Split(BandInstance& band, int cut, BandInstance& rest) {
             rest.Items.push_back(std::move(tail));
         here.push_back(std::move(p));
         anyHere = true;
+    }
+    for (const auto& [i, top] : moved) {
+        int64_t unused = 0;
+        for (const Gap& g : gaps)
+            if (top >= g.Bottom) unused = std::max(unused, g.Unused);
+        rest.Items[i].Top = std::max<int64_t>(top - cut + unused, 0);
     }
     band.Items = std::move(here);
     band.Height = cut;
@@ -185,15 +243,15 @@ void PageLayout::Place(const std::function<BandInstance()>& build, int left,
     bool printedAny = false; // once part of the band is out, the count stays
     for (int guard = 0; guard < 100000; ++guard) {
         if (band.Height <= Remaining()) {
-            EmitBand(*page_, band, x, y_);
-            y_ += band.Height;
+            Emit(band, x);
+            y_ += static_cast<int>(band.Height); // no more than Remaining()
             return;
         }
         // A band kept together flows only when even an empty page is too short.
         if (band.Splittable() || (AtBodyTop() && band.HasFlowingItems())) {
             BandInstance rest;
             if (Split(band, Remaining(), rest)) {
-                EmitBand(*page_, band, x, y_);
+                Emit(band, x);
                 y_ = bottom_;
                 if (rest.Items.empty()) return;
                 printedAny = true;
@@ -201,17 +259,10 @@ void PageLayout::Place(const std::function<BandInstance()>& build, int left,
                 band = std::move(rest);
                 continue;
             }
-            if (AtBodyTop()) {
-                // Nothing fits even an empty page: print what is there.
-                EmitBand(*page_, rest, x, y_);
-                y_ = bottom_;
-                return;
-            }
+            // Not one line fits even an empty page.
+            if (AtBodyTop()) FailToFit(rest, record, "cannot be cut to fit an empty page");
         } else if (AtBodyTop()) {
-            // Taller than a whole page and not to be cut: it overflows here.
-            EmitBand(*page_, band, x, y_);
-            y_ = std::min(y_ + band.Height, bottom_);
-            return;
+            FailToFit(band, record, "does not fit an empty page, and nothing in it flows");
         }
         // The band moves whole to the next page: this page's footer must not
         // count its record.

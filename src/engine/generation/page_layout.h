@@ -10,13 +10,16 @@
 #include "device/page.h"
 #include "engine/generation/band_instance.h"
 #include "engine/generation/generation_state.h"
+#include "engine/generation/printed_records.h"
 
 namespace repex {
 
 class PageLayout {
 public:
     using Accept = std::function<void(TppPage&)>;
-    PageLayout(GenerationState& state, const ReportSection& main, Accept accept);
+    // `records`: the pipelines the page footer follows (see PrintedRecords).
+    PageLayout(GenerationState& state, const ReportSection& main, Accept accept,
+               std::vector<DataPipeline*> records = {});
 
     void Begin();  // the first page, with its header
     void Finish(); // the last page's footer; the page goes out flagged LastPage
@@ -45,8 +48,13 @@ public:
 
 private:
     void StartPage();
+    void Emit(const BandInstance& band, int x);
     void FinishPage(bool last);
     BandInstance BuildFixed(const BandTemplate& band);
+    // A band that no page can hold: throws InputError naming the template
+    // line of the component that reaches lowest, and its record.
+    [[noreturn]] void FailToFit(const BandInstance& band, const DataPipeline* record,
+                                const std::string& what) const;
     // Cuts band at `cut`: what fits stays in band, the rest goes to rest.
     // False when nothing of the band fits above the cut.
     bool Split(BandInstance& band, int cut, BandInstance& rest);
@@ -58,6 +66,7 @@ private:
     int y_ = 0, bodyTop_ = 0, bottom_ = 0;
     int pagesDone_ = 0;
     std::vector<int> runPages_;
+    PrintedRecords printed_;
 };
 
 } // namespace repex

@@ -2,6 +2,7 @@
 
 #include "engine/generation/generation_state.h"
 #include "platform/ascii.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -61,6 +62,10 @@ public:
             return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::PageNo})};
         if (EqualsIgnoringCase(n, "pageCount"))
             return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::PageCount})};
+        if (EqualsIgnoringCase(n, "reportPageNo"))
+            return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::ReportPageNo})};
+        if (EqualsIgnoringCase(n, "reportPageCount"))
+            return ExprSymbol{ExprType::Number, owner_.SlotFor({Slot::Kind::ReportPageCount})};
         if (EqualsIgnoringCase(n, "printDate"))
             return ExprSymbol{ExprType::Date, owner_.SlotFor({Slot::Kind::PrintDate})};
         return std::nullopt;
@@ -87,6 +92,11 @@ public:
         case Slot::Kind::PageCount:
             if (st.PageCount == 0) return std::monostate{};
             return static_cast<double>(st.PageCount);
+        case Slot::Kind::ReportPageNo:
+            return static_cast<double>(st.AbsolutePageNo);
+        case Slot::Kind::ReportPageCount:
+            if (st.AbsolutePageCount == 0) return std::monostate{};
+            return static_cast<double>(st.AbsolutePageCount);
         case Slot::Kind::PrintDate:
             return st.PrintTime;
         }
@@ -125,7 +135,8 @@ const Expression* ReportExpressions::Compile(const std::string& text, DataPipeli
     try {
         compiled_.push_back(std::make_unique<Expression>(Expression::Compile(text, names)));
     } catch (const ExpressionError& e) {
-        throw InputError(report_.File, line, what + " \"" + text + "\": " + e.what());
+        throw InputError(report_.File, line,
+                         what + " " + QuotedExcerpt(text, 60) + ": " + e.what());
     }
     pipelineOf_[compiled_.back().get()] = &pipeline;
     return compiled_.back().get();
@@ -142,7 +153,7 @@ ExprValue ReportExpressions::Evaluate(const Expression& e, int line,
             record = " (record " + std::to_string(it->second->CurrentRow() + 1) + " of " +
                      it->second->Source() + ")";
         throw InputError(report_.File, line,
-                         what + " \"" + e.Text() + "\"" + record + ": " + err.what());
+                         what + " " + QuotedExcerpt(e.Text(), 60) + record + ": " + err.what());
     }
 }
 

@@ -40,7 +40,15 @@ private:
     class Names;
     class Values;
     struct Slot {
-        enum class Kind : uint8_t { Field, Calc, PageNo, PageCount, PrintDate } What;
+        enum class Kind : uint8_t {
+            Field,
+            Calc,
+            PageNo,
+            PageCount,
+            ReportPageNo,
+            ReportPageCount,
+            PrintDate
+        } What;
         DataPipeline* Pipeline = nullptr;
         int FieldIndex = -1;
         FieldType Type = FieldType::String;

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "engine/data/display_format.h"
 #include "engine/data/field_value_parser.h"
@@ -13,7 +16,9 @@
 #include "engine/template/template_element.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
+#include "platform/quoted_excerpt.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -67,6 +72,29 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
     }
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();
+    LoadAttachments();
+}
+
+// The template's attachments, read now: a file that is missing fails the
+// job before a page is made.
+void ReportGenerator::LoadAttachments() {
+    const std::filesystem::path folder = std::filesystem::path(report_.File).parent_path();
+    for (const TemplateAttachment& a : report_.Attachments) {
+        const std::filesystem::path path = folder / a.File;
+        auto file = std::make_shared<TppDocumentFile>();
+        try {
+            file->Data = ReadWholeFile(path.string(), "the attachment");
+        } catch (const InputError& e) {
+            throw InputError(report_.File, a.Line, e.what());
+        }
+        file->Name = path.filename().string();
+        file->MimeType = MimeTypeForName(file->Name);
+        file->Relationship = a.Relationship;
+        file->Description = a.Description;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) localtime_r(&st.st_mtime, &file->Modified);
+        state_.DocumentFiles.push_back(std::move(file));
+    }
 }
 
 DataPipeline& ReportGenerator::NestedPipeline(const std::string& name, int line) {
@@ -126,12 +154,12 @@ void ReportGenerator::SortPipeline(const ReportSection& section, DataPipeline& p
     for (const SortKey& k : section.Sort) {
         if (!pipeline.OffersField(k.Field))
             throw InputError(report_.File, section.Line,
-                             "sort: the pipeline " + pipeline.UserName() + " has no field \"" +
-                                 k.Field + "\"");
+                             "sort: the pipeline " + pipeline.UserName() + " has no field " +
+                                 QuotedExcerpt(k.Field));
         int index = pipeline.FieldIndex(k.Field);
         if (pipeline.Active() && index < 0)
-            throw InputError(pipeline.Source(), "the data has no field \"" + k.Field +
-                                                    "\", which the template sorts on (" +
+            throw InputError(pipeline.Source(), "the data has no field " + QuotedExcerpt(k.Field) +
+                                                    ", which the template sorts on (" +
                                                     report_.File + ":" +
                                                     std::to_string(section.Line) + ")");
         if (index >= 0) keys.emplace_back(index, k.Descending);
@@ -155,6 +183,10 @@ void ReportGenerator::WarnIfGroupReturns(const ReportSection& section, DataPipel
         pipeline.Source() + ": the data is not in " + g.Field +
         " order, so the group prints in pieces (sort=\"" + g.Field + "\" on the " +
         (section.Line == report_.Main.Line ? "<report>" : "<subReport>") + " puts it in order)";
+    Warn(message);
+}
+
+void ReportGenerator::Warn(const std::string& message) const {
     if (options_.Warn)
         options_.Warn(message);
     else
@@ -183,12 +215,12 @@ void ReportGenerator::BindSection(const ReportSection& section, DataPipeline& pi
         DataPipeline& gp = g.Pipeline.empty() ? pipeline : PipelineNamed(g.Pipeline, g.Line);
         if (!gp.OffersField(g.Field))
             throw InputError(report_.File, g.Line,
-                             "<group>: the pipeline " + gp.UserName() + " has no field \"" +
-                                 g.Field + "\"");
+                             "<group>: the pipeline " + gp.UserName() + " has no field " +
+                                 QuotedExcerpt(g.Field));
         int index = gp.FieldIndex(g.Field);
         if (gp.Active() && index < 0)
-            throw InputError(gp.Source(), "the data has no field \"" + g.Field +
-                                              "\", which the template groups on (" + report_.File +
+            throw InputError(gp.Source(), "the data has no field " + QuotedExcerpt(g.Field) +
+                                              ", which the template groups on (" + report_.File +
                                               ":" + std::to_string(g.Line) + ")");
         groupFields_[&g] = {&gp, index,
                             index >= 0 ? gp.Data()->Fields()[index].Type : FieldType::String};
@@ -216,8 +248,12 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
         return;
     }
     if (c.Kind == ComponentKind::RichText) {
-        state_.RichTexts[&c] =
+        auto& text = state_.RichTexts[&c] =
             LoadRichTextMetrics(c.Text, report_.File + ":" + std::to_string(c.Line));
+        const RichTextMetrics::Notes notes = text->Faults();
+        if (notes.UndefinedFont >= 0 || notes.UndefinedColor >= 0)
+            Warn(report_.File + ":" + std::to_string(c.Line) + ": " +
+                 UndefinedRichTextWarning(notes, "component \"" + c.Name + "\""));
         return;
     }
     if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group) {
@@ -240,12 +276,12 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
     FieldBinding binding{&pipeline, -1, FieldType::String};
     if (!c.Field.empty()) {
         if (!pipeline.OffersField(c.Field))
-            fail("the pipeline " + pipeline.UserName() + " has no field \"" + c.Field + "\"");
+            fail("the pipeline " + pipeline.UserName() + " has no field " + QuotedExcerpt(c.Field));
         binding.FieldIndex = pipeline.FieldIndex(c.Field);
         if (pipeline.Active() && binding.FieldIndex < 0)
-            throw InputError(pipeline.Source(), "the data has no field \"" + c.Field +
-                                                    "\", which the template's component \"" +
-                                                    c.Name + "\" prints (" + report_.File + ":" +
+            throw InputError(pipeline.Source(), "the data has no field " + QuotedExcerpt(c.Field) +
+                                                    ", which the template's component \"" + c.Name +
+                                                    "\" prints (" + report_.File + ":" +
                                                     std::to_string(c.Line) + ")");
         if (binding.FieldIndex >= 0)
             binding.Type = pipeline.Data()->Fields()[binding.FieldIndex].Type;
@@ -308,15 +344,27 @@ void ReportGenerator::Generate(const std::function<void(TppPage&)>& accept) {
         state_.RunPageCounts = runPageCounts_;
     }
     RunPass(accept, /*final=*/true);
+    if (const auto& d = state_.Dropped; d.Count > 0)
+        Warn(std::to_string(d.Count) + " control character" + (d.Count == 1 ? "" : "s") +
+             " (below U+0020, other than tab, CR and LF) left out of the report's text, the " +
+             "first in " + d.First);
+    if (!state_.UndefinedRichText.empty()) Warn(state_.UndefinedRichText);
 }
 
 void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool final) {
     state_.FinalPass = final;
+    state_.Dropped = {};
+    state_.UndefinedRichText.clear();
     state_.Calcs.ResetAll();
     // A pipeline the report does not run through shows its first record.
     for (const auto& p : pipelines_.All())
         p->SetCurrentRow(!p->Master() && !p->Rows().empty() ? p->Rows().front() : -1);
-    PageLayout layout(state_, report_.Main, accept);
+    std::vector<DataPipeline*> records;
+    for (const auto& p : pipelines_.All())
+        records.push_back(p.get());
+    for (const auto& p : nested_)
+        records.push_back(p.get());
+    PageLayout layout(state_, report_.Main, accept, std::move(records));
     layout_ = &layout;
     open_.clear();
     seen_.clear();
@@ -387,7 +435,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
                 layout_->NewPage();
             if (group.KeepTogether && !layout_->AtBodyTop()) {
-                int height = MeasureGroup(section, pipeline, g, rows, i);
+                int64_t height = MeasureGroup(section, pipeline, g, rows, i);
                 if (height > layout_->Remaining() && height <= layout_->BodyHeight())
                     layout_->NewPage();
             }
@@ -435,7 +483,7 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
     }
 }
 
-int ReportGenerator::BandHeight(const BandTemplate& band) {
+int64_t ReportGenerator::BandHeight(const BandTemplate& band) {
     if (!band.Present) return 0;
     std::vector<const ComponentTemplate*> items;
     for (const ComponentTemplate& c : band.Components)
@@ -443,10 +491,10 @@ int ReportGenerator::BandHeight(const BandTemplate& band) {
     return BuildBand(items, 0, band.Height, band.KeepTogether, state_).Height;
 }
 
-int ReportGenerator::MeasureDetail(const ReportSection& section) {
+int64_t ReportGenerator::MeasureDetail(const ReportSection& section) {
     const BandTemplate& band = section.Detail;
     if (!band.Present) return 0;
-    int height = 0;
+    int64_t height = 0;
     for (const Segment& s : segments_.at(&band)) {
         if (s.SubReport) {
             if (!s.SubReport->Visible) continue;
@@ -461,24 +509,24 @@ int ReportGenerator::MeasureDetail(const ReportSection& section) {
     return height;
 }
 
-int ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
+int64_t ReportGenerator::MeasureSection(const ReportSection& section, DataPipeline& pipeline) {
     const std::vector<int> rows = pipeline.Rows();
     if (rows.empty()) return 0;
-    int height = BandHeight(section.Title);
+    int64_t height = BandHeight(section.Title);
     for (int row : rows) {
         pipeline.SetCurrentRow(row);
         height += MeasureDetail(section);
     }
-    int groupBands = 0;
+    int64_t groupBands = 0;
     for (const GroupTemplate& g : section.Groups)
         groupBands += BandHeight(g.Header) + BandHeight(g.Footer);
     return height + groupBands + BandHeight(section.Summary);
 }
 
-int ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
-                                  size_t level, const std::vector<int>& rows, size_t start) {
+int64_t ReportGenerator::MeasureGroup(const ReportSection& section, DataPipeline& pipeline,
+                                      size_t level, const std::vector<int>& rows, size_t start) {
     int saved = pipeline.CurrentRow();
-    int height = 0;
+    int64_t height = 0;
     for (size_t g = level; g < section.Groups.size(); ++g)
         height += BandHeight(section.Groups[g].Header);
     for (size_t i = start; i < rows.size(); ++i) {

@@ -60,7 +60,10 @@ private:
 
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
     void CompileExpressions();
+    void LoadAttachments();
     void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
+    // To GeneratorOptions::Warn, else standard error.
+    void Warn(const std::string& message) const;
     void WarnIfGroupReturns(const ReportSection& section, DataPipeline& pipeline, size_t group,
                             int row);
     void BindBand(const BandTemplate& band, const ReportSection& section, DataPipeline& pipeline);
@@ -77,11 +80,12 @@ private:
     void PlaceBand(const BandTemplate& band, int left);
     int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
 
-    int MeasureSection(const ReportSection& section, DataPipeline& pipeline);
-    int MeasureDetail(const ReportSection& section);
-    int MeasureGroup(const ReportSection& section, DataPipeline& pipeline, size_t level,
-                     const std::vector<int>& rows, size_t start);
-    int BandHeight(const BandTemplate& band);
+    // Heights in 64 bits: they add up whole groups and sub-reports.
+    int64_t MeasureSection(const ReportSection& section, DataPipeline& pipeline);
+    int64_t MeasureDetail(const ReportSection& section);
+    int64_t MeasureGroup(const ReportSection& section, DataPipeline& pipeline, size_t level,
+                         const std::vector<int>& rows, size_t start);
+    int64_t BandHeight(const BandTemplate& band);
 
     const ReportTemplate& report_;
     PipelineSet& pipelines_;

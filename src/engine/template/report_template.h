@@ -12,6 +12,7 @@
 
 #include "device/draw_command.h"
 #include "device/page.h"
+#include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
 #include "platform/font.h"
@@ -61,7 +62,10 @@ enum class SystemVariableKind : uint8_t {
     PageNoDesc,
     PrintDate,
     PrintTime,
-    PrintDateTime
+    PrintDateTime,
+    // The whole run's page number and count, beside a group's own numbering.
+    ReportPageNo,
+    ReportPageCount
 };
 enum class CalcFunction : uint8_t { Sum, Count, Average, Minimum, Maximum };
 enum class CalcReset : uint8_t { Report, Page, Group };
@@ -216,6 +220,14 @@ struct ReportSection {
     std::vector<GroupTemplate> Groups;
 };
 
+// A file the document carries (<attachment>): embedded in a PDF/A-3b.
+struct TemplateAttachment {
+    std::string File; // as written; relative to the template's folder
+    std::string Relationship = "Unspecified";
+    std::string Description;
+    int Line = 0;
+};
+
 struct ReportTemplate {
     std::string File;
     std::string DocumentName = "Report";
@@ -230,6 +242,11 @@ struct ReportTemplate {
     // <report>.
     TemplateSource ReportSource, PageSource;
     std::vector<std::string> DocumentComments;
+    std::vector<TemplateAttachment> Attachments;
+    FacturXMapping FacturX;
+    // <attachment> and <facturX> as the file wrote them, in order, for the
+    // template writer (the designer does not edit them).
+    std::vector<std::string> DocumentElements;
 };
 
 // Loads a template file; throws InputError naming the file and the line for

@@ -9,13 +9,6 @@
 
 namespace repex {
 
-std::string ResolveRelativeTo(const std::string& baseFile, const std::string& path) {
-    if (path.empty()) return {};
-    std::filesystem::path p(path);
-    if (p.is_absolute()) return path;
-    return (std::filesystem::path(baseFile).parent_path() / p).lexically_normal().string();
-}
-
 namespace {
 
 // A code page number under the key, or `fallback` when the key is absent.
@@ -46,10 +39,12 @@ RptTempConfig ReadRptTempConfig(const std::string& iniPath) {
     c.Path = ini.ReadString(section, "path");
     c.CodePage = ReadCodePage(ini, iniPath, "CodePage", c.CodePage);
     c.OemCodePage = ReadCodePage(ini, iniPath, "OemCodePage", c.OemCodePage);
-    c.MasterFile = ResolveRelativeTo(iniPath, c.TempFile);
-    c.AuxFile = ResolveRelativeTo(iniPath, c.TempFile2);
-    c.DetailFile = ResolveRelativeTo(iniPath, c.TempFile1);
-    c.TemplateFile = ResolveRelativeTo(iniPath, c.Path);
+    // Confined to the input root when one is set: the file may come from
+    // someone else too.
+    c.MasterFile = ResolveNamedFile(iniPath, c.TempFile, "tempfile");
+    c.AuxFile = ResolveNamedFile(iniPath, c.TempFile2, "tempfile2");
+    c.DetailFile = ResolveNamedFile(iniPath, c.TempFile1, "tempfile1");
+    c.TemplateFile = ResolveNamedFile(iniPath, c.Path, "path");
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/report_data_sources.h"
+#include "engine/template/input_root.h"
 
 namespace repex {
 
@@ -28,8 +29,5 @@ RptTempConfig ReadRptTempConfig(const std::string& iniPath);
 
 // The data files the configuration names, with the host's declared fields.
 DataSourceFiles DataSourcesOf(const RptTempConfig& config);
-
-// A path relative to the directory of `baseFile`; absolute paths stay.
-std::string ResolveRelativeTo(const std::string& baseFile, const std::string& path);
 
 } // namespace repex

@@ -3,12 +3,14 @@
 // loader does not know is an error with the file and line.
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include <pugixml.hpp>
 
 #include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
 #include "engine/expression/expression.h"
+#include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
@@ -64,6 +66,11 @@ public:
                 if (pageSeen) Element(child).Fail("the page setup is given twice");
                 pageSeen = true;
                 ReadPage(child, t);
+            } else if (std::strcmp(child.name(), "attachment") == 0) {
+                ReadAttachment(child, t);
+            } else if (std::strcmp(child.name(), "facturX") == 0) {
+                if (t.FacturX.Present) Element(child).Fail("the Factur-X mapping is given twice");
+                ReadFacturX(child, t);
             } else {
                 ReadSectionChild(child, t.Main, true, 0);
             }
@@ -96,7 +103,7 @@ private:
         try {
             Expression::Compile(text, anyName);
         } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " \"" + text + "\": " + fault.what());
+            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
         }
         return text;
     }
@@ -126,6 +133,107 @@ private:
             if (p.type() == pugi::node_comment) comments.insert(comments.begin(), p.value());
         src.Comments = std::move(comments);
         return src;
+    }
+
+    static std::string ElementXml(pugi::xml_node node) {
+        std::ostringstream out;
+        node.print(out, "  ", pugi::format_raw);
+        return out.str();
+    }
+
+    void ReadAttachment(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplateAttachment a;
+        a.Line = e.Line();
+        a.File = e.RequiredString("file");
+        if (a.File.empty()) e.Fail("file is empty");
+        a.Relationship = e.Choice<std::string>("relationship", "Unspecified",
+                                               {{"Source", "Source"},
+                                                {"Data", "Data"},
+                                                {"Alternative", "Alternative"},
+                                                {"Supplement", "Supplement"},
+                                                {"Unspecified", "Unspecified"}});
+        a.Description = e.String("description", "");
+        e.Finish();
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail("an <attachment> holds no elements");
+        t.Attachments.push_back(std::move(a));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // One <term id="BT-n" value="EXPRESSION"/> of the mapping or its lines.
+    FacturXTerm ReadTerm(pugi::xml_node node, bool line) {
+        TemplateElement e = Element(node);
+        if (std::strcmp(node.name(), "term") != 0)
+            e.Fail(std::string("unknown element in <") + (line ? "lines" : "facturX") + "> (term" +
+                   (line ? "" : " or lines") + ")");
+        FacturXTerm term;
+        term.Line = e.Line();
+        std::string id = e.RequiredString("id");
+        const FacturXTermInfo* info = FindFacturXTerm(id);
+        if (!info)
+            e.Fail("id \"" + id +
+                   "\" is no business term the mapping knows (see docs/einvoice.md)");
+        if (info->Line != line)
+            e.Fail(std::string(info->Id) + " (" + info->Name + ") is a term of " +
+                   (info->Line ? "an invoice line: it belongs in <lines>"
+                               : "the invoice: it belongs in <facturX>, not <lines>"));
+        term.Id = info->Id;
+        term.Value = ReadExpression(e, "value");
+        if (!e.Has("value")) e.Fail("value is missing (the field or expression of " + id + ")");
+        e.Finish();
+        return term;
+    }
+
+    void ReadFacturX(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        FacturXMapping& m = t.FacturX;
+        m.Present = true;
+        m.Line = e.Line();
+        m.Profile = e.Choice("profile", FacturXProfile::EN16931,
+                             {{"MINIMUM", FacturXProfile::Minimum},
+                              {"BASIC", FacturXProfile::Basic},
+                              {"EN16931", FacturXProfile::EN16931},
+                              {"EN 16931", FacturXProfile::EN16931}});
+        e.Finish();
+        auto repeated = [&](const std::vector<FacturXTerm>& terms, pugi::xml_node child) {
+            for (size_t i = 0; i + 1 < terms.size(); ++i)
+                if (terms[i].Id == terms.back().Id)
+                    Element(child).Fail(terms.back().Id + " is mapped twice");
+        };
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::strcmp(child.name(), "lines") == 0) {
+                if (m.LinesLine) Element(child).Fail("the invoice lines are given twice");
+                TemplateElement l = Element(child);
+                m.LinesLine = l.Line();
+                m.LinePipeline = l.RequiredString("pipeline");
+                l.Finish();
+                for (pugi::xml_node term : child.children()) {
+                    if (term.type() != pugi::node_element) continue;
+                    m.LineTerms.push_back(ReadTerm(term, true));
+                    repeated(m.LineTerms, term);
+                }
+                continue;
+            }
+            m.Terms.push_back(ReadTerm(child, false));
+            repeated(m.Terms, child);
+        }
+        for (const char* required : {"BT-1", "BT-2", "BT-5", "BT-27", "BT-44"})
+            if (!m.Term(required))
+                e.Fail(std::string("the mapping gives no ") + required + " (" +
+                       FindFacturXTerm(required)->Name + "), which every e-invoice holds");
+        if (m.Profile != FacturXProfile::Minimum) {
+            if (!m.LinesLine)
+                e.Fail("a " + std::string(FacturXLevelName(m.Profile)) +
+                       " e-invoice has lines: map them in <lines pipeline=...>");
+            for (const char* required : {"BT-129", "BT-146", "BT-151", "BT-153"})
+                if (!m.LineTerm(required))
+                    e.Fail(std::string("the lines give no ") + required + " (" +
+                           FindFacturXTerm(required)->Name + ")");
+        }
+        t.DocumentElements.push_back(ElementXml(node));
     }
 
     void ReadPage(pugi::xml_node node, ReportTemplate& t) {
@@ -249,10 +357,14 @@ private:
         return body;
     }
 
-    std::string RelativeFile(const std::string& name) const {
-        std::filesystem::path p(name);
-        if (p.is_absolute()) return name;
-        return (std::filesystem::path(file_).parent_path() / p).lexically_normal().string();
+    // A file the template names, relative to the template's folder, and
+    // inside the input root when one is set.
+    std::string NamedFile(TemplateElement& e, const ComponentTemplate& c, const std::string& name,
+                          const std::string& what) const {
+        std::string path = ResolveRelativeTo(file_, name);
+        if (!InsideInputRoot(path))
+            e.Fail("component " + QuotedExcerpt(c.Name) + ": " + OutsideInputRoot(what, name));
+        return path;
     }
 
     // A component: the attributes of its kind in the table of component
@@ -320,7 +432,7 @@ private:
 
     void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
         if (e.Has("file")) {
-            c.SourceFile = RelativeFile(e.String("file"));
+            c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
             c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
             if (!Content(e, false).empty())
                 e.Fail("the rich text is given both as a file and as content");
@@ -331,7 +443,7 @@ private:
     }
 
     void ReadPictureFile(TemplateElement& e, ComponentTemplate& c) {
-        c.SourceFile = RelativeFile(e.RequiredString("file"));
+        c.SourceFile = NamedFile(e, c, e.RequiredString("file"), "the picture file");
         try {
             c.Picture = TPicture::Load(c.SourceFile);
         } catch (const Error& err) {

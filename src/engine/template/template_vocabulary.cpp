@@ -95,7 +95,9 @@ constexpr std::pair<const char*, SystemVariableKind> kVariables[] = {
     {"pageNoDesc", SystemVariableKind::PageNoDesc},
     {"printDate", SystemVariableKind::PrintDate},
     {"printTime", SystemVariableKind::PrintTime},
-    {"printDateTime", SystemVariableKind::PrintDateTime}};
+    {"printDateTime", SystemVariableKind::PrintDateTime},
+    {"reportPageNo", SystemVariableKind::ReportPageNo},
+    {"reportPageCount", SystemVariableKind::ReportPageCount}};
 constexpr std::pair<const char*, CalcFunction> kFunctions[] = {{"sum", CalcFunction::Sum},
                                                                {"count", CalcFunction::Count},
                                                                {"average", CalcFunction::Average},

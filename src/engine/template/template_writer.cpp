@@ -85,6 +85,14 @@ public:
             Comments(report, t_.PageSource.Comments);
             WriteElement(report.append_child("page"), page, t_.PageSource, pageDefaults);
         }
+        // The attachments and the e-invoice mapping as the file wrote them.
+        for (const std::string& xml : t_.DocumentElements) {
+            pugi::xml_document element;
+            if (element.load_buffer(xml.data(), xml.size(),
+                                    pugi::parse_default | pugi::parse_comments,
+                                    pugi::encoding_utf8))
+                report.append_copy(element.document_element());
+        }
         Section(report, t_.Main, true);
         std::ostringstream out;
         doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);

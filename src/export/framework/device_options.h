@@ -40,6 +40,10 @@ enum class TPRNLineSpacing : uint8_t { ls6LPI, ls8LPI };
 // page (as the Excel worksheet), once (the first page's header, the last
 // page's footer), or not at all.
 enum class TXLSXPageBands : uint8_t { pbEveryPage, pbOnce, pbNone };
+// The archival level a PDF is written to: a plain PDF, PDF/A-2b (ISO
+// 19005-2, visual appearance) or PDF/A-3b (ISO 19005-3, which also carries
+// attached files such as an invoice's XML).
+enum class TPDFConformance : uint8_t { pcNone, pcPDFA2b, pcPDFA3b };
 
 // A field of an option class, as its row in option_table.h declares it.
 #define REPEX_DECLARE_OPTION(Class, Type, Name, Initial, ...) Type Name = Initial;

@@ -1,5 +1,7 @@
 #include "export/framework/export_device.h"
 
+#include <zlib.h>
+
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
 #include "platform/errors.h"
@@ -88,10 +90,13 @@ uint32_t TExportDevice::StreamCRC(std::string_view stream) const {
     // Starts from 0, not from all bits set, so the value differs from the
     // standard CRC-32 of the same bytes; stored names depend on it only
     // within a job.
-    uint32_t h = 0;
-    for (unsigned char b : stream)
-        h = CRCTable[(b ^ h) & 0xFF] ^ (h >> 8);
-    return ~h;
+    // zlib's CRC-32 (the same polynomial and table, many bytes a step)
+    // started from all bits set begins its register at 0 and inverts it at
+    // the end: the same value, an image of a page checked in a fraction of
+    // the time.
+    if (stream.empty()) return 0xFFFFFFFFu; // zlib takes no bytes at no address as 0
+    return uint32_t(
+        crc32_z(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(stream.data()), stream.size()));
 }
 
 int TExportDevice::FindImage(std::string_view encoded, const std::string& fileName) {

@@ -95,9 +95,10 @@ void DrawImageItem(Bitmap& bitmap, TCanvas& canvas, int dpi, TPixelFormat pixelF
     int s = rect.Width();
     int t = rect.Height();
 
-    // An 8-bit picture takes its palette from its own colours once it is
-    // drawn (ReduceToOwnPalette), so it is drawn in true colour first.
-    const bool ownPalette = pixelFormat == TPixelFormat::pf8bit;
+    // A 4- or 8-bit picture takes its palette from its own colours once it
+    // is drawn (ReduceToPixelFormat), so it is drawn in true colour first.
+    const bool ownPalette =
+        pixelFormat == TPixelFormat::pf4bit || pixelFormat == TPixelFormat::pf8bit;
     Bitmap work(naturalSize ? e : s, naturalSize ? f : t,
                 ownPalette ? TPixelFormat::pf24bit : pixelFormat);
     ClearBitmap(work);
@@ -135,7 +136,7 @@ void DrawImageItem(Bitmap& bitmap, TCanvas& canvas, int dpi, TPixelFormat pixelF
             RasterCanvas workCanvas(work);
             workCanvas.StretchDraw(d, picture.Pixels());
         }
-        if (ownPalette) ReduceToOwnPalette(work);
+        if (ownPalette) ReduceToPixelFormat(work, pixelFormat);
         canvas.CopyMode = TCopyMode::cmSrcCopy;
         canvas.CopyRect(rect, work, {0, 0, s, t});
     } else {

@@ -115,6 +115,7 @@ const char* const kPermissions[] = {"print", "modify", "copy", "annot"};
 const char* const kCharSpacings[] = {"cs10CPI", "cs12CPI", "cs15CPI", "csCondensed"};
 const char* const kLineSpacings[] = {"ls6LPI", "ls8LPI"};
 const char* const kPageBands[] = {"pbEveryPage", "pbOnce", "pbNone"};
+const char* const kConformances[] = {"none", "PDF/A-2b", "PDF/A-3b"};
 
 template <size_t N>
 uint8_t ParseSet(const std::string& key, const std::string& v, const char* const (&names)[N]) {
@@ -189,6 +190,7 @@ template <> struct OptionText<TPixelFormat> : EnumText<TPixelFormat, kPixelForma
 template <> struct OptionText<TPRNCharSpacing> : EnumText<TPRNCharSpacing, kCharSpacings> {};
 template <> struct OptionText<TPRNLineSpacing> : EnumText<TPRNLineSpacing, kLineSpacings> {};
 template <> struct OptionText<TXLSXPageBands> : EnumText<TXLSXPageBands, kPageBands> {};
+template <> struct OptionText<TPDFConformance> : EnumText<TPDFConformance, kConformances> {};
 template <> struct OptionText<TReportExportItems> {
     static TReportExportItems Parse(const std::string& k, const std::string& v) {
         return TReportExportItems(ParseSet(k, v, kItemKinds));

@@ -19,7 +19,8 @@
 // window's value for each (html first).
 //
 // Options past the stored settings of the preview window (BaseURL,
-// SubsetFonts) have no component or window value: their initial one holds.
+// SubsetFonts, Conformance, Attachments) have no component or window value:
+// their initial one holds.
 #pragma once
 
 #include <string>
@@ -70,10 +71,13 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(THTMLDeviceOptions, bool,         SingleFileOutput, false,                kKeep,                true,                  kPlain, false) \
   X(THTMLDeviceOptions, std::string,  BaseURL,          "",                   kKeep,                kKeep,                 kPlain, kKeep)
 
+// BinaryPictures writes picture bytes raw after "\bin" (half the size of
+// hexadecimal, which pandoc and unrtf cannot read past).
 //  class              type  name             initial component window flags
 #define REPEX_RTF_OPTIONS(X) \
   X(TRTFDeviceOptions, bool, RichTextAsImage, true,   kKeep,    false, kPlain) \
-  X(TRTFDeviceOptions, bool, UseTextBox,      true,   true,     true,  kPlain)
+  X(TRTFDeviceOptions, bool, UseTextBox,      true,   true,     true,  kPlain) \
+  X(TRTFDeviceOptions, bool, BinaryPictures,  false,  kKeep,    kKeep, kPlain)
 
 // ColSpacing in micrometres.
 #define REPEX_WK1_OPTIONS(X) \
@@ -124,7 +128,9 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TPDFDeviceOptions, TPDFPermissions,          Permissions,     TPDFPermissions::All(),  TPDFPermissions::All(),  TPDFPermissions::All(),                          kPlain) \
   X(TPDFDeviceOptions, bool,                     AutoEmbedFonts,  true,                    true,                    true,                                            kPlain) \
   X(TPDFDeviceOptions, std::vector<std::string>, FontsToEmbed,    FontNames(),             kKeep,                   FontNames("AR MingtiM BIG-5", "MS Sans Serif"),  kPlain) \
-  X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain)
+  X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, TPDFConformance,          Conformance,     TPDFConformance::pcNone, kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, std::vector<std::string>, Attachments,     std::vector<std::string>{},         kKeep,                   kKeep,                                           kPlain)
 
 //  class              type             name            initial                   component                 window                    flags
 #define REPEX_PRN_OPTIONS(X) \

@@ -11,6 +11,7 @@
 #include "platform/barcode.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
+#include "platform/own_palette.h"
 #include "platform/settings.h"
 
 namespace repex {
@@ -59,6 +60,7 @@ void THTMLDevice::BeginJob() {
     HeaderPending = true;
     FontClasses.Clear();
     BandByRow = false;
+    barCodes_.Reset();
     title_.clear();
     drawn_.clear();
     finishing_ = false;
@@ -85,6 +87,7 @@ void THTMLDevice::BeginPage() {
     if (pageFile_) ClosePageFile(/*nextPageFollows=*/true);
     const std::string path = PageFileName(FileName(), PageNo, Options->UseTextFileName, true);
     pageFile_ = OpenBesideOutput(path);
+    PageFileWritten(path);
 }
 
 std::string THTMLDevice::Head(const std::string& title) const {
@@ -235,16 +238,16 @@ std::string THTMLDevice::PicturePart(TReportItem& item, int w, int h) {
                                 Str(int(line.LinePosition)) + "," + Str(int(line.LineStyle));
         if (auto known = drawn_.find(key); known != drawn_.end())
             return "\">" + ImageTag(known->second, w + 1, h + 1);
-        // Painted in true colour and mapped to the pixel format once: the
-        // same pixels as painting into the palette, without a palette
-        // search for every pixel drawn.
+        // Painted in true colour and mapped to the pixel format once, on
+        // the picture's own colours: a light fill stays that fill at 4 and
+        // 8 bits.
         Bitmap bitmap(bw, std::max(bh, 2), TPixelFormat::pf24bit);
         ClearBitmap(bitmap);
         {
             RasterCanvas canvas(bitmap);
             DrawLineItem(canvas, line, {0, 0, w, h});
         }
-        bitmap.SetPixelFormat(format);
+        ReduceToPixelFormat(bitmap, format);
         return "\">" + ImageTag(drawn_[key] = SaveJPEGImage(bitmap, named), w + 1, h + 1);
     }
     case riShape: {
@@ -261,13 +264,15 @@ std::string THTMLDevice::PicturePart(TReportItem& item, int w, int h) {
             RasterCanvas canvas(bitmap);
             DrawShapeItem(canvas, shape, {0, 0, w, h});
         }
-        bitmap.SetPixelFormat(format);
+        ReduceToPixelFormat(bitmap, format);
         return "\">" + ImageTag(drawn_[key] = SaveJPEGImage(bitmap, named), w, h);
     }
     case riBarCode: {
         // Lossless and at whole-pixel modules, shown at its own size, so
         // that scanners read it from the screen.
-        Bitmap bars = RenderBarCodeInBox(item.As<TppDrawBarCode>()->Spec(), screen, bw, bh);
+        const auto& barCode = *item.As<TppDrawBarCode>();
+        barCodes_.Check(barCode, screen, bw, bh, FileName());
+        Bitmap bars = RenderBarCodeInBox(barCode.Spec(), screen, bw, bh);
         return "\">" + ImageTag(SavePNGImage(bars, named), w, h);
     }
     case riImage: {

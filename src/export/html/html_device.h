@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "device/output_file.h"
+#include "export/framework/bar_code_readability.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/html/html_font_classes.h"
@@ -75,6 +76,7 @@ private:
     // from: a ruling that recurs on every page is painted and encoded once
     // (the image cache would give the same file after encoding it again).
     std::unordered_map<std::string, std::string> drawn_;
+    TBarCodeReadability barCodes_;
 };
 
 class TXHTMLDevice : public THTMLDevice {

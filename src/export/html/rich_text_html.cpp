@@ -68,7 +68,7 @@ private:
             documentCodePage_ = p;
             codePage_ = p;
         } else if (w == "fonttbl") {
-            state_->FontName = parser_.FontNameOf(defaultFont_);
+            if (parser_.HasFont(defaultFont_)) state_->FontName = parser_.FontNameOf(defaultFont_);
             codePage_ = CodePageOfFont(defaultFont_);
         } else if (w == "tab") {
             out_ += HTMLEncode("         ");
@@ -81,11 +81,14 @@ private:
         } else if (w == "qc") {
             Paragraph("center");
         } else if (w == "f") {
-            state_->FontName = parser_.FontNameOf(p);
-            codePage_ = CodePageOfFont(p);
+            // A number the table lacks takes the default font (the engine
+            // warns of it once for the job).
+            const int font = parser_.HasFont(p) ? p : defaultFont_;
+            if (parser_.HasFont(font)) state_->FontName = parser_.FontNameOf(font);
+            codePage_ = CodePageOfFont(font);
             ReopenFont();
         } else if (w == "cf") {
-            state_->Color = parser_.ColorOf(p);
+            state_->Color = parser_.HasColor(p) ? parser_.ColorOf(p) : clBlack;
             ReopenFont();
         } else if (w == "fs") {
             state_->FontSize = p / 2;

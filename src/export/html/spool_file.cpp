@@ -5,21 +5,27 @@
 #include <stdexcept>
 #include <string>
 
+#include "device/temporary_files.h"
 #include "platform/errors.h"
 
 namespace repex {
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    throw PrintError(std::string("File Error: temporary file (") + what + ": " +
-                     std::strerror(errno) + ")");
+[[noreturn]] void Fail(const char* what, int error = errno) {
+    throw PrintError("File Error: " + TemporaryFolderInMessage() + ", where the pages wait (" +
+                     what + ": " + std::strerror(error) + ")");
 }
 
 } // namespace
 
-SpoolFile::SpoolFile() : file_(std::tmpfile()) {
+SpoolFile::SpoolFile() {
+    int error = 0;
+    UniqueFd fd = CreateUnnamedTemporaryFile(error);
+    if (!fd) Fail("cannot create", error);
+    file_.reset(::fdopen(fd.Get(), "w+b"));
     if (!file_) Fail("cannot create");
+    fd.Release(); // the stream owns it now
 }
 
 void SpoolFile::Write(std::string_view bytes) {

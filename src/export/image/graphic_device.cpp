@@ -1,5 +1,7 @@
 #include "export/image/graphic_device.h"
 
+#include <algorithm>
+
 #include "export/framework/conversions.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -52,8 +54,30 @@ void TGraphicDevice::BeginJob() {
         tiff_->GrayScale = settings_.GrayScale;
         tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
+    work_.reset(); // made for the first page's size
+    barCodes_.Reset();
+}
+
+namespace {
+
+// Page pictures being painted or waiting to be written are bounded by
+// memory as well as by the threads: an A4 page at 300 pixels per inch is
+// 35 MB to paint, and twice the cores of those would be gigabytes. A page
+// in flight takes about twelve bytes a pixel (the painting surface, what is
+// made of it, and the painting thread's own caches); at 96 pixels per inch
+// five pages fit, on five threads, at 300 one, painted on the job's thread.
+constexpr uint64_t kPicturesInFlightBytes = uint64_t(64) << 20;
+constexpr uint64_t kPagePictureBytesPerPixel = 12;
+
+} // namespace
+
+void TGraphicDevice::StartWork(int width, int height) {
+    const uint64_t perPage =
+        std::max<uint64_t>(1, uint64_t(width) * uint64_t(height) * kPagePictureBytesPerPixel);
+    const uint64_t pages = std::max<uint64_t>(1, kPicturesInFlightBytes / perPage);
+    const int threads = static_cast<int>(std::min<uint64_t>(uint64_t(WorkerCount()), pages));
     work_ = std::make_unique<OrderedWork<Finished>>(
-        [this](Finished&& page) { Write(std::move(page)); });
+        [this](Finished&& page) { Write(std::move(page)); }, threads, static_cast<size_t>(pages));
 }
 
 // A page picture past the picture limits would not be allocated (or would
@@ -82,11 +106,20 @@ void TGraphicDevice::BeginPage() {
 
 void TGraphicDevice::ProcessBand(TReportBand& band) {
     band_.insert(band_.end(), band.begin(), band.end());
+    // Metafile pages draw bar codes as vectors, which scan at any size.
+    if (OutputFormat == kMetafile) return;
+    const int ppi = settings_.PixelsPerInch;
+    for (const TReportItem* item : band)
+        if (const auto* barCode =
+                item->ItemType == riBarCode ? item->As<TppDrawBarCode>() : nullptr)
+            barCodes_.Check(*barCode, ppi, MicronsToPixelsH(item->Width, ppi),
+                            MicronsToPixelsV(item->Height, ppi), FileName());
 }
 
 void TGraphicDevice::FinishPage() {
     std::string name;
     if (OutputFormat != kTIFF) name = PageFileName(FileName(), PageNo, options_->UseTextFileName);
+    if (!work_) StartWork(width_, height_);
     // With worker threads the items take copies of the page's draw commands:
     // the engine frees the page when this returns.
     auto items = std::make_shared<PageItems>(band_, /*ownCommands=*/work_->Threads() > 1);
@@ -108,12 +141,14 @@ void TGraphicDevice::FinishPage() {
 void TGraphicDevice::Write(Finished&& page) {
     if (OutputFormat == kTIFF)
         tiff_->AddPage(page.Picture.TiffPage);
-    else
+    else {
         WriteBesideOutput(page.FileName, page.Picture.File);
+        PageFileWritten(page.FileName);
+    }
 }
 
 void TGraphicDevice::FinishJob() {
-    work_->Finish(); // the pages still on the workers, in order
+    if (work_) work_->Finish(); // the pages still on the workers, in order
     work_.reset();
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset

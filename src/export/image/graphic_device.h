@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "export/framework/bar_code_readability.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/image/page_picture.h"
@@ -59,6 +60,8 @@ private:
     void RefuseOversizedPage(int width, int height) const;
     // Writes a page picture; on the calling thread, in page order.
     void Write(Finished&& page);
+    // The workers, sized by the first page (see kPicturesInFlightBytes).
+    void StartWork(int width, int height);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job
     std::string extension_;
@@ -66,7 +69,8 @@ private:
     // The page from BeginPage to FinishPage: its size and its items.
     int width_ = 0, height_ = 0;
     TReportBand band_;
-    // From BeginJob to FinishJob.
+    TBarCodeReadability barCodes_;
+    // From the first page to FinishJob.
     std::unique_ptr<OrderedWork<Finished>> work_;
     std::unique_ptr<TTIFImage> tiff_; // the TIFF only
 };

@@ -1,13 +1,17 @@
 #include "export/image/page_picture.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <utility>
 
+#include "export/framework/conversions.h"
 #include "export/framework/page_painter.h"
 #include "export/image/emf_canvas.h"
 #include "export/image/graphic_device.h"
 #include "platform/canvas.h"
 #include "platform/image_codec.h"
 #include "platform/own_palette.h"
+#include "platform/units.h"
 
 namespace repex {
 
@@ -48,8 +52,66 @@ Bitmap TrueColourOf(const Bitmap& page) {
     return out;
 }
 
-bool IsIndexed(TPixelFormat f) {
-    return f == TPixelFormat::pf1bit || f == TPixelFormat::pf4bit || f == TPixelFormat::pf8bit;
+// Rows painted at a time. A page is painted into a strip of this many rows
+// and stored into the page picture strip by strip, so a page being painted
+// holds its picture once, in the stored format, beside two strips of 32-bit
+// colour (the drawing surface and its bitmap) instead of the whole page twice
+// in 32 bits. A multiple of 8, so the 8 by 8 hatch patterns, aligned to the
+// canvas's corner, meet across strips as on a whole page.
+constexpr int kStripRows = 256;
+
+// The page rows a picture item covers, [first, last), as PaintItem places
+// it: a picture is drawn inside its box, so a strip it misses can leave it.
+std::pair<int, int> PictureRows(const TReportItem& item, int ppi) {
+    const int top = MicronsToPixelsV(item.Top, ppi);
+    return {top, top + MicronsToPixelsV(item.Height, ppi)};
+}
+
+// Paints the band `stripRows` rows at a time, top strip first, and hands
+// each strip (32-bit colour, white where nothing was painted) to `take`
+// with the page row it starts at. Every strip is the page's rows exactly as
+// painting the page whole gives them: the canvas is the same but for its
+// origin, and only the pictures that miss the strip are left out.
+template <class Take>
+void PaintStrips(TReportBand& band, const PagePaintOptions& paint, int width, int height,
+                 int stripRows, Take&& take) {
+    SortByDrawIndex(band);
+    TReportBand inStrip;
+    for (int top = 0; top < height; top += stripRows) {
+        const int rows = std::min(stripRows, height - top);
+        inStrip.clear();
+        for (TReportItem* item : band) {
+            if (item->ItemType == riImage && rows < height) {
+                auto [first, last] = PictureRows(*item, paint.PixelsPerInch);
+                if (last <= top || first >= top + rows) continue;
+            }
+            inStrip.push_back(item);
+        }
+        Bitmap strip(width, rows, TPixelFormat::pf32bit);
+        PagePaintOptions at = paint;
+        at.Origin = {0, top};
+        {
+            RasterCanvas canvas(strip);
+            PaintBand(canvas, strip, at, inStrip);
+        } // the canvas writes the painting back into the strip
+        take(strip, top);
+    }
+}
+
+// Whether a page of these items is painted in strips. Each strip paints the
+// items that reach it (every one but the pictures that miss it), which is
+// cheap for texts, rules, shapes and bar codes; a large picture would be
+// scaled again for each strip it crosses, and rich text laid out again for
+// every strip, so a page with either is painted whole.
+bool PaintsInStrips(const TReportBand& band, int ppi) {
+    for (const TReportItem* item : band) {
+        if (item->ItemType == riRichText) return false;
+        if (item->ItemType == riImage) {
+            auto [first, last] = PictureRows(*item, ppi);
+            if (last - first > 2 * kStripRows) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -109,18 +171,40 @@ PagePicture MakePagePicture(PageItems& items, int width, int height,
     }
     const TPixelFormat pageFormat =
         settings.GrayScale ? TPixelFormat::pf24bit : settings.PixelFormat;
-    // A new bitmap is white already: no clearing pass over the page.
-    Bitmap bitmap(width, height, IsIndexed(pageFormat) ? TPixelFormat::pf32bit : pageFormat);
-    {
-        RasterCanvas canvas(bitmap);
-        PaintBand(canvas, bitmap, paint, band);
-    } // the canvas writes the painting back into the bitmap
-    // An 8-bit page's palette is the page's own colours; 1- and 4-bit pages
-    // keep the fixed black-and-white and VGA palettes.
-    if (pageFormat == TPixelFormat::pf8bit)
-        ReduceToOwnPalette(bitmap);
-    else
-        bitmap.SetPixelFormat(pageFormat);
+    const int stripRows = PaintsInStrips(band, settings.PixelsPerInch) ? kStripRows : height;
+    // An 8-bit page's palette is the page's own colours, all of them known
+    // before a pixel is stored: a page of several strips is painted twice,
+    // to count its colours and to store them. 1- and 4-bit pages keep the
+    // fixed black-and-white and VGA palettes. The page is sized once its
+    // palette is set, so the rows' padding holds the palette's white, as a
+    // page converted whole has it.
+    Bitmap bitmap(0, 0, pageFormat);
+    auto takePalette = [&bitmap](const ColourCount& colours) {
+        bitmap.SetPalette(colours.Palette());
+    };
+    if (stripRows >= height) {
+        PaintStrips(band, paint, width, height, stripRows, [&](const Bitmap& page, int) {
+            if (pageFormat == TPixelFormat::pf8bit) {
+                ColourCount colours;
+                colours.Add(page);
+                takePalette(colours);
+            }
+            bitmap.SetSize(width, height);
+            RowStore(bitmap).Store(page, 0);
+        });
+    } else {
+        if (pageFormat == TPixelFormat::pf8bit) {
+            ColourCount colours;
+            PaintStrips(band, paint, width, height, stripRows,
+                        [&](const Bitmap& strip, int) { colours.Add(strip); });
+            takePalette(colours);
+        }
+        bitmap.SetSize(width, height);
+        RowStore store(bitmap);
+        PaintStrips(band, paint, width, height, stripRows,
+                    [&](const Bitmap& strip, int top) { store.Store(strip, top); });
+    }
+    if (pageFormat == TPixelFormat::pf8bit) PadOwnPalette(bitmap);
     switch (settings.Format) {
     case TGraphicDevice::kBitmap:
         picture.File = EncodeBmp(bitmap, settings.PixelsPerInch);

@@ -36,8 +36,10 @@ public:
     PageItems& operator=(const PageItems&) = delete;
 
     // Whether the page must be painted on the thread that runs the job, while
-    // the page is there: it holds rich text (whose layout keeps one
-    // process-wide text context), or a draw command of a kind not copied.
+    // the page is there: it holds rich text (pango's fonts go through cairo's
+    // process-wide font caches, which aborted on an assertion once in a
+    // while when several threads laid out rich text at once), or a draw
+    // command of a kind not copied.
     bool NeedsJobThread() const { return jobThread_; }
     TReportBand Band();
 

@@ -3,6 +3,8 @@
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_md5.h"
+#include "export/pdf/pdf_recurring_streams.h"
+#include "export/pdf/pdf_to_unicode.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
@@ -13,7 +15,7 @@ namespace {
 
 // The face's bytes as a standalone font (a collection's face taken out),
 // shared with the font service, which has usually read them already.
-std::string FaceData(const FaceRef& face) {
+const std::string& FaceData(const FaceRef& face) {
     const std::string& data = FontService::Instance().FaceFileData(face.File, face.Index);
     if (data.empty()) throw InputError(face.File, "the font file cannot be read");
     return data;
@@ -27,16 +29,10 @@ std::string Hex4(unsigned v) {
     return s;
 }
 
-std::string Utf16Hex(char32_t c) {
-    if (c < 0x10000) return Hex4(unsigned(c));
-    c -= 0x10000;
-    return Hex4(0xD800 + unsigned(c >> 10)) + Hex4(0xDC00 + unsigned(c & 0x3FF));
-}
-
 } // namespace
 
 TCIDFont::TCIDFont(const FaceRef& face)
-    : face_(face), font_(TTrueTypeFont::Parse(FaceData(face), /*faceIndex=*/0, face.File)) {
+    : face_(face), font_(TTrueTypeFont::Shared(FaceData(face), /*faceIndex=*/0, face.File)) {
     if (!font_->HasGlyphOutlines())
         throw InputError(face.File, "the face has no TrueType outlines to embed");
 }
@@ -94,21 +90,10 @@ std::string TCIDFont::WidthsArray() const {
 }
 
 std::string TCIDFont::ToUnicodeCMap() const {
-    std::string s = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<uint16_t, char32_t>> pairs;
+    std::vector<std::pair<uint32_t, char32_t>> pairs;
     for (const auto& [g, c] : unicode_)
         if (g != 0) pairs.emplace_back(g, c);
-    for (size_t i = 0; i < pairs.size(); i += 100) {
-        size_t n = std::min<size_t>(100, pairs.size() - i);
-        s += std::to_string(n) + " beginbfchar\n";
-        for (size_t k = i; k < i + n; ++k)
-            s += "<" + Hex4(pairs[k].first) + "> <" + Utf16Hex(pairs[k].second) + ">\n";
-        s += "endbfchar\n";
-    }
-    return s + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return repex::ToUnicodeCMap(pairs, /*codeBytes=*/2);
 }
 
 void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {
@@ -161,10 +146,11 @@ void TCIDFont::Write(TPDFDevice& device, int objectNumber, int resource) {
         chars.insert(c);
     std::string subset = font_->Subset(used_, chars);
     int fileLength = w.NewObject();
-    w.WriteStreamObject(fontFile, fileLength,
-                        {"<< /Filter /FlateDecode /Length " + ref(fileLength) + " /Length1 " +
-                         std::to_string(subset.size()) + " >>"},
-                        subset, TPDFObjectWriter::LengthEntry::Exact);
+    w.WriteDeflatedStreamObject(fontFile, fileLength,
+                                {"<< /Filter /FlateDecode /Length " + ref(fileLength) +
+                                 " /Length1 " + std::to_string(subset.size()) + " >>"},
+                                DeflateRecurring(subset, w.DeflateLevel()),
+                                TPDFObjectWriter::LengthEntry::Exact);
 
     int cmapLength = w.NewObject();
     w.WriteStreamObject(toUnicode, cmapLength,

@@ -46,7 +46,7 @@ private:
     std::string WidthsArray() const;
 
     FaceRef face_;
-    std::unique_ptr<TTrueTypeFont> font_;
+    std::shared_ptr<const TTrueTypeFont> font_;
     std::set<uint16_t> used_;
     std::map<uint16_t, char32_t> unicode_; // the first character shown by each glyph
 };

@@ -6,9 +6,11 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "export/framework/export_warning.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_images.h"
+#include "export/pdf/pdf_output_intent.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
@@ -18,11 +20,16 @@ namespace repex {
 
 namespace {
 
-// A document-information value as PDF string bytes: the Western code page
-// when it holds the text (as it always was written), else UTF-16 with its
-// byte-order mark, so no character is lost.
+// A document-information value as PDF string bytes: single bytes when
+// every character is one PDFDocEncoding shares with the Western code page
+// (ASCII and U+00A0 to U+00FF but the soft hyphen; the code page's 0x80 to
+// 0x9F, "€" among them, are other characters there), else UTF-16 with its
+// byte-order mark, so no character is lost or read as another.
 std::string InfoStringBytes(const std::string& utf8) {
-    if (CanEncode(utf8, 1252)) return EncodeToCodePage(utf8, 1252);
+    const std::u32string chars = Utf8ToUtf32(utf8);
+    if (std::all_of(chars.begin(), chars.end(),
+                    [](char32_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF && c != 0xAD); }))
+        return EncodeToCodePage(utf8, 1252);
     std::string out = "\xFE\xFF";
     for (char32_t c : Utf8ToUtf32(utf8)) {
         auto unit = [&](unsigned u) {
@@ -70,8 +77,22 @@ void TPDFDevice::WritePart(std::string_view s) {
 // Job ----------------------------------------------------------------------
 
 void TPDFDevice::BeginJob() {
-    TExportDevice::BeginJob();
+    // What an archival file cannot be, and what it needs from outside (the
+    // colour profile, the files it attaches), is settled before the output
+    // is opened.
     Options = &GlobalExportOptions().PDF;
+    PDFA = PDFALevelOf(Options->Conformance);
+    ReconcileConformanceOptions(*Options);
+    std::string profile;
+    Attachments.clear();
+    documentFiles_.clear();
+    warnedFiles_ = false;
+    if (PDFA.Active()) {
+        profile = SRGBProfile();
+        for (const std::string& spec : Options->Attachments)
+            Attachments.push_back(LoadAttachment(ParseAttachmentSpec(spec)));
+    }
+    TExportDevice::BeginJob();
     ItemsToExport = Options->ItemsToExport;
     FontList = std::make_unique<TPDFFonts>(*this);
     AnnotList.clear();
@@ -83,7 +104,8 @@ void TPDFDevice::BeginJob() {
     Encryption = std::make_unique<TPDFEncryption>();
     Encryption->OwnerPassword = Options->OwnerPassword;
     Encryption->UserPassword = Options->UserPassword;
-    Encryption->Permissions = Options->Permissions;
+    // An archival file is never encrypted (the passwords were refused above).
+    Encryption->Permissions = PDFA.Active() ? TPDFPermissions::All() : Options->Permissions;
     Encryption->IDSeed = Options->Title + Options->Creator + Options->Author + Options->Keywords;
     Encryption->Now = JobTime;
     Encryption->Prepare();
@@ -95,11 +117,10 @@ void TPDFDevice::BeginJob() {
     objects_ = std::make_unique<TPDFObjectWriter>(Output(), FileName(), *Encryption,
                                                   Options->FastCompression ? 1 : 9);
     TPDFObjectWriter& o = *objects_;
-    o.WriteLine("%PDF-1.2");
-    o.BeginObject(TPDFObjectWriter::kCatalog);
-    o.WriteLine("<< /Type /Catalog ");
-    o.WriteLine("/Pages 3 0 R >> ");
-    o.EndObject();
+    if (PDFA.Active()) o.UseExactLengths();
+    o.WriteLine(PDFHeaderLines(PDFA));
+    catalog_ = std::make_unique<TPDFCatalog>(o, PDFA);
+    catalog_->Write(profile, !Attachments.empty());
 }
 
 void TPDFDevice::FinishJob() {
@@ -111,6 +132,16 @@ void TPDFDevice::FinishJob() {
     TPDFObjectWriter& o = *objects_;
     FontList->WriteFonts();
     WriteInfoDictionary();
+    if (PDFA.Active()) {
+        TXmpPacket packet;
+        packet.Info = DocumentInfo();
+        packet.PDFAPart = PDFA.Part;
+        packet.PDFAConformance = PDFA.Level;
+        for (const TPDFAttachment& file : Attachments)
+            if (!file.FacturXLevel.empty())
+                packet.Extensions.push_back(FacturXExtensionSchema(file.FacturXLevel));
+        catalog_->Finish(packet, JobTime, Attachments);
+    }
     WritePageTree();
     int encryptObject = 0;
     if (Encryption->Enabled()) {
@@ -131,6 +162,7 @@ void TPDFDevice::CancelJob() noexcept {
 }
 
 void TPDFDevice::ReleaseJob() noexcept {
+    catalog_.reset();
     objects_.reset();
     FontList.reset();
     Encryption.reset();
@@ -141,22 +173,39 @@ void TPDFDevice::ReleaseJob() noexcept {
     PageTextResources.clear();
     ImageObjects.clear();
     Pictures.Clear();
+    Attachments.clear();
+    documentFiles_.clear();
+}
+
+TPDFDocumentInfo TPDFDevice::DocumentInfo() const {
+    const TPDFDeviceOptions& o = *Options;
+    TPDFDocumentInfo info;
+    info.Title = o.Title.empty() ? documentName_ : o.Title;
+    info.Author = o.Author;
+    info.Subject = o.Subject;
+    info.Keywords = o.Keywords;
+    info.Creator = o.Creator;
+    info.Producer = std::string(kProductName) + " " + ProductVersion();
+    info.Created = JobTime;
+    return info;
 }
 
 void TPDFDevice::WriteInfoDictionary() {
-    const TPDFDeviceOptions& o = *Options;
+    const TPDFDocumentInfo info = DocumentInfo();
+    // An archival file's dates carry their offset from UTC and its entries
+    // are those the XMP metadata holds too: the empty ones are left out.
+    const std::string date = PDFA.Active() ? PDFDateTextWithZone(JobTime) : PDFDateText(JobTime);
     const std::pair<const char*, std::string> entries[] = {
-        {"/Creator (", o.Creator},
-        {"/CreationDate (", PDFDateText(JobTime)},
-        {"/Title (", o.Title.empty() ? documentName_ : o.Title},
-        {"/Author (", o.Author},
-        {"/Producer (", std::string(kProductName) + " " + ProductVersion()},
-        {"/Keywords (", o.Keywords},
-        {"/Subject (", o.Subject}};
+        {"/Creator (", info.Creator},   {"/CreationDate (", date},
+        {"/Title (", info.Title},       {"/Author (", info.Author},
+        {"/Producer (", info.Producer}, {"/Keywords (", info.Keywords},
+        {"/Subject (", info.Subject}};
     TPDFObjectWriter& w = Objects();
     w.BeginObject(TPDFObjectWriter::kInfo);
     w.WriteLine("<<");
+    if (PDFA.Active()) w.WriteLine("/ModDate (" + date + ")");
     for (const auto& [key, value] : entries) {
+        if (PDFA.Active() && value.empty()) continue;
         std::string bytes =
             Encryption->EncryptString(InfoStringBytes(value), TPDFObjectWriter::kInfo, 0);
         bytes = Encryption->Enabled() ? EscapeEncryptedString(bytes) : EscapePDFString(bytes);
@@ -195,6 +244,10 @@ void TPDFDevice::WriteTrailer(int encryptObject, uint64_t xrefOffset) {
     w.WriteLine("<< /Root 1 0 R ");
     if (encryptObject) w.WriteLine("/Encrypt " + std::to_string(encryptObject) + " 0 R ");
     std::string id = Encryption->FileIDHex();
+    if (id.empty() && PDFA.Active())
+        id = HexText(DocumentFileID(Options->Title + Options->Creator + Options->Author +
+                                        Options->Keywords + FileName(),
+                                    JobTime));
     w.WriteLine("/ID [<" + id + "><" + id + ">] ");
     w.WriteLine("/Info 2 0 R ");
     w.WriteLine("/Size " + std::to_string(w.HighestObject() + 1) + " >> ");
@@ -205,8 +258,29 @@ void TPDFDevice::WriteTrailer(int encryptObject, uint64_t xrefOffset) {
 
 // Pages --------------------------------------------------------------------
 
+// The files a page brings are embedded in a PDF/A-3b; any other PDF says
+// once that it leaves them out.
+void TPDFDevice::TakeDocumentFiles() {
+    for (const auto& file : Page->DocumentFiles) {
+        if (!file || std::find(documentFiles_.begin(), documentFiles_.end(), file.get()) !=
+                         documentFiles_.end())
+            continue;
+        documentFiles_.push_back(file.get());
+        if (PDFA.AllowsAttachments()) {
+            Attachments.push_back(*file);
+        } else if (!warnedFiles_) {
+            warnedFiles_ = true;
+            ExportWarning("the report's files (" + file->Name +
+                          (file->FacturXLevel.empty() ? "" : ", the e-invoice XML") +
+                          ") are embedded in a PDF/A-3b only (--pdfa 3b); this PDF leaves "
+                          "them out");
+        }
+    }
+}
+
 void TPDFDevice::BeginPage() {
     TExportDevice::BeginPage();
+    TakeDocumentFiles();
     AnnotList.clear();
     PageImages.clear();
     PageBarCodes.clear();

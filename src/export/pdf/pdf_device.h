@@ -16,6 +16,8 @@
 
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/pdf/pdf_catalog.h"
+#include "export/pdf/pdf_conformance.h"
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_images.h"
@@ -90,14 +92,25 @@ public:
     TPictureCache Pictures;
     // The job's time (JobClock: SOURCE_DATE_EPOCH when set, else the local time).
     std::tm JobTime{};
+    // The archival level of the job (pdf.Conformance); inactive for a plain PDF.
+    TPDFALevel PDFA;
+    // What the information dictionary and the XMP metadata say of the file.
+    TPDFDocumentInfo DocumentInfo() const;
+    // The files the job embeds: those of pdf.Attachments, then those the
+    // pages bring (DocumentFiles), each once.
+    std::vector<TPDFAttachment> Attachments;
 
 private:
     void WriteInfoDictionary();
     void WritePageTree();
     void WriteTrailer(int encryptObject, uint64_t xrefOffset);
     void ReleaseJob() noexcept;
+    void TakeDocumentFiles();
 
     std::unique_ptr<TPDFObjectWriter> objects_;
+    std::unique_ptr<TPDFCatalog> catalog_;
+    std::vector<const TppDocumentFile*> documentFiles_; // the pages' files taken so far
+    bool warnedFiles_ = false;
     // The report's document name, from the job's first page: the Title when
     // the Title option is empty, as the preview window names its report.
     std::string documentName_;

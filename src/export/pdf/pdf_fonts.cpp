@@ -1,5 +1,6 @@
 #include "export/pdf/pdf_fonts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,9 +10,12 @@
 #include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_encodings.h"
 #include "export/pdf/pdf_md5.h"
+#include "export/pdf/pdf_recurring_streams.h"
+#include "export/pdf/pdf_to_unicode.h"
 #include "export/pdf/pdf_truetype_subset.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
 #include "platform/units.h"
@@ -161,7 +165,11 @@ int TPDFFonts::RegisterFont(const TFont& font) {
         if (r.Style == font.Style && r.Charset == font.Charset && r.Name == font.Name)
             return r.Resource;
     int flags = 32;
-    bool trueType = GetFontFlags(font, flags);
+    // An archival file embeds every face, so the standard fonts become the
+    // TrueType faces the texts were measured with (Liberation Sans for
+    // Arial and Helvetica, Liberation Serif for Times, Liberation Mono for
+    // Courier: the same widths).
+    bool trueType = GetFontFlags(font, flags) || device_.PDFA.Active();
     std::string name = BaseFontName(font, trueType);
     int charset = FontCharset(font);
     std::string key = name + " " + std::to_string(charset);
@@ -374,10 +382,38 @@ void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
     } else {
         w.WriteLine("/Subtype /Type1 ");
     }
+    int toUnicode = 0;
+    if (device_.PDFA.Active()) {
+        toUnicode = w.NewObject();
+        w.WriteLine("/ToUnicode " + std::to_string(toUnicode) + " 0 R ");
+    }
     w.WriteLine(">>");
     w.EndObject();
     WriteEncoding(encoding, info);
     if (info.IsTrueType) WriteFontDescriptor(descriptor, info, embed, tag);
+    if (toUnicode) WriteToUnicode(toUnicode, info);
+}
+
+// The code of each character the font shows, in its code page.
+void TPDFFonts::WriteToUnicode(int objectNumber, const TFontInfo& info) {
+    int codePage = SimpleFontCodePage(info.Charset);
+    std::vector<std::pair<uint32_t, char32_t>> pairs;
+    for (char32_t c : info.UsedChars) {
+        std::string code = c < 0x80 ? std::string(1, char(c))
+                                    : EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)),
+                                                       codePage ? codePage : 1252);
+        if (code.size() == 1) pairs.emplace_back(uint8_t(code[0]), c);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                pairs.end());
+    TPDFObjectWriter& w = device_.Objects();
+    int length = w.NewObject();
+    w.WriteStreamObject(objectNumber, length,
+                        {"<< /Filter /FlateDecode /Length " + std::to_string(length) + " 0 R >>"},
+                        ToUnicodeCMap(pairs, /*codeBytes=*/1),
+                        TPDFObjectWriter::LengthEntry::Exact);
 }
 
 void TPDFFonts::WriteWidths(const TFontInfo& info) {
@@ -421,6 +457,19 @@ void TPDFFonts::WriteEncoding(int objectNumber, const TFontInfo& info) {
 }
 
 bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
+    if (device_.PDFA.Active()) {
+        // Every face is embedded, or the file is no archival one.
+        const std::string name = device_.PDFA.Name();
+        if (!info.Embeddable)
+            throw PrintError(name + ": the font \"" + info.FaceName +
+                             "\" may not be embedded (its licence forbids it); choose another "
+                             "face or write a plain PDF");
+        const std::string& data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+        if (data.empty() || data.starts_with("OTTO"))
+            throw PrintError(name + ": the font \"" + info.FaceName +
+                             "\" has no TrueType outlines to embed; choose a TrueType face");
+        return true;
+    }
     if (!info.IsTrueType || !info.Embeddable) return false;
     bool wanted = device_.Options->AutoEmbedFonts && info.Charset != 0;
     std::string face = ToUpperAscii(info.FaceName);
@@ -440,14 +489,31 @@ void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info, boo
     w.BeginObject(objectNumber);
     w.WriteLine("<< /Type /FontDescriptor ");
     w.WriteLine("/FontName /" + tag + EscapePDFName(info.DescriptorName));
-    w.WriteLine("/FontBBox [ 0 0 0 0 ] ");
-    w.WriteLine("/Flags " + std::to_string(info.Flags));
-    w.WriteLine("/StemV 84");
-    w.WriteLine("/ItalicAngle 0");
-    w.WriteLine("/CapHeight 1000");
-    w.WriteLine("/Ascent 1000");
-    w.WriteLine("/Descent -250");
-    w.WriteLine("/MaxWidth 1000");
+    if (device_.PDFA.Active()) {
+        // The embedded face's own measures, as an archival file describes it.
+        const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
+        std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+        int index = data.starts_with("ttcf") ? face.Index : 0;
+        TTrueTypeFont::Metrics m =
+            TTrueTypeFont::Parse(std::move(data), index, face.File)->DescriptorMetrics();
+        w.WriteLine("/FontBBox [ " + std::to_string(m.XMin) + " " + std::to_string(m.YMin) + " " +
+                    std::to_string(m.XMax) + " " + std::to_string(m.YMax) + " ] ");
+        w.WriteLine("/Flags " + std::to_string(info.Flags));
+        w.WriteLine("/StemV 84");
+        w.WriteLine("/ItalicAngle " + std::to_string(m.ItalicAngle));
+        w.WriteLine("/CapHeight " + std::to_string(m.CapHeight));
+        w.WriteLine("/Ascent " + std::to_string(m.Ascent));
+        w.WriteLine("/Descent " + std::to_string(m.Descent));
+    } else {
+        w.WriteLine("/FontBBox [ 0 0 0 0 ] ");
+        w.WriteLine("/Flags " + std::to_string(info.Flags));
+        w.WriteLine("/StemV 84");
+        w.WriteLine("/ItalicAngle 0");
+        w.WriteLine("/CapHeight 1000");
+        w.WriteLine("/Ascent 1000");
+        w.WriteLine("/Descent -250");
+        w.WriteLine("/MaxWidth 1000");
+    }
     int fontFile = 0;
     if (embed) {
         fontFile = w.NewObject();
@@ -461,9 +527,11 @@ void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info, boo
 void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subset) {
     TPDFObjectWriter& w = device_.Objects();
     int length = w.NewObject();
-    std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);
+    const std::string& file = FontService::Instance().FontFileData(info.FaceName, info.Style);
     const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
-    int index = data.starts_with("ttcf") ? face.Index : 0;
+    int index = file.starts_with("ttcf") ? face.Index : 0;
+    std::string built; // the subset, or the collection's face alone
+    std::string_view data = file;
     if (subset) {
         // The glyphs of the characters shown, found through the subset's
         // cmap as the codes' glyph names lead a reader to them; a symbol
@@ -475,18 +543,20 @@ void TPDFFonts::WriteFontFile(int objectNumber, const TFontInfo& info, bool subs
                 EncodeToCodePage(Utf32ToUtf8(std::u32string(1, c)), codePage ? codePage : 1252);
             if (code.size() == 1) chars.insert(0xF000 + uint8_t(code[0]));
         }
-        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Subset({}, chars);
-    } else if (data.starts_with("ttcf")) {
+        data = built = TTrueTypeFont::Shared(file, index, face.File)->Subset({}, chars);
+    } else if (file.starts_with("ttcf")) {
         // A face of a collection is embedded as that face alone: a FontFile2
         // must be a single TrueType font.
-        data = TTrueTypeFont::Parse(std::move(data), index, face.File)->Standalone();
+        data = built = TTrueTypeFont::Shared(file, index, face.File)->Standalone();
     }
-    w.WriteStreamObject(
+    // The files of a burst embed the same faces, mostly with the same
+    // characters: each font file is deflated once.
+    w.WriteDeflatedStreamObject(
         objectNumber, length,
         {"<< /Filter /FlateDecode ",
          "/Length " + std::to_string(length) + " 0 R /Length1 " + std::to_string(data.size()),
          ">>"},
-        data, TPDFObjectWriter::LengthEntry::PlusTwo);
+        DeflateRecurring(data, w.DeflateLevel()), TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 } // namespace repex

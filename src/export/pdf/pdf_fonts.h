@@ -128,6 +128,7 @@ private:
     void WriteFontDescriptor(int objectNumber, const TFontInfo& info, bool embed,
                              const std::string& tag);
     void WriteFontFile(int objectNumber, const TFontInfo& info, bool subset);
+    void WriteToUnicode(int objectNumber, const TFontInfo& info);
     bool ShouldEmbed(const TFontInfo& info) const;
     int RegisterComposite(const TFont& font, const std::u32string& chars);
 

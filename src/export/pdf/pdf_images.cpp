@@ -9,6 +9,7 @@
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_device.h"
+#include "export/pdf/pdf_recurring_streams.h"
 #include "platform/ascii.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
@@ -172,17 +173,21 @@ void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap
     std::vector<std::string> dictionary = {
         "<< /Type /XObject /Subtype /Image", "/Name /Im" + std::to_string(objectNumber),
         "/Width " + std::to_string(bitmap.Width()) + " /Height " + std::to_string(bitmap.Height())};
-    if (isMask)
-        dictionary.insert(dictionary.end(), {"/ImageMask true", "/BitsPerComponent 1",
-                                             "/Decode [0 1]", "/Interpolate true"});
-    else if (oneBit)
+    if (isMask) {
+        dictionary.insert(dictionary.end(),
+                          {"/ImageMask true", "/BitsPerComponent 1", "/Decode [0 1]"});
+        // Archival files keep to the samples as they are: no smoothing.
+        if (!device.PDFA.Active()) dictionary.push_back("/Interpolate true");
+    } else if (oneBit)
         dictionary.insert(dictionary.end(), {"/BitsPerComponent 1", "/ColorSpace /DeviceGray"});
     else
         dictionary.insert(dictionary.end(), {"/BitsPerComponent 8", "/ColorSpace /DeviceRGB"});
     dictionary.push_back("/Filter /FlateDecode");
     dictionary.push_back("/Length " + std::to_string(length) + " 0 R >> ");
-    w.WriteStreamObject(objectNumber, length, dictionary, samples,
-                        TPDFObjectWriter::LengthEntry::PlusTwo);
+    // A picture of the file before (a burst's logo or note) is deflated once.
+    w.WriteDeflatedStreamObject(objectNumber, length, dictionary,
+                                DeflateRecurring(samples, w.DeflateLevel()),
+                                TPDFObjectWriter::LengthEntry::PlusTwo);
 }
 
 std::string LinkAddress(const std::string& text) {
@@ -224,8 +229,23 @@ void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
     w.WriteLine("/C [ 0.7 0 0 ]");
     w.WriteLine("/Border [ 0 0 0 ]");
     w.WriteLine("/A << /S /URI /URI (" + uri + ") >>");
+    int appearance = 0;
+    if (device.PDFA.Active()) {
+        // An archival file's annotations print, and show what they look like
+        // in their own appearance: the link draws nothing over its text.
+        appearance = w.NewObject();
+        w.WriteLine("/F 4 /AP << /N " + std::to_string(appearance) + " 0 R >>");
+    }
     w.WriteLine(">>");
     w.EndObject();
+    if (appearance) {
+        int length = w.NewObject();
+        w.WriteStreamObject(appearance, length,
+                            {"<< /Type /XObject /Subtype /Form /BBox [0 0 " + PDFNumber(width) +
+                                 " " + PDFNumber(h) + "] /Resources << >>",
+                             "/Filter /FlateDecode /Length " + std::to_string(length) + " 0 R >>"},
+                            "", TPDFObjectWriter::LengthEntry::Exact);
+    }
 }
 
 } // namespace repex

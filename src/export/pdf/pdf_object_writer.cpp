@@ -195,9 +195,21 @@ std::string TPDFObjectWriter::CloseStream() {
 void TPDFObjectWriter::WriteStreamObject(int object, int lengthObject,
                                          const std::vector<std::string>& dictionary,
                                          std::string_view body, LengthEntry length) {
-    std::string data = Deflate(body, deflateLevel_);
+    WriteDeflatedStreamObject(object, lengthObject, dictionary, Deflate(body, deflateLevel_),
+                              length);
+}
+
+void TPDFObjectWriter::WriteDeflatedStreamObject(int object, int lengthObject,
+                                                 const std::vector<std::string>& dictionary,
+                                                 std::string data, LengthEntry length) {
     encryption_.EncryptStream(data, object, 0);
     WriteStreamBody(object, lengthObject, dictionary, data, length);
+}
+
+void TPDFObjectWriter::WriteUnfilteredStreamObject(int object, int lengthObject,
+                                                   const std::vector<std::string>& dictionary,
+                                                   std::string_view body) {
+    WriteStreamBody(object, lengthObject, dictionary, std::string(body), LengthEntry::Exact);
 }
 
 void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
@@ -211,13 +223,13 @@ void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
     WriteLine("endstream");
     EndObject();
     BeginObject(lengthObject);
-    WriteLine(std::to_string(data.size() + static_cast<size_t>(length)));
+    WriteLine(std::to_string(data.size() + (exactLengths_ ? 0 : static_cast<size_t>(length))));
     EndObject();
 }
 
 void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
-                                              std::vector<std::string> dictionary,
-                                              std::string body, LengthEntry length) {
+                                              std::vector<std::string> dictionary, std::string body,
+                                              LengthEntry length) {
     if (streamOpen_) throw std::logic_error("a PDF object is written while a stream is open");
     if (!work_) {
         const int threads = WorkerCount();

@@ -78,6 +78,20 @@ public:
     // object itself.
     void WriteStreamObject(int object, int lengthObject, const std::vector<std::string>& dictionary,
                            std::string_view body, LengthEntry length);
+    // The same with a body deflated already (at DeflateLevel), encrypted here.
+    void WriteDeflatedStreamObject(int object, int lengthObject,
+                                   const std::vector<std::string>& dictionary, std::string data,
+                                   LengthEntry length);
+    int DeflateLevel() const { return deflateLevel_; }
+    // The same with the body as it is, neither deflated nor encrypted (an
+    // archival file's XMP metadata, which any tool must find as text); the
+    // length is exact.
+    void WriteUnfilteredStreamObject(int object, int lengthObject,
+                                     const std::vector<std::string>& dictionary,
+                                     std::string_view body);
+    // Every length object holds the exact size from here on, whatever
+    // LengthEntry a stream asks for (an archival file's lengths are exact).
+    void UseExactLengths() { exactLengths_ = true; }
     // The same object, its body deflated and encrypted on a worker thread
     // (WorkerCount) while the caller goes on: what is written meanwhile
     // is held back and follows the stream in the file, and the offsets of
@@ -129,11 +143,12 @@ private:
     bool streamOpen_ = false;
     std::string stream_;
     size_t lastStreamSize_ = 0;
-    std::string spare_; // a written stream's buffer, for the next stream
+    std::string spare_;                // a written stream's buffer, for the next stream
     std::unique_ptr<StreamWork> work_; // made on the first later stream
     HeldBytes held_;
     int inFlight_ = 0;        // later streams not yet written
     bool delivering_ = false; // writing a finished later stream
+    bool exactLengths_ = false;
 };
 
 // The deflated (zlib format) form of a buffer.

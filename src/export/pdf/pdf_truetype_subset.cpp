@@ -3,8 +3,8 @@
 #include <hb-subset.h>
 
 #include <algorithm>
-#include <new>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -72,6 +72,28 @@ std::string_view TTrueTypeFont::TableData(const std::string& tag) const {
     auto it = tables_.find(tag);
     if (it == tables_.end()) return {};
     return std::string_view(data_).substr(it->second.Offset, it->second.Length);
+}
+
+std::shared_ptr<const TTrueTypeFont> TTrueTypeFont::Shared(const std::string& data, int faceIndex,
+                                                           const std::string& what) {
+    struct Parsed {
+        const char* Data;
+        size_t Size;
+        int FaceIndex;
+        std::string What;
+        std::shared_ptr<const TTrueTypeFont> Font;
+    };
+    // The faces of the last few jobs; a report embeds a handful.
+    constexpr size_t kKept = 8;
+    thread_local std::vector<Parsed> parsed;
+    for (const Parsed& p : parsed)
+        if (p.Data == data.data() && p.Size == data.size() && p.FaceIndex == faceIndex &&
+            p.What == what)
+            return p.Font;
+    std::shared_ptr<const TTrueTypeFont> font = Parse(data, faceIndex, what);
+    if (parsed.size() == kKept) parsed.erase(parsed.begin());
+    parsed.push_back({data.data(), data.size(), faceIndex, what, font});
+    return font;
 }
 
 void TTrueTypeFont::ParseCmap() {
@@ -271,9 +293,9 @@ std::string TTrueTypeFont::Subset(const std::set<uint16_t>& glyphs,
         if (g < numGlyphs_) hb_set_add(ids, g);
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
     hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "EBDT",
-                            "EBLC", "EBSC", "CBDT", "CBLC", "sbix", "BDF ", "vhea", "vmtx", "VORG",
-                            "FFTM", "DSIG", "PCLT", "LTSH", "hdmx", "VDMX"})
+    for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx",
+                            "EBDT", "EBLC", "EBSC", "CBDT", "CBLC", "sbix", "BDF ", "vhea",
+                            "vmtx", "VORG", "FFTM", "DSIG", "PCLT", "LTSH", "hdmx", "VDMX"})
         hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
     std::unique_ptr<hb_face_t, Deleter> subset(hb_subset_or_fail(face.get(), input.get()));
     if (!subset) throw InputError(what_, "the face cannot be subset");

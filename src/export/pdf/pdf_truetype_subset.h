@@ -22,6 +22,11 @@ public:
     // or its tables are malformed.
     static std::unique_ptr<TTrueTypeFont> Parse(std::string data, int faceIndex,
                                                 const std::string& what);
+    // The same, parsed once a thread: `data` is the font service's copy of
+    // a file (which lives as long as the thread's service), so the faces a
+    // burst embeds in file after file are neither copied nor parsed again.
+    static std::shared_ptr<const TTrueTypeFont> Shared(const std::string& data, int faceIndex,
+                                                       const std::string& what);
 
     // True when the face has TrueType outlines (glyf and loca), the only
     // kind a CIDFontType2 / FontFile2 may embed.

@@ -320,11 +320,15 @@ void TRTFDevice::WritePicture(const TReportItem& item) {
 void TRTFDevice::WriteMetafile(const std::string& metafile, const TReportItem& item) {
     int x = MicronsToTwips(item.Left), y = MicronsToTwips(item.Top);
     int w = MicronsToTwips(item.Width), h = MicronsToTwips(item.Height);
-    // The metafile's bytes as they stand after "\bin": half the size of hex.
+    // Hexadecimal picture data, which every RTF reader takes (pandoc and
+    // unrtf stop at raw bytes); the raw bytes after "\bin", half the size,
+    // when the option asks for them.
+    std::string data = Options->BinaryPictures
+                           ? "\\bin" + Num(static_cast<long long>(metafile.size())) + " " + metafile
+                           : HexPictureData(metafile);
     std::string picture = "{\\pict\\wmetafile8\\picw" + Num(item.Width / 10) + "\\pich" +
                           Num(item.Height / 10) + "\\picwgoal" + Num(w) + "\\pichgoal" + Num(h) +
-                          "\r\n\\bin" + Num(static_cast<long long>(metafile.size())) + " " +
-                          metafile + "}\r\n";
+                          "\r\n" + data + "}\r\n";
     // The picture once, in the "\\shp" form only: a second copy in a "\\do"
     // text box for readers older than Word 97 would double the file.
     WriteToBuffer(ShapeGroup(x, y, w, h, item.DrawIndex, TextBoxProperties(picture), ""));

@@ -21,6 +21,15 @@ std::string ConvertRichText(std::string_view rtf, RTFTables& tables,
                 break;
             }
             if (!started) break;
+            // A font or colour number the tables lack: the text keeps the
+            // font it has (the default one unless another was chosen) and
+            // the default colour, as the rich-text reader takes it (the
+            // engine warns of it once for the job).
+            if (word == "f" && !parser.HasFont(parser.Param)) break;
+            if ((word == "cf" || word == "cb") && !parser.HasColor(parser.Param)) {
+                result += "\\" + word + "0 ";
+                break;
+            }
             result += "\\" + word;
             if (word == "f")
                 // Names in the rich text are in the ANSI code page; the

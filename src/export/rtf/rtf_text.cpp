@@ -16,6 +16,19 @@ std::string RTFColorDigits(TColor color) {
     return buf;
 }
 
+std::string HexPictureData(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2 + bytes.size() / 32 + 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        if (i % 64 == 63 || i + 1 == bytes.size()) out += "\r\n";
+    }
+    return out;
+}
+
 int PixelsToTwips(double value) {
     return int(value * kTwipsPerInch / kWindowsScreenPixelsPerInch);
 }
@@ -45,16 +58,13 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
                 AppendRtfUnicode(out, c, "?");
             continue;
         }
+        // One fallback character, written as an escape: unrtf skips one
+        // whatever "\uc" says (a two-byte fallback showed its trail byte),
+        // and pandoc drops the space after a literal "?".
         wide = true;
-        std::string fallback;
-        for (size_t i = 0; i < 2; ++i)
-            if (i < bytes.size())
-                AppendRtfHex(fallback, uint8_t(bytes[i]));
-            else
-                fallback += '?';
-        AppendRtfUnicode(out, c, c >= 0x10000 ? "??" : fallback);
+        AppendRtfUnicode(out, c, "\\'3f");
     }
-    return wide ? "{\\uc2 " + out + "}" : out;
+    return wide ? "{\\uc1 " + out + "}" : out;
 }
 
 std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {

@@ -14,6 +14,10 @@ namespace repex {
 // Red, green and blue of the resolved colour, three digits each: "000128255".
 std::string RTFColorDigits(TColor color);
 
+// Picture bytes as the hexadecimal digits a "\pict" group holds (lower
+// case, lines of 128 digits as Word writes them, each line ending CR LF).
+std::string HexPictureData(std::string_view bytes);
+
 // Screen pixels (or a line weight) in twips: value x 15, truncated.
 int PixelsToTwips(double value);
 
@@ -31,9 +35,10 @@ public:
     // A text run. With a single-byte code page every character it holds is
     // one byte as it stands and every other one "\uN?". With a double-byte
     // page the run, when it holds more than ASCII, goes into a group with
-    // "\uc2": each character as "\uN" followed by its two bytes in the code
-    // page as "\'hh" escapes (raw bytes could read as "\", "{" or "}"), or
-    // "??" when the page has none.
+    // "\uc1": each character as "\uN" followed by the fallback "\'3f" (a
+    // "?"; no raw bytes, which could read as "\", "{" or "}"). Every reader
+    // since Word 97 reads the "\uN"; unrtf and pandoc read no other form
+    // right (unrtf skips one fallback character whatever "\uc" says).
     std::string Text(std::string_view utf8) const;
     // The one character of a symbol font (a Wingdings check mark): its code
     // as one byte (U+F0xx and U+00xx alike).

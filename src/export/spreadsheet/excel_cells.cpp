@@ -53,23 +53,24 @@ TExcelTextCell ExcelTextCell(const TppDrawText& text, int column, const TNumberS
             cell.Kind = TExcelTextCell::TKind::Blank;
             return cell;
         }
-        // Words that are the display format's literals go into the cell's
-        // number format.
+        // The format is the component's display format where it has one;
+        // words that are its literals go into the cell's number format.
+        const std::optional<std::string> displayed = ExcelNumberFormat(text.DisplayFormat);
         if (std::optional<double> value = syntax.Value(text.Text)) {
             cell.Kind = TExcelTextCell::TKind::Number;
             cell.Value = *value;
-            cell.Format = NumberFormatOf(syntax, text.Text);
+            cell.Format = displayed ? *displayed : NumberFormatOf(syntax, text.Text);
             return cell;
         }
         if (auto literal = NumberWithLiterals(syntax, text.Text, text.DisplayFormat)) {
             cell.Kind = TExcelTextCell::TKind::Number;
             cell.Value = literal->Value;
-            cell.Format = literal->Format;
+            cell.Format = displayed ? *displayed : literal->Format;
             return cell;
         }
     }
     cell.Kind = TExcelTextCell::TKind::Label;
-    cell.Text = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel)
+    cell.Text = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Excel, &cell.Cut)
                             : PlainLabelText(text.Text);
     if (column == 0 && cell.Alignment == TTextAlignment::taCentered)
         cell.Alignment = TTextAlignment::taLeftJustified;

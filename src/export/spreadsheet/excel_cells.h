@@ -44,6 +44,7 @@ struct TExcelTextCell {
     double Value = 0;
     std::string Format; // Number: the Excel number format
     std::string Text;   // Label: UTF-8, memo lines joined, CR LF as blanks
+    bool Cut = false;   // Label: a memo cut to the 255 characters of a label
     // The item's alignment; a centred label in the first column is
     // written left-aligned.
     TTextAlignment Alignment = TTextAlignment::taLeftJustified;

@@ -34,13 +34,18 @@ std::string_view FirstChars(std::string_view utf8, size_t count) {
     return utf8.substr(0, i);
 }
 
-std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour) {
+std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour,
+                          bool* cut) {
     std::string joined;
     for (const std::string& line : wrappedText) {
         joined += line;
         joined += "\r\n";
     }
     std::string text(FirstChars(joined, kMaxLabelChars));
+    // The line end after the last line is no text of the memo's.
+    const std::string_view content =
+        std::string_view(joined).substr(0, joined.empty() ? 0 : joined.size() - 2);
+    if (cut && FirstChars(content, kMaxLabelChars).size() < content.size()) *cut = true;
     if (flavour == TLabelFlavour::Excel)
         text = ReplaceAllText(text, "\r\n", " ");
     else
@@ -52,8 +57,10 @@ std::string PlainLabelText(std::string_view text) {
     return ReplaceAllText(text, "\r\n", " ");
 }
 
-std::string RichLabelText(std::string_view plainText) {
-    std::string text = ReplaceAllText(FirstChars(plainText, kMaxLabelChars), "\r\n", " ");
+std::string RichLabelText(std::string_view plainText, bool* cut) {
+    const std::string_view kept = FirstChars(plainText, kMaxLabelChars);
+    if (cut && kept.size() < plainText.size()) *cut = true;
+    std::string text = ReplaceAllText(kept, "\r\n", " ");
     text = ReplaceAllText(text, "\r", "");
     return WithoutWrapMarkers(text);
 }
@@ -68,9 +75,9 @@ void RequireEightBitCodePage(int codePage, const std::string& format) {
                               "--codepage (1252, 1250, 950 ...), or export to PDF, RTF or HTML");
 }
 
-std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss) {
+std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss, bool* cut) {
     if (codePage != CharsetToCodePage(SYMBOL_CHARSET)) loss.Check(utf8);
-    return EncodeLabel(utf8, codePage);
+    return EncodeLabel(utf8, codePage, cut);
 }
 
 TCodePageLoss WorksheetCodePageLoss(int codePage) {
@@ -98,25 +105,26 @@ TCheckBoxLabel CheckBoxLabel(std::string_view glyph, int codePage) {
     return {ticked ? "X" : "", true};
 }
 
-std::string EncodeLabel(std::string_view utf8, int codePage) {
+std::string EncodeLabel(std::string_view utf8, int codePage, bool* cut) {
     // Every Windows code page keeps ASCII as it is.
     std::string bytes = IsAscii(utf8) ? std::string(utf8) : EncodeToCodePage(utf8, codePage);
     if (bytes.size() <= kMaxLabelBytes) return bytes;
+    if (cut) *cut = true;
     if (IsAscii(utf8)) return bytes.substr(0, kMaxLabelBytes);
     // A double-byte code page must not lose half a character at the cut:
     // take whole characters while they fit.
-    std::string cut;
+    std::string kept;
     size_t i = 0;
     while (i < utf8.size()) {
         size_t next = i + 1;
         while (next < utf8.size() && IsContinuationByte(static_cast<unsigned char>(utf8[next])))
             ++next;
         std::string one = EncodeToCodePage(utf8.substr(i, next - i), codePage);
-        if (cut.size() + one.size() > kMaxLabelBytes) break;
-        cut += one;
+        if (kept.size() + one.size() > kMaxLabelBytes) break;
+        kept += one;
         i = next;
     }
-    return cut;
+    return kept;
 }
 
 } // namespace repex

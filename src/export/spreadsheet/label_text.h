@@ -27,21 +27,24 @@ std::string_view FirstChars(std::string_view utf8, size_t count);
 
 // A memo text from its wrapped lines: each line followed by CR LF, cut to
 // 255 characters, then cleaned per flavour; the marker pair deleted.
-std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour);
+// `cut` (when given) is set when text was cut (a line end at the cut is no text).
+std::string MemoLabelText(const std::vector<std::string>& wrappedText, TLabelFlavour flavour,
+                          bool* cut = nullptr);
 // A plain text: every CR LF becomes one blank; no cut.
 std::string PlainLabelText(std::string_view text);
 // The plain text of rich text: cut to 255 characters, every CR LF a blank,
 // remaining CRs deleted, the marker pair deleted.
-std::string RichLabelText(std::string_view plainText);
+std::string RichLabelText(std::string_view plainText, bool* cut = nullptr);
 
 // The label's bytes in the ANSI code page, cut at a character boundary to at
 // most 255 bytes.
 std::string EncodeLabel(std::string_view utf8);
-// The same in the given code page.
-std::string EncodeLabel(std::string_view utf8, int codePage);
+// The same in the given code page; `cut` (when given) is set when it cut.
+std::string EncodeLabel(std::string_view utf8, int codePage, bool* cut = nullptr);
 // The same, noting in `loss` a text the page cannot hold (a symbol font's
 // glyph codes are always held).
-std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss);
+std::string EncodeLabel(std::string_view utf8, int codePage, TCodePageLoss& loss,
+                        bool* cut = nullptr);
 
 // A check box's label: the WingDings glyph byte of the mark when the
 // worksheet's code page reads that byte as a character of its own (1252 and

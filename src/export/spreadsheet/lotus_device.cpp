@@ -35,6 +35,7 @@ void TLotusDevice::BeginJob() {
     TExportDevice::BeginJob();
     ItemsToExport = OptionItems();
     range_ = CellRangeCheck(Limits());
+    cut_.Reset();
     syntax_ = TNumberSyntax();
     codePage_ = Settings().AnsiCodePage;
     loss_ = WorksheetCodePageLoss(codePage_);
@@ -61,10 +62,12 @@ void TLotusDevice::ProcessBand(TReportBand& band) {
         int column = grid.Place(item->Left);
         if (!range_.Fits(FileName(), RowNo, column)) continue;
         Used(column);
-        if (item->ItemType == riRichText)
+        if (item->ItemType == riRichText) {
+            bool cut = false;
             AppendLabel(records_, column, RowNo,
-                        EncodeLabel(RichTextLabel(*item), codePage_, loss_));
-        else
+                        EncodeLabel(RichTextLabel(*item, &cut), codePage_, loss_, &cut));
+            if (cut) WarnCut(*item, column);
+        } else
             TextCell(records_, *item, column);
     }
     WriteOutput(records_);
@@ -81,10 +84,19 @@ void TLotusDevice::TextCell(std::string& out, const TReportItem& item, int colum
             return;
         }
     }
-    std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus)
+    bool cut = false;
+    std::string label = text.IsMemo ? MemoLabelText(text.WrappedText, TLabelFlavour::Lotus, &cut)
                                     : PlainLabelText(text.Text);
-    AppendLabel(out, column, RowNo,
-                EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_), loss_));
+    AppendLabel(
+        out, column, RowNo,
+        EncodeLabel(label, LabelCodePage(text.Font.Charset, false, codePage_), loss_, &cut));
+    if (cut) WarnCut(item, column);
+}
+
+void TLotusDevice::WarnCut(const TReportItem& item, int column) {
+    cut_.Cut(FileName(), "", RowNo, column, item.DrawCommand->Component,
+             std::string("the 255 characters (and 255 bytes) a label of ") + Limits().SheetName +
+                 " holds");
 }
 
 void TLotusDevice::FinishJob() {

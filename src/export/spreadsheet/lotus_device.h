@@ -10,6 +10,7 @@
 #include "export/framework/code_page_loss.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/spreadsheet/cell_cut_warning.h"
 #include "export/spreadsheet/cell_values.h"
 #include "export/spreadsheet/worksheet_limits.h"
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     void TextCell(std::string& out, const TReportItem& item, int column);
+    void WarnCut(const TReportItem& item, int column);
 
     // The cell written, for the active range: the last column and row.
     void Used(int column);
@@ -45,6 +47,7 @@ private:
     int codePage_ = 1252;  // the job's ANSI code page, for the labels
     TCodePageLoss loss_;   // noted as labels are encoded
     std::string records_;  // the records of one band, written together
+    TCellCutWarning cut_;
 };
 
 } // namespace repex

@@ -1,5 +1,7 @@
-// The Excel number format of a number cell, read off the text as the report
-// printed it, so that 1,234.50 shows in the worksheet as it did on the page.
+// The Excel number format of a number cell: the component's display format
+// in Excel's notation where it has one, else read off the text as the
+// report printed it, so that 1,234.50 shows in the worksheet as it did on
+// the page and an edited cell shows no leading zeros.
 #pragma once
 
 #include <optional>
@@ -10,10 +12,19 @@
 
 namespace repex {
 
-// A digit becomes "0", the decimal separator ".", the thousands separator
-// ",", format characters stay as they are, everything else is dropped; when
-// nothing but zeros remains (or nothing at all) the format is "0".
+// From the printed text: the integer digits become "0", or "#,##0" when
+// they hold the thousands separator; each decimal a "0" after "."; format
+// characters stay as they are, everything else is dropped. "12,345.60" is
+// "#,##0.00", "005" is "0", an empty text "0".
 std::string NumberFormatOf(const TNumberSyntax& syntax, std::string_view text);
+
+// A display format ("#,0.00", "0' invoices'", "[Red]0.0;(0.0)") in Excel's
+// notation ("#,##0.00", "0\" invoices\"", "[Red]0.0;(0.0)"): placeholders as
+// they are, the thousands separator between placeholders, literals in
+// double quotes, a currency bracket as its symbol; an empty negative or
+// zero section shows as the first does. Nothing when the format has no
+// digit placeholder (a date's, or none at all).
+std::optional<std::string> ExcelNumberFormat(std::string_view displayFormat);
 
 // The same with the separators of Settings().
 std::string NumberFormatFromText(std::string_view text, std::string_view formatChars);

@@ -5,8 +5,8 @@
 
 namespace repex {
 
-std::string RichTextLabel(const TReportItem& item) {
-    return RichLabelText(RichTextPlainText(item));
+std::string RichTextLabel(const TReportItem& item, bool* cut) {
+    return RichLabelText(RichTextPlainText(item), cut);
 }
 
 } // namespace repex

@@ -8,6 +8,7 @@
 namespace repex {
 
 // RichLabelText of the item's plain text (UTF-8, not yet encoded).
-std::string RichTextLabel(const TReportItem& item);
+// `cut` (when given) is set when the text was cut to the label's length.
+std::string RichTextLabel(const TReportItem& item, bool* cut = nullptr);
 
 } // namespace repex

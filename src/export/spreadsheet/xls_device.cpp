@@ -42,6 +42,7 @@ void TXLSDevice::BeginJob() {
     loss_ = WorksheetCodePageLoss(codePage_);
     RequireEightBitCodePage(codePage_, "An Excel 4 worksheet");
     range_.Reset();
+    cut_.Reset();
 }
 
 const TNumberSyntax& TXLSDevice::Syntax() {
@@ -59,13 +60,20 @@ void TXLSDevice::ProcessBand(TReportBand& band) {
         WriteToBuffer(BiffRowRecord(RowNo, MicronsToTwips(row.Height)));
     for (const TPlacedCell& cell : row.Cells) {
         if (!range_.Fits(FileName(), RowNo, cell.Column)) continue;
-        if (cell.Item->ItemType == riRichText)
+        if (cell.Item->ItemType == riRichText) {
+            bool cut = false;
             AppendBiffLabel(Buffer, RowNo, cell.Column, TXLSTables::kDefaultXF,
-                            EncodeLabel(RichTextLabel(*cell.Item), codePage_, loss_));
-        else
+                            EncodeLabel(RichTextLabel(*cell.Item, &cut), codePage_, loss_, &cut));
+            if (cut) WarnCut(*cell.Item, cell.Column);
+        } else
             TextCell(*cell.Item, cell.Column);
     }
     if (row.HasCell) ++RowNo;
+}
+
+void TXLSDevice::WarnCut(const TReportItem& item, int column) {
+    cut_.Cut(FileName(), "", RowNo, column, item.DrawCommand->Component,
+             "the 255 characters (and 255 bytes) an Excel 4 (BIFF4) label holds");
 }
 
 void TXLSDevice::TextCell(const TReportItem& item, int column) {
@@ -90,7 +98,9 @@ void TXLSDevice::TextCell(const TReportItem& item, int column) {
             cellFont.Charset = DEFAULT_CHARSET;
         }
     } else {
-        bytes = EncodeLabel(cell.Text, LabelCodePage(text.Font.Charset, false, codePage_), loss_);
+        bytes = EncodeLabel(cell.Text, LabelCodePage(text.Font.Charset, false, codePage_), loss_,
+                            &cell.Cut);
+        if (cell.Cut) WarnCut(item, column);
     }
     uint8_t font = tables_->FontIndex(cellFont);
     int xf = tables_->CellXFIndex(

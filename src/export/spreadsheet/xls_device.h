@@ -11,6 +11,7 @@
 #include "export/framework/code_page_loss.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/spreadsheet/cell_cut_warning.h"
 #include "export/spreadsheet/cell_values.h"
 #include "export/spreadsheet/worksheet_limits.h"
 #include "export/spreadsheet/xls_tables.h"
@@ -30,6 +31,7 @@ public:
 
 private:
     void TextCell(const TReportItem& item, int column);
+    void WarnCut(const TReportItem& item, int column);
     const TNumberSyntax& Syntax();
 
     // The global option object, read while the job runs; not owned.
@@ -40,6 +42,7 @@ private:
     int codePage_ = 1252; // the job's ANSI code page: labels and CODEPAGE agree
     TCodePageLoss loss_;
     CellRangeCheck range_{kBiff4Limits};
+    TCellCutWarning cut_;
 };
 
 } // namespace repex

@@ -105,12 +105,17 @@ std::string CheckMark(std::string_view glyph) {
     return out;
 }
 
-std::string CutToCellLength(std::string text) {
+// The text, at most the characters a cell holds; `cut` notes a cut.
+std::string CutToCellLength(std::string text, bool& cut) {
     if (Utf8Length(text) <= kMaxCellChars) return text;
+    cut = true;
     std::u32string chars = Utf8ToUtf32(text);
     chars.resize(kMaxCellChars);
     return Utf32ToUtf8(chars);
 }
+
+constexpr const char* kLabelLimit = "the 255 characters of a memo or rich-text label";
+constexpr const char* kCellLimit = "the 32,767 characters an XLSX cell holds";
 
 } // namespace
 
@@ -124,6 +129,7 @@ void TXLSXDevice::BeginJob() {
     footer_.clear();
     widths_.clear();
     rangeWarned_ = false;
+    cut_.Reset();
     if (FileOpen()) book_.emplace(FileName(), options_->SheetName);
 }
 
@@ -188,7 +194,12 @@ TXLSXDevice::TRow TXLSXDevice::MakeRow(const TReportBand& band, const TExcelRow&
         if (p.Item->ItemType == riRichText) {
             TCell cell;
             cell.Column = p.Column;
-            cell.Text = CutToCellLength(RichTextLabel(*p.Item));
+            bool label = false, whole = false;
+            cell.Text = CutToCellLength(RichTextLabel(*p.Item, &label), whole);
+            if (label || whole) {
+                cell.CutTo = label ? kLabelLimit : kCellLimit;
+                cell.Component = p.Item->DrawCommand->Component;
+            }
             cell.Style.FontName = "Arial";
             row.Cells.push_back(std::move(cell));
         } else if (std::optional<TCell> cell = MakeTextCell(band, *p.Item, p.Column)) {
@@ -230,7 +241,12 @@ std::optional<TXLSXDevice::TCell> TXLSXDevice::MakeTextCell(const TReportBand& b
         cell.Style.FontName = "Arial";
         return cell;
     }
-    cell.Text = CutToCellLength(shared.Text);
+    bool whole = false;
+    cell.Text = CutToCellLength(shared.Text, whole);
+    if (shared.Cut || whole) {
+        cell.CutTo = shared.Cut ? kLabelLimit : kCellLimit;
+        cell.Component = text.Component;
+    }
     cell.Style.Wrap = text.IsMemo || text.WordWrap;
     return cell;
 }
@@ -243,6 +259,9 @@ void TXLSXDevice::WriteRow(const TRow& row) {
                          "a row's height");
         for (const TCell& cell : row.Cells) {
             if (!Addressable(cell.Column)) continue;
+            if (!cell.CutTo.empty())
+                cut_.Cut(FileName(), options_->SheetName, RowNo, cell.Column, cell.Component,
+                         cell.CutTo);
             lxw_format* format = book_->Format(cell.Style);
             const auto r = lxw_row_t(RowNo);
             const auto c = lxw_col_t(cell.Column);

@@ -13,6 +13,7 @@
 
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
+#include "export/spreadsheet/cell_cut_warning.h"
 #include "export/spreadsheet/cell_values.h"
 #include "export/spreadsheet/excel_cells.h"
 #include "export/spreadsheet/xlsx_workbook.h"
@@ -39,6 +40,10 @@ public:
         double Number = 0;
         std::string Text; // UTF-8
         TXlsxStyle Style;
+        // Set when Text was cut: the limit, for the warning, and the
+        // component whose text it is.
+        std::string CutTo;
+        std::string Component;
     };
     struct TRow {
         double Height = -1; // points; -1 leaves the worksheet's default
@@ -62,6 +67,7 @@ private:
     std::vector<TRow> footer_; // the latest page's footer rows
     std::vector<int> widths_;  // micrometres: each column's widest item
     bool rangeWarned_ = false;
+    TCellCutWarning cut_;
 };
 
 } // namespace repex

@@ -43,12 +43,16 @@ std::string TXlsxStyle::Key() const {
 
 TXlsxWorkbook::TXlsxWorkbook(const std::string& outputName, const std::string& sheetName)
     : outputName_(outputName) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "repex-xlsx-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail(outputName_, "no scratch folder can be made");
+    std::string pattern = TemporaryFolder() + "/repex-xlsx-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        Fail(outputName_, "no scratch folder can be made in " + TemporaryFolderInMessage() + " (" +
+                              SystemReason(errno) + ")");
     folder_ = pattern;
+    folderEntry_.emplace(folder_, RegisteredTemporaryFile::Kind::Folder);
     // A constructor that throws runs no destructor: what was made goes here.
     try {
         package_ = folder_ + "/book.xlsx";
+        packageEntry_.emplace(package_);
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = folder_.data();
@@ -84,6 +88,8 @@ void TXlsxWorkbook::Release() {
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     folder_.clear();
+    packageEntry_.reset();
+    folderEntry_.reset();
 }
 
 TXlsxWorkbook::~TXlsxWorkbook() {

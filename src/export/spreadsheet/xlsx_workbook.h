@@ -7,12 +7,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <xlsxwriter.h>
 
 #include "device/byte_sink.h"
 #include "device/draw_command.h"
+#include "device/temporary_files.h"
 #include "platform/color.h"
 
 namespace repex {
@@ -66,6 +68,9 @@ private:
     std::string outputName_;
     std::string folder_;  // the scratch folder, removed by the destructor
     std::string package_; // the package's path inside it
+    // Both removed by the command's signal handler too, should a signal
+    // stop the job.
+    std::optional<RegisteredTemporaryFile> folderEntry_, packageEntry_;
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::map<std::string, lxw_format*> formats_;

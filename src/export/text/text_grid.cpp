@@ -105,6 +105,8 @@ private:
 struct Field {
     size_t Column = 0, FieldEnd = 0, At = 0;
     std::u32string Text;
+    size_t Cells = 0;       // the text's display cells
+    bool RightOver = false; // a right-aligned text wider than its field
 };
 
 // Where each text of a row goes: its column (a column beyond the line's end
@@ -129,10 +131,12 @@ std::vector<Field> PlanRow(const TGridText* texts, size_t count, const TTextGrid
         lineSize = std::max(lineSize, f.FieldEnd);
         const size_t pad = static_cast<size_t>(std::max(w - textCells, 0));
         f.At = f.Column;
-        if (t.Alignment == TTextAlignment::taRightJustified)
+        if (t.Alignment == TTextAlignment::taRightJustified) {
             f.At += pad;
-        else if (t.Alignment == TTextAlignment::taCentered)
+            f.RightOver = textCells > w;
+        } else if (t.Alignment == TTextAlignment::taCentered)
             f.At += pad / 2;
+        f.Cells = static_cast<size_t>(textCells);
         plan.push_back(std::move(f));
     }
     return plan;
@@ -142,18 +146,57 @@ std::vector<Field> PlanRow(const TGridText* texts, size_t count, const TTextGrid
 // text overwrites what is there (its padding erases nothing); beyond the
 // field it goes on only while the cells, and one blank after them, are free
 // of every other text's characters, those placed and those still to come.
-void PlaceRow(LineBuffer& line, const std::vector<Field>& plan, const TDisplayCells& cells) {
+// A right-aligned text wider than its field first takes the free cells on
+// its left (keeping one blank after the text before it), as the printer
+// file does, so that an over-wide amount keeps its place at the right.
+void PlaceRow(LineBuffer& line, std::vector<Field>& plan, const TDisplayCells& cells) {
     std::vector<int> owner; // the text whose field characters will cover a cell
     auto own = [&](size_t at) { return at < owner.size() ? owner[at] : -1; };
+    auto claim = [&](size_t from, size_t to, size_t k) {
+        if (owner.size() < to) owner.resize(to, -1);
+        for (size_t i = from; i < to; ++i)
+            owner[i] = static_cast<int>(k);
+    };
     for (size_t k = 0; k < plan.size(); ++k) {
         size_t at = plan[k].At;
         for (char32_t ch : plan[k].Text) {
             const size_t end = at + static_cast<size_t>(cells.Of(ch));
             if (end > plan[k].FieldEnd) break;
-            if (owner.size() < end) owner.resize(end, -1);
-            for (size_t i = at; i < end; ++i)
-                owner[i] = static_cast<int>(k);
+            claim(at, end, k);
             at = end;
+        }
+    }
+    for (size_t k = 0; k < plan.size(); ++k) {
+        Field& f = plan[k];
+        if (!f.RightOver) continue;
+        auto open = [&](size_t at) { return own(at) < 0 || own(at) == static_cast<int>(k); };
+        // It ends with its field, or a blank before the next text's
+        // characters inside the field, and starts as far left as that asks
+        // while the cells there are free.
+        size_t end = f.Column;
+        while (end < f.FieldEnd && open(end))
+            ++end;
+        if (end > f.Column && !open(end)) --end; // the next text begins there
+        const size_t width = f.Cells;
+        const size_t wanted = end - std::min(end, width);
+        size_t start = f.Column;
+        while (start > wanted && open(start - 1) && (start < 2 || open(start - 2)))
+            --start;
+        f.At = start;
+        size_t stop = start + width;
+        claim(start, stop, k);
+        if (stop <= f.FieldEnd) continue;
+        // Not room enough on its left: it runs on past its field, and the
+        // texts after it that it would cover follow it after one blank.
+        f.FieldEnd = stop;
+        for (size_t j = k + 1; j < plan.size() && plan[j].At <= stop; ++j) {
+            Field& next = plan[j];
+            const size_t shift = stop + 1 - next.At;
+            for (int& o : owner)
+                if (o == static_cast<int>(j)) o = -1;
+            next.Column += shift, next.At += shift, next.FieldEnd += shift;
+            claim(next.At, std::min(next.At + next.Cells, next.FieldEnd), j);
+            stop = next.At + next.Cells;
         }
     }
     for (size_t k = 0; k < plan.size(); ++k) {
@@ -209,7 +252,8 @@ std::string RenderTextGrid(const std::vector<TGridText>& texts, const TTextGrid&
             size_t end = i + 1;
             while (end < texts.size() && texts[end].Top / grid.CellHeight + 1 == n)
                 ++end;
-            PlaceRow(line, PlanRow(&texts[i], end - i, grid, line.Size(), cells), cells);
+            std::vector<Field> plan = PlanRow(&texts[i], end - i, grid, line.Size(), cells);
+            PlaceRow(line, plan, cells);
             i = end;
         } else {
             emit(n);

@@ -37,6 +37,25 @@ std::vector<std::string> Blocks(const std::string& doc, const std::string& langu
 // read it, and the data packet example.
 const CsvDialect kStatementDialect{/*Delimiter=*/0, '"', /*DecimalComma=*/true, DateOrder::DMY};
 
+// Group paging: every page shows its region's header ("Region North") and a
+// footer that names the same region ("North, page 2 of 2"), never the
+// region that starts on the next page.
+void ExpectFootersNameTheirGroup(const test::ProbeDevice& device) {
+    int regionPages = 0;
+    for (const auto& page : device.FinalPages()) {
+        SCOPED_TRACE("page " + std::to_string(page.PageNo) + ": " + page.AllText());
+        std::string region, footer;
+        for (const auto& t : page.Texts) {
+            if (t.Text.rfind("Region ", 0) == 0) region = t.Text.substr(7);
+            if (t.PageBand == TppPageBand::Footer) footer = t.Text;
+        }
+        ASSERT_FALSE(region.empty());
+        EXPECT_EQ(footer.substr(0, footer.find(',')), region);
+        ++regionPages;
+    }
+    EXPECT_GE(regionPages, 2); // North and South
+}
+
 TEST(DocExamples, TemplateExampleLoads) {
     std::vector<std::string> xml = Blocks("template-format.md", "xml");
     ASSERT_FALSE(xml.empty());
@@ -77,12 +96,13 @@ TEST(DocExamples, FeatureExamplesGenerateOverTheDocumentedData) {
         // What each feature shows for the documented data.
         const char* expected = nested ? "paid 750.50"
                                : xml[i].find("resetPageNo") != std::string::npos
-                                   ? "South, page 1 of 1"
+                                   ? "South, page 1 of 1 (2 of 2)"
                                : xml[i].find("locale") != std::string::npos ? "-436,40"
                                : xml[i].find("sort=") != std::string::npos
                                    ? "North|Nordlicht GmbH|1,900.02|Kälte Technik KG|0.00"
                                    : "KÄLTE TECHNIK KG (R0004)";
         EXPECT_NE(all.find(expected), std::string::npos) << all;
+        if (xml[i].find("resetPageNo") != std::string::npos) ExpectFootersNameTheirGroup(device);
     }
 }
 

@@ -204,6 +204,46 @@ TEST(ReportFeatures, GroupsCountTheirOwnPagesAndReprintTheirHeader) {
     EXPECT_EQ(pages[2].PageCount, 3);
 }
 
+TEST(ReportFeatures, WholeRunNumbersStandBesideAGroupsOwn) {
+    // As above: South over two pages, North on one; the run has three.
+    std::string data = "REGION,LINE:i4\n";
+    for (int i = 1; i <= 20; ++i)
+        data += "South," + std::to_string(i) + "\n";
+    data += "North,1\nNorth,2\n";
+    for (const char* passes : {"twoPass", "onePass"}) {
+        SCOPED_TRACE(passes);
+        Fixture f;
+        f.Load(Report("<group field=\"REGION\" resetPageNo=\"true\" reprintHeader=\"true\">"
+                      "<groupHeader height=\"5\">"
+                      "<dbText expression=\"REGION &amp; ' ' &amp; pageNo &amp; '/' &amp; "
+                      "pageCount &amp; ' of the run ' &amp; reportPageNo &amp; '/' &amp; "
+                      "reportPageCount\" width=\"60\" height=\"5\"/>"
+                      "<systemVariable variable=\"reportPageNo\" left=\"60\" width=\"5\" "
+                      "height=\"5\"/>"
+                      "<systemVariable variable=\"pageNoDesc\" text=\"{reportPage}|{reportCount}\" "
+                      "left=\"65\" width=\"10\" height=\"5\"/>"
+                      "</groupHeader></group>"
+                      "<detail height=\"5\"><dbText field=\"LINE\" width=\"10\" "
+                      "height=\"5\"/></detail>",
+                      std::string("passSetting=\"") + passes + "\""),
+               data);
+        f.Run();
+        auto pages = f.device.FinalPages();
+        ASSERT_EQ(pages.size(), 3u);
+        std::vector<std::string> headers;
+        for (const auto& p : pages)
+            headers.push_back(p.Texts[0].Text + " " + p.Texts[1].Text + " " + p.Texts[2].Text);
+        const bool two = std::string(passes) == "twoPass";
+        const std::vector<std::string> twoPasses = {"South 1/2 of the run 1/3 1 1|3",
+                                                    "South 2/2 of the run 2/3 2 2|3",
+                                                    "North 1/1 of the run 3/3 3 3|3"};
+        const std::vector<std::string> onePass = {"South 1/ of the run 1/ 1 1|?",
+                                                  "South 2/ of the run 2/ 2 2|?",
+                                                  "North 1/ of the run 3/ 3 3|?"};
+        EXPECT_EQ(headers, two ? twoPasses : onePass);
+    }
+}
+
 TEST(ReportFeatures, NestedDataSetsFeedSubReports) {
     const char* packet =
         "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"

@@ -285,6 +285,49 @@ TEST_F(HTMLDeviceTest, ZoomablePicturesLinkToACopyAtTheirOwnSize) {
     EXPECT_EQ(DecodeJpeg(Read("IMG0001.JPG"), "zoom").Width(), 40);
 }
 
+// At 4 and 8 bits a picture's palette is its own colours: the navy of a
+// logo and a light heading fill come out as they are, not as the nearest of
+// the fixed VGA or halftone colours (teal, white, grey).
+TEST_F(HTMLDeviceTest, PicturesKeepTheirColoursAtFourAndEightBits) {
+    const TColor navy = RGB(31, 78, 121), light = RGB(232, 238, 246);
+    for (TPixelFormat format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit}) {
+        SCOPED_TRACE(int(format));
+        Html().SingleFileOutput = true;
+        Html().PixelFormat = format;
+        std::vector<std::unique_ptr<TppPage>> pages;
+        pages.push_back(Page(true));
+        auto& image = pages[0]->Add<TppDrawImage>();
+        Bitmap picture(40, 20, TPixelFormat::pf24bit);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 20; ++y)
+                picture.SetPixel(x, y, x < 20 ? navy : light);
+        image.Picture = TPicture::FromBitmap(picture);
+        image.Left = image.Top = Microns(10);
+        image.Width = Microns(40), image.Height = Microns(20);
+        auto& shape = pages[0]->Add<TppDrawShape>();
+        shape.Brush.Color = light;
+        shape.Pen.Color = navy;
+        shape.Left = Microns(10), shape.Top = Microns(100);
+        shape.Width = Microns(60), shape.Height = Microns(30);
+        Run(pages);
+        auto near = [](const Bitmap& b, int x, int y, TColor want) {
+            const TColor got = b.Pixel(x, y);
+            const int d = std::abs(RedOf(got) - RedOf(want)) +
+                          std::abs(GreenOf(got) - GreenOf(want)) +
+                          std::abs(BlueOf(got) - BlueOf(want));
+            EXPECT_LE(d, 12) << "pixel " << x << "," << y << " is " << std::hex << got << ", not "
+                             << want;
+        };
+        const Bitmap logo = DecodeJpeg(Read("IMG0000.JPG"), "logo");
+        near(logo, 8, 10, navy);
+        near(logo, 32, 10, light);
+        const Bitmap fill = DecodeJpeg(Read("IMG0001.JPG"), "shape");
+        near(fill, 30, 15, light);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
 TEST_F(HTMLDeviceTest, XHTMLFormsAndBytes) {
     GlobalExportOptions().XHTML.SingleFileOutput = true;
     std::vector<std::unique_ptr<TppPage>> pages;

@@ -79,9 +79,12 @@ TEST(RichTextToHTMLTest, ParagraphsNeverOverlapFontElements) {
                         font + "two<br />\r\n</font></div>");
 }
 
-TEST(RichTextToHTMLTest, NumbersOutsideTheTablesAreErrors) {
-    EXPECT_THROW(RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f3 x}", false), InputError);
-    EXPECT_THROW(RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\cf2 x}", false), InputError);
+TEST(RichTextToHTMLTest, NumbersOutsideTheTablesTakeTheDefaults) {
+    // The default font and black, as the other writers take them (the engine
+    // warns of them once for the job); a malformed escape stays an error.
+    const std::string defaults = RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 x}", false);
+    EXPECT_EQ(RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f3 x}", false), defaults);
+    EXPECT_EQ(RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\cf2 x}", false), defaults);
     EXPECT_THROW(RichTextToHTML("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\'zz}", false), InputError);
 }
 

@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <regex>
 #include <set>
 
 #include "platform/image_codec.h"
 #include "platform/whole_file.h"
+#include "support/bar_code_scan.h"
 #include "support/build_paths.h"
+#include "support/chromium.h"
 #include "support/external_tool.h"
+#include "support/page_artefact.h"
 #include "support/temp_dir.h"
+#include "support/word_boxes.h"
+#include "support/word_ink.h"
 
 namespace repex {
 namespace {
@@ -139,15 +145,8 @@ TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
     const fs::path shot = test::TestProgramDir() / "artefacts" / "html-first-page.png";
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
-    const fs::path profile = dir_ / "chromium-profile";
-    fs::create_directories(profile);
-    const std::string html = Files(dir_ / "html", ".html").front().string();
-    auto r = RunTool("timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
-                     "--disable-background-networking --disable-component-update --disable-sync " +
-                     std::string(::geteuid() == 0 ? "--no-sandbox " : "") +
-                     "--user-data-dir=" + ShellQuote(profile.string()) +
-                     " --hide-scrollbars --window-size=794,1123 --screenshot=" +
-                     ShellQuote(shot.string()) + " " + ShellQuote("file://" + html));
+    auto r = test::ChromiumScreenshot(Files(dir_ / "html", ".html").front(), shot, 794, 1123,
+                                      dir_ / "chromium-profile");
     ASSERT_TRUE(fs::exists(shot)) << r.Output;
     const Bitmap screen = DecodePng(ReadWholeFile(shot.string()), "screenshot");
     const Bitmap raster =
@@ -197,6 +196,92 @@ TEST_F(HTMLSampleTest, ChromiumShowsTheFirstPageAsOurRasterDoes) {
         read.insert(codes.substr(at, nl - at));
     EXPECT_EQ(read, (std::set<std::string>{"CODE-128:B2026000001", "CODE-128:B2026000002",
                                            "CODE-128:B2026000003", "CODE-128:B2026000004"}));
+}
+
+// The bar-code pictures beside the pages, as a browser shows them at 100
+// per cent: every bill number of the sample scans.
+TEST_F(HTMLSampleTest, EveryBarCodePictureScans) {
+    REQUIRE_TOOL("zbarimg");
+    EXPECT_EQ(test::ScanBarCodes(test::FilesEndingIn(dir_ / "html", ".PNG")),
+              test::SampleBillCodes());
+}
+
+// The sample's one file printed by Chromium, a report page to each sheet:
+// no word prints over another and every word has ink (poppler's word boxes
+// and rendering of Chromium's PDF), and seen at 96 pixels per inch, 64
+// pages from which every bill number scans. Page 1 is kept as
+// build/test-artefacts/html/chromium-print.png.
+TEST_F(HTMLSampleTest, ChromiumPrintsEveryPageWithEveryWordAndBarCode) {
+    REQUIRE_TOOL("chromium");
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("zbarimg");
+    const fs::path pdf = dir_ / "chromium.pdf";
+    auto r = test::ChromiumPrintToPdf(Files(dir_ / "html", ".html").front(), pdf, 794, 1123,
+                                      dir_ / "chromium-profile");
+    ASSERT_TRUE(fs::exists(pdf)) << r.Output;
+    const fs::path sheets = dir_ / "chromium-sheets";
+    fs::create_directories(sheets);
+    r = RunTool("pdftoppm -r 96 -png " + ShellQuote(pdf.string()) + " " +
+                ShellQuote((sheets / "p").string()));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const std::vector<fs::path> pages = test::FilesEndingIn(sheets, ".png");
+    ASSERT_EQ(pages.size(), 64u);
+    EXPECT_FALSE(test::KeepPageScreenshot(pdf.string(), "html", "chromium-print").empty());
+    EXPECT_EQ(test::ScanBarCodes(pages), test::SampleBillCodes());
+    REQUIRE_TOOL("pdftotext");
+    EXPECT_GT(test::PdfWordBoxes(pdf.string()).size(), 64u * 100);
+    const std::vector<test::WordProblem> over = test::OverlappingWords(pdf.string());
+    EXPECT_TRUE(over.empty()) << over.size() << " words print over others:\n"
+                              << test::DescribeProblems(over);
+    const std::vector<test::WordProblem> unseen = test::WordsWithoutInk(pdf.string());
+    EXPECT_TRUE(unseen.empty()) << unseen.size() << " words without ink:\n"
+                                << test::DescribeProblems(unseen);
+}
+
+// The logo at the preview window's settings (HTML at 4 bits a pixel, XHTML
+// at 8) keeps the logo file's colours: its navy, not the VGA palette's teal.
+TEST_F(HTMLSampleTest, TheLogoKeepsTheColoursOfItsFile) {
+    const Bitmap file = DecodePng(ReadWholeFile((kSample / "logo.png").string()), "logo");
+    auto mean = [](const Bitmap& b) {
+        double sum[3] = {0, 0, 0};
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) {
+                const TColor c = b.Pixel(x, y);
+                sum[0] += RedOf(c), sum[1] += GreenOf(c), sum[2] += BlueOf(c);
+            }
+        const double n = double(b.Width()) * b.Height();
+        return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    // The share of pixels within `d` of the file's navy (31,78,121).
+    auto navy = [](const Bitmap& b, int d) {
+        int near = 0;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) {
+                const TColor c = b.Pixel(x, y);
+                near += std::abs(RedOf(c) - 31) + std::abs(GreenOf(c) - 78) +
+                            std::abs(BlueOf(c) - 121) <=
+                        d;
+            }
+        return double(near) / (double(b.Width()) * b.Height());
+    };
+    const std::array<double, 3> want = mean(file);
+    const std::regex img("<img src=\"([^\"]+\\.JPG)\" width=\"(\\d+)\" height=\"(\\d+)\"");
+    for (const fs::path& page :
+         {Files(dir_ / "html", ".html").front(), dir_ / "xhtml/RPT0001.HTM"}) {
+        SCOPED_TRACE(page.filename());
+        const std::string s = ReadWholeFile(page.string());
+        std::string logo; // the picture as wide as 160 by 60 is
+        for (std::sregex_iterator m(s.begin(), s.end(), img), end; m != end && logo.empty(); ++m)
+            if (std::abs(std::stoi((*m)[2]) * 60 - std::stoi((*m)[3]) * 160) < 300) logo = (*m)[1];
+        ASSERT_FALSE(logo.empty());
+        const Bitmap shown = DecodeJpeg(ReadWholeFile((page.parent_path() / logo).string()), logo);
+        const std::array<double, 3> got = mean(shown);
+        EXPECT_LT(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) +
+                      std::abs(got[2] - want[2]),
+                  8.0)
+            << got[0] << "," << got[1] << "," << got[2];
+        EXPECT_GT(navy(shown, 40), navy(file, 0) * 0.7); // JPEG noise aside
+    }
 }
 
 } // namespace

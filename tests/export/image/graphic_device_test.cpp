@@ -13,12 +13,18 @@
 #include "device/print_job.h"
 #include "export/framework/conversions.h"
 #include "export/framework/device_options.h"
+#include "export/framework/export_warning.h"
+#include "export/framework/item_builder.h"
+#include "export/framework/page_painter.h"
 #include "export/image/emf_records.h"
+#include "export/image/page_picture.h"
 #include "platform/ascii.h"
 #include "platform/byte_order.h"
+#include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
 #include "platform/image_codec.h"
+#include "platform/own_palette.h"
 #include "platform/whole_file.h"
 #include "platform/worker_count.h"
 #include "support/external_tool.h"
@@ -282,6 +288,61 @@ TEST_F(GraphicDeviceTest, EveryThreadCountWritesTheSameFiles) {
     }
 }
 
+// Pages are painted a strip of rows at a time: items that cross from one
+// strip into the next (a dashed rule, a hatched box, an ellipse, a text, a
+// picture) come out exactly as on the page painted whole and converted.
+TEST_F(GraphicDeviceTest, PagesPaintedInStripsAreThePagePaintedWhole) {
+    auto page = SamplePage(1, true, /*richText=*/false);
+    auto& rule = page->Add<TppDrawLine>();
+    rule.Left = 15000, rule.Top = 50000, rule.Width = 1000, rule.Height = 150000;
+    rule.LinePosition = TppLinePosition::lpLeft;
+    rule.Pen.Style = TPenStyle::psDash;
+    auto& hatched = page->Add<TppDrawShape>();
+    hatched.Left = 100000, hatched.Top = 60000, hatched.Width = 50000, hatched.Height = 25000;
+    hatched.Brush = {clNavy, TBrushStyle::bsDiagCross};
+    auto& ellipse = page->Add<TppDrawShape>();
+    ellipse.Left = 150000, ellipse.Top = 125000, ellipse.Width = 40000, ellipse.Height = 25000;
+    ellipse.ShapeType = TShapeType::stEllipse;
+    ellipse.Brush = {clAqua, TBrushStyle::bsSolid};
+    auto& text = page->Add<TppDrawText>();
+    text.Left = 100000, text.Top = 66000, text.Width = 80000, text.Height = 6000;
+    text.Text = "Across the strips";
+    text.Font.Size = 14;
+    auto& picture = page->Add<TppDrawImage>();
+    picture.Left = 100000, picture.Top = 130000, picture.Width = 30000, picture.Height = 15000;
+    picture.Picture = TPicture::FromBitmap(Bitmap(30, 15, TPixelFormat::pf24bit));
+    picture.Stretch = true;
+    TReportItemList list;
+    BuildItemList(*page, list, TReportExportItems::All());
+    TReportBand band;
+    for (auto& item : list)
+        band.push_back(item.get());
+    for (int ppi : {96, 300})
+        for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf4bit}) {
+            SCOPED_TRACE(std::to_string(ppi) + " ppi, format " + std::to_string(int(format)));
+            const int width = MicronsToPixelsH(210079, ppi), height = MicronsToPixelsV(297127, ppi);
+            PagePaintOptions paint;
+            paint.PixelsPerInch = ppi;
+            paint.ImageFormat = format;
+            Bitmap whole(width, height, TPixelFormat::pf32bit);
+            {
+                RasterCanvas canvas(whole);
+                PaintBand(canvas, whole, paint, band);
+            }
+            if (format == TPixelFormat::pf8bit)
+                ReduceToOwnPalette(whole);
+            else
+                whole.SetPixelFormat(format);
+            PageItems items(band, /*ownCommands=*/false);
+            PagePictureSettings settings;
+            settings.Format = TGraphicDevice::kBitmap;
+            settings.PixelsPerInch = ppi;
+            settings.PixelFormat = format;
+            EXPECT_TRUE(MakePagePicture(items, width, height, settings).File ==
+                        EncodeBmp(whole, ppi));
+        }
+}
+
 TEST_F(GraphicDeviceTest, JobFailingWhilePagesAreOnWorkersLeavesNoFiles) {
     SetWorkerCount(4);
     TGraphicDevice device;
@@ -297,6 +358,45 @@ TEST_F(GraphicDeviceTest, JobFailingWhilePagesAreOnWorkersLeavesNoFiles) {
                  InputError);
     SetWorkerCount(1);
     EXPECT_TRUE(Files().empty());
+}
+
+// A bar code whose box is too small at the resolution still prints, and
+// the job says once that it will not scan; a box that holds it says nothing.
+TEST_F(GraphicDeviceTest, BarCodesTooNarrowToScanAreReportedOnce) {
+    std::vector<std::string> warnings;
+    auto previous = SetExportWarningHandler([&](std::string_view m) { warnings.emplace_back(m); });
+    for (int width : {30000, 70000}) {
+        SCOPED_TRACE(width);
+        warnings.clear();
+        TGraphicDevice device;
+        device.SetFileName(dir_ / "codes.bmp");
+        RunJob(device, [&](const auto& accept) {
+            for (int i = 1; i <= 2; ++i) {
+                auto page = std::make_unique<TppPage>();
+                page->AbsolutePageNo = i;
+                page->LastPage = i == 2;
+                for (int k = 0; k < 2; ++k) {
+                    auto& bar = page->Add<TppDrawBarCode>();
+                    bar.BarCodeType = TBarCodeType::bcCode128;
+                    bar.Data = "B202600007" + std::to_string(k);
+                    bar.Left = 10000, bar.Top = 10000 + 20000 * k;
+                    bar.Width = width, bar.Height = 10000;
+                }
+                accept(*page);
+            }
+        });
+        if (width == 70000) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], (dir_ / "codes.bmp").string() +
+                                   ": the bar code \"B2026000070\" has modules of 0.86 pixels at "
+                                   "96 pixels per inch, narrower than the 1.5 that scanners read "
+                                   "from a picture; a wider box or a higher resolution makes it "
+                                   "scan (said once for the job)");
+    }
+    SetExportWarningHandler(previous);
 }
 
 TEST_F(GraphicDeviceTest, BitmapAndJpegPagesAtBothResolutions) {

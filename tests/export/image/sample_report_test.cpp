@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/whole_file.h"
+#include "support/bar_code_scan.h"
 #include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
@@ -71,6 +72,27 @@ TEST_F(SampleReportTest, BitmapAndJpegPagesAt96And300PixelsPerInch) {
             EXPECT_EQ(Identify(file, "%m %wx%h"), c.Expected) << file;
         }
         EXPECT_FALSE(fs::exists(out)); // only the page files
+    }
+}
+
+// Every bill number of the sample scans from the pages as the preview
+// window's settings paint them (96 pixels per inch), in a bitmap a page and
+// in the TIFF, and the job has no narrow bar code to report.
+TEST_F(SampleReportTest, EveryBarCodeScansFromThe96PpiBitmapsAndTiff) {
+    REQUIRE_TOOL("zbarimg");
+    for (const char* format : {"bmp", "tif"}) {
+        SCOPED_TRACE(format);
+        fs::create_directories(dir_ / format);
+        const std::string out = dir_ / (std::string(format) + "/bills." + format);
+        auto r = RunTool(ShellQuote(test::RepexProgram().string()) + " export -q --ini " +
+                         ShellQuote((kSample / "rpttemp.ini").string()) + " --format " + format +
+                         " -o " + ShellQuote(out));
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        EXPECT_EQ(r.Output, ""); // no warning
+        const std::vector<fs::path> pictures = std::string(format) == "bmp"
+                                                   ? test::FilesEndingIn(dir_ / "bmp", ".bmp")
+                                                   : std::vector<fs::path>{out};
+        EXPECT_EQ(test::ScanBarCodes(pictures), test::SampleBillCodes());
     }
 }
 

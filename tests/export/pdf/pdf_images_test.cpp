@@ -6,6 +6,7 @@
 
 #include "export/framework/conversions.h"
 #include "export/pdf/pdf_images.h"
+#include "export/pdf/pdf_recurring_streams.h"
 #include "pdf_test_support.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
@@ -62,6 +63,55 @@ TEST(PdfImages, ARecurringPictureIsWrittenOnce) {
     EXPECT_NE(pdf.find("[ /PDF /Text /ImageC ] "), std::string::npos);
     // The image's length object holds the deflated size plus 2.
     EXPECT_EQ(LengthValue(pdf, 12), static_cast<long long>(RawStream(pdf, 11).size()) + 2);
+}
+
+// A burst writes the same picture into file after file: the second file
+// takes the deflated samples of the first instead of deflating them again,
+// and holds the same stream; another picture of the same size is deflated
+// afresh; an encrypted file encrypts its copy with its own key.
+TEST(PdfImages, APictureOfTheFileBeforeIsDeflatedOnce) {
+    OptionsGuard options;
+    RecurringStreams::Clear();
+    auto write = [](std::shared_ptr<const TPicture> picture, const std::string& name) {
+        PageList pages;
+        // 200 x 100 pixels of 24-bit samples: 60,000 bytes.
+        AddImage(AddPage(pages), std::move(picture), 20000, 20000, ScreenPixelsToMicronsH(200),
+                 ScreenPixelsToMicronsV(100));
+        return Export(pages, TempPath(name));
+    };
+    const std::string first = write(TwoColourPicture(200, 100), "first.pdf");
+    EXPECT_EQ(RecurringStreams::Reused(), 0u);
+    const std::string second = write(TwoColourPicture(200, 100), "second.pdf");
+    EXPECT_EQ(RecurringStreams::Reused(), 1u);
+    EXPECT_EQ(RawStream(second, 11), RawStream(first, 11));
+
+    Bitmap other = TwoColourPicture(200, 100)->Pixels();
+    other.SetPixel(0, 0, clGreen);
+    const std::string third = write(TPicture::FromBitmap(other), "third.pdf");
+    EXPECT_EQ(RecurringStreams::Reused(), 1u);
+    EXPECT_NE(Inflate(RawStream(third, 11)), Inflate(RawStream(first, 11)));
+
+    options.PDF().UserPassword = "user";
+    const std::string encrypted = write(TwoColourPicture(200, 100), "encrypted.pdf");
+    const std::string path = TempPath("encrypted.pdf");
+    EXPECT_EQ(RecurringStreams::Reused(), 2u);
+    EXPECT_NE(RawStream(encrypted, 11), RawStream(first, 11));
+    if (HaveTool("qpdf")) {
+        ToolResult check = RunTool("qpdf --password=user --check '" + path + "'");
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        const std::string plain = TempPath("decrypted.pdf");
+        ToolResult decrypt = RunTool("qpdf --password=user --decrypt --stream-data=preserve '" +
+                                     path + "' '" + plain + "'");
+        ASSERT_EQ(decrypt.Status, 0) << decrypt.Output;
+        // qpdf numbers the objects afresh: the image is found by its type.
+        const std::string decrypted = ReadWholeFile(plain);
+        size_t at = decrypted.find("/Subtype /Image");
+        ASSERT_NE(at, std::string::npos);
+        at = decrypted.find("stream", at) + 6;
+        at += decrypted[at] == '\r' ? 2 : 1;
+        EXPECT_EQ(Inflate(std::string_view(decrypted).substr(at)), Inflate(RawStream(first, 11)));
+    }
+    RecurringStreams::Clear();
 }
 
 TEST(PdfImages, RowLayoutByPixelFormat) {

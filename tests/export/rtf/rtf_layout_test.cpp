@@ -263,7 +263,8 @@ TEST(RtfLayout, CharactersTheCodePageCannotHold) {
     EXPECT_NE(rtf.find("{\\f1\\fnil WingDings;}"), std::string::npos) << rtf;
 
     // 950: the header and the fonts follow the code page; characters as
-    // \uN with their Big5 bytes, in a group that skips two.
+    // \uN with one escaped fallback each, in a group that skips one (unrtf
+    // and pandoc read the characters right only so).
     Settings().AnsiCodePage = 950;
     rtf = Export(pages);
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg950\\deff0\\deftab720{\\fonttbl"
@@ -272,7 +273,7 @@ TEST(RtfLayout, CharactersTheCodePageCannotHold) {
                         0),
               0u)
         << rtf.substr(0, 200);
-    EXPECT_NE(rtf.find("{\\uc2 caf\\u233?? \\u20013\\'a4\\'a4 \\u-10179??\\u-8704??}"),
+    EXPECT_NE(rtf.find("{\\uc1 caf\\u233\\'3f \\u20013\\'3f \\u-10179\\'3f\\u-8704\\'3f}"),
               std::string::npos)
         << rtf;
     EXPECT_NE(rtf.find("\\'a8"), std::string::npos);

@@ -46,8 +46,9 @@ TEST(RtfRichText, ConvertRichTextRenumbersFontsAndColours) {
                              "\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par}";
     EXPECT_EQ(ConvertRichText(more, tables, encoder), "{{}{}\\f0 a\\{b\\}c\\\\d \\u8364 ?\\par }");
 
-    // A colour its own table does not hold.
-    EXPECT_THROW(ConvertRichText("{\\rtf1{\\colortbl;}\\cf5 x}", tables, encoder), InputError);
+    // A colour or font its own table does not hold: the default colour, and
+    // the font the text has (the engine warns of both).
+    EXPECT_EQ(ConvertRichText("{\\rtf1{\\colortbl;}\\cf5\\f7 x}", tables, encoder), "{{}\\cf0 x}");
 }
 
 TEST(RtfRichText, InATextBoxOrInTheFlow) {
@@ -89,13 +90,53 @@ std::string FileIn(const test::TempDir& dir, const std::string& name) {
     return (dir / name).string();
 }
 
-// The bytes after the first "\bin N " of a document.
-std::string FirstBinary(const std::string& rtf) {
-    size_t at = rtf.find("\\bin");
+// The bytes of the first picture of a document: its hexadecimal digits
+// decoded, or the bytes after "\bin N ".
+std::string FirstPicture(const std::string& rtf) {
+    size_t at = rtf.find("\\pichgoal");
     if (at == std::string::npos) return {};
-    size_t space = rtf.find(' ', at);
-    size_t n = std::stoul(rtf.substr(at + 4, space - at - 4));
-    return rtf.substr(space + 1, n);
+    at = rtf.find("\r\n", at) + 2;
+    if (rtf.compare(at, 4, "\\bin") == 0) {
+        size_t space = rtf.find(' ', at);
+        size_t n = std::stoul(rtf.substr(at + 4, space - at - 4));
+        return rtf.substr(space + 1, n);
+    }
+    std::string bytes, digits;
+    for (; at < rtf.size() && rtf[at] != '}'; ++at) {
+        if (rtf[at] == '\r' || rtf[at] == '\n') continue;
+        digits += rtf[at];
+        if (digits.size() == 2) bytes += char(std::stoi(digits, nullptr, 16)), digits.clear();
+    }
+    return bytes;
+}
+
+// Pictures are hexadecimal digits in lines of 128 (pandoc and unrtf read
+// those, not raw bytes); the option asks for the raw bytes after "\bin".
+TEST(RtfPicture, HexadecimalUnlessBinaryIsAsked) {
+    std::string pictures[2];
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        OptionsGuard guard;
+        guard.RTF().BinaryPictures = binary;
+        PageList pages;
+        auto& image = AddPage(pages).Add<TppDrawImage>();
+        Bitmap dots(50, 20);
+        for (int x = 0; x < 50; ++x)
+            dots.SetPixel(x, x % 20, clRed);
+        image.Picture = TPicture::FromBitmap(dots);
+        image.Left = image.Top = 25400;
+        image.Width = 13229, image.Height = 5292;
+        std::string rtf = Export(pages);
+        EXPECT_EQ(rtf.find("\\bin") != std::string::npos, binary);
+        pictures[binary] = FirstPicture(rtf);
+        if (!binary) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(pichgoal\d+\r\n([0-9a-f]+)\r\n)")));
+            EXPECT_EQ(m[1].length(), 128);
+        }
+    }
+    EXPECT_GT(pictures[0].size(), 1000u);
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 // A picture of two colours (written with 8 bits a pixel) stretched into its
@@ -133,9 +174,9 @@ TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
         image.Height = 7937; // 30 pixels
         std::string rtf = Export(pages);
         EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1058\\pich793\\picwgoal599\\pichgoal449\r\n"
-                           "\\bin"),
+                           "010009000003"),
                   std::string::npos);
-        std::string wmf = FirstBinary(rtf);
+        std::string wmf = FirstPicture(rtf);
         ASSERT_GT(wmf.size(), c.minBytes);
         // Header: memory metafile, nine words, version 3.0, size in words.
         EXPECT_EQ(ReadLE16(wmf, 0), 1);

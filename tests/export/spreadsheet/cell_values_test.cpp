@@ -62,7 +62,7 @@ TEST(IsNumericText, UsesTheLocaleSeparators) {
     Settings().ThousandSeparator = ".";
     EXPECT_TRUE(IsNumericText("1.234,50", ""));
     EXPECT_DOUBLE_EQ(TextToNumber("1.234,5"), 1234.5);
-    EXPECT_EQ(NumberFormatFromText("1.234,50", ""), "0,000.00");
+    EXPECT_EQ(NumberFormatFromText("1.234,50", ""), "#,##0.00");
 }
 
 TEST(TextToNumber, KeepsSignsDigitsExponentAndSeparator) {
@@ -99,22 +99,24 @@ TEST(TextToNumber, KeepsSignsDigitsExponentAndSeparator) {
     }
 }
 
+// The text's decimals and separators, without the zeros of its digits: a
+// cell edited in the worksheet shows no leading zeros.
 TEST(NumberFormatFromText, MirrorsTheText) {
     const struct {
         const char* text;
         const char* formatChars;
         const char* format;
     } cases[] = {
-        {"1,234.50", "", "0,000.00"},
+        {"1,234.50", "", "#,##0.00"},
         {"42", "", "0"},
         {"00042", "", "0"},
         {"-3.5", "", "0.0"},
         {"0.25", "", "0.00"},
-        {"$1,234.50", "$%", "$0,000.00"},
-        {"12%", "$%", "00%"},
+        {"$1,234.50", "$%", "$#,##0.00"},
+        {"12%", "$%", "0%"},
         {"", "", "0"},
         {"abc", "", "0"},
-        {"12.50", "", "00.00"},
+        {"12.50", "", "0.00"},
         {"\xE2\x82\xAC"
          "1.5",
          "\xE2\x82\xAC",
@@ -124,6 +126,36 @@ TEST(NumberFormatFromText, MirrorsTheText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");
         EXPECT_EQ(NumberFormatFromText(c.text, c.formatChars), c.format);
+    }
+}
+
+// The component's display format in Excel's notation, so that a cell shows
+// as the report printed it and stays so when it is edited.
+TEST(ExcelNumberFormat, FollowsTheDisplayFormat) {
+    const struct {
+        const char* display;
+        const char* excel; // "" for none
+    } cases[] = {
+        {"#,0.00", "#,##0.00"},
+        {"#,##0.00", "#,##0.00"},
+        {"0' invoices'", "0\" invoices\""},
+        {"'Page total '#,0.00", "\"Page total \"#,##0.00"},
+        {"000", "000"},
+        {"#,00000", "00,000"},
+        {"0.0#", "0.0#"},
+        {"#.##", "#.##"},
+        {"0%", "0%"},
+        {"[Red]0.0;[Blue](0.0)", "[Red]0.0;[Blue]\"(\"0.0\")\""},
+        {"#,0.00;;'nil'", "#,##0.00;-#,##0.00;\"nil\""},
+        {"[$EUR-407] #,0.00", "\"EUR\"\" \"#,##0.00"},
+        {"0 'say \"hi\"'", "0\" \"\"say \"\"hi\"\"\""},
+        {"yyyy/mm/dd", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("display format ") + c.display);
+        std::optional<std::string> excel = ExcelNumberFormat(c.display);
+        EXPECT_EQ(excel.value_or(""), c.excel);
     }
 }
 

@@ -30,6 +30,32 @@ TEST(LabelText, MemoCutsAt255Characters) {
     EXPECT_EQ(MemoLabelText({line}, TLabelFlavour::Lotus), line + " ");
 }
 
+TEST(LabelText, TheCutsSayWhenTheyCutText) {
+    // A line end lost at the cut is no text lost; a character is.
+    struct Case {
+        std::vector<std::string> Lines;
+        bool Cut;
+    } memos[] = {{{std::string(255, 'a')}, false},
+                 {{std::string(254, 'a')}, false},
+                 {{std::string(256, 'a')}, true},
+                 {{std::string(200, 'a'), std::string(54, 'b')}, true}};
+    for (const Case& c : memos) {
+        bool cut = false;
+        MemoLabelText(c.Lines, TLabelFlavour::Excel, &cut);
+        EXPECT_EQ(cut, c.Cut) << c.Lines.size() << " lines of " << c.Lines[0].size();
+    }
+    bool cut = false;
+    RichLabelText(std::string(255, 'x'), &cut);
+    EXPECT_FALSE(cut);
+    RichLabelText(std::string(256, 'x'), &cut);
+    EXPECT_TRUE(cut);
+    cut = false;
+    EncodeLabel(std::string(255, 'x'), 1252, &cut);
+    EXPECT_FALSE(cut);
+    EncodeLabel(std::string(200, 'x') + std::string(60, 'y'), 1252, &cut);
+    EXPECT_TRUE(cut);
+}
+
 TEST(LabelText, PlainAndRichText) {
     EXPECT_EQ(PlainLabelText("a\r\nb"), "a b");
     EXPECT_EQ(PlainLabelText("a\rb\n"), "a\rb\n");

@@ -221,9 +221,13 @@ TEST_F(LimitsTest, ManyFontsColoursAndFormatsOpen) {
         auto page = std::make_unique<TppPage>();
         for (int r = 0; r < kCells / 3; ++r) {
             int i = p * (kCells / 3) + r;
-            std::string number = std::string(1 + i % 12, '1') + "." + std::string(1 + i / 12, '5');
+            // A format of its own for each: the display format's words.
+            const std::string unit = " u" + std::to_string(i);
             AddText(*page, 10000 + r * 5000, 0, "cell " + std::to_string(i)).Font.Size = 6 + i;
-            AddText(*page, 10000 + r * 5000, 20000, number).Font.Color = RGB(i, 255 - i, i / 2);
+            TppDrawText& number = AddText(*page, 10000 + r * 5000, 20000, "1.5" + unit);
+            number.Font.Color = RGB(i, 255 - i, i / 2);
+            number.DataType = TppDataType::dtDouble;
+            number.DisplayFormat = "0.0'" + unit + "'";
         }
         pages.push_back(std::move(page));
     }

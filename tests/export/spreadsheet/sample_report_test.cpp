@@ -91,7 +91,11 @@ protected:
 TEST_F(SampleReportTest, ExcelFile) {
     TXLSDevice device;
     std::string file = Export(device, "bills.xls");
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // The note is longer than a label holds, and the job says so once.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cell A4 (component \"Note\"): the text is longer than the 255"),
+              std::string::npos)
+        << warnings[0];
     if (test::HaveTool("soffice")) {
         std::string csv = test::SofficeCsv(file, dir);
         ASSERT_FALSE(csv.empty()) << ReadWholeFile(dir + "/soffice/log");
@@ -211,11 +215,16 @@ TEST_F(SampleReportTest, ExcelXFile) {
             "print(any(c.value == sys.argv[2] for c in cells))\n"
             "print(sorted({c.number_format for c in cells if c.value == 92778.62}))\n"
             "print(sorted({c.number_format for c in cells "
-            "if isinstance(c.value, datetime.datetime)}))' " +
+            "if isinstance(c.value, datetime.datetime)}))\n"
+            "print(sorted({c.number_format for c in cells if c.data_type == \"n\"}))' " +
                 test::ShellQuote(file) + " " + test::ShellQuote(kFirstSupplier),
             false);
         EXPECT_EQ(r.Status, 0) << r.Output;
-        EXPECT_EQ(r.Output, "True\n['00,000.00']\n['\"Printed \"yyyy/mm/dd']\n");
+        // The number formats are the components' display formats: no digits
+        // padded with zeros ("005 invoices" once a cell is edited).
+        EXPECT_EQ(r.Output, "True\n['#,##0.00']\n['\"Printed \"yyyy/mm/dd']\n"
+                            "['\"Page total \"#,##0.00', '\"largest \"#,##0.00', '#,##0.00', "
+                            "'0\" bills\"', '0\" invoices\"']\n");
     }
 }
 

@@ -64,10 +64,11 @@ TEST_F(XLSDeviceTest, NumberByTextTestOrLabel) {
     EXPECT_EQ(numbers[0].Word(2), 0);  // column
     EXPECT_EQ(numbers[0].Word(4), 20); // the first cell XF
     EXPECT_EQ(numbers[0].Double(6), 12.5);
+    // "0.00", the table's second entry: no leading zeros, no format of its own.
     auto formats = RecordsOf(records, kFormat);
-    ASSERT_EQ(formats.size(), 3u);
-    EXPECT_EQ(formats[2].Body, std::string("\0\0\x05", 3) + "00.00");
-    EXPECT_EQ(ToHex(CellXF(records, 20)), "00 02 00 00 01 00 00 00 00 00 00 00");
+    ASSERT_EQ(formats.size(), 2u);
+    EXPECT_EQ(formats[1].Body, std::string("\0\0\x04", 3) + "0.00");
+    EXPECT_EQ(ToHex(CellXF(records, 20)), "00 01 00 00 01 00 00 00 00 00 00 00");
 
     Options().AutoConvertToNumber = false;
     records = Run({&b});
@@ -115,14 +116,15 @@ TEST_F(XLSDeviceTest, OnlyWholeNumbersBecomeNumbers) {
         {"EUR 1,234.50", dtCurrency, "", kText, ""},
         {"3 invoices", dtInteger, "", kText, ""},
         {"3 invoices", dtInteger, "0' invoices'", 3, "0\" invoices\""},
-        {"largest 94,425.02", dtDouble, "'largest '#,0.00", 94425.02, "\"largest \"00,000.00"},
-        {"(5.00) due", dtDouble, "#,0.00' due';(#,0.00)' due'", -5, "0.00\" due\""},
+        {"largest 94,425.02", dtDouble, "'largest '#,0.00", 94425.02, "\"largest \"#,##0.00"},
+        {"(5.00) due", dtDouble, "#,0.00' due';(#,0.00)' due'", -5,
+         "#,##0.00\" due\";\"(\"#,##0.00\")\"\" due\""},
         {"largest 94,425.02", dtDouble, "'top '#,0.00", kText, ""}, // other words
         {"3 and 4 invoices", dtInteger, "0' invoices'", kText, ""},
         {"-", dtString, "", kText, ""},
         {"1,23", dtDouble, "", kText, ""}, // no group of three
-        {"12%", dtString, "", 0.12, "00%"},
-        {"$1,234.50", dtString, "", 1234.5, "$0,000.00"},
+        {"12%", dtString, "", 0.12, "0%"},
+        {"$1,234.50", dtString, "", 1234.5, "$#,##0.00"},
         {" -2.5E3 ", dtDouble, "", -2500, "0.00"},
     };
     for (const Case& c : cases) {

@@ -88,7 +88,7 @@ TEST_F(XlsxDeviceTest, CellsReadBackWithTheirTextValuesAndLooks) {
         {"A1", "s Łódź | General | Arial 12 B--- FFFF0000 | left | - | t"},
         {"B1", "s 北京 | General | AR PL UMing TW 10 ---- - | left | - | -"},
         {"C1", "s Ελλάδα | General | Arial 10 ---- - | right | FFFFFF00 | -"},
-        {"A2", "n 1234.5 | 0,000.00 | Arial 10 ---- - | left | - | -"},
+        {"A2", "n 1234.5 | #,##0.00 | Arial 10 ---- - | left | - | -"},
         {"B2", "d 2026-03-05T00:00:00 | yyyy/mm/dd | Arial 10 ---- - | left | - | -"},
         {"C2", "d 2023-11-14T08:05:00 | \"Printed \"yyyy/mm/dd hh:mm | Arial 10 ---- - "
                "| left | - | -"},

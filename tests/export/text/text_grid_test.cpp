@@ -119,6 +119,39 @@ TEST(TextGrid, PaddingNeverErasesAnotherTextsCharacter) {
 // Columns count display cells: a Chinese name takes two cells a character,
 // so the texts after it keep their columns; a wide character a later text
 // cuts in half goes whole.
+// A right-aligned amount wider than its field takes the free cells on its
+// left, a blank after the text before it, and keeps ending with its field;
+// where the left has no room it runs on and the texts it would cover follow
+// it after one blank, as in the printer file. No character is lost.
+TEST(TextGrid, OverWideRightAlignedAmountsTakeTheCellsOnTheirLeft) {
+    using enum TTextAlignment;
+    const TTextGrid grid{1000, 1000, 60, 1};
+    struct Case {
+        const char* Name;
+        std::vector<TGridText> Texts;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"room on the left",
+         {Text(0, 0, 4000, "Total"), Text(0, 20000, 9000, "1,000,147,683,091.17", taRightJustified),
+          Text(0, 30000, 9000, "7,466,722.63", taRightJustified)},
+         "Total    1,000,147,683,091.17 7,466,722.63"},
+        {"a blank after the text before it",
+         {Text(0, 0, 4000, "Total"), Text(0, 7000, 9000, "1,000,147,683,091.17", taRightJustified),
+          Text(0, 17000, 9000, "7,466,722.63", taRightJustified)},
+         "Total 1,000,147,683,091.17 7,466,722.63"},
+        {"three over-wide amounts in a row",
+         {Text(0, 0, 4000, "All"), Text(0, 5000, 9000, "4,000,039,316,826.05", taRightJustified),
+          Text(0, 15000, 9000, "200,001,965,841.23", taRightJustified),
+          Text(0, 25000, 9000, "4,200,041,282,667.28", taRightJustified)},
+         "All 4,000,039,316,826.05 200,001,965,841.23 4,200,041,282,667.28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RenderTextGrid(c.Texts, grid, true), c.Out);
+    }
+}
+
 TEST(TextGrid, WideCharactersTakeTwoCells) {
     const TTextGrid grid{1000, 1000, 20, 2};
     const std::string name = "\xE5\x8F\xB0\xE5\x8C\x97\xE9\x9B\xBB"; // 台北電: 6 cells
