@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli_error.h"
-#include "engine/generation/display_format.h"
+#include "engine/data/display_format.h"
 #include "export/framework/export_warning.h"
 
 namespace repex::cli {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "designer/design_layout.h"
-#include "engine/generation/display_format.h"
+#include "engine/data/display_format.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/ascii.h"

@@ -20,16 +20,6 @@ const std::vector<std::string>& DetailPipelineFields() {
     return fields;
 }
 
-DataSourceFiles DataSourcesOf(const RptTempConfig& config) {
-    DataSourceFiles f;
-    f.Master = config.MasterFile;
-    f.Detail = config.DetailFile;
-    f.Aux = config.AuxFile;
-    f.Key = config.Key;
-    f.DeclaredFields = true;
-    return f;
-}
-
 std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     auto set = std::make_unique<PipelineSet>();
     auto declared = [&](const std::vector<std::string>& list) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/data/pipeline.h"
-#include "engine/template/rpttemp_config.h"
 
 namespace repex {
 
@@ -29,7 +28,6 @@ const std::vector<std::string>& DetailPipelineFields();
 // Loads the files and builds the pipelines; the main pipeline is the first.
 // Throws InputError naming the file for a file that is missing or malformed.
 std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
-DataSourceFiles DataSourcesOf(const RptTempConfig& config);
 
 // The data sets of a report, loaded once and shared by every run over them
 // (a preview window generates and exports the same data many times).
