@@ -9,6 +9,7 @@ build_pkgs=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev libpango1.0-dev
   libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev
   libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev libxlsxwriter-dev nlohmann-json3-dev
+  libsqlite3-dev libpq-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
