@@ -12,6 +12,7 @@ build_pkgs=(
   # The preview window finds the printer setup's CUPS queue by its name,
   # description or make and model.
   libcups2-dev
+  libsqlite3-dev libpq-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
