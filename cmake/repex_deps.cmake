@@ -18,6 +18,8 @@ find_package(nlohmann_json 3.10 REQUIRED)
 # Database data sources: SQLite (embedded) and PostgreSQL (libpq).
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
+# repex serve: the HTTP/1.1 server (Debian's libcpp-httplib-dev).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_library(ZINT_LIBRARY zint REQUIRED)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 add_library(repex_zint INTERFACE)

@@ -13,6 +13,8 @@ build_pkgs=(
   # description or make and model.
   libcups2-dev
   libsqlite3-dev libpq-dev
+  # repex serve's HTTP/1.1 server (docs/serve.md: why cpp-httplib).
+  libcpp-httplib-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
@@ -36,6 +38,8 @@ check_pkgs=(
   # pikepdf, the embedded invoice XML against the EN 16931 rules (an XSLT
   # 2.0 stylesheet run by Saxon HE).
   python3-pikepdf python3-fonttools default-jre-headless libsaxonhe-java
+  # The service's tests call it over HTTP.
+  curl
 )
 
 want=("${build_pkgs[@]}")

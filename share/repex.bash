@@ -2,12 +2,12 @@
 _repex() {
     local cur prev words cword
     _init_completion || return
-    local commands="export devices preview design help"
+    local commands="export devices preview design serve help"
     local command=""
     local i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
-            export|devices|preview|design|help) command=${words[i]}; break ;;
+            export|devices|preview|design|serve|help) command=${words[i]}; break ;;
         esac
     done
     case "$prev" in
@@ -53,6 +53,7 @@ _repex() {
         preview) options="--ini --template --data --detail --aux --input-root --help" ;;
         design) options="--ini --template --data --detail --aux --key --input-root --csv-delimiter --csv-quote
                          --decimal-comma --date-order --codepage --help" ;;
+        serve) options="--address --port --token-file --workers --queue --max-request-size --help" ;;
         help) options="$commands" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

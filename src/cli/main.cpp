@@ -3,6 +3,7 @@
 //   repex devices      list the registered devices
 //   repex preview ...  show a report in the preview window
 //   repex design ...   open the report designer on a template
+//   repex serve ...    serve reports over HTTP (docs/serve.md)
 //   repex help [COMMAND]
 // Exit status: 0 done, 1 the job failed, 2 wrong usage, 128 + the signal's
 // number when SIGINT, SIGTERM or SIGHUP stopped it (signals.h).
@@ -20,6 +21,7 @@
 #include "platform/quoted_excerpt.h"
 #include "platform/version.h"
 #include "preview_command.h"
+#include "serve_command.h"
 #include "signals.h"
 
 namespace repex::cli {
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     AddDevicesCommand(app);
     AddPreviewCommand(app);
     AddDesignCommand(app);
+    AddServeCommand(app);
     AddHelpCommand(app);
     try {
         CheckCommand(app, argc, argv);

@@ -82,7 +82,7 @@ TEST_F(RepexCommand, UsageErrorsExitWithTwo) {
         {"preview", "give --ini FILE, or --template FILE with --data FILE"},
         {"frobnicate",
          "repex: unknown command \"frobnicate\" (the commands are export, devices, preview, "
-         "design, help)"},
+         "design, serve, help)"},
         {"help frobnicate", "unknown command \"frobnicate\""},
         {"export --ini x.ini --format txt --max-input-size lots -o o", "--max-input-size"},
     };

@@ -44,7 +44,11 @@ set(cases
   "viewer|engine/generation/report_generator.h|builds"
   "designer|window/preview_window.h|fails"
   "designer|viewer/page_viewer.h|builds"
-  "window|designer/designer_window.h|builds")
+  "window|designer/designer_window.h|builds"
+  "engine/job|serve/report_server.h|fails"
+  "serve|cli/export_formats.h|fails"
+  "serve|viewer/page_spool.h|fails"
+  "serve|engine/job/job_loader.h|builds")
 
 file(READ ${COMPILE_COMMANDS} _json)
 string(JSON _count LENGTH "${_json}")

@@ -1,0 +1,76 @@
+#include "render_request.h"
+
+#include <set>
+
+#include "export/framework/option_presets.h"
+#include "platform/errors.h"
+#include "platform/quoted_excerpt.h"
+
+namespace repex::serve {
+
+namespace {
+
+// The fields that carry a file, as the command's flags name them, and the
+// plain fields that carry a flag's value.
+const std::set<std::string> kFileFields = {"template", "data", "detail", "aux", "file"};
+const std::set<std::string> kValueFields = {"key", "codepage", "oem-codepage", "locale"};
+
+std::string Stem(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
+                           const std::string& extension, RequestFolder& folder) {
+    RenderJob job;
+    std::vector<std::string>& args = job.Arguments;
+    args = {"export", "--quiet"};
+    std::set<std::string> given;
+    std::vector<std::string> options;
+    for (const FormPart& part : form) {
+        if (kFileFields.count(part.Name)) {
+            if (part.FileName.empty())
+                throw Error("the form field " + part.Name + " must be an uploaded file");
+            if (part.Name != "file" && !given.insert(part.Name).second)
+                throw Error("the form field " + part.Name + " is given twice");
+            // The template and the files it names (pictures, rich text) side
+            // by side, as it names them; each data set in a folder of its
+            // role, so a data file may have the template's name.
+            const bool besideTemplate = part.Name == "template" || part.Name == "file";
+            const std::string path =
+                folder.WriteInput(besideTemplate ? "" : part.Name, part.FileName, part.Content);
+            if (part.Name == "template") job.OutputStem = Stem(part.FileName);
+            if (part.Name != "file") args.insert(args.end(), {"--" + part.Name, path});
+        } else if (kValueFields.count(part.Name)) {
+            if (!given.insert(part.Name).second)
+                throw Error("the form field " + part.Name + " is given twice");
+            args.insert(args.end(), {"--" + part.Name, part.Content});
+        } else if (part.Name == "option") {
+            options.push_back(part.Content);
+        } else {
+            throw Error("unknown form field " + QuotedExcerpt(part.Name) +
+                        " (the fields are template, data, detail, aux, file, key, codepage, "
+                        "oem-codepage, locale and option)");
+        }
+    }
+    if (!given.count("template"))
+        throw Error("the form field template (the template file) is required");
+    // A password goes to the job in a file of the request's folder, never on
+    // its command line, where any user of the machine could read it.
+    for (const std::string& option : options) {
+        const size_t eq = option.find('=');
+        const std::string key = eq == std::string::npos ? option : option.substr(0, eq);
+        if (eq != std::string::npos && IsSecretExportOption(key))
+            args.insert(args.end(),
+                        {"--option-file", key + "=" + folder.WriteOption(option.substr(eq + 1))});
+        else
+            args.insert(args.end(), {"--option", option});
+    }
+    args.insert(args.end(), {"--input-root", folder.Inputs(), "--format", format, "-o",
+                             folder.Outputs() + "/" + job.OutputStem + extension});
+    return job;
+}
+
+} // namespace repex::serve

@@ -1,0 +1,33 @@
+// A render request's form turned into the `repex export` arguments of its
+// job: the uploaded files written into the request's folder, the form fields
+// as the command's flags, the input root set to the folder of the upload.
+// The template and the `file` parts (the pictures and rich-text files it
+// names) go side by side in in/; the data sets into in/data/, in/detail/ and
+// in/aux/, so messages name them "data/bills.xml".
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "request_folder.h"
+
+namespace repex::serve {
+
+struct FormPart {
+    std::string Name;     // the form field: "template", "data", "option" ...
+    std::string FileName; // as uploaded; empty for a plain field
+    std::string Content;
+};
+
+struct RenderJob {
+    std::vector<std::string> Arguments; // after the program's name
+    std::string OutputStem;             // "bills": the template's name without its extension
+};
+
+// Throws Error for a form that makes no job (no template, an unknown field,
+// a file name that is no plain name), with the message the caller gets.
+RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
+                           const std::string& extension, RequestFolder& folder);
+
+} // namespace repex::serve

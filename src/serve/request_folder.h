@@ -1,0 +1,46 @@
+// The files of one request: a folder of its own under $TMPDIR (mode 0700)
+// holding the upload (in/, the job's input root), the option values that
+// are secrets (opt/) and the result (out/); removed with all in it when the
+// request is done, answered or failed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace repex::serve {
+
+class RequestFolder {
+public:
+    // Throws Error naming the temporary folder when none can be made.
+    RequestFolder();
+    ~RequestFolder();
+    RequestFolder(const RequestFolder&) = delete;
+    RequestFolder& operator=(const RequestFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string Inputs() const { return path_ + "/in"; }
+    std::string Outputs() const { return path_ + "/out"; }
+
+    // Writes an uploaded file into in/ (or into in/<folder>/, made when
+    // needed) under its own name and returns the path; throws Error for a
+    // name that is no plain file name (a folder part, "..", a name starting
+    // with a dot, control characters) or one given twice.
+    std::string WriteInput(const std::string& folder, const std::string& name,
+                           std::string_view bytes);
+    // Writes a value into opt/ (a secret never goes on a command line) and
+    // returns the path.
+    std::string WriteOption(std::string_view value);
+
+    // A message with this folder's paths taken out: "in/bills.xml" is
+    // "bills.xml" as the caller uploaded it, the folders are named by role.
+    std::string Hide(std::string message) const;
+
+private:
+    std::string path_;
+    int options_ = 0;
+};
+
+// Whether `name` can be an uploaded file's name in in/.
+bool IsPlainFileName(const std::string& name);
+
+} // namespace repex::serve

@@ -1,0 +1,33 @@
+// What `repex serve` is set to: where it listens, who may call it, how many
+// jobs run at once and how many wait, and the formats it renders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace repex::serve {
+
+struct ServeFormat {
+    std::string Name;      // "pdf", as `repex export --format` names it
+    std::string Extension; // ".pdf"
+};
+
+struct ServeConfig {
+    std::string Address = "127.0.0.1";
+    int Port = 8080; // 0: one the system picks (said on standard error)
+    // Required of every /v1 request as "Authorization: Bearer TOKEN";
+    // empty: none (only allowed on a loopback address).
+    std::string Token;
+    unsigned Workers = 0; // jobs at once; 0: the cores
+    int QueueLength = -1; // jobs waiting beyond those; -1: as many as the workers
+    std::uint64_t MaxRequestBytes = 64u << 20;
+    std::uint64_t MaxResultBytes = 1u << 30; // a larger report is an error, not an answer
+    // The repex command each job runs as `repex export` (a process of its own,
+    // so the process-wide export options, code pages and input root of one
+    // job never meet another's).
+    std::string Program;
+    std::vector<ServeFormat> Formats;
+};
+
+} // namespace repex::serve

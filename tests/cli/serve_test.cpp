@@ -1,0 +1,319 @@
+// repex serve, run as a user runs it: a service of the test's own on a
+// loopback port the system picks, called with curl.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/whole_file.h"
+#include "serve/access_token.h"
+#include "serve/request_folder.h"
+#include "support/build_paths.h"
+#include "support/external_tool.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using repex::test::RunTool;
+using repex::test::ShellQuote;
+
+namespace {
+
+const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
+constexpr const char* kEpoch = "1767225600";
+
+// The sample's inputs as the command's flags and as the form's fields.
+const std::vector<std::pair<std::string, fs::path>> kSampleInputs = {
+    {"template", kSample / "bills.xml"},
+    {"data", kSample / "data/bills.xml"},
+    {"detail", kSample / "data/invoices.xml"},
+    {"aux", kSample / "data/company.csv"},
+    {"file", kSample / "logo.png"},
+    {"file", kSample / "note.rtf"},
+};
+
+// `repex serve` with the arguments and environment given, its temporary
+// folder and log in `dir`; stopped with SIGTERM when the object goes.
+class Service {
+public:
+    Service(const repex::test::TempDir& dir, std::vector<std::string> args,
+            std::vector<std::string> env = {})
+        : log_((dir / "serve.log").string()), tmp_((dir / "tmp").string()) {
+        fs::create_directories(tmp_);
+        std::vector<std::string> argv = {repex::test::RepexProgram().string(), "serve", "--port",
+                                         "0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        env.push_back("TMPDIR=" + tmp_);
+        env.push_back(std::string("SOURCE_DATE_EPOCH=") + kEpoch);
+        env.push_back("PATH=/usr/bin:/bin");
+        for (const char* keep : {"LSAN_OPTIONS", "ASAN_OPTIONS"})
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        std::vector<char*> av, ev;
+        for (std::string& a : argv)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        for (std::string& e : env)
+            ev.push_back(e.data());
+        ev.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn(&pid_, av[0], &actions, nullptr, av.data(), ev.data());
+        posix_spawn_file_actions_destroy(&actions);
+        const std::regex served(R"(serving on http://[^:]+:(\d+)/)");
+        for (int i = 0; i < 200 && port_.empty() && Running(); ++i) {
+            std::smatch m;
+            const std::string text = Log();
+            if (std::regex_search(text, m, served))
+                port_ = m[1];
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~Service() {
+        if (pid_ > 0 && status_ < 0) Stop();
+    }
+
+    const std::string& Port() const { return port_; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + port_ + path; }
+    std::string Log() const {
+        std::ifstream in(log_);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    const std::string& TemporaryFolder() const { return tmp_; }
+
+    bool Running() {
+        if (status_ >= 0) return false;
+        int s = 0;
+        if (::waitpid(pid_, &s, WNOHANG) == pid_) {
+            status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+            return false;
+        }
+        return true;
+    }
+    // SIGTERM, then the exit status (-1 when it did not end within 10 s and was killed).
+    int Stop() {
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 400 && Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (Running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            status_ = -1;
+            return -1;
+        }
+        return status_;
+    }
+
+private:
+    std::string log_, tmp_, port_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+struct Reply {
+    int Status = 0;
+    std::string Headers, Body;
+};
+
+// curl with the arguments given (each already a shell word); the reply's
+// status, headers and body.
+Reply Curl(const repex::test::TempDir& dir, const std::string& args) {
+    const std::string body = (dir / "body").string(), headers = (dir / "headers").string();
+    fs::remove(body);
+    const repex::test::ToolResult r =
+        RunTool("curl -s -o " + ShellQuote(body) + " -D " + ShellQuote(headers) +
+                    " -w '%{http_code}' " + args,
+                false);
+    Reply reply;
+    reply.Status = std::atoi(r.Output.c_str());
+    if (fs::exists(headers)) reply.Headers = repex::ReadWholeFile(headers);
+    if (fs::exists(body)) reply.Body = repex::ReadWholeFile(body);
+    return reply;
+}
+
+std::string Form(const std::vector<std::pair<std::string, fs::path>>& parts) {
+    std::string args;
+    for (const auto& [field, path] : parts)
+        args += " -F " + ShellQuote(field + "=@" + path.string());
+    return args;
+}
+
+#define REQUIRE_SERVICE()                                                                          \
+    REQUIRE_TOOL("curl");                                                                          \
+    if (!fs::exists(repex::test::RepexProgram())) GTEST_SKIP() << "the repex command is not built"
+
+} // namespace
+
+// The sample through HTTP is the file `repex export` writes of the same
+// inputs, byte for byte, sent as a PDF named after the template; nothing of
+// the request is left in $TMPDIR.
+TEST(Serve, RendersTheSampleAsTheCommandExportsIt) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    Service service(dir, {});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+
+    const Reply formats = Curl(dir, service.Url("/v1/formats"));
+    EXPECT_EQ(formats.Status, 200);
+    EXPECT_NE(
+        formats.Body.find(R"({"contentType":"application/pdf","extension":".pdf","name":"pdf"})"),
+        std::string::npos)
+        << formats.Body;
+    EXPECT_EQ(Curl(dir, service.Url("/healthz")).Status, 200);
+    EXPECT_EQ(Curl(dir, service.Url("/readyz")).Status, 200);
+    EXPECT_EQ(Curl(dir, service.Url("/nothing")).Body, R"({"error":"no such resource"})");
+
+    const Reply pdf = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
+                                    ShellQuote(service.Url("/v1/render?format=pdf")));
+    ASSERT_EQ(pdf.Status, 200) << pdf.Body;
+    EXPECT_NE(pdf.Headers.find("Content-Type: application/pdf"), std::string::npos) << pdf.Headers;
+    EXPECT_NE(pdf.Headers.find("Content-Disposition: attachment; filename=\"bills.pdf\""),
+              std::string::npos)
+        << pdf.Headers;
+
+    std::string command = std::string("SOURCE_DATE_EPOCH=") + kEpoch + " " +
+                          repex::test::RepexProgram().string() + " export -q --codepage 950";
+    for (const auto& [field, path] : kSampleInputs)
+        if (field != "file") command += " --" + field + " " + ShellQuote(path.string());
+    const std::string exported = (dir / "exported.pdf").string();
+    ASSERT_EQ(RunTool(command + " --format pdf -o " + ShellQuote(exported)).Status, 0);
+    EXPECT_TRUE(pdf.Body == repex::ReadWholeFile(exported))
+        << "the service's PDF differs from repex export's";
+    if (repex::test::HaveTool("qpdf")) {
+        const std::string served = (dir / "served.pdf").string();
+        std::ofstream(served, std::ios::binary) << pdf.Body;
+        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(served)).Status, 0);
+    }
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+}
+
+// Refusals, as JSON with the command's words and no path of the server's: a
+// picture outside the upload, a file name with a folder in it, a form
+// without its template, an unknown format, a request over the size limit.
+TEST(Serve, RefusesWhatMakesNoJob) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    Service service(dir, {"--max-request-size", "2000000"});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    std::string xml = repex::ReadWholeFile((kSample / "bills.xml").string());
+    xml.replace(xml.find("logo.png"), 8, "/etc/passwd");
+    const std::string evil = dir.Write("evil.xml", xml);
+    const std::string big = dir.Write("big.csv", std::string(3'000'000, 'x'));
+    const std::string data = " -F " + ShellQuote("data=@" + (kSample / "data/bills.xml").string());
+    const std::string render = " " + ShellQuote(service.Url("/v1/render?format=pdf"));
+    struct Case {
+        std::string Args;
+        int Status;
+        std::string Error;
+    };
+    const std::vector<Case> cases = {
+        {" -F " + ShellQuote("template=@" + evil) + data + render, 422,
+         R"(evil.xml:9: <image>: component \"Logo\": the picture file \"/etc/passwd\" is outside the input root (the request's files))"},
+        {" -F " + ShellQuote("template=@" + evil + ";filename=../evil.xml") + data + render, 400,
+         R"(the uploaded file name \"../evil.xml\" is not a plain file name)"},
+        {data + render, 400, "the form field template (the template file) is required"},
+        {" -F " + ShellQuote("template=@" + evil) + " " +
+             ShellQuote(service.Url("/v1/render?format=docx")),
+         400, R"(unknown format \"docx\" (see GET /v1/formats))"},
+        {" -F " + ShellQuote("template=@" + big) + render, 413,
+         "the request is larger than the service takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const Reply r = Curl(dir, c.Args);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Body, R"({"error":")" + c.Error + R"("})");
+        EXPECT_EQ(r.Body.find(service.TemporaryFolder()), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+}
+
+// Listening beyond loopback takes a token: the command will not start
+// without one, and a call without it (or with another) gets 401; the
+// probes stay open to the load balancer.
+TEST(Serve, AsksForTheTokenOffLoopback) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    {
+        Service open(dir, {"--address", "0.0.0.0"});
+        EXPECT_TRUE(open.Port().empty());
+        EXPECT_NE(open.Log().find("is reachable from other machines: give a token"),
+                  std::string::npos)
+            << open.Log();
+    }
+    dir.Write("token", "s3cret-token\n");
+    Service service(dir, {"--address", "0.0.0.0", "--token-file", (dir / "token").string()});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    const std::string formats = " " + ShellQuote(service.Url("/v1/formats"));
+    const Reply none = Curl(dir, formats);
+    EXPECT_EQ(none.Status, 401);
+    EXPECT_NE(none.Headers.find("WWW-Authenticate: Bearer"), std::string::npos);
+    EXPECT_EQ(Curl(dir, "-H 'Authorization: Bearer s3cret-toke'" + formats).Status, 401);
+    EXPECT_EQ(Curl(dir, "-H 'Authorization: Bearer s3cret-token'" + formats).Status, 200);
+    EXPECT_EQ(Curl(dir, " " + ShellQuote(service.Url("/healthz"))).Status, 200);
+}
+
+// One worker and no queue: of requests at once, those beyond the one
+// running are turned away with 503 and Retry-After, and none gets another
+// status. SIGTERM then ends the service with status 0 and an empty $TMPDIR.
+TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    Service service(dir, {"--workers", "1", "--queue", "0"});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    std::string script;
+    for (int i = 0; i < 4; ++i)
+        script += "curl -s -o /dev/null -D " +
+                  ShellQuote((dir / ("h" + std::to_string(i))).string()) + " -w '%{http_code}\\n'" +
+                  Form(kSampleInputs) + " " + ShellQuote(service.Url("/v1/render?format=pdf")) +
+                  " & ";
+    const repex::test::ToolResult r = RunTool(script + "wait");
+    const int ok = int(std::count(r.Output.begin(), r.Output.end(), '2'));
+    int busy = 0;
+    for (size_t at = r.Output.find("503"); at != std::string::npos;
+         at = r.Output.find("503", at + 1))
+        ++busy;
+    EXPECT_GE(ok, 1) << r.Output;
+    EXPECT_GE(busy, 1) << r.Output;
+    EXPECT_EQ(ok + busy, 4) << r.Output;
+    for (int i = 0; i < 4; ++i) {
+        const std::string h = repex::ReadWholeFile((dir / ("h" + std::to_string(i))).string());
+        if (h.find(" 503 ") != std::string::npos) {
+            EXPECT_NE(h.find("Retry-After: 1"), std::string::npos) << h;
+        }
+    }
+    EXPECT_EQ(service.Stop(), 0) << service.Log();
+    EXPECT_NE(service.Log().find("repex: stopped"), std::string::npos) << service.Log();
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+}
+
+// The names an upload may take in the request's folder, and the header
+// that carries the token.
+TEST(Serve, UploadNamesAndTokens) {
+    using repex::serve::IsPlainFileName;
+    for (const char* name : {"bills.xml", "logo 2.png", "Rechnung_ä.csv"})
+        EXPECT_TRUE(IsPlainFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "../x", "a/b", ".hidden", "a\\b", "a\nb"})
+        EXPECT_FALSE(IsPlainFileName(name)) << name;
+    using repex::serve::AuthorizationMatches;
+    EXPECT_TRUE(AuthorizationMatches("Bearer abc", "abc"));
+    EXPECT_FALSE(AuthorizationMatches("Bearer abd", "abc"));
+    EXPECT_FALSE(AuthorizationMatches("Bearer abcd", "abc"));
+    EXPECT_FALSE(AuthorizationMatches("Basic abc", "abc"));
+    EXPECT_FALSE(AuthorizationMatches("Bearer ", ""));
+    using repex::serve::IsLoopbackAddress;
+    EXPECT_TRUE(IsLoopbackAddress("127.0.0.1") && IsLoopbackAddress("127.1.2.3") &&
+                IsLoopbackAddress("::1") && IsLoopbackAddress("localhost"));
+    EXPECT_FALSE(IsLoopbackAddress("0.0.0.0") || IsLoopbackAddress("10.0.0.1") ||
+                 IsLoopbackAddress("::"));
+}
