@@ -191,7 +191,8 @@ void ReportServer::Route() {
                 return SendError(res, 501,
                                  "the " + format->Name + " report is " +
                                      std::to_string(files.size()) +
-                                     " page files: the service sends single files only so far");
+                                     " files (its pages or pictures): the service sends "
+                                     "single files only so far");
             // A quote would end the header's quoted name early.
             std::string fileName = files[0].filename().string();
             std::replace(fileName.begin(), fileName.end(), '"', '_');

@@ -148,6 +148,15 @@ std::string Form(const std::vector<std::pair<std::string, fs::path>>& parts) {
     return args;
 }
 
+// `repex export` of the sample's inputs as the service is given them.
+std::string ExportCommand(const std::string& format, const std::string& output) {
+    std::string command = std::string("SOURCE_DATE_EPOCH=") + kEpoch + " " +
+                          repex::test::RepexProgram().string() + " export -q --codepage 950";
+    for (const auto& [field, path] : kSampleInputs)
+        if (field != "file") command += " --" + field + " " + ShellQuote(path.string());
+    return command + " --format " + format + " -o " + ShellQuote(output);
+}
+
 #define REQUIRE_SERVICE()                                                                          \
     REQUIRE_TOOL("curl");                                                                          \
     if (!fs::exists(repex::test::RepexProgram())) GTEST_SKIP() << "the repex command is not built"
@@ -181,18 +190,70 @@ TEST(Serve, RendersTheSampleAsTheCommandExportsIt) {
               std::string::npos)
         << pdf.Headers;
 
-    std::string command = std::string("SOURCE_DATE_EPOCH=") + kEpoch + " " +
-                          repex::test::RepexProgram().string() + " export -q --codepage 950";
-    for (const auto& [field, path] : kSampleInputs)
-        if (field != "file") command += " --" + field + " " + ShellQuote(path.string());
     const std::string exported = (dir / "exported.pdf").string();
-    ASSERT_EQ(RunTool(command + " --format pdf -o " + ShellQuote(exported)).Status, 0);
+    ASSERT_EQ(RunTool(ExportCommand("pdf", exported)).Status, 0);
     EXPECT_TRUE(pdf.Body == repex::ReadWholeFile(exported))
         << "the service's PDF differs from repex export's";
     if (repex::test::HaveTool("qpdf")) {
         const std::string served = (dir / "served.pdf").string();
         std::ofstream(served, std::ios::binary) << pdf.Body;
         EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(served)).Status, 0);
+    }
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+}
+
+// Every other format: a single file is the one `repex export` writes, with
+// its media type; a format that wrote pages or pictures beside the file is
+// refused for now (501), one whose report cannot be written so gets the
+// command's message.
+TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    Service service(dir, {});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    struct Case {
+        std::string Format, ContentType;
+        int Status;
+    };
+    const std::vector<Case> cases = {
+        {"rtf", "application/rtf", 200},
+        {"xls", "application/vnd.ms-excel", 200},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", 200},
+        {"wk1", "application/vnd.lotus-1-2-3", 200},
+        {"wq1", "application/x-quattro-pro", 200},
+        {"tif", "image/tiff", 200},
+        {"prn", "application/octet-stream", 200},
+        {"txt", "text/plain", 200},
+        {"html", "application/json", 501},
+        {"bmp", "application/json", 501},
+        {"cii", "application/json", 422},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        const Reply r = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
+                                      ShellQuote(service.Url("/v1/render?format=" + c.Format)));
+        EXPECT_EQ(r.Status, c.Status) << r.Body;
+        EXPECT_NE(r.Headers.find("Content-Type: " + c.ContentType), std::string::npos) << r.Headers;
+        const fs::path out = dir / ("export-" + c.Format);
+        fs::create_directories(out);
+        const repex::test::ToolResult exported =
+            RunTool(ExportCommand(c.Format, (out / "bills").string()));
+        if (c.Status == 200) {
+            ASSERT_EQ(exported.Status, 0) << exported.Output;
+            const fs::path file = (*fs::directory_iterator(out)).path();
+            EXPECT_TRUE(r.Body == repex::ReadWholeFile(file.string()))
+                << "the service's file differs from repex export's";
+            EXPECT_NE(r.Headers.find("filename=\"bills" + file.extension().string() + "\""),
+                      std::string::npos)
+                << r.Headers;
+        } else if (c.Status == 422) {
+            EXPECT_EQ(exported.Status, 1);
+            EXPECT_NE(r.Body.find("bills.xml: the report carries no e-invoice"), std::string::npos)
+                << r.Body;
+        } else {
+            EXPECT_NE(r.Body.find("the service sends single files only so far"), std::string::npos)
+                << r.Body;
+        }
     }
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
 }
@@ -265,7 +326,8 @@ TEST(Serve, AsksForTheTokenOffLoopback) {
 
 // One worker and no queue: of requests at once, those beyond the one
 // running are turned away with 503 and Retry-After, and none gets another
-// status. SIGTERM then ends the service with status 0 and an empty $TMPDIR.
+// status. SIGTERM during a job then ends the service once the job is
+// answered, with status 0 and an empty $TMPDIR.
 TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
@@ -292,7 +354,17 @@ TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
             EXPECT_NE(h.find("Retry-After: 1"), std::string::npos) << h;
         }
     }
+    // SIGTERM while a job runs: the job finishes and is answered first.
+    Reply during;
+    std::thread caller([&] {
+        during =
+            Curl(dir, Form(kSampleInputs) + " " + ShellQuote(service.Url("/v1/render?format=pdf")));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(service.Stop(), 0) << service.Log();
+    caller.join();
+    EXPECT_EQ(during.Status, 200) << during.Body;
+    EXPECT_EQ(during.Body.rfind("%PDF-", 0), 0u);
     EXPECT_NE(service.Log().find("repex: stopped"), std::string::npos) << service.Log();
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
 }
