@@ -46,7 +46,7 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string&
         } else if (kValueFields.count(part.Name)) {
             if (!given.insert(part.Name).second)
                 throw Error("the form field " + part.Name + " is given twice");
-            args.insert(args.end(), {"--" + part.Name, part.Content});
+            args.push_back("--" + part.Name + "=" + part.Content);
         } else if (part.Name == "option") {
             options.push_back(part.Content);
         } else {
@@ -57,16 +57,18 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string&
     }
     if (!given.count("template"))
         throw Error("the form field template (the template file) is required");
+    // Each value joined to its flag ("--key=VALUE"), so a value that looks
+    // like a flag ("--input-root=/") stays a value.
     // A password goes to the job in a file of the request's folder, never on
     // its command line, where any user of the machine could read it.
     for (const std::string& option : options) {
         const size_t eq = option.find('=');
         const std::string key = eq == std::string::npos ? option : option.substr(0, eq);
         if (eq != std::string::npos && IsSecretExportOption(key))
-            args.insert(args.end(),
-                        {"--option-file", key + "=" + folder.WriteOption(option.substr(eq + 1))});
+            args.push_back("--option-file=" + key + "=" +
+                           folder.WriteOption(option.substr(eq + 1)));
         else
-            args.insert(args.end(), {"--option", option});
+            args.push_back("--option=" + option);
     }
     args.insert(args.end(), {"--input-root", folder.Inputs(), "--format", format, "-o",
                              folder.Outputs() + "/" + job.OutputStem + extension});

@@ -260,7 +260,8 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
 
 // Refusals, as JSON with the command's words and no path of the server's: a
 // picture outside the upload, a file name with a folder in it, a form
-// without its template, an unknown format, a request over the size limit.
+// without its template, a value that looks like a flag, an unknown format,
+// a request over the size limit.
 TEST(Serve, RefusesWhatMakesNoJob) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
@@ -283,6 +284,9 @@ TEST(Serve, RefusesWhatMakesNoJob) {
         {" -F " + ShellQuote("template=@" + evil + ";filename=../evil.xml") + data + render, 400,
          R"(the uploaded file name \"../evil.xml\" is not a plain file name)"},
         {data + render, 400, "the form field template (the template file) is required"},
+        {" -F " + ShellQuote("template=@" + evil) + data + " -F 'option=--input-root=/'" + render,
+         400,
+         R"(unknown export option \"--input-root\" (see the list of options in docs/options.md))"},
         {" -F " + ShellQuote("template=@" + evil) + " " +
              ShellQuote(service.Url("/v1/render?format=docx")),
          400, R"(unknown format \"docx\" (see GET /v1/formats))"},
