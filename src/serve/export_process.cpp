@@ -42,6 +42,9 @@ ExportRun RunExportProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, 2, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    // Nothing else of the service's: its listening socket and the other
+    // requests' connections would stay open as long as the job runs.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     // The service holds SIGTERM, SIGINT and SIGHUP for its own thread; the
     // job meets them as the command does.
     sigset_t none, defaults;

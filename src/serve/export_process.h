@@ -16,8 +16,9 @@ struct ExportRun {
 };
 
 // Runs `program` with `arguments` (no shell), standard input from
-// /dev/null, standard output dropped, standard error into `errorFile`; the
-// signals the service holds for its own shutdown are open to it.
+// /dev/null, standard output dropped, standard error into `errorFile`, no
+// other descriptor of the service's; the signals the service holds for its
+// own shutdown are open to it.
 ExportRun RunExportProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& errorFile);
 
