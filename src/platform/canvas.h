@@ -19,9 +19,24 @@
 
 namespace repex {
 
-enum class TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum class TPenStyle : uint8_t {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame
+};
 enum class TBrushStyle : uint8_t {
-    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
 };
 enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd, cmSrcPaint, cmSrcInvert };
 
@@ -56,7 +71,7 @@ public:
 
     TPen Pen;
     TBrush Brush;
-    TFont Font;              // Font.PixelsPerInch is the resolution text is drawn at
+    TFont Font; // Font.PixelsPerInch is the resolution text is drawn at
     TCopyMode CopyMode = TCopyMode::cmSrcCopy;
 
     void MoveTo(int x, int y) { penPos_ = {x, y}; }
@@ -119,8 +134,10 @@ private:
 // back to the bitmap (in its own pixel format) by Flush() and on destruction.
 class RasterCanvas : public TCanvas {
 public:
-    // The bitmap must outlive the canvas.
-    explicit RasterCanvas(Bitmap& target);
+    // The bitmap must outlive the canvas. A 32-bit bitmap is painted in
+    // place; `opaqueTarget` says its fourth bytes are all 0xFF already (as
+    // Bitmap makes and keeps them), so they need not be set first.
+    explicit RasterCanvas(Bitmap& target, bool opaqueTarget = false);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;

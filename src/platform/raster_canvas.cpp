@@ -113,9 +113,11 @@ struct RasterCanvas::Impl {
     // A 32-bit bitmap is painted where it is: its rows are the surface's,
     // bottom-up (a negative stride), so nothing is copied either way.
     bool inPlace = false;
+    // The 32-bit target's fourth bytes are 0xFF already (see RasterCanvas).
+    bool opaque = false;
     std::array<PatternPtr, 8> hatches;
 
-    explicit Impl(Bitmap& bitmap) : target(bitmap) { Open(); }
+    Impl(Bitmap& bitmap, bool opaqueTarget) : target(bitmap), opaque(opaqueTarget) { Open(); }
 
     // Mirrors the bitmap as it is now.
     void Open() {
@@ -166,6 +168,7 @@ struct RasterCanvas::Impl {
         const int targetBits = target.BitsPerPixel();
         if (inPlace) {
             // The fourth byte is opacity to the surface.
+            if (opaque) return;
             for (int y = 0; y < height; ++y) {
                 uint32_t* row = Row(y);
                 for (int x = 0; x < width; ++x)
@@ -204,17 +207,18 @@ struct RasterCanvas::Impl {
         dirty = Intersect(dirty, {0, 0, target.Width(), target.Height()});
         if (dirty.Width() <= 0 || dirty.Height() <= 0) return;
         cairo_surface_flush(surface.get());
+        // Painted in place, nothing to store: every drawing operation paints
+        // opaque colour over an opaque surface (cairo's OVER with opaque
+        // sources, pixels set with 0xFF), so the fourth byte stays 0xFF, as
+        // the bitmap keeps it.
+        if (inPlace) {
+            dirty = {0, 0, 0, 0};
+            return;
+        }
         const int targetBits = target.BitsPerPixel();
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
-            if (inPlace) {
-                // Painted in place: the fourth byte goes back to unused, 0xFF.
-                uint8_t* q = out + size_t(dirty.Left) * 4;
-                for (int x = dirty.Left; x < dirty.Right; ++x, q += 4)
-                    q[3] = 0xFF;
-                continue;
-            }
             if (targetBits == 32) {
                 const size_t n = size_t(dirty.Width());
                 uint8_t* q = out + size_t(dirty.Left) * 4;
@@ -429,7 +433,8 @@ struct RasterCanvas::Impl {
     }
 };
 
-RasterCanvas::RasterCanvas(Bitmap& target) : impl_(std::make_unique<Impl>(target)) {
+RasterCanvas::RasterCanvas(Bitmap& target, bool opaqueTarget)
+    : impl_(std::make_unique<Impl>(target, opaqueTarget)) {
     Font.PixelsPerInch = ScreenPixelsPerInch();
 }
 
