@@ -29,6 +29,17 @@ const ExportFormat* FindExportFormat(const std::string& name) {
     return nullptr;
 }
 
+const ExportFormat* FormatOfFileName(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const size_t slash = fileName.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    // Only a format's own extension: the name then stays as it is.
+    const std::string extension = ToLowerAscii(fileName.substr(dot));
+    for (const ExportFormat& f : ExportFormats())
+        if (f.Extension == extension) return &f;
+    return nullptr;
+}
+
 std::vector<const ExportFormat*> AvailableExportFormats() {
     std::vector<const ExportFormat*> available;
     for (const ExportFormat& f : ExportFormats())

@@ -3,7 +3,9 @@
 # library): an include of a higher layer, or of a writer the layer does not
 # link, must fail with "No such file"; an include of a layer below must build,
 # which shows the failures come from the layer and not from a broken command.
-# Preprocessing is enough: a header that cannot be found stops there.
+# Preprocessing is enough: a header that cannot be found stops there. Then
+# two rules the include roots cannot hold are read from the sources: no
+# include climbs out of its folder, and the engine's parts keep their order.
 #   cmake -DCOMPILE_COMMANDS=build/compile_commands.json -DSOURCE_DIR=. \
 #         -DWORK_DIR=build/layer-check -P tests/layers/planted_include_test.cmake
 
@@ -97,6 +99,24 @@ foreach(_source ${_sources})
   if(_climbs)
     list(APPEND _failures "${_source} includes by a relative path: ${_climbs}")
   endif()
+endforeach()
+
+# The engine is one library in four parts, lowest first: a part includes
+# only the parts before it (docs/architecture.md).
+set(_parts data expression template generation)
+foreach(_part ${_parts})
+  list(FIND _parts ${_part} _rank)
+  file(GLOB _files ${SOURCE_DIR}/src/engine/${_part}/*.h ${SOURCE_DIR}/src/engine/${_part}/*.cpp)
+  foreach(_file ${_files})
+    file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/")
+    foreach(_line ${_includes})
+      string(REGEX REPLACE ".*\"engine/([a-z]+)/.*" "\\1" _used "${_line}")
+      list(FIND _parts ${_used} _usedRank)
+      if(_usedRank GREATER _rank)
+        list(APPEND _failures "${_file}: the engine's ${_part} includes its ${_used}: ${_line}")
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 
 if(_failures)

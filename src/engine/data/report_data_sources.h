@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/data/pipeline.h"
-#include "engine/template/rpttemp_config.h"
+#include "engine/data/sql_data_source.h"
 
 namespace repex {
 
@@ -20,6 +20,12 @@ struct DataSourceFiles {
     bool DeclaredFields = false;
     // How CSV files among them are written.
     CsvDialect Csv;
+    // Database data sources (sql_data_source.h): the query of each set whose
+    // name is a connection (sqlite:FILE, postgresql://...), the report
+    // parameters the queries name, and a file holding the PostgreSQL password.
+    std::string MasterQuery, DetailQuery, AuxQuery;
+    QueryParameters Parameters;
+    std::string PasswordFile;
 };
 
 // The host's field lists of the master and detail pipelines.
@@ -29,7 +35,6 @@ const std::vector<std::string>& DetailPipelineFields();
 // Loads the files and builds the pipelines; the main pipeline is the first.
 // Throws InputError naming the file for a file that is missing or malformed.
 std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
-DataSourceFiles DataSourcesOf(const RptTempConfig& config);
 
 // The data sets of a report, loaded once and shared by every run over them
 // (a preview window generates and exports the same data many times).

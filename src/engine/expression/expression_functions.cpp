@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/data/display_format.h"
 #include "engine/data/field_value_parser.h"
-#include "engine/generation/display_format.h"
 #include "platform/ascii.h"
 #include "platform/text_case.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/expression/report_expressions.h"
+#include "engine/data/display_format.h"
 #include "engine/generation/band_emitter.h"
-#include "engine/generation/display_format.h"
+#include "engine/generation/report_expressions.h"
 #include "platform/barcode.h"
 #include "platform/control_characters.h"
 #include "platform/errors.h"

@@ -6,7 +6,7 @@
 
 #include "engine/data/field_value_parser.h"
 #include "engine/einvoice/einvoice_calculation.h"
-#include "engine/expression/report_expressions.h"
+#include "engine/generation/report_expressions.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 

@@ -8,13 +8,13 @@
 
 #include <sys/stat.h>
 
+#include "engine/data/display_format.h"
 #include "engine/data/field_value_parser.h"
 #include "engine/einvoice/cii_writer.h"
-#include "engine/expression/report_expressions.h"
 #include "engine/generation/band_builder.h"
-#include "engine/generation/display_format.h"
 #include "engine/generation/einvoice_builder.h"
 #include "engine/generation/page_layout.h"
+#include "engine/generation/report_expressions.h"
 #include "engine/template/template_element.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"

@@ -48,4 +48,14 @@ RptTempConfig ReadRptTempConfig(const std::string& iniPath) {
     return c;
 }
 
+DataSourceFiles DataSourcesOf(const RptTempConfig& config) {
+    DataSourceFiles f;
+    f.Master = config.MasterFile;
+    f.Detail = config.DetailFile;
+    f.Aux = config.AuxFile;
+    f.Key = config.Key;
+    f.DeclaredFields = true;
+    return f;
+}
+
 } // namespace repex

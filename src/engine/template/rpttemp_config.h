@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/data/report_data_sources.h"
 #include "engine/template/input_root.h"
 
 namespace repex {
@@ -25,5 +26,8 @@ struct RptTempConfig {
 // InputError when the file does not exist, cannot be parsed, or CodePage or
 // OemCodePage is not a number.
 RptTempConfig ReadRptTempConfig(const std::string& iniPath);
+
+// The data files the configuration names, with the host's declared fields.
+DataSourceFiles DataSourcesOf(const RptTempConfig& config);
 
 } // namespace repex

@@ -7,9 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
 #include "engine/expression/expression.h"
-#include "engine/generation/display_format.h"
 #include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"

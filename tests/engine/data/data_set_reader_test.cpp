@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/data_set.h"
+#include "engine/data/display_format.h"
 #include "engine/data/field_value_parser.h"
 #include "engine/engine_test_support.h"
-#include "engine/generation/display_format.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "support/temp_dir.h"

@@ -8,9 +8,9 @@
 
 #include "device/print_job.h"
 #include "engine/data/data_set.h"
+#include "engine/data/display_format.h"
 #include "engine/data/pipeline.h"
 #include "engine/engine_test_support.h"
-#include "engine/generation/display_format.h"
 #include "engine/generation/report_generator.h"
 #include "engine/template/report_template.h"
 #include "platform/whole_file.h"

@@ -1,4 +1,4 @@
-#include "engine/generation/display_format.h"
+#include "engine/data/display_format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/expression/report_expressions.h"
+#include "engine/generation/report_expressions.h"
 
 #include <algorithm>
 

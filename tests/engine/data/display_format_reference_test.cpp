@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/generation/display_format.h"
+#include "engine/data/display_format.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
