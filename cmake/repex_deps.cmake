@@ -15,6 +15,9 @@ pkg_check_modules(HBSUBSET REQUIRED IMPORTED_TARGET harfbuzz-subset)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # JSON data files, read through its SAX parser (no document tree).
 find_package(nlohmann_json 3.10 REQUIRED)
+# Database data sources: SQLite (embedded) and PostgreSQL (libpq).
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 add_library(repex_zint INTERFACE)

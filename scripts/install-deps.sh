@@ -9,6 +9,10 @@ build_pkgs=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev libpango1.0-dev
   libfreetype-dev libfontconfig-dev libzint-dev libpugixml-dev
   libcli11-dev libgtkmm-3.0-dev libharfbuzz-dev libxlsxwriter-dev nlohmann-json3-dev
+  # The preview window finds the printer setup's CUPS queue by its name,
+  # description or make and model.
+  libcups2-dev
+  libsqlite3-dev libpq-dev
   fonts-liberation2 fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
   # A sans-serif CJK face: Chinese in a sans report font falls back to it,
   # in a serif one to the Ming face.
@@ -24,6 +28,8 @@ check_pkgs=(
   # The preview window under Xvfb: driven from outside, printing to a CUPS
   # server of its own.
   xdotool cups-daemon cups-client cups-filters adwaita-icon-theme
+  # A window manager for it (focus, modal dialogs, stacking as on a desktop).
+  openbox x11-utils
   # The peer comparison (bench/peer_compare.py) against pycairo and ReportLab.
   python3-cairo python3-reportlab
   # PDF/A and e-invoices: the file's objects read clause by clause with

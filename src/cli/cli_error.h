@@ -17,10 +17,15 @@ public:
 };
 
 // A job that failed and has told why already (the window library prints its
-// own errors): exit status 1, nothing more to print.
+// own errors): exit status 1 (or the status given), nothing more to print.
 class ReportedFailure : public std::runtime_error {
 public:
-    ReportedFailure() : std::runtime_error("failed") {}
+    explicit ReportedFailure(int status = kExitFailed)
+        : std::runtime_error("failed"), status_(status) {}
+    int Status() const { return status_; }
+
+private:
+    int status_;
 };
 
 } // namespace repex::cli

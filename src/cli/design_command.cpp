@@ -18,8 +18,7 @@ namespace repex::cli {
 
 namespace {
 
-using RepexDesignFunction = int32_t (*)(const char*, const char*, const char*, const char*,
-                                        const char*, int32_t, int32_t, int32_t);
+using RepexDesignFunction = int32_t (*)(int32_t, const char* const*, const char* const*);
 
 void RunDesign(const InputArgs& a) {
     const InputFiles files = ResolveInputs(a, /*dataOptional=*/true);
@@ -36,9 +35,8 @@ void RunDesign(const InputArgs& a) {
     if (!design) throw UsageError("librepexhost.so has no RepexDesign entry");
     // A template that does not load opens nothing; the library has said
     // which file and line.
-    switch (design(files.TemplateFile.c_str(), files.Data.Master.c_str(), files.Data.Detail.c_str(),
-                   files.Data.Aux.c_str(), files.Data.Key.c_str(),
-                   files.Data.DeclaredFields ? 1 : 0, files.AnsiCodePage, files.OemCodePage)) {
+    const JobRequestArrays request(RequestOf(a));
+    switch (design(request.Count(), request.Names(), request.Values())) {
     case 0:
         return;
     case 2: {
@@ -58,9 +56,7 @@ void RunDesign(const InputArgs& a) {
 void AddDesignCommand(CLI::App& app) {
     auto args = std::make_shared<InputArgs>();
     CLI::App* cmd = app.add_subcommand("design", "Open the report designer on a template");
-    AddInputOptions(*cmd, *args);
-    cmd->add_option("--codepage", args->CodePage, "The ANSI code page of the data")
-        ->check(CLI::Range(1, 65535));
+    AddJobOptions(*cmd, *args);
     cmd->callback([args] { RunDesign(*args); });
 }
 

@@ -11,7 +11,6 @@
 #include "device/device_registry.h"
 #include "device/output_target.h"
 #include "device/print_job.h"
-#include "engine/data/display_format.h"
 #include "engine/generation/report_generator.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_warning.h"
@@ -187,14 +186,23 @@ void ChooseDevice(const ExportArgs& a, PrintRequest& request) {
     }
     if (a.Output.empty())
         throw UsageError("--output is required (or --port PORT for the printer file)");
-    if (a.Device.empty() && a.Format.empty())
-        throw UsageError("name the device with --device NAME or --format FORMAT");
+    // Without --format or --device the output's extension names the format
+    // (-o bills.pdf), when it is one of the formats' own.
+    std::string format = a.Format;
+    if (a.Device.empty() && format.empty()) {
+        if (const ExportFormat* f = a.Output == "-" ? nullptr : FormatOfFileName(a.Output))
+            format = f->Name;
+        else
+            throw UsageError("name the format with --format FORMAT (or the device with --device "
+                             "NAME): the output's extension names no format");
+    }
     request.StandardOutput = a.Output == "-";
     if (request.StandardOutput) request.PrinterName = "standard output";
     std::string extension;
-    if (!a.Format.empty()) {
-        const ExportFormat* f = FindExportFormat(a.Format);
-        if (!f) throw UsageError("unknown format \"" + a.Format + "\" (see repex devices)");
+    if (!format.empty()) {
+        const ExportFormat* f = FindExportFormat(format);
+        if (!f)
+            throw UsageError("unknown format " + QuotedExcerpt(format) + " (see repex devices)");
         request.DeviceType = f->DeviceType;
         extension = f->Extension;
     } else {
@@ -292,9 +300,11 @@ void RunExport(const ExportArgs& a) {
 void AddExportCommand(CLI::App& app) {
     auto args = std::make_shared<ExportArgs>();
     CLI::App* cmd = app.add_subcommand("export", "Generate a report and export it to a device");
-    AddInputOptions(*cmd, *args);
+    AddJobOptions(*cmd, *args);
     cmd->add_option("--device", args->Device, "A registered device name (see repex devices)");
-    cmd->add_option("--format", args->Format, AvailableExportFormatList());
+    cmd->add_option("--format", args->Format,
+                    AvailableExportFormatList() +
+                        " (default: the one the output's extension names, such as -o bills.pdf)");
     cmd->add_option("-o,--output", args->Output,
                     "The output file; - writes a single-file format to standard output");
     cmd->add_option("--port", args->Port,
@@ -317,20 +327,6 @@ void AddExportCommand(CLI::App& app) {
     cmd->add_option("--attach", args->Attach,
                     "Embed a file in the PDF/A-3b, such as terms.pdf or data.csv:Source (the "
                     "relationship: Source, Data, Alternative, Supplement or Unspecified)");
-    cmd->add_option("--codepage", args->CodePage,
-                    "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
-        ->check(CLI::Range(1, 65535));
-    cmd->add_option("--oem-codepage", args->OemCodePage,
-                    "The OEM code page of the printer file, such as 866 (default: the INI's "
-                    "OemCodePage, else the one Windows pairs with the ANSI code page)")
-        ->check(CLI::Range(1, 65535));
-    AddMaxInputSizeOption(*cmd, *args);
-    cmd->add_option("--locale", args->Locale,
-                    "Number separators of a locale, such as de_DE (default: the template's)")
-        ->check([](const std::string& v) -> std::string {
-            if (LocaleSeparators(v)) return {};
-            return "the locale \"" + v + "\" is not known (the locales are " + KnownLocales() + ")";
-        });
     cmd->add_flag("-q,--quiet", args->Quiet, "No progress and no closing line");
     AddBurstOptions(*cmd, args->Burst);
     cmd->add_flag("--strict", args->Strict,

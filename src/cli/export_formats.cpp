@@ -15,6 +15,7 @@ const std::vector<ExportFormat>& ExportFormats() {
         {"bmp", "GraphicFile", ".bmp"}, {"jpg", "GraphicFile", ".jpg"},
         {"tif", "GraphicFile", ".tif"}, {"emf", "GraphicFile", ".emf"},
         {"prn", "PrinterFile", ".prn"}, {"txt", "ReportTextFile", ".txt"},
+        {"cii", "CIIFile", ".xml"},
     };
     return formats;
 }
@@ -25,6 +26,17 @@ const ExportFormat* FindExportFormat(const std::string& name) {
     if (lower == "tiff") lower = "tif";
     for (const ExportFormat& f : ExportFormats())
         if (f.Name == lower) return &f;
+    return nullptr;
+}
+
+const ExportFormat* FormatOfFileName(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const size_t slash = fileName.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    // Only a format's own extension: the name then stays as it is.
+    const std::string extension = ToLowerAscii(fileName.substr(dot));
+    for (const ExportFormat& f : ExportFormats())
+        if (f.Extension == extension) return &f;
     return nullptr;
 }
 

@@ -3,12 +3,8 @@
 #include <filesystem>
 
 #include "cli_error.h"
-#include "engine/template/input_root.h"
-#include "engine/template/rpttemp_config.h"
+#include "engine/data/display_format.h"
 #include "export/framework/export_warning.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/settings.h"
 
 namespace repex::cli {
 
@@ -61,6 +57,42 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
         ->check(CLI::IsMember({"ymd", "dmy", "mdy"}));
 }
 
+JobRequest RequestOf(const InputArgs& a) {
+    JobRequest r;
+    r.Ini = a.Ini;
+    r.Template = a.Template;
+    r.Data = a.Data;
+    r.Detail = a.Detail;
+    r.Aux = a.Aux;
+    r.Key = a.Key;
+    r.CodePage = a.CodePage;
+    r.OemCodePage = a.OemCodePage;
+    r.MaxInputSize = a.MaxInputSize;
+    r.Csv = CsvDialectOf(a);
+    r.Locale = a.Locale;
+    r.InputRoot = a.InputRoot;
+    return r;
+}
+
+InputFiles CheckInputFlags(const InputArgs& a) {
+    try {
+        return ResolveJobFiles(RequestOf(a));
+    } catch (const JobRequestError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
+    const JobRequest request = RequestOf(a);
+    try {
+        InputFiles files = ResolveJobFiles(request, dataOptional);
+        RequireJobFiles(files, request, dataOptional);
+        return files;
+    } catch (const JobRequestError& e) {
+        throw UsageError(e.what());
+    }
+}
+
 void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a) {
     const InputFiles in = ResolveInputs(a);
     for (const std::string& file :
@@ -72,58 +104,6 @@ void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a) {
     }
 }
 
-InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
-    if (!a.Ini.empty() &&
-        (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
-        throw UsageError("--ini names the template and data itself; leave out --template, --data, "
-                         "--detail and --aux");
-    if (a.Ini.empty() && (a.Template.empty() || (a.Data.empty() && !dataOptional)))
-        throw UsageError(dataOptional ? "give --ini FILE, or --template FILE"
-                                      : "give --ini FILE, or --template FILE with --data FILE");
-    if (!a.Ini.empty() && !a.Key.empty())
-        throw UsageError("--key is for --data; with --ini the key is the file's \"Key\"");
-    if (a.Ini.empty() && a.Data.empty() && (!a.Detail.empty() || !a.Aux.empty()))
-        throw UsageError("--detail and --aux need --data, the master data file");
-    int fromStandardInput = 0;
-    for (const std::string* p : {&a.Ini, &a.Template, &a.Data, &a.Detail, &a.Aux})
-        fromStandardInput += *p == "-";
-    if (fromStandardInput > 1)
-        throw UsageError("only one input can be read from standard input (\"-\")");
-    if (a.Ini == "-")
-        throw UsageError("--ini - is not supported: the INI names files beside itself");
-    if (!a.InputRoot.empty()) SetInputRoot(a.InputRoot);
-    InputFiles in;
-    if (!a.Ini.empty()) {
-        RptTempConfig config = ReadRptTempConfig(a.Ini);
-        if (config.TemplateFile.empty())
-            throw InputError(a.Ini, "\"path\" names no template: Report File not setting, yet");
-        if (config.MasterFile.empty() && !dataOptional)
-            throw InputError(a.Ini, "\"tempfile\" names no master data file");
-        in.Data = DataSourcesOf(config);
-        in.TemplateFile = config.TemplateFile;
-        in.AnsiCodePage = config.CodePage;
-        in.OemCodePage = config.OemCodePage;
-        in.AnsiCodePageFrom = "CodePage in " + a.Ini;
-        in.OemCodePageFrom = "OemCodePage in " + a.Ini;
-    } else {
-        in.Data.Master = a.Data;
-        in.Data.Detail = a.Detail;
-        in.Data.Aux = a.Aux;
-        if (!a.Key.empty()) in.Data.Key = a.Key;
-        in.TemplateFile = a.Template;
-    }
-    in.Data.Csv = CsvDialectOf(a);
-    if (a.CodePage > 0) {
-        in.AnsiCodePage = a.CodePage;
-        in.AnsiCodePageFrom = "--codepage";
-    }
-    if (a.OemCodePage > 0) {
-        in.OemCodePage = a.OemCodePage;
-        in.OemCodePageFrom = "--oem-codepage";
-    }
-    return in;
-}
-
 void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--max-input-size", args.MaxInputSize,
                    "The largest template, data, picture or rich-text file read, such as 500MB "
@@ -132,43 +112,62 @@ void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args) {
         ->check(CLI::PositiveNumber);
 }
 
-namespace {
-
-// A code page the converters lack would fail at the first text that needs
-// it, far from where the number was given.
-void CheckCodePage(int codePage, const std::string& from) {
-    if (codePage <= 0 || IsSupportedCodePage(codePage)) return;
-    std::string what = "the code page " + std::to_string(codePage) + " (" + from +
-                       ") is not supported on this system";
-    if (from.rfind("--", 0) == 0) throw UsageError(what);
-    throw Error(what);
-}
-
-} // namespace
-
 JobInputs LoadInputs(const InputArgs& a) {
-    const InputFiles files = ResolveInputs(a);
-    CheckCodePage(files.AnsiCodePage, files.AnsiCodePageFrom);
-    CheckCodePage(files.OemCodePage, files.OemCodePageFrom);
-    if (a.MaxInputSize > 0) Settings().MaxInputBytes = a.MaxInputSize;
-    // The code page decides how undeclared 8-bit text in the data reads.
-    Settings().AnsiCodePage = files.AnsiCodePage;
-    // The printer file's code page; 0 pairs it with the ANSI one.
-    Settings().OemCodePage = files.OemCodePage;
+    LoadedJob job;
+    try {
+        job = LoadJob(RequestOf(a));
+    } catch (const JobRequestError& e) {
+        throw UsageError(e.what());
+    }
+    TraceLoadedJob(job, "command");
     JobInputs in;
-    in.Data = LoadDataSets(files.Data);
-    in.Pipelines = BuildPipelines(in.Data);
-    in.Template = LoadReportTemplate(files.TemplateFile);
+    in.Template = std::move(job.Template);
+    in.Data = std::move(job.Data);
+    try {
+        in.Pipelines = BuildPipelines(in.Data);
+    } catch (const KeyFieldError& e) {
+        throw InputError(e.File(), e.Line(),
+                         e.Problem() + (a.Ini.empty()
+                                            ? " (--key FIELD names the field linking the master "
+                                              "and the detail data)"
+                                            : " (the Key of " + a.Ini +
+                                                  " names the field linking the master and the "
+                                                  "detail data)"));
+    }
     return in;
 }
 
 GeneratorOptions GenerationOptions(const InputArgs& a) {
-    GeneratorOptions options;
-    options.Locale = a.Locale;
+    GeneratorOptions options = JobGeneratorOptions(RequestOf(a));
     // The engine's warnings (control characters left out, a group out of
     // order) are the job's as the writers' are: --strict fails on them too.
     options.Warn = [](const std::string& message) { ExportWarning(message); };
     return options;
+}
+
+void AddJobOptions(CLI::App& cmd, InputArgs& args) {
+    AddInputOptions(cmd, args);
+    cmd.add_option("--codepage", args.CodePage,
+                   "The ANSI code page, such as 950 (default: the INI's CodePage, else 1252)")
+        ->check(CLI::Range(1, 65535));
+    cmd.add_option("--oem-codepage", args.OemCodePage,
+                   "The OEM code page of the printer file, such as 866 (default: the INI's "
+                   "OemCodePage, else the one Windows pairs with the ANSI code page)")
+        ->check(CLI::Range(1, 65535));
+    AddMaxInputSizeOption(cmd, args);
+    cmd.add_option("--locale", args.Locale,
+                   "Number separators of a locale, such as de_DE (default: the template's)")
+        ->check([](const std::string& v) -> std::string {
+            if (LocaleSeparators(v)) return {};
+            return "the locale \"" + v + "\" is not known (the locales are " + KnownLocales() + ")";
+        });
+}
+
+JobRequestArrays::JobRequestArrays(const JobRequest& request) : fields_(JobRequestFields(request)) {
+    for (const JobRequestField& f : fields_) {
+        names_.push_back(f.first.c_str());
+        values_.push_back(f.second.c_str());
+    }
 }
 
 } // namespace repex::cli

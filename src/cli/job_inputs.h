@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "engine/data/pipeline.h"
 #include "engine/data/report_data_sources.h"
 #include "engine/generation/report_generator.h"
+#include "engine/job/job_loader.h"
 #include "engine/template/report_template.h"
 
 namespace repex::cli {
@@ -35,21 +37,19 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args);
 // --max-input-size on a command that reads inputs.
 void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args);
 
+// The request the flags make, for the job loader (engine/job/job_loader.h).
+JobRequest RequestOf(const InputArgs& a);
+
 // The files a command works on, and the code pages to read them with.
-struct InputFiles {
-    std::string TemplateFile;
-    DataSourceFiles Data; // Master empty: no data named (dataOptional)
-    int AnsiCodePage = 1252;
-    int OemCodePage = 0;
-    // Where each code page came from, for a message naming it: a flag, or
-    // the INI file; empty for the default.
-    std::string AnsiCodePageFrom, OemCodePageFrom;
-};
+using InputFiles = JobFiles;
 
 // Throws UsageError for flags that do not go together, InputError for an
-// INI file that is missing or malformed. With dataOptional a template alone
-// will do.
+// INI file that is missing or malformed, or that names no template (or,
+// unless dataOptional, no master data file).
 InputFiles ResolveInputs(const InputArgs& a, bool dataOptional = false);
+// The same without refusing an INI whose "path" or "tempfile" is empty (the
+// preview window says so itself).
+InputFiles CheckInputFlags(const InputArgs& a);
 
 // Throws PrintError "Unable to open file: <path>. (It is the job's input
 // file <input>)" when `path` is one of the job's input files (the INI, the
@@ -63,12 +63,30 @@ struct JobInputs {
     std::unique_ptr<PipelineSet> Pipelines;
 };
 
-// Resolves, sets the code pages and loads; InputError for files that are
-// missing or malformed.
+// The job loader's LoadJob; UsageError for flags that do not go together,
+// InputError for files that are missing or malformed.
 JobInputs LoadInputs(const InputArgs& a);
 
 // What the input flags ask of the generator (--locale), the same for a
 // single export and for each report of a burst.
 GeneratorOptions GenerationOptions(const InputArgs& a);
+
+// The input flags of export, preview and design alike: AddInputOptions,
+// --codepage, --oem-codepage, --max-input-size and --locale.
+void AddJobOptions(CLI::App& cmd, InputArgs& args);
+
+// The flags as name/value arrays for a C entry point of the window library;
+// the strings live as long as the object.
+class JobRequestArrays {
+public:
+    explicit JobRequestArrays(const JobRequest& request);
+    int32_t Count() const { return static_cast<int32_t>(names_.size()); }
+    const char* const* Names() const { return names_.data(); }
+    const char* const* Values() const { return values_.data(); }
+
+private:
+    std::vector<JobRequestField> fields_;
+    std::vector<const char*> names_, values_;
+};
 
 } // namespace repex::cli

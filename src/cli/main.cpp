@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     repex::DeviceRegistry::Instance().Register(repex::NullFileDeviceClass());
     CLI::App app{"repex: generates reports from a template and data files and exports them"};
     app.require_subcommand(1);
-    app.set_version_flag("-V,--version",
+    app.set_version_flag("-v,-V,--version",
                          std::string(repex::kProductName) + " " + repex::ProductVersion());
     app.footer(kFooter);
     AddExportCommand(app);
@@ -106,6 +106,15 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError&) {
+        // CLI11 lists them last first; the user typed them first first.
+        std::string extras;
+        for (const std::string& arg : app.remaining(/*recurse=*/true))
+            extras += " " + repex::QuotedExcerpt(arg);
+        std::fprintf(stderr,
+                     "repex: arguments that no option takes:%s\nRun repex --help for the usage.\n",
+                     repex::PrintableMessage(extras).c_str());
+        return kExitUsage;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "repex: %s\nRun repex --help for the usage.\n",
                      repex::PrintableMessage(e.what()).c_str());
@@ -113,8 +122,8 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "repex: %s\n", repex::PrintableMessage(e.what()).c_str());
         return kExitUsage;
-    } catch (const ReportedFailure&) {
-        return kExitFailed;
+    } catch (const ReportedFailure& e) {
+        return e.Status();
     } catch (const repex::Error& e) {
         std::fprintf(stderr, "repex: %s\n", repex::PrintableMessage(e.what()).c_str());
         return kExitFailed;

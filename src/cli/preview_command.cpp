@@ -12,26 +12,19 @@
 
 #include "cli_error.h"
 #include "host_library.h"
+#include "job_inputs.h"
 #include "platform/errors.h"
 
 namespace repex::cli {
 
 namespace {
 
-struct PreviewArgs {
-    std::string Ini, Template, Data, Detail, Aux;
-};
+using RepexPreviewFunction = int32_t (*)(int32_t, const char* const*, const char* const*);
 
-using RepexPreviewFunction = int32_t (*)(const char*, const char*, const char*, const char*,
-                                         const char*);
-
-void RunPreview(const PreviewArgs& a) {
-    if (!a.Ini.empty() &&
-        (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
-        throw UsageError("--ini names the template and data itself; leave out --template, --data, "
-                         "--detail and --aux");
-    if (a.Ini.empty() && (a.Template.empty() || a.Data.empty()))
-        throw UsageError("give --ini FILE, or --template FILE with --data FILE");
+// The flags are checked here, so a usage error needs no display; an INI
+// naming no template or data opens the window, which says so itself.
+void RunPreview(const InputArgs& a) {
+    CheckInputFlags(a);
     std::string error;
     void* handle = LoadHostLibrary(error);
     if (!handle)
@@ -40,17 +33,19 @@ void RunPreview(const PreviewArgs& a) {
                          error + ")");
     auto preview = reinterpret_cast<RepexPreviewFunction>(dlsym(handle, "RepexPreview"));
     if (!preview) throw UsageError("librepexhost.so has no RepexPreview entry");
-    if (preview(a.Ini.c_str(), a.Template.c_str(), a.Data.c_str(), a.Detail.c_str(),
-                a.Aux.c_str()) == 2)
-        throw UsageError("the preview window needs a display: DISPLAY is not set or cannot be "
-                         "opened");
+    const JobRequestArrays request(RequestOf(a));
+    const int32_t result = preview(request.Count(), request.Names(), request.Values());
+    // The library has said why on standard error: the display it needs, or
+    // the inputs it could not read.
+    if (result == 2) throw ReportedFailure(kExitUsage);
+    if (result == 3) throw ReportedFailure();
     // The library stays loaded: its threads and GTK live to the end.
 }
 
 } // namespace
 
 void AddPreviewCommand(CLI::App& app) {
-    auto args = std::make_shared<PreviewArgs>();
+    auto args = std::make_shared<InputArgs>();
 #ifdef REPEX_HOST_LIBRARY_PATH
     const char* what = "Show a report in the preview window";
 #else
@@ -59,12 +54,8 @@ void AddPreviewCommand(CLI::App& app) {
                        "librepexhost.so is not part of this build)";
 #endif
     CLI::App* cmd = app.add_subcommand("preview", what);
-    cmd->add_option("--ini", args->Ini, "rpttemp.ini naming the template and data files");
-    cmd->add_option("--template", args->Template, "The report template (XML)");
-    cmd->add_option("--data", args->Data, "The master data file (DBPipeline1)");
-    cmd->add_option("--detail", args->Detail,
-                    "The detail data file (DBPipeline3), linked by PROVIDER_ID");
-    cmd->add_option("--aux", args->Aux, "The auxiliary data file (DBPipeline2)");
+    // The same inputs as export, read by the same job loader.
+    AddJobOptions(*cmd, *args);
     cmd->callback([args] { RunPreview(*args); });
 }
 

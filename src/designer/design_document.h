@@ -34,6 +34,9 @@ public:
     // Changed since it was loaded or last saved.
     bool Modified() const { return revision_ != savedRevision_; }
     void MarkSaved() { savedRevision_ = revision_; }
+    // Differs from the report as the document was opened on it (saved or
+    // not; undone back to it is not).
+    bool ChangedSinceOpened() const { return revision_ != 0; }
 
     std::vector<ComponentRef> Selection;
     // Called after every change, undo and redo.

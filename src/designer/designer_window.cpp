@@ -459,7 +459,7 @@ bool InitToolkit() {
     return true;
 }
 
-void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
+bool RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
                  const std::string& templatePath, bool askToSave) {
     DesignerWindow window(report, data, templatePath);
     window.SetAskToSave(askToSave);
@@ -469,6 +469,7 @@ void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSe
     window.signal_hide().connect([loop] { loop->quit(); });
     window.show();
     loop->run();
+    return window.Document().ChangedSinceOpened();
 }
 
 } // namespace repex::designer

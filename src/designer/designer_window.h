@@ -119,7 +119,8 @@ bool InitToolkit();
 
 // Opens the designer modally over parent (null: a window of its own) and
 // returns when it closes. Caption "ReportBuilder", 600 by 400, centred.
-void RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
+// Whether the report was changed (saved or not) when the designer closed.
+bool RunDesigner(Gtk::Window* parent, ReportTemplate& report, const LoadedDataSets& data,
                  const std::string& templatePath, bool askToSave);
 
 } // namespace repex::designer

@@ -304,11 +304,13 @@ Gtk::Widget* PropertyPanel::Editor(const std::string& name) {
 }
 
 std::vector<std::string> PropertyPanel::FieldsOf(const DataPipeline& pipeline) {
-    if (!pipeline.DeclaredFields().empty()) return pipeline.DeclaredFields();
-    std::vector<std::string> names;
+    // The declared fields first, then the data's others.
+    std::vector<std::string> names = pipeline.DeclaredFields();
     if (pipeline.Data())
         for (const FieldDef& f : pipeline.Data()->Fields())
-            names.push_back(f.Name);
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return EqualsIgnoringCase(n, f.Name); }))
+                names.push_back(f.Name);
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "export/registration.h"
 
 #include "device/device_registry.h"
+#include "export/einvoice/cii_file_device.h"
 #include "export/framework/device_options.h"
 #include "export/framework/export_device.h"
 #include "export/html/html_device.h"
@@ -44,6 +45,8 @@ void RegisterBuiltinDevices() {
     Register(options.DotMatrix, MakeDeviceClass<TPRNDevice>());
     // The plain-text device has no option object: always registered.
     DeviceRegistry::Instance().Register(MakeDeviceClass<TppReportTextFileDevice>());
+    // The e-invoice XML alone has no options either.
+    DeviceRegistry::Instance().Register(MakeDeviceClass<TCIIFileDevice>());
 }
 
 void UnregisterBuiltinDevices() {

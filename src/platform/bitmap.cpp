@@ -377,6 +377,29 @@ void Bitmap::SetSize(int width, int height) {
     *this = std::move(fresh);
 }
 
+void Bitmap::Reset(int width, int height, TPixelFormat format, std::vector<PaletteEntry> palette) {
+    format_ = StoredFormat(format);
+    palette_ = palette.empty() ? DefaultPalette(format_) : std::move(palette);
+    if (!Indexed(format_)) palette_.clear();
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const int bits = BitsOf(format_);
+    const size_t rowBytes = RowBytesFor(width, bits);
+    if (height > 0 && rowBytes > std::numeric_limits<size_t>::max() / 2 / size_t(height))
+        throw std::length_error("Bitmap::Reset: bitmap too large");
+    width_ = width;
+    height_ = height;
+    // The fill SetSize gives new rows: white, or its nearest palette entry.
+    uint8_t fill = 0xFF;
+    if (Indexed(format_)) {
+        const int white = CachedNearest(palette_, clWhite);
+        fill = static_cast<uint8_t>(bits == 1   ? (white ? 0xFF : 0x00)
+                                    : bits == 4 ? (white << 4) | white
+                                                : white);
+    }
+    bits_.assign(rowBytes * size_t(height), fill); // keeps the storage it has
+}
+
 void Bitmap::SetPixelFormat(TPixelFormat format) {
     format = StoredFormat(format);
     if (format == format_) return;

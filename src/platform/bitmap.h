@@ -46,6 +46,11 @@ public:
 
     // Resizes; existing pixels within the new size are kept, new ones white.
     void SetSize(int width, int height);
+    // Makes this a white picture of the size and format, on `palette` (an
+    // indexed format's default palette when empty), in the storage it has
+    // when that is large enough: a writer painting page after page keeps
+    // one bitmap instead of asking the system for fresh memory every page.
+    void Reset(int width, int height, TPixelFormat format, std::vector<PaletteEntry> palette = {});
     // Converts the pixels to another format. Going down to an indexed format
     // maps each colour to the nearest palette entry of the format's default
     // palette (black/white; the 16 VGA colours; the 256-colour halftone).

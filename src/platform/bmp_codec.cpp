@@ -292,6 +292,12 @@ private:
 } // namespace
 
 std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch) {
+    std::string out;
+    EncodeBmp(bitmap, pixelsPerInch, out);
+    return out;
+}
+
+void EncodeBmp(const Bitmap& bitmap, int pixelsPerInch, std::string& out) {
     const auto& palette = bitmap.Palette();
     uint32_t paletteBytes = uint32_t(palette.size()) * 4;
     uint32_t offBits = 14 + 40 + paletteBytes;
@@ -299,7 +305,7 @@ std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch) {
     uint32_t pelsPerMeter =
         pixelsPerInch > 0 ? uint32_t(std::nearbyint(pixelsPerInch / 0.0254)) : 0;
 
-    std::string out;
+    out.clear();
     out.reserve(offBits + imageBytes);
     // BITMAPFILEHEADER
     out += "BM";
@@ -325,7 +331,6 @@ std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch) {
         out += char(0);
     }
     out.append(reinterpret_cast<const char*>(bitmap.Bits().data()), bitmap.Bits().size());
-    return out;
 }
 
 std::string EncodeBmp(const Bitmap& bitmap) {

@@ -19,9 +19,24 @@
 
 namespace repex {
 
-enum class TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum class TPenStyle : uint8_t {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame
+};
 enum class TBrushStyle : uint8_t {
-    bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
 };
 enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd, cmSrcPaint, cmSrcInvert };
 
@@ -56,7 +71,7 @@ public:
 
     TPen Pen;
     TBrush Brush;
-    TFont Font;              // Font.PixelsPerInch is the resolution text is drawn at
+    TFont Font; // Font.PixelsPerInch is the resolution text is drawn at
     TCopyMode CopyMode = TCopyMode::cmSrcCopy;
 
     void MoveTo(int x, int y) { penPos_ = {x, y}; }
@@ -75,6 +90,12 @@ public:
     // Text in Font with its cell's top-left at (x, y); the cell is filled
     // with the brush first unless the brush is clear.
     virtual void TextOut(int x, int y, std::string_view utf8) = 0;
+    // The same text squeezed or stretched along its line to `width` pixels
+    // (a word laid out at another resolution than its font's whole pixels
+    // give). Canvases that cannot scale text draw it as TextOut does.
+    virtual void TextOutWidth(int x, int y, std::string_view utf8, double /*width*/) {
+        TextOut(x, y, utf8);
+    }
     // Draws a bitmap scaled into dest.
     virtual void StretchDraw(const TRect& dest, const Bitmap& bitmap) = 0;
     // Copies src's rectangle into dest with CopyMode.
@@ -113,8 +134,10 @@ private:
 // back to the bitmap (in its own pixel format) by Flush() and on destruction.
 class RasterCanvas : public TCanvas {
 public:
-    // The bitmap must outlive the canvas.
-    explicit RasterCanvas(Bitmap& target);
+    // The bitmap must outlive the canvas. A 32-bit bitmap is painted in
+    // place; `opaqueTarget` says its fourth bytes are all 0xFF already (as
+    // Bitmap makes and keeps them), so they need not be set first.
+    explicit RasterCanvas(Bitmap& target, bool opaqueTarget = false);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -127,6 +150,7 @@ public:
     void Ellipse(const TRect& r) override;
     void FillRect(const TRect& r) override;
     void TextOut(int x, int y, std::string_view utf8) override;
+    void TextOutWidth(int x, int y, std::string_view utf8, double width) override;
     void StretchDraw(const TRect& dest, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) override;
 

@@ -14,6 +14,9 @@ namespace repex {
 std::string EncodeBmp(const Bitmap& bitmap);
 // The same with the resolution recorded in the header (pixels per metre).
 std::string EncodeBmp(const Bitmap& bitmap, int pixelsPerInch);
+// The same into `out` (its bytes replaced), in the storage it has when that
+// is large enough.
+void EncodeBmp(const Bitmap& bitmap, int pixelsPerInch, std::string& out);
 // A JPEG file with libjpeg's default settings (quality 75); `grayscale`
 // writes one luminance component; `pixelsPerInch` (when above 0) is the
 // JFIF density the file records.

@@ -99,6 +99,24 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
     }
 }
 
+// Every block of the first component costs at least one bit of Huffman
+// code, so a file naming more of them than it has bits is cut short (or
+// forged): refused before libjpeg takes the memory for them (a 400-byte
+// file naming 20000 x 20000 pixels took 1.7 GB, and cleared it). Arithmetic
+// coding can spend less than a bit on a block, and is left to the limits.
+void RefuseMoreBlocksThanBits(DecodeJob& job) {
+    const jpeg_decompress_struct& cinfo = job.cinfo;
+    if (cinfo.arith_code || cinfo.num_components < 1) return;
+    const jpeg_component_info& first = cinfo.comp_info[0];
+    uint64_t blocks = uint64_t(first.width_in_blocks) * first.height_in_blocks;
+    if (blocks == 0) // the sampling not known yet: the most a component can be subsampled
+        blocks = (uint64_t(cinfo.image_width + 7) / 8) * ((cinfo.image_height + 7) / 8) / 16;
+    if (blocks > uint64_t(job.bytes.size()) * 8) {
+        std::snprintf(job.err.message, sizeof job.err.message, "truncated data");
+        std::longjmp(job.err.jump, 1);
+    }
+}
+
 bool RunDecode(DecodeJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = &job.err.pub;
@@ -113,6 +131,7 @@ bool RunDecode(DecodeJob& job) {
                  static_cast<unsigned long>(job.bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     CheckPictureSize(cinfo.image_width, cinfo.image_height, 24, *job.what);
+    RefuseMoreBlocksThanBits(job);
 
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;

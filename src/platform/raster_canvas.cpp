@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -112,9 +113,11 @@ struct RasterCanvas::Impl {
     // A 32-bit bitmap is painted where it is: its rows are the surface's,
     // bottom-up (a negative stride), so nothing is copied either way.
     bool inPlace = false;
+    // The 32-bit target's fourth bytes are 0xFF already (see RasterCanvas).
+    bool opaque = false;
     std::array<PatternPtr, 8> hatches;
 
-    explicit Impl(Bitmap& bitmap) : target(bitmap) { Open(); }
+    Impl(Bitmap& bitmap, bool opaqueTarget) : target(bitmap), opaque(opaqueTarget) { Open(); }
 
     // Mirrors the bitmap as it is now.
     void Open() {
@@ -165,6 +168,7 @@ struct RasterCanvas::Impl {
         const int targetBits = target.BitsPerPixel();
         if (inPlace) {
             // The fourth byte is opacity to the surface.
+            if (opaque) return;
             for (int y = 0; y < height; ++y) {
                 uint32_t* row = Row(y);
                 for (int x = 0; x < width; ++x)
@@ -203,17 +207,18 @@ struct RasterCanvas::Impl {
         dirty = Intersect(dirty, {0, 0, target.Width(), target.Height()});
         if (dirty.Width() <= 0 || dirty.Height() <= 0) return;
         cairo_surface_flush(surface.get());
+        // Painted in place, nothing to store: every drawing operation paints
+        // opaque colour over an opaque surface (cairo's OVER with opaque
+        // sources, pixels set with 0xFF), so the fourth byte stays 0xFF, as
+        // the bitmap keeps it.
+        if (inPlace) {
+            dirty = {0, 0, 0, 0};
+            return;
+        }
         const int targetBits = target.BitsPerPixel();
         for (int y = dirty.Top; y < dirty.Bottom; ++y) {
             const uint32_t* in = Row(y);
             uint8_t* out = target.ScanLine(y);
-            if (inPlace) {
-                // Painted in place: the fourth byte goes back to unused, 0xFF.
-                uint8_t* q = out + size_t(dirty.Left) * 4;
-                for (int x = dirty.Left; x < dirty.Right; ++x, q += 4)
-                    q[3] = 0xFF;
-                continue;
-            }
             if (targetBits == 32) {
                 const size_t n = size_t(dirty.Width());
                 uint8_t* q = out + size_t(dirty.Left) * 4;
@@ -428,7 +433,8 @@ struct RasterCanvas::Impl {
     }
 };
 
-RasterCanvas::RasterCanvas(Bitmap& target) : impl_(std::make_unique<Impl>(target)) {
+RasterCanvas::RasterCanvas(Bitmap& target, bool opaqueTarget)
+    : impl_(std::make_unique<Impl>(target, opaqueTarget)) {
     Font.PixelsPerInch = ScreenPixelsPerInch();
 }
 
@@ -560,11 +566,19 @@ void RasterCanvas::FillRect(const TRect& rect) {
 }
 
 void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
+    TextOutWidth(x, y, utf8, -1);
+}
+
+// A width of its own scales the glyphs and their places along the line
+// about x; -1 draws the text at its natural width.
+void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scaledWidth) {
     impl_->Follow();
     FontService& fonts = FontService::Instance();
     FontMetrics m = fonts.Metrics(Font);
     int width = 0;
     std::vector<PlacedGlyph> glyphs = fonts.Layout(Font, utf8, &width);
+    const double stretch = scaledWidth >= 0 && width > 0 ? scaledWidth / width : 1.0;
+    if (stretch != 1.0) width = static_cast<int>(std::nearbyint(scaledWidth));
     cairo_t* c = impl_->cr.get();
     if (Brush.Style == TBrushStyle::bsSolid)
         impl_->FillBand(x, y, x + width, y + m.Height, Brush.Color);
@@ -577,6 +591,11 @@ void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(c, options);
     cairo_font_options_destroy(options);
+    if (stretch != 1.0) {
+        cairo_translate(c, x, 0);
+        cairo_scale(c, stretch, 1);
+        cairo_translate(c, -x, 0);
+    }
     cairo_set_font_size(c, fonts.EmPixels(Font));
     SetCairoColor(c, Font.Color);
     int baseline = y + m.Ascent;

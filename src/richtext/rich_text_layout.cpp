@@ -140,30 +140,21 @@ private:
             const double px = placeOf(piece.From);
             // The word in the font at this resolution is about as wide as
             // the layout's (at the screen's resolution it nearly always
-            // is): drawn whole. Whole-pixel font heights at other
+            // is): drawn as it is. Whole-pixel font heights at other
             // resolutions make it wider or narrower; when that would leave
             // less than a third of the blank after it (a pixel at least) or
-            // double it, each character goes where the layout puts it.
+            // double it, it is drawn squeezed or stretched to the layout's
+            // width, so every word starts and ends where the layout has it.
             const size_t inkEnd = p.Text.find_last_not_of(' ', piece.To - 1);
             const size_t wordEnd =
                 inkEnd == std::string::npos || inkEnd < piece.From ? piece.From : inkEnd + 1;
-            const std::string word = Drawable(p.Text, {piece.From, wordEnd});
             const double laid = placeOf(wordEnd) - px;
-            const int drawn = canvas_.TextWidth(word);
-            if (drawn - laid <= blank - std::max(1, blank / 3) && laid - drawn <= blank) {
-                canvas_.TextOut(rect_.Left + static_cast<int>(std::nearbyint(px)), y, s);
-                continue;
-            }
-            for (size_t at = piece.From; at < piece.To;) {
-                size_t next = at + 1;
-                while (next < piece.To && (static_cast<unsigned char>(p.Text[next]) & 0xC0) == 0x80)
-                    ++next;
-                const std::string c = Drawable(p.Text, {at, next});
-                if (!c.empty() && (c != " " || marked))
-                    canvas_.TextOut(rect_.Left + static_cast<int>(std::nearbyint(placeOf(at))), y,
-                                    c);
-                at = next;
-            }
+            const int drawn = canvas_.TextWidth(Drawable(p.Text, {piece.From, wordEnd}));
+            const int left = rect_.Left + static_cast<int>(std::nearbyint(px));
+            if (drawn - laid <= blank - std::max(1, blank / 3) && laid - drawn <= blank)
+                canvas_.TextOut(left, y, s);
+            else
+                canvas_.TextOutWidth(left, y, s, rect_.Left + placeOf(piece.To) - left);
         }
     }
 

@@ -16,9 +16,11 @@ struct Stopped {};
 
 } // namespace
 
-GeneratedPages::GeneratedPages(const ReportTemplate& report, const LoadedDataSets& data) {
+GeneratedPages::GeneratedPages(const ReportTemplate& report, const LoadedDataSets& data,
+                               GeneratorOptions options) {
     dispatcher_.connect(sigc::mem_fun(*this, &GeneratedPages::OnNotified));
-    thread_ = std::thread(&GeneratedPages::Run, this, CopyReportTemplate(report), data);
+    thread_ = std::thread(&GeneratedPages::Run, this, CopyReportTemplate(report), data,
+                          std::move(options));
 }
 
 GeneratedPages::~GeneratedPages() {
@@ -43,7 +45,7 @@ std::string GeneratedPages::Failure() const {
     return failure_;
 }
 
-void GeneratedPages::Run(ReportTemplate report, LoadedDataSets data) {
+void GeneratedPages::Run(ReportTemplate report, LoadedDataSets data, GeneratorOptions options) {
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -52,7 +54,7 @@ void GeneratedPages::Run(ReportTemplate report, LoadedDataSets data) {
     try {
         EngineAccess access(EngineLock::Instance());
         std::unique_ptr<PipelineSet> pipelines = BuildPipelines(data);
-        ReportGenerator generator(report, *pipelines);
+        ReportGenerator generator(report, *pipelines, options);
         generator.Generate([&](TppPage& page) {
             if (stop_) throw Stopped{};
             if (page.Final) {

@@ -24,7 +24,8 @@ namespace repex::host {
 class GeneratedPages : public PageSource {
 public:
     // Starts generating at once. Call on the GUI thread.
-    GeneratedPages(const ReportTemplate& report, const LoadedDataSets& data);
+    GeneratedPages(const ReportTemplate& report, const LoadedDataSets& data,
+                   GeneratorOptions options = {});
     ~GeneratedPages() override;
 
     int PageCount() const override;
@@ -42,7 +43,7 @@ public:
     double SecondsToFinish() const { return finish_; }
 
 private:
-    void Run(ReportTemplate report, LoadedDataSets data);
+    void Run(ReportTemplate report, LoadedDataSets data, GeneratorOptions options);
     void Notify();
     void OnNotified();
 

@@ -1,5 +1,6 @@
 #include "viewer/page_viewer.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/adjustment.h>
 
 #include <algorithm>
@@ -15,6 +16,17 @@ PageViewer::PageViewer() {
     set_vexpand(true);
     add(area_);
     area_.signal_draw().connect(sigc::mem_fun(*this, &PageViewer::OnDraw));
+    area_.set_can_focus(true);
+    area_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK | Gdk::SCROLL_MASK |
+                     Gdk::SMOOTH_SCROLL_MASK);
+    area_.signal_button_press_event().connect(
+        [this](GdkEventButton*) {
+            area_.grab_focus();
+            return false;
+        },
+        /*after=*/false);
+    area_.signal_key_press_event().connect(sigc::mem_fun(*this, &PageViewer::OnKey), false);
+    area_.signal_scroll_event().connect(sigc::mem_fun(*this, &PageViewer::OnScroll), false);
     renderer_.SignalTileReady().connect([this] { area_.queue_draw(); });
     signal_size_allocate().connect([this](Gtk::Allocation& a) {
         if (a.get_width() == lastWidth_ && a.get_height() == lastHeight_) return;
@@ -118,6 +130,128 @@ void PageViewer::GotoPage(int pageNo) {
     get_hadjustment()->set_value(0);
     UpdateZoomFromSize(); // pages may differ in size
     pageChanged_.emit();
+}
+
+namespace {
+
+// The end the view is at: -1 at the top (or left), 1 at the bottom (or
+// right), 2 when the page fits and there is nothing to scroll, 0 between.
+int EdgeOf(const Glib::RefPtr<Gtk::Adjustment>& a) {
+    const double room = a->get_upper() - a->get_page_size() - a->get_lower();
+    if (room < 1) return 2;
+    if (a->get_value() <= a->get_lower() + 0.5) return -1;
+    if (a->get_value() >= a->get_upper() - a->get_page_size() - 0.5) return 1;
+    return 0;
+}
+
+} // namespace
+
+void PageViewer::ScrollOrTurn(Glib::RefPtr<Gtk::Adjustment> a, double step, bool vertical) {
+    const int edge = EdgeOf(a);
+    const int direction = step > 0 ? 1 : -1;
+    if (edge == 2 || edge == direction) {
+        const int before = pageNo_;
+        GotoPage(pageNo_ + direction);
+        // Going back, the previous page shows from its end, as if scrolled
+        // up into it.
+        if (pageNo_ != before && direction < 0 && vertical) {
+            Glib::RefPtr<Gtk::Adjustment> v = get_vadjustment();
+            v->set_value(v->get_upper() - v->get_page_size());
+        }
+        return;
+    }
+    a->set_value(
+        std::clamp(a->get_value() + step, a->get_lower(), a->get_upper() - a->get_page_size()));
+}
+
+bool PageViewer::OnKey(GdkEventKey* event) {
+    const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+    Glib::RefPtr<Gtk::Adjustment> v = get_vadjustment(), h = get_hadjustment();
+    const double line = 40; // pixels an arrow key scrolls
+    switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+        if (!ctrl) return false;
+        zoomStep_.emit(1);
+        return true;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+        if (!ctrl) return false;
+        zoomStep_.emit(-1);
+        return true;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+        if (!ctrl) return false;
+        zoomStep_.emit(0);
+        return true;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+    case GDK_KEY_space:
+        ScrollOrTurn(v, std::max(line, v->get_page_size() - line), true);
+        return true;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        ScrollOrTurn(v, -std::max(line, v->get_page_size() - line), true);
+        return true;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        ScrollOrTurn(v, line, true);
+        return true;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        ScrollOrTurn(v, -line, true);
+        return true;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        ScrollOrTurn(h, line, false);
+        return true;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        ScrollOrTurn(h, -line, false);
+        return true;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        FirstPage();
+        return true;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        LastPage();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A wheel notch scrolls three arrow steps; a touchpad's smooth movement is
+// gathered until it makes one. At whole page every notch turns a page.
+bool PageViewer::OnScroll(GdkEventScroll* event) {
+    double steps = 0;
+    switch (event->direction) {
+    case GDK_SCROLL_UP:
+        steps = -1;
+        break;
+    case GDK_SCROLL_DOWN:
+        steps = 1;
+        break;
+    case GDK_SCROLL_SMOOTH:
+        smoothScroll_ += event->delta_y;
+        if (std::abs(smoothScroll_) < 1) return true;
+        steps = std::trunc(smoothScroll_);
+        smoothScroll_ -= steps;
+        break;
+    default:
+        return false; // sideways: the scrolled window's own
+    }
+    if ((event->state & GDK_CONTROL_MASK) != 0) {
+        for (int i = 0; i < std::abs(int(steps)); ++i)
+            zoomStep_.emit(steps < 0 ? 1 : -1);
+        return true;
+    }
+    Glib::RefPtr<Gtk::Adjustment> v = get_vadjustment();
+    for (int i = 0; i < std::abs(int(steps)); ++i)
+        ScrollOrTurn(v, steps < 0 ? -120 : 120, true);
+    return true;
 }
 
 void PageViewer::Relayout() {

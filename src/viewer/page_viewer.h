@@ -4,6 +4,13 @@
 // viewer's size whenever it changes. Pages are painted in tiles in the
 // background (page_renderer.h); a tile not painted yet shows as blank paper
 // until it arrives.
+//
+// The keys and the wheel are a document viewer's: a click on the page gives
+// the viewer the keyboard; PgDn/PgUp and the arrow keys scroll through the
+// page and on to the next or previous one at its end (a page that fits, as at
+// whole page, turns at once), Home/End go to the first and last page, and the
+// wheel scrolls the same way. Ctrl with plus, minus, 0 or the wheel asks the
+// owner for a zoom step (SignalZoomStep), so the toolbar's rules decide it.
 #pragma once
 
 #include <gtkmm/drawingarea.h>
@@ -51,6 +58,9 @@ public:
     // Tiles of the visible part still being painted (0: what shows is final).
     int PendingTiles() const { return pending_; }
 
+    // +1: zoom in, -1: zoom out, 0: 100 per cent (Ctrl with plus, minus, 0
+    // or the wheel).
+    sigc::signal<void(int)>& SignalZoomStep() { return zoomStep_; }
     sigc::signal<void()>& SignalPageChanged() { return pageChanged_; }
     sigc::signal<void()>& SignalZoomChanged() { return zoomChanged_; }
     // The drawing surface (for screenshots).
@@ -63,6 +73,11 @@ private:
     bool OnDraw(const Cairo::RefPtr<Cairo::Context>& cr);
     void UpdateZoomFromSize();
     void PublishState();
+    bool OnKey(GdkEventKey* event);
+    bool OnScroll(GdkEventScroll* event);
+    // Scrolls the view by `step` pixels (down when positive); at the end of
+    // the page in that direction turns to the next (or previous) page.
+    void ScrollOrTurn(Glib::RefPtr<Gtk::Adjustment> adjustment, double step, bool vertical);
 
     Gtk::DrawingArea area_;
     PageRenderer renderer_;
@@ -74,7 +89,9 @@ private:
     int pending_ = 0;
     int drawnPage_ = 0, drawnZoom_ = 0; // at the last draw
     int lastWidth_ = 0, lastHeight_ = 0;
+    double smoothScroll_ = 0; // wheel movement not yet a whole step
     sigc::signal<void()> pageChanged_, zoomChanged_;
+    sigc::signal<void(int)> zoomStep_;
 };
 
 } // namespace repex::host

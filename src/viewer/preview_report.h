@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/data/report_data_sources.h"
+#include "engine/generation/report_generator.h"
 #include "engine/template/report_template.h"
 
 namespace repex::host {
@@ -17,6 +18,7 @@ struct PreviewReport {
     // Null until a template has been loaded.
     std::shared_ptr<ReportTemplate> Template;
     LoadedDataSets Data;
+    GeneratorOptions Options; // what the job asks of the generator (its locale)
     std::string DeviceType = "PRINTER";
     std::string TextFileName;
     bool ShowPrintDialog = true;

@@ -17,6 +17,7 @@ public:
     void SetLine(const std::string& line);
 
 private:
+    static constexpr int kLineCharacters = 60;
     Gtk::Label line_;
     std::function<void()> onCancel_;
 };

@@ -6,14 +6,14 @@
 namespace repex::host {
 
 // The designer edits the window's template itself; Save writes the file it
-// was loaded from. The preview keeps the pages it shows.
-void OpenReportDesigner(Gtk::Window& parent, PreviewReport& report) {
+// was loaded from.
+bool OpenReportDesigner(Gtk::Window& parent, PreviewReport& report) {
     if (!report.Template) {
         ShowInformation(parent, "There is no report to design: no template is loaded.");
-        return;
+        return false;
     }
-    designer::RunDesigner(&parent, *report.Template, report.Data, report.Template->File,
-                          /*askToSave=*/false);
+    return designer::RunDesigner(&parent, *report.Template, report.Data, report.Template->File,
+                                 /*askToSave=*/false);
 }
 
 } // namespace repex::host

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "engine/data/data_set.h"
-#include "engine/template/rpttemp_config.h"
 #include "export/framework/option_presets.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -27,6 +26,26 @@ constexpr char kBusy[] = "Unable to close form - ReportBuilder is currently prin
 
 } // namespace
 
+namespace {
+
+// What the status line says when a print has ended: which queue got the
+// job and why (the printer setup's printer, or the default queue as no
+// queue is that printer), or that nothing was printed.
+std::string PrintedStatus(const PrintOutcome& outcome, const std::string& setupPrinter,
+                          bool dialog) {
+    if (!outcome.Printed) return "Nothing was printed: the print dialog was cancelled.";
+    if (dialog) return "Printed on " + outcome.PrinterName + ".";
+    if (outcome.Matched)
+        return "Printed on " + outcome.PrinterName + ", the queue whose " + outcome.MatchedBy +
+               " is " + setupPrinter + ".";
+    return "Printed on " + outcome.PrinterName +
+           ", the default queue: no queue is named or "
+           "described " +
+           setupPrinter + ".";
+}
+
+} // namespace
+
 std::string ExecutableDirectory() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -35,7 +54,7 @@ std::string ExecutableDirectory() {
     return s.substr(0, s.rfind('/'));
 }
 
-PreviewWindow::PreviewWindow(PreviewInputs inputs) : inputs_(std::move(inputs)) {
+PreviewWindow::PreviewWindow(JobRequest inputs) : inputs_(std::move(inputs)) {
     set_name("FormPrnPreview");
     set_title(kCaption);
     set_default_size(1024, 768);
@@ -66,45 +85,26 @@ PreviewWindow::~PreviewWindow() {
     job_.reset();
 }
 
-// Creation: the data files of rpttemp.ini. A file that cannot be loaded is
-// reported once the window shows, and the window opens all the same.
+// Creation: the job's files and code pages, and its data sets. A file that
+// cannot be loaded is reported once the window shows, and the window opens
+// all the same.
 void PreviewWindow::Create() {
-    std::string master, aux, detail;
-    if (!inputs_.IniFile.empty()) {
-        try {
-            RptTempConfig config = ReadRptTempConfig(inputs_.IniFile);
-            master = config.MasterFile;
-            aux = config.AuxFile;
-            detail = config.DetailFile;
-            report_.Data.Key = config.Key;
-            report_.Data.DeclaredFields = true;
-            EngineAccess access(EngineLock::Instance());
-            Settings().AnsiCodePage = config.CodePage;
-        } catch (const std::exception& e) {
-            pendingErrors_.push_back(e.what());
+    try {
+        EngineAccess access(EngineLock::Instance());
+        files_ = ResolveJobFiles(inputs_, /*dataOptional=*/true);
+        ApplyJobSettings(files_, inputs_);
+        report_.Options = JobGeneratorOptions(inputs_);
+        resolved_ = true;
+        if (files_.Data.Master.empty()) {
+            pendingErrors_.push_back(
+                (inputs_.Ini.empty() ? std::string("repex preview") : inputs_.Ini) +
+                ": \"tempfile\" names no master data file");
             return;
         }
-    } else {
-        master = inputs_.MasterFile;
-        aux = inputs_.AuxFile;
-        detail = inputs_.DetailFile;
+        report_.Data = LoadJobData(files_);
+    } catch (const std::exception& e) {
+        pendingErrors_.push_back(e.what());
     }
-    auto load = [&](const std::string& file, std::shared_ptr<const DataSet>& into) {
-        try {
-            EngineAccess access(EngineLock::Instance());
-            into = LoadDataSet(file);
-        } catch (const std::exception& e) {
-            pendingErrors_.push_back(e.what());
-        }
-    };
-    if (master.empty())
-        pendingErrors_.push_back(
-            (inputs_.IniFile.empty() ? std::string("repex preview") : inputs_.IniFile) +
-            ": \"tempfile\" names no master data file");
-    else
-        load(master, report_.Data.Master);
-    if (!aux.empty()) load(aux, report_.Data.Aux);
-    if (!detail.empty()) load(detail, report_.Data.Detail);
     masterLoaded_ = report_.Data.Master != nullptr;
     // Reading a data file parses it whole first; that memory is free again
     // but the C library keeps it from the system unless asked. A window
@@ -116,6 +116,8 @@ void PreviewWindow::on_show() {
     Gtk::Window::on_show();
     if (shown_) return;
     shown_ = true;
+    // The keys page the report from the start (the page box is no tab stop).
+    viewer_.Area().grab_focus();
     // After the window is on the screen, so messages have it as parent.
     Glib::signal_idle().connect_once([this] { ShowReport(); });
 }
@@ -130,28 +132,28 @@ void PreviewWindow::ReportErrors() {
 // Showing: the template named by "path", then generation into the viewer.
 void PreviewWindow::ShowReport() {
     ReportErrors();
-    std::string templateFile = inputs_.TemplateFile;
-    if (!inputs_.IniFile.empty()) {
-        try {
-            templateFile = ReadRptTempConfig(inputs_.IniFile).TemplateFile;
-        } catch (const std::exception& e) {
-            ShowErrorMessage(*this, e.what());
-            return;
-        }
-    }
-    if (!masterLoaded_) return;
-    if (templateFile.empty()) {
+    if (!resolved_ || !masterLoaded_) return;
+    if (files_.TemplateFile.empty()) {
         ShowPlainMessage(*this, kNoTemplate);
         return;
     }
     try {
         EngineAccess access(EngineLock::Instance());
-        report_.Template = std::make_shared<ReportTemplate>(LoadReportTemplate(templateFile));
+        report_.Template = std::make_shared<ReportTemplate>(LoadJobTemplate(files_));
+        if (std::getenv("REPEX_JOB_TRACE"))
+            TraceLoadedJob(LoadedJob{files_, *report_.Template, report_.Data, report_.Options},
+                           "window");
     } catch (const std::exception& e) {
         ShowErrorMessage(*this, e.what());
         return;
     }
-    pages_ = std::make_shared<GeneratedPages>(*report_.Template, report_.Data);
+    Regenerate();
+}
+
+void PreviewWindow::Regenerate() {
+    viewer_.SetSource(nullptr);
+    pages_.reset();
+    pages_ = std::make_shared<GeneratedPages>(*report_.Template, report_.Data, report_.Options);
     pages_->SignalFailed().connect([this](std::string error) { ShowErrorMessage(*this, error); });
     viewer_.SetSource(pages_);
 }
@@ -171,15 +173,31 @@ void PreviewWindow::UpdateZoomBox() {
     toolbar_.zoomBox.SetValue(std::to_string(viewer_.ZoomPercentage()));
 }
 
+void PreviewWindow::ZoomIn() {
+    viewer_.SetZoomPercentage(viewer_.ZoomPercentage() + 1);
+}
+
+void PreviewWindow::ZoomOut() {
+    const int p = viewer_.ZoomPercentage();
+    if (p > 20) viewer_.SetZoomPercentage(p - 10);
+}
+
 void PreviewWindow::ConnectToolbar() {
     PreviewToolbar& t = toolbar_;
     t.print.signal_clicked().connect(sigc::mem_fun(*this, &PreviewWindow::PrintClicked));
     // Zoom in and out change the view, not the zoom box.
-    t.zoomIn.signal_clicked().connect(
-        [this] { viewer_.SetZoomPercentage(viewer_.ZoomPercentage() + 1); });
-    t.zoomOut.signal_clicked().connect([this] {
-        const int p = viewer_.ZoomPercentage();
-        if (p > 20) viewer_.SetZoomPercentage(p - 10);
+    t.zoomIn.signal_clicked().connect([this] { ZoomIn(); });
+    t.zoomOut.signal_clicked().connect([this] { ZoomOut(); });
+    // Ctrl with plus, minus, 0 or the wheel: the buttons' steps, and the
+    // box shows where they led (nothing on the screen says it otherwise).
+    viewer_.SignalZoomStep().connect([this](int step) {
+        if (step > 0)
+            ZoomIn();
+        else if (step < 0)
+            ZoomOut();
+        else
+            viewer_.SetZoomSetting(ZoomSetting::zs100Percent);
+        UpdateZoomBox();
     });
     t.wholePage.signal_clicked().connect([this] {
         viewer_.SetZoomSetting(ZoomSetting::zsWholePage);
@@ -212,7 +230,11 @@ void PreviewWindow::ConnectToolbar() {
         const int page = viewer_.AbsolutePageNo();
         toolbar_.pageBox.SetValue(page > 0 ? std::to_string(page) : "");
     });
-    t.designer.signal_clicked().connect([this] { OpenReportDesigner(*this, report_); });
+    // The designer's changes show at once: the window's pages were made
+    // from the layout before them (the next export uses the changes anyway).
+    t.designer.signal_clicked().connect([this] {
+        if (OpenReportDesigner(*this, report_) && report_.Template) Regenerate();
+    });
     t.exit.signal_clicked().connect([this] { close(); });
 }
 
@@ -282,7 +304,14 @@ void PreviewWindow::JobEnded(ReportJob::Outcome outcome, const std::string& erro
                              const std::string& what) {
     // The job is inside its own notification: free it afterwards.
     std::shared_ptr<ReportJob> done(std::move(job_));
-    Glib::signal_idle().connect_once([done] {});
+    // Once it is freed (its thread joined, its device and caches gone), what
+    // the job used goes back to the system: the C library keeps the freed
+    // memory of the job's threads otherwise, and a window that has exported
+    // in every format would stay as large as all the jobs together.
+    Glib::signal_idle().connect_once([done]() mutable {
+        done.reset();
+        malloc_trim(0);
+    });
     cancelDialog_.reset();
     const bool printer = what.empty();
     switch (outcome) {
@@ -313,7 +342,7 @@ void PreviewWindow::PrintSpooled() {
         PrintOutcome outcome =
             PrintPages(*this, *printSpool_, name, report_.Printer(), report_.ShowPrintDialog);
         printingPages_ = false;
-        if (outcome.Printed) SetStatus("Printed on " + outcome.PrinterName + ".");
+        SetStatus(PrintedStatus(outcome, report_.Printer(), report_.ShowPrintDialog));
     } catch (const std::exception& e) {
         printingPages_ = false;
         SetStatus("The report was not printed.");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/job/job_loader.h"
 #include "viewer/generated_pages.h"
 #include "viewer/page_viewer.h"
 #include "viewer/preview_report.h"
@@ -24,19 +25,14 @@
 
 namespace repex::host {
 
-// Where the window's files come from: an rpttemp.ini, or the files given
-// directly (the repex command's preview).
-struct PreviewInputs {
-    std::string IniFile;
-    std::string TemplateFile, MasterFile, DetailFile, AuxFile;
-};
-
 class PreviewWindow : public Gtk::Window {
 public:
     // The modal results of the window; nothing in it sets mrOk.
     enum ModalResult { mrNone = 0, mrOk = 1 };
 
-    explicit PreviewWindow(PreviewInputs inputs);
+    // The inputs: the host's rpttemp.ini (ShowForm2), or those given to the
+    // repex command's preview; loaded by the job loader.
+    explicit PreviewWindow(JobRequest inputs);
     ~PreviewWindow() override;
 
     ModalResult Result() const { return result_; }
@@ -52,10 +48,13 @@ protected:
 private:
     void Create();     // the creation step
     void ShowReport(); // the show step
+    void Regenerate(); // the pages of the report as it is now
     void ReportErrors();
     void ConnectToolbar();
     void BuildExportMenu();
     void UpdateZoomBox();
+    void ZoomIn();  // the zoom-in button's step: one per cent
+    void ZoomOut(); // the zoom-out button's: ten per cent, only above 20
     void OnPageBoxKey(GdkEventKey* event, bool& handled);
 
     void PrintClicked();
@@ -65,10 +64,10 @@ private:
     void PrintSpooled();
     void SetStatus(const std::string& text);
 
-    PreviewInputs inputs_;
+    JobRequest inputs_;
+    JobFiles files_;
     PreviewReport report_;
-    std::string templateFile_;
-    bool masterLoaded_ = false;
+    bool resolved_ = false, masterLoaded_ = false;
     std::vector<std::string> pendingErrors_; // from creation, shown once visible
     bool shown_ = false;
 

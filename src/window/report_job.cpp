@@ -13,7 +13,7 @@ struct Stopped {};
 
 ReportJob::ReportJob(const PreviewReport& report)
     : template_(report.Template ? CopyReportTemplate(*report.Template) : DefaultReportTemplate()),
-      data_(report.Data) {
+      data_(report.Data), options_(report.Options) {
     dispatcher_.connect(sigc::mem_fun(*this, &ReportJob::Deliver));
 }
 
@@ -65,7 +65,7 @@ void ReportJob::Start(std::function<void(const PageProducer&)> body) {
         try {
             EngineAccess access(EngineLock::Instance());
             std::unique_ptr<PipelineSet> pipelines = BuildPipelines(data_);
-            ReportGenerator generator(template_, *pipelines);
+            ReportGenerator generator(template_, *pipelines, options_);
             body([&](const std::function<void(TppPage&)>& accept) {
                 generator.Generate([&](TppPage& page) {
                     if (stop_) throw Stopped{};

@@ -49,6 +49,7 @@ private:
 
     ReportTemplate template_;
     LoadedDataSets data_;
+    GeneratorOptions options_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{true};
     std::mutex mutex_;

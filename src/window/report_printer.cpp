@@ -3,14 +3,12 @@
 #include <gtk/gtkunixprint.h>
 #include <gtkmm/printoperation.h>
 
-#include <chrono>
-#include <thread>
-
 #include "export/framework/page_painter.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "viewer/engine_lock.h"
 #include "window/print_canvas.h"
+#include "window/printer_queues.h"
 
 namespace repex::host {
 
@@ -18,57 +16,7 @@ namespace {
 
 constexpr int kPrintPixelsPerInch = 600;
 
-struct PrinterSearch {
-    std::string wanted, match, fallback;
-    bool done = false;      // every print backend has listed its printers
-    bool abandoned = false; // the caller stopped waiting; the search frees itself
-};
-
-// Called by GTK when the enumeration has ended.
-void SearchDone(gpointer data) {
-    auto* s = static_cast<PrinterSearch*>(data);
-    if (s->abandoned)
-        delete s;
-    else
-        s->done = true;
-}
-
-gboolean VisitPrinter(GtkPrinter* printer, gpointer data) {
-    auto* s = static_cast<PrinterSearch*>(data);
-    const char* name = gtk_printer_get_name(printer);
-    const char* description = gtk_printer_get_description(printer);
-    if (name && EqualsIgnoringCase(name, s->wanted)) s->match = name;
-    // GTK's own print-to-file entry is used when named, never by default.
-    if (gtk_printer_is_virtual(printer)) return FALSE;
-    if (description && s->match.empty() && EqualsIgnoringCase(description, s->wanted))
-        s->match = name ? name : "";
-    if (gtk_printer_is_default(printer) && name)
-        s->fallback = name;
-    else if (s->fallback.empty() && name)
-        s->fallback = name;
-    return FALSE; // go on
-}
-
 } // namespace
-
-// A print backend that cannot reach its server (no CUPS running) may never
-// finish listing; the search waits a few seconds at most, then takes what it
-// has. The search belongs to GTK until its destroy notification.
-std::string ChoosePrinter(const std::string& printerName) {
-    auto* search = new PrinterSearch{printerName, {}, {}};
-    gtk_enumerate_printers(VisitPrinter, search, SearchDone, /*wait=*/FALSE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!search->done && search->match.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::string chosen = search->match.empty() ? search->fallback : search->match;
-    if (search->done)
-        delete search;
-    else
-        search->abandoned = true;
-    return chosen;
-}
 
 PrintOutcome PrintPages(Gtk::Window& parent, const PageSpool& pages, const std::string& jobName,
                         const std::string& printerName, bool showDialog) {
@@ -115,10 +63,13 @@ PrintOutcome PrintPages(Gtk::Window& parent, const PageSpool& pages, const std::
     if (showDialog) {
         result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG, parent);
     } else {
-        const std::string printer = ChoosePrinter(printerName);
-        if (printer.empty()) throw Error("No printer is set up: the report cannot be printed.");
+        const QueueChoice choice = MatchPrinterQueue(printerName, ListPrinterQueues());
+        if (choice.Queue.empty())
+            throw Error("No printer is set up: the report cannot be printed.");
+        outcome.Matched = choice.Matched;
+        outcome.MatchedBy = choice.MatchedBy;
         auto settings = Gtk::PrintSettings::create();
-        settings->set_printer(printer);
+        settings->set_printer(choice.Queue);
         operation->set_print_settings(settings);
         result = operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT, parent);
     }

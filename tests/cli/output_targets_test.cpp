@@ -582,9 +582,21 @@ TEST_F(OutputTargets, TemporaryFilesGoInTmpdirAndLeaveNothingBehind) {
         EXPECT_TRUE(fs::is_empty(dir_ / "out"));
     }
     if (!fs::exists(kSampleIni)) GTEST_SKIP() << "the sample report is not there";
-    // An XLSX export stopped while its scratch folder is there.
     const fs::path tmp = dir_ / "tmp";
     fs::create_directories(tmp);
+    // A temporary folder that takes no more (a file-size limit, which
+    // standard output on /dev/null does not feel) is named as the place that
+    // failed, not standard output.
+    EXPECT_EQ(Shell("ulimit -f 1 && TMPDIR=" + ShellQuote(tmp.string()) + " " + repex +
+                    " export -q --ini " + ShellQuote(kSampleIni.string()) +
+                    " --format tif -o - >/dev/null"),
+              1);
+    EXPECT_NE(Err.find("File Error: standard output (the temporary folder " + tmp.string() +
+                       " ($TMPDIR), where the bytes wait: File too large)"),
+              std::string::npos)
+        << Err;
+    EXPECT_TRUE(fs::is_empty(tmp));
+    // An XLSX export stopped while its scratch folder is there.
     ::setenv("TMPDIR", tmp.c_str(), 1);
     pid_t pid = Start({repex, "export", "--ini", kSampleIni.string(), "--format", "xlsx", "-o",
                        Out("big.xlsx").string()},

@@ -143,6 +143,8 @@ TEST_F(RepexCommand, VersionAndHelp) {
     } cases[] = {
         {"--version", "repex " REPEX_VERSION "\n"},
         {"-V", "repex " REPEX_VERSION "\n"},
+        {"-v", "repex " REPEX_VERSION "\n"},
+        {"export --help", "(default: the one the output's extension names"},
         {"--help", "Exit status:\n  0  the command did its work"},
         {"help", "Examples:\n  repex export --ini rpttemp.ini"},
         {"help export", "--max-input-size"},
@@ -154,6 +156,52 @@ TEST_F(RepexCommand, VersionAndHelp) {
         EXPECT_EQ(r.Status, 0) << r.Output;
         EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
     }
+}
+
+// What a new user tries: a format taken from the output's name, arguments
+// no option takes named in the order typed, a key field that is not there
+// pointing at --key, a manifest in a missing folder with the reason, and
+// the preview without a display saying so once.
+TEST_F(RepexCommand, AnswersANewUserAsTheyExpect) {
+    if (!HasDevice("PDFFile") || !HasDevice("ReportTextFile"))
+        GTEST_SKIP() << "no PDF or text device in this build";
+    Write("other-key.csv", "ID,PROVIDER_NAME\nP1,Alpha Supplies\n");
+    const std::string inputs = "--template " + Path("t.xml") + " --data " + Path("master.csv") +
+                               " --detail " + Path("detail.csv");
+    struct Case {
+        std::string Args;
+        int Status;
+        std::string Expected;
+    } cases[] = {
+        {"export -q " + inputs + " -o " + Path("by-name.PDF"), 0, ""},
+        {"export " + inputs + " -o " + Path("x.foo"), 2,
+         "name the format with --format FORMAT (or the device with --device NAME): the output's "
+         "extension names no format"},
+        {"export " + inputs + " -o " + Path("x.txt") + " first second third", 2,
+         "arguments that no option takes: \"first\" \"second\" \"third\""},
+        {"export --template " + Path("t.xml") + " --data " + Path("other-key.csv") + " --detail " +
+             Path("detail.csv") + " -o " + Path("k.txt"),
+         1,
+         "the master data has no key field \"PROVIDER_ID\" (--key FIELD names the field linking "
+         "the master and the detail data)"},
+        {"export " + inputs + " --split-by PROVIDER_ID -o " + Path("{PROVIDER_ID}.txt") +
+             " --manifest " + Path("no/such/m.jsonl"),
+         1, "Unable to open file: " + Path("no/such/m.jsonl") + ". (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        Result r = RunRepex(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << r.Output;
+        EXPECT_NE(r.Output.find(c.Expected), std::string::npos) << r.Output;
+    }
+    EXPECT_EQ(ReadWholeFile(Path("by-name.PDF")).substr(0, 5), "%PDF-");
+    Result preview = RunRepex("preview " + inputs, "DISPLAY=:0.999 WAYLAND_DISPLAY=");
+    if (preview.Output.find("not available in this build") != std::string::npos) return;
+    EXPECT_EQ(preview.Status, 2) << preview.Output;
+    const size_t first = preview.Output.find("needs a display");
+    EXPECT_NE(first, std::string::npos) << preview.Output;
+    EXPECT_EQ(preview.Output.find("needs a display", first + 1), std::string::npos)
+        << preview.Output;
 }
 
 // An installed program runs from any prefix: its run path finds the
@@ -477,7 +525,8 @@ TEST_F(RepexCommand, MessagesQuoteAShortEscapedExcerpt) {
 
 // A bitmap whose 52-byte header names an alpha mask that lies past the
 // file's end is refused with the reason, from a template's picture and from
-// a picture field of the data alike (under the sanitizers: no over-read).
+// a picture field of a CSV file or a data packet alike (under the
+// sanitizers: no over-read).
 TEST_F(RepexCommand, ACutBitmapHeaderIsAClearError) {
     if (!HasDevice("ReportTextFile")) GTEST_SKIP() << "no text device in this build";
     std::string bmp = std::string("BM\x44\0\0\0\0\0\0\0\x42\0\0\0\x34\0\0\0", 18) +
@@ -501,9 +550,19 @@ TEST_F(RepexCommand, ACutBitmapHeaderIsAClearError) {
             base64 += k < digits ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
     }
     Write("logos.csv", "NAME,LOGO:bin.hex/Graphics\nA," + base64 + "\n");
-    for (const char* t : {"picture.xml", "field.xml"}) {
-        SCOPED_TRACE(t);
-        Result r = RunRepex("export --template " + Path(t) + " --data " + Path("logos.csv") +
+    Write("logos.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">"
+                       "<METADATA><FIELDS><FIELD attrname=\"NAME\" fieldtype=\"string\" "
+                       "WIDTH=\"10\"/><FIELD attrname=\"LOGO\" fieldtype=\"bin.hex\" "
+                       "SUBTYPE=\"Graphics\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW "
+                       "NAME=\"A\" LOGO=\"" +
+                           base64 + "\"/></ROWDATA></DATAPACKET>\n");
+    struct Case {
+        const char *Template, *Data;
+    } cases[] = {
+        {"picture.xml", "logos.csv"}, {"field.xml", "logos.csv"}, {"field.xml", "logos.xml"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Template) + " " + c.Data);
+        Result r = RunRepex("export --template " + Path(c.Template) + " --data " + Path(c.Data) +
                             " --format txt -o " + Path("o"));
         EXPECT_EQ(r.Status, 1) << r.Output;
         EXPECT_NE(r.Output.find("Cannot decode picture"), std::string::npos) << r.Output;

@@ -74,10 +74,10 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
 
 TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
-    host::PreviewInputs inputs;
-    inputs.TemplateFile = kSource + "/samples/bills/bills.xml";
-    inputs.MasterFile = kSource + "/samples/bills/data/bills.xml";
-    inputs.DetailFile = kSource + "/samples/bills/data/invoices.xml";
+    JobRequest inputs;
+    inputs.Template = kSource + "/samples/bills/bills.xml";
+    inputs.Data = kSource + "/samples/bills/data/bills.xml";
+    inputs.Detail = kSource + "/samples/bills/data/invoices.xml";
     host::PreviewWindow preview(inputs);
     preview.show();
     ASSERT_TRUE(test::PumpUntil([&] {
@@ -111,13 +111,34 @@ TEST(DesignerPreview, WindowButtonOpensTheDesignerModallyOnTheReportInMemory) {
     button->clicked(); // returns when the designer closes
     watch.disconnect();
     EXPECT_TRUE(seen) << "the designer did not open";
-    // The change is on the report; the window still shows the pages it had.
+    // The change is on the report, and the window shows pages made anew
+    // with it.
     const BandTemplate& title = preview.Report().Template->Main.Title;
     ASSERT_FALSE(title.Components.empty());
     EXPECT_EQ(title.Components.back().Text, "Designed in the window");
-    EXPECT_EQ(preview.Viewer().Source(), pages);
+    EXPECT_NE(preview.Viewer().Source(), pages);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        auto& source = preview.Viewer().Source();
+        return source && source->Finished();
+    }));
     EXPECT_EQ(preview.Viewer().Source()->PageCount(), pageCount);
+    EXPECT_TRUE(HasText(*preview.Viewer().Source()->LoadPage(1), "Designed in the window"));
     EXPECT_FALSE(HasText(*pages->LoadPage(1), "Designed in the window"));
+    // Closed without a change, the designer leaves the pages as they are.
+    const auto regenerated = preview.Viewer().Source();
+    sigc::connection close = Glib::signal_timeout().connect(
+        [&] {
+            for (Gtk::Window* top : Gtk::Window::list_toplevels())
+                if (auto* d = dynamic_cast<designer::DesignerWindow*>(top); d && d->get_mapped()) {
+                    d->hide();
+                    return false;
+                }
+            return true;
+        },
+        20);
+    button->clicked();
+    close.disconnect();
+    EXPECT_EQ(preview.Viewer().Source(), regenerated);
 
     // The next export is of the changed report.
     if (!test::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";

@@ -326,6 +326,15 @@ TEST(JpegCodecTest, DefaultSettingsAsImageMagickReadsThem) {
 
 TEST(JpegCodecTest, BrokenFilesGivePictureErrors) {
     std::string good = EncodeJpeg(Quarters(64, 64));
+    // The frame header claiming 12000 x 12000 pixels (within the picture
+    // limits) of a 1 KB file.
+    std::string huge = good;
+    const size_t sof = huge.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {
+        huge[at] = char(12000 >> 8);
+        huge[at + 1] = char(12000 & 0xFF);
+    }
     struct Case {
         const char* name;
         std::string bytes;
@@ -333,6 +342,7 @@ TEST(JpegCodecTest, BrokenFilesGivePictureErrors) {
     } cases[] = {
         {"half", good.substr(0, good.size() / 2), "truncated data"},
         {"header only", good.substr(0, 300), "truncated data"},
+        {"more pixels than bytes", huge, "truncated data"},
         {"garbage", std::string("\xFF\xD8\xFF\x01garbage and more garbage", 27), ""},
     };
     for (const auto& c : cases) {

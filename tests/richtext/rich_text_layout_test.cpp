@@ -35,6 +35,7 @@ public:
         std::string Utf8;
         TFont Font;
         TBrush Brush;
+        double Width = -1; // drawn squeezed or stretched to this width
     };
     std::vector<Text> Texts;
 
@@ -45,6 +46,9 @@ public:
     void FillRect(const TRect&) override {}
     void TextOut(int x, int y, std::string_view utf8) override {
         Texts.push_back({x, y, std::string(utf8), Font, Brush});
+    }
+    void TextOutWidth(int x, int y, std::string_view utf8, double width) override {
+        Texts.push_back({x, y, std::string(utf8), Font, Brush, width});
     }
     void StretchDraw(const TRect&, const Bitmap&) override {}
     void CopyRect(const TRect&, const Bitmap&, const TRect&) override {}
@@ -197,14 +201,16 @@ TEST(RichTextLayout, WordsKeepTheirBlanksAtEveryZoom) {
             int Y, Left, Right, Blank;
         };
         std::vector<Drawn> drawn;
-        for (const auto& t : canvas.Texts)
-            for (size_t i = 0; i < t.Utf8.size(); ++i) {
-                if (t.Utf8[i] == ' ') continue;
-                const int left = t.X + fonts.TextWidth(t.Font, t.Utf8.substr(0, i));
-                drawn.push_back({t.Utf8[i], t.Y, left,
-                                 t.X + fonts.TextWidth(t.Font, t.Utf8.substr(0, i + 1)),
-                                 fonts.TextWidth(t.Font, " ")});
-            }
+        for (const auto& t : canvas.Texts) {
+            const double scale = t.Width >= 0 ? t.Width / fonts.TextWidth(t.Font, t.Utf8) : 1.0;
+            auto at = [&](size_t i) {
+                return t.X + int(std::lround(scale * fonts.TextWidth(t.Font, t.Utf8.substr(0, i))));
+            };
+            for (size_t i = 0; i < t.Utf8.size(); ++i)
+                if (t.Utf8[i] != ' ')
+                    drawn.push_back(
+                        {t.Utf8[i], t.Y, at(i), at(i + 1), fonts.TextWidth(t.Font, " ")});
+        }
         // The characters either side of each blank of the text, on one line.
         size_t k = 0;
         int checked = 0;

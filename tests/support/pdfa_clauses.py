@@ -157,7 +157,8 @@ def check_metadata(pdf, part):
             continue
         names = [p.text for p in li.iter(f"{{{NS['pdfaProperty']}}}name")]
         declared[uri.text] = set(names)
-        for p in li.iter(f"{{{NS['rdf']}}}li"):
+        props = li.find(f"{{{NS['pdfaSchema']}}}property")
+        for p in (props.iter(f"{{{NS['rdf']}}}li") if props is not None else []):
             for field in ("name", "valueType", "category", "description"):
                 clause("6.6.2.3", p.find(f"{{{NS['pdfaProperty']}}}{field}") is not None,
                        f"a property of {uri.text} has no pdfaProperty:{field}")

@@ -1,7 +1,7 @@
 // A CUPS server of the test's own: cupsd in the foreground with every
 // folder inside a temporary one, listening on a socket there, with one
 // queue "repex-test" (the default) whose backend writes each job to a file
-// in the folder. Stopped with the object. Started() is false where cupsd
+// in the folder (AddQueue adds more). Stopped with the object. Started() is false where cupsd
 // cannot run (not root, not installed, or REPEX_TEST_NO_CUPS set).
 #pragma once
 
@@ -89,8 +89,19 @@ public:
     }
     bool Started() const { return started_; }
     std::string Socket() const { return (root_ / "cups.sock").string(); }
-    // Where the queue's jobs arrive.
+    // Where the default queue's jobs arrive.
     std::filesystem::path Printed() const { return root_ / "out/printed.out"; }
+    // Another queue, with a description (printer-info); its jobs arrive in
+    // PrintedOn(name).
+    bool AddQueue(const std::string& name, const std::string& description) {
+        return started_ && RunTool("lpadmin -h " + ShellQuote(Socket()) + " -p " +
+                                   ShellQuote(name) + " -E -D " + ShellQuote(description) + " -v " +
+                                   ShellQuote("repexfile:" + PrintedOn(name).string()))
+                                   .Status == 0;
+    }
+    std::filesystem::path PrintedOn(const std::string& queue) const {
+        return root_ / "out" / (queue + ".out");
+    }
 
 private:
     std::filesystem::path root_;

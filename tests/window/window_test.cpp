@@ -144,6 +144,7 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     EXPECT_EQ(r["from101_out8.zoom"], "21");
     EXPECT_EQ(r["from21_out.zoom"], "11");
     EXPECT_EQ(r["from11_out.zoom"], "11");
+    EXPECT_EQ(r["at80.zoom"], "80");
     EXPECT_EQ(r["from100_out7.zoom"], "30");
     EXPECT_EQ(r["from30_out.zoom"], "20");
     EXPECT_EQ(r["from20_out.zoom"], "20");
@@ -205,14 +206,15 @@ TEST_F(WindowTest, DrivenThroughItsWidgets) {
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_NE(entry.path().filename().string().rfind("stopped", 0), 0u)
             << "left behind: " << entry.path();
-    // Closing during the export was refused with the message; the export ended.
-    EXPECT_EQ(r["close.refused"], "Unable to close form - ReportBuilder is currently printing.");
+    // A close request during the export left the window open; the export ended.
+    EXPECT_EQ(r["close.during_job"], "open");
+    EXPECT_EQ(r["closing.status"], "Wrote " + (dir / "closing.pdf").string() + ".");
     EXPECT_TRUE(fs::exists(dir / "closing.pdf"));
 
     // The screenshots: the first page drawn, with dark pixels where its first
     // text is.
     for (const char* shot : {"first-page.png", "whole-page.png", "page-width.png", "window.png",
-                             "window-whole-page.png"})
+                             "window-whole-page.png", "preview-80.png"})
         KeepArtefact(dir / shot, shot);
     auto picture = TPicture::Load((dir / "first-page.png").string());
     const Bitmap& b = picture->Pixels();
@@ -255,48 +257,172 @@ TEST_F(WindowTest, RepexPreviewShowsTheSameWindow) {
     EXPECT_EQ(run.Result.Status, 0) << run.Result.Output;
 }
 
+// The sections of a REPEX_JOB_TRACE file, by who loaded the job.
+std::map<std::string, std::string> TracedJobs(const fs::path& file) {
+    std::map<std::string, std::string> jobs;
+    std::string text;
+    try {
+        text = ReadWholeFile(file.string());
+    } catch (const std::exception&) {
+        return jobs;
+    }
+    std::string who;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("== ", 0) == 0)
+            who = line.substr(3);
+        else
+            jobs[who] += line + "\n";
+        at = end + 1;
+    }
+    return jobs;
+}
+
+// repex preview and repex design take the inputs repex export takes and load
+// them through the same job loader: the command, the window and the designer
+// load the same job (the description of each, from REPEX_JOB_TRACE), and the
+// window's PDF export is the command's, byte for byte. Two jobs: the
+// statement sample (a semicolon CSV with decimal commas and day-first dates)
+// and a master/detail CSV pair linked by a key of its own.
+TEST_F(WindowTest, PreviewAndDesignLoadTheJobsExportLoads) {
+    const fs::path dir = folder_.Path();
+    const fs::path statement = fs::path(REPEX_SOURCE_DIR) / "samples/statement";
+    std::ofstream(dir / "suppliers.csv") << "SUPPLIER;NAME\nA1;Alpha Supplies\nB2;Beta Parts\n";
+    std::ofstream(dir / "lines.csv")
+        << "SUPPLIER;ITEM!;AMOUNT:r8\nB2;N0002;1.020,50\nA1;N0001;10,25\nA1;N0003;7\n";
+    std::ofstream(dir / "linked.xml")
+        << "<report documentName=\"Linked\">\n<detail height=\"6\">\n"
+           "<dbText field=\"NAME\" width=\"60\" height=\"5\"/>\n"
+           "<subReport pipeline=\"DBPipeline3\" left=\"10\" top=\"6\" width=\"100\" "
+           "height=\"5\"><detail height=\"5\"><dbText field=\"ITEM\" width=\"30\" height=\"5\"/>"
+           "<dbText field=\"AMOUNT\" left=\"40\" width=\"30\" height=\"5\" "
+           "displayFormat=\"#,0.00\"/></detail></subReport>\n</detail>\n</report>\n";
+    struct Case {
+        const char* Name;
+        std::string Inputs;
+        std::string Expected; // a text the report prints
+    };
+    const std::vector<Case> cases = {
+        {"statement",
+         "--template " + ShellQuote((statement / "statement.xml").string()) + " --data " +
+             ShellQuote((statement / "statement.csv").string()) +
+             " --decimal-comma --date-order dmy",
+         "Nordlicht GmbH"},
+        {"master/detail with a key",
+         "--template " + ShellQuote((dir / "linked.xml").string()) + " --data " +
+             ShellQuote((dir / "suppliers.csv").string()) + " --detail " +
+             ShellQuote((dir / "lines.csv").string()) +
+             " --key SUPPLIER --csv-delimiter semicolon --decimal-comma --codepage 950",
+         "N0003"},
+    };
+    const std::string epoch = "SOURCE_DATE_EPOCH=1766534400";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path trace = dir / "trace.txt", mine = dir / "cli.pdf",
+                       window = dir / "window.pdf";
+        for (const fs::path& f : {trace, mine, window})
+            fs::remove(f);
+        const std::string env = epoch + " REPEX_JOB_TRACE=" + ShellQuote(trace.string()) + " ";
+        ToolResult e = RunTool(env + REPEX_CLI_PROGRAM + " export " + c.Inputs +
+                               " --format pdf -q -o " + ShellQuote(mine.string()));
+        ASSERT_EQ(e.Status, 0) << e.Output;
+        const std::string cli = std::string(REPEX_CLI_PROGRAM);
+        fs::remove(dir / "driver.txt");
+        HostRun preview = RunDriven(display_, dir, "exportpdf", env, cli + " preview " + c.Inputs);
+        ASSERT_EQ(preview.Records.count("timeout"), 0u) << preview.Records["timeout"] << "\n"
+                                                        << preview.Result.Output;
+        EXPECT_EQ(preview.Records["pdf.status"], "Wrote " + window.string() + ".");
+        EXPECT_EQ(preview.Result.Status, 0) << preview.Result.Output;
+        fs::remove(dir / "driver.txt");
+        HostRun design = RunDriven(display_, dir, "close", env, cli + " design " + c.Inputs);
+        EXPECT_EQ(design.Records["title"], "ReportBuilder") << design.Result.Output;
+        EXPECT_EQ(design.Result.Status, 0) << design.Result.Output;
+
+        std::map<std::string, std::string> jobs = TracedJobs(trace);
+        ASSERT_EQ(jobs.count("command"), 1u) << jobs.size();
+        EXPECT_NE(jobs["command"].find(c.Expected), std::string::npos) << jobs["command"];
+        EXPECT_EQ(jobs["window"], jobs["command"]);
+        EXPECT_EQ(jobs["designer"], jobs["command"]);
+        ASSERT_TRUE(fs::exists(window)) << preview.Result.Output;
+        EXPECT_EQ(ReadWholeFile(window.string()), ReadWholeFile(mine.string()))
+            << "the window's PDF differs from repex export's";
+    }
+    KeepArtefact(dir / "trace.txt", "job-trace-linked.txt");
+}
+
+// Waits for a file CUPS writes after the window has handed the job over
+// (its filters run then), for as long as a loaded machine may need.
+bool ArrivesWithin2Minutes(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return fs::exists(file);
+}
+
 // Printing shows the print dialog until an export has switched it off, and
-// then goes straight to the printer: the report names "Epson LQ-680C", which
-// no queue is, so the default queue of a CUPS server the test runs itself
-// takes the job.
-TEST_F(WindowTest, PrintsWithoutADialogAfterAnExport) {
+// then goes straight to the queue the report's printer setup names: a CUPS
+// server of the test's own holds a queue described as that printer
+// ("lq680", "Epson LQ-680C") beside the default queue ("repex-test"). The
+// description matches in any letter case; a printer no queue is goes to the
+// default queue, and the status line says which queue took the job and why.
+TEST_F(WindowTest, PrintsToTheQueueThePrinterSetupNames) {
     const fs::path dir = folder_.Path();
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     InstallHost(dir);
     CupsServer cups(dir / "cups");
-    fs::path printed;
-    std::string env;
-    if (cups.Started()) {
-        WriteSampleIni(dir / "rpttemp.ini");
-        env = "CUPS_SERVER=" + ShellQuote(cups.Socket());
-        printed = cups.Printed();
-    } else {
+    if (!cups.Started())
         // GTK's print-to-file printer was tried as the stand-in: its print
         // operation does not return under Xvfb without a session bus.
         GTEST_SKIP() << "CUPS cannot start here (cupsd needs root); printing is not tested";
-    }
-    HostRun run = RunDriven(display_, dir, "print", env);
-    auto& r = run.Records;
-    ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
-    // The print dialog while the report's ShowPrintDialog is on, before any
-    // export; cancelled, nothing is printed.
-    EXPECT_EQ(r["dialog.shown"], "1");
-    KeepArtefact(dir / "print-dialog.png", "print-dialog.png");
-    EXPECT_EQ(r["dialog.status"].rfind("Printed", 0), std::string::npos) << r["dialog.status"];
-    EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
-    EXPECT_EQ(r["print.status"], "Printed on repex-test.");
-    // CUPS runs its filters after the window has handed the job over: wait
-    // for the file, for as long as a loaded machine may need.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!fs::exists(printed) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(fs::exists(printed)) << run.Result.Output;
-    if (HaveTool("pdftotext")) {
-        ToolResult text = RunTool("pdftotext " + ShellQuote(printed.string()) + " -");
-        EXPECT_EQ(text.Status, 0);
-        EXPECT_NE(text.Output.find("B2026000001"), std::string::npos);
-        EXPECT_NE(text.Output.find("Supplier bills"), std::string::npos);
+    ASSERT_TRUE(cups.AddQueue("lq680", "Epson LQ-680C"));
+    for (const char* file : {"logo.png", "note.rtf"})
+        fs::copy_file(kSample / file, dir / file);
+    const std::string bills = ReadWholeFile((kSample / "bills.xml").string());
+    struct Case {
+        const char* Name;
+        std::string PrinterName; // the template's; empty: the report's own "Epson LQ-680C"
+        std::string Queue;
+        std::string Status;
+    };
+    const std::vector<Case> cases = {
+        {"the printer setup's name", "", "lq680",
+         "Printed on lq680, the queue whose description is Epson LQ-680C."},
+        {"in another letter case", "EPSON lq-680c", "lq680",
+         "Printed on lq680, the queue whose description is EPSON lq-680c."},
+        {"no queue of that name", "Nowhere LX-1", "repex-test",
+         "Printed on repex-test, the default queue: no queue is named or described Nowhere "
+         "LX-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = bills;
+        if (!c.PrinterName.empty())
+            text.replace(text.find("<page "), 6, "<page printerName=\"" + c.PrinterName + "\" ");
+        std::ofstream(dir / "bills.xml") << text;
+        WriteSampleIni(dir / "rpttemp.ini", (dir / "bills.xml").string());
+        for (const fs::path& f : {cups.Printed(), cups.PrintedOn("lq680"), dir / "driver.txt"})
+            fs::remove(f);
+        HostRun run = RunDriven(display_, dir, "print", "CUPS_SERVER=" + ShellQuote(cups.Socket()));
+        auto& r = run.Records;
+        ASSERT_EQ(r.count("timeout"), 0u) << r["timeout"] << "\n" << run.Result.Output;
+        // The print dialog while the report's ShowPrintDialog is on, before
+        // any export; cancelled, nothing is printed, and the status says so.
+        EXPECT_EQ(r["dialog.shown"], "1");
+        EXPECT_EQ(r["dialog.status"], "Nothing was printed: the print dialog was cancelled.");
+        EXPECT_EQ(r["txt.message"], (dir / "bills.txt").string()); // the file name first
+        EXPECT_EQ(r["print.status"], c.Status);
+        const fs::path printed = c.Queue == "lq680" ? cups.PrintedOn("lq680") : cups.Printed();
+        ASSERT_TRUE(ArrivesWithin2Minutes(printed)) << run.Result.Output;
+        EXPECT_FALSE(fs::exists(c.Queue == "lq680" ? cups.Printed() : cups.PrintedOn("lq680")));
+        if (HaveTool("pdftotext")) {
+            ToolResult t = RunTool("pdftotext " + ShellQuote(printed.string()) + " -");
+            EXPECT_EQ(t.Status, 0);
+            EXPECT_NE(t.Output.find("B2026000001"), std::string::npos);
+        }
+        KeepArtefact(dir / "print-dialog.png", "print-dialog.png");
     }
 }
 

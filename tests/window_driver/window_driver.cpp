@@ -5,17 +5,20 @@
 // shows (title, zoom box, page box, status line, screenshots of the viewer)
 // as key=value lines. Loaded by GTK itself through GTK_MODULES, so the
 // window under test is exactly what repex-host shows.
-//   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging
+//   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging |
+//                          exportpdf | close | observe | memory
 //   REPEX_DRIVER_OUT       the file the lines go to
 //   REPEX_DRIVER_DIR       where exports are written and screenshots kept
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -335,7 +338,12 @@ void Zooms() {
     Do("zoom out from 11", [] { Click("SpeedButton3"); });
     record("from11_out"); // stays
     Do("100% again", [] { Click("SpeedButton6"); });
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 2; ++i)
+        Do("zoom out", [] { Click("SpeedButton3"); });
+    record("at80"); // the rich-text note's words at a zoom of fractional font sizes
+    Then("settled at 80", ViewerSettled);
+    Do("shot at 80", [] { Screenshot("preview-80.png"); });
+    for (int i = 0; i < 5; ++i)
         Do("zoom out", [] { Click("SpeedButton3"); });
     record("from100_out7"); // 30
     Do("zoom out from 30", [] { Click("SpeedButton3"); });
@@ -443,10 +451,14 @@ void WindowScenario() {
     WhenCancelDialogShows([] { Click("CancelButton"); });
     Export("PDF", "stopped", "stopped");
     WaitForJob("stopped");
-    // Closing while an export runs is refused; afterwards it closes.
-    WhenCancelDialogShows([] { RequestClose(); });
+    // A close request while an export runs reaches nothing: the modal
+    // cancel dialog holds the input, the window stays and the export ends.
+    WhenCancelDialogShows([] {
+        RequestClose();
+        GtkWidget* w = MainWindow();
+        Record("close.during_job", w && gtk_widget_get_mapped(w) ? "open" : "closed");
+    });
     Export("PDF", "closing", "closing");
-    Then("refused", [] { return AnswerMessage("Information", "close.refused"); });
     WaitForJob("closing");
     Do("close", [] {
         Record("done", "1");
@@ -489,7 +501,14 @@ void PrintScenario() {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         return true;
     });
-    Do("after the dialog", [] { Record("dialog.status", Text("StatusBar")); });
+    // The print call returns after the dialog has gone: then the status says
+    // how the print ended.
+    Then("after the dialog", [] {
+        const std::string status = Text("StatusBar");
+        if (status.rfind("Nothing", 0) != 0 && status.rfind("Printed", 0) != 0) return false;
+        Record("dialog.status", status);
+        return true;
+    });
     Export("TXT", "bills", "txt");
     Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
     WaitForJob("txt");
@@ -574,6 +593,143 @@ void ShowScenario() {
     });
 }
 
+// The window exports its report to window.pdf and closes.
+void ExportPdfScenario() {
+    Then("first page", ViewerSettled);
+    Export("PDF", "window", "pdf");
+    WaitForJob("pdf");
+    Do("close", [] {
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+// Does nothing to the window: records what it shows whenever that changes,
+// for a test that drives it from outside with xdotool (the page, the page
+// box, the zoom and the zoom box, the status line, which widget has the
+// keyboard, the memory, and the cancel dialog: whether it is modal and
+// transient for the window, its sizes, where its Cancel button is on the
+// screen). A repeated key's last line is what shows now.
+void ObserveScenario() {
+    Then("observe", [] {
+        static std::map<std::string, std::string> last;
+        auto note = [](const std::string& key, const std::string& value) {
+            auto it = last.find(key);
+            if (it != last.end() && it->second == value) return;
+            last[key] = value;
+            Record(key, value);
+        };
+        stepStart = Clock::now(); // watches to the end
+        GtkWidget* top = MainWindow();
+        GtkWidget* area = Find("ppViewer1Page");
+        if (top && area) {
+            note("page", std::to_string(Data(area, "repex-page")));
+            note("pages", std::to_string(Data(area, "repex-page-count")));
+            note("finished", std::to_string(Data(area, "repex-finished")));
+            note("zoom", std::to_string(Data(area, "repex-zoom")));
+            note("settled", ViewerSettled() ? "1" : "0");
+            note("pagebox", Text("mskPreviewPage"));
+            note("zoombox", Text("mskPreviewPercentage"));
+            note("status", Text("StatusBar"));
+            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+            note("focus", focus ? gtk_widget_get_name(focus) : "");
+            GtkAdjustment* v =
+                gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(Find("ppViewer1")));
+            note("scroll", std::to_string(int(gtk_adjustment_get_value(v))));
+        }
+        GtkWidget* dialog = Find("CancelDialog");
+        note("cancel.shown", dialog && gtk_widget_get_mapped(dialog) ? "1" : "0");
+        if (dialog && gtk_widget_get_mapped(dialog)) {
+            note("cancel.modal", gtk_window_get_modal(GTK_WINDOW(dialog)) ? "1" : "0");
+            note("cancel.transient",
+                 gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(top) ? "1" : "0");
+            static std::string sizes;
+            const std::string size = std::to_string(gtk_widget_get_allocated_width(dialog)) + "x" +
+                                     std::to_string(gtk_widget_get_allocated_height(dialog));
+            if (sizes.find(size) == std::string::npos) sizes += (sizes.empty() ? "" : " ") + size;
+            note("cancel.sizes", sizes);
+            GtkWidget* button = Find("CancelButton");
+            int ox = 0, oy = 0, bx = 0, by = 0;
+            gdk_window_get_origin(gtk_widget_get_window(dialog), &ox, &oy);
+            if (button && gtk_widget_translate_coordinates(button, dialog, 0, 0, &bx, &by))
+                note("cancel.button",
+                     std::to_string(ox + bx + gtk_widget_get_allocated_width(button) / 2) + " " +
+                         std::to_string(oy + by + gtk_widget_get_allocated_height(button) / 2));
+        }
+        note("rss_mb", std::to_string(StatusKb("VmRSS") / 1024));
+        return false;
+    });
+}
+
+// The window's memory once every page is generated and shown, and again
+// after one export in each format of the menu (each job ended and freed).
+void MemoryScenario() {
+    Then("all pages", [] {
+        GtkWidget* area = Find("ppViewer1Page");
+        return ViewerSettled() && Data(area, "repex-finished") != 0;
+    });
+    auto settle = [](const std::string& key) {
+        // A few ticks after the job ended: its thread is joined and freed in
+        // an idle of the main loop.
+        Then("settle " + key, [key] {
+            static int ticks = 0;
+            if (++ticks < 10) return false;
+            ticks = 0;
+            Record(key, std::to_string(StatusKb("VmRSS")));
+            Record(key + "_anon", std::to_string(StatusKb("RssAnon")));
+            Record(key + "_file", std::to_string(StatusKb("RssFile")));
+            if (const char* copy = std::getenv("REPEX_DRIVER_SMAPS")) {
+                const std::string to = std::string(copy) + "." + key;
+                std::FILE* in = std::fopen("/proc/self/smaps", "r");
+                std::FILE* out = std::fopen(to.c_str(), "w");
+                char buffer[4096];
+                for (size_t n; in && out && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                    std::fwrite(buffer, 1, n, out);
+                if (in) std::fclose(in);
+                if (out) std::fclose(out);
+                if (std::FILE* info = std::fopen((to + ".malloc").c_str(), "w")) {
+                    malloc_info(0, info);
+                    std::fclose(info);
+                }
+            }
+            return true;
+        });
+    };
+    settle("rss_kb_before");
+    for (const char* caption :
+         {"RTF", "HTML", "PrintFile", "BMP", "JPG", "LOTUS", "EXCEL", "XLSX", "PDF", "TXT"}) {
+        const std::string key = std::string("mem-") + caption;
+        Export(caption, key, key);
+        if (std::string(caption) == "TXT")
+            Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
+        WaitForJob(key);
+        settle("rss_kb_after_" + std::string(caption));
+    }
+    Do("close", [] {
+        Record("peak_rss_kb", std::to_string(StatusKb("VmHWM")));
+        Record("done", "1");
+        Click("SpeedButton11");
+    });
+}
+
+// Any program's first window (the designer's) closes once it shows.
+void CloseScenario() {
+    Then("a window", [] {
+        GList* tops = gtk_window_list_toplevels();
+        GtkWidget* shown = nullptr;
+        for (GList* l = tops; l && !shown; l = l->next)
+            if (GTK_IS_WINDOW(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+                gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)
+                shown = GTK_WIDGET(l->data);
+        g_list_free(tops);
+        if (!shown) return false;
+        Record("title", gtk_window_get_title(GTK_WINDOW(shown)));
+        Record("done", "1");
+        gtk_window_close(GTK_WINDOW(shown));
+        return true;
+    });
+}
+
 // A message box reports the bad input; the window stays usable: its
 // buttons and its export menu still answer, and it closes normally.
 void ErrorScenario() {
@@ -643,6 +799,14 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
         FailedExportScenario();
     else if (scenario == "show")
         ShowScenario();
+    else if (scenario == "exportpdf")
+        ExportPdfScenario();
+    else if (scenario == "close")
+        CloseScenario();
+    else if (scenario == "observe")
+        ObserveScenario();
+    else if (scenario == "memory")
+        MemoryScenario();
     // Paging ten thousand pages cannot wait 50 ms between two of them.
     g_timeout_add(scenario == "paging" ? 1 : 50, Tick, nullptr);
 }

@@ -60,6 +60,9 @@ TEST_F(WriterSinkTest, MemoryAndCounterReceiveTheFilesBytes) {
     int tested = 0;
     for (const DeviceClass* c : DeviceRegistry::Instance().Classes()) {
         SCOPED_TRACE(c->DeviceTypeName);
+        // The e-invoice XML needs a report with a Factur-X mapping
+        // (tests/cli/einvoice_export_test.cpp).
+        if (c->DeviceTypeName == "CIIFile") continue;
         const std::string name = "out." + ExtensionOf(*c);
         std::vector<std::unique_ptr<TppDevice>> devices;
         MemorySink memory;

@@ -47,11 +47,14 @@ const std::string& DataPipeline::Source() const {
     return data_ ? data_->Source() : none;
 }
 
+// The host's declared fields come with the data file's own: a report of
+// the user's own data (an INI naming other files) names its fields too.
 bool DataPipeline::OffersField(const std::string& name) const {
-    if (!declared_.empty())
-        return std::any_of(declared_.begin(), declared_.end(),
-                           [&](const std::string& d) { return EqualsIgnoringCase(d, name); });
-    return !data_ || data_->FieldIndex(name) >= 0;
+    if (std::any_of(declared_.begin(), declared_.end(),
+                    [&](const std::string& d) { return EqualsIgnoringCase(d, name); }))
+        return true;
+    return declared_.empty() ? !data_ || data_->FieldIndex(name) >= 0
+                             : data_ && data_->FieldIndex(name) >= 0;
 }
 
 int DataPipeline::FieldIndex(const std::string& name) const {
@@ -64,14 +67,14 @@ void DataPipeline::SetMaster(DataPipeline& master, const std::string& masterFiel
     detailField_ = detailField;
     masterField_ = master.FieldIndex(masterField);
     if (master.Active() && data_ && masterField_ < 0)
-        throw InputError(master.Source(),
-                         "the master data has no key field " + QuotedExcerpt(masterField));
+        throw KeyFieldError(master.Source(),
+                            "the master data has no key field " + QuotedExcerpt(masterField));
     byKey_.clear();
     if (!data_) return;
     int key = data_->FieldIndex(detailField);
     if (key < 0)
-        throw InputError(Source(),
-                         "the detail data has no key field " + QuotedExcerpt(detailField));
+        throw KeyFieldError(Source(),
+                            "the detail data has no key field " + QuotedExcerpt(detailField));
     for (int row = 0; row < data_->RowCount(); ++row)
         if (auto text = LinkKeyText(data_->Value(row, key))) byKey_[*text].push_back(row);
     if (!sortKeys_.empty()) SortRows(std::vector(sortKeys_));

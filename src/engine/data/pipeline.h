@@ -10,8 +10,16 @@
 #include <vector>
 
 #include "engine/data/data_set.h"
+#include "platform/errors.h"
 
 namespace repex {
+
+// A master or detail that lacks the field linking them: its own type, so a
+// caller can say where the key is set (a flag, an INI's Key).
+class KeyFieldError : public InputError {
+public:
+    using InputError::InputError;
+};
 
 class DataPipeline {
 public:

@@ -58,13 +58,9 @@ RecordSplit::RecordSplit(const LoadedDataSets& data, const std::string& field) :
     }
 }
 
+// The master pipeline offers the host's declared fields and the data's own
+// (DataPipeline::OffersField): either is the data's field here.
 int RecordSplit::MasterFieldIndex(const std::string& field) const {
-    if (data_.DeclaredFields) {
-        const auto& declared = MasterPipelineFields();
-        if (std::none_of(declared.begin(), declared.end(),
-                         [&](const std::string& d) { return EqualsIgnoringCase(d, field); }))
-            return -1;
-    }
     return data_.Master->FieldIndex(field);
 }
 

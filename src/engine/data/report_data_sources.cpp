@@ -1,6 +1,7 @@
 #include "engine/data/report_data_sources.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace repex {
 
@@ -35,13 +36,28 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     return set;
 }
 
+namespace {
+
+// A data file, or a database and its query.
+std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const std::string& name,
+                                          const std::string& query) {
+    if (IsSqlConnection(name))
+        return ReadSqlDataSet({name, query, files.PasswordFile}, files.Parameters);
+    if (!query.empty())
+        throw InputError(InputName(name), "a query is for a database data source (sqlite:FILE, "
+                                          "postgresql://...), not a data file");
+    return LoadDataSet(name, files.Csv);
+}
+
+} // namespace
+
 LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
-    data.Master = LoadDataSet(files.Master, files.Csv);
-    if (!files.Aux.empty()) data.Aux = LoadDataSet(files.Aux, files.Csv);
-    if (!files.Detail.empty()) data.Detail = LoadDataSet(files.Detail, files.Csv);
+    data.Master = LoadSource(files, files.Master, files.MasterQuery);
+    if (!files.Aux.empty()) data.Aux = LoadSource(files, files.Aux, files.AuxQuery);
+    if (!files.Detail.empty()) data.Detail = LoadSource(files, files.Detail, files.DetailQuery);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
     return data;

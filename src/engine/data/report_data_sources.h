@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/pipeline.h"
+#include "engine/data/sql_data_source.h"
 
 namespace repex {
 
@@ -19,6 +20,12 @@ struct DataSourceFiles {
     bool DeclaredFields = false;
     // How CSV files among them are written.
     CsvDialect Csv;
+    // Database data sources (sql_data_source.h): the query of each set whose
+    // name is a connection (sqlite:FILE, postgresql://...), the report
+    // parameters the queries name, and a file holding the PostgreSQL password.
+    std::string MasterQuery, DetailQuery, AuxQuery;
+    QueryParameters Parameters;
+    std::string PasswordFile;
 };
 
 // The host's field lists of the master and detail pipelines.

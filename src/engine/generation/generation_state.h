@@ -3,12 +3,15 @@
 // calculations, the page being made and the print date.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/data/data_set.h"
 #include "engine/data/pipeline.h"
+#include "engine/expression/expression.h"
 #include "engine/generation/calc_accumulator.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/generation/text_measurer.h"
@@ -58,6 +61,10 @@ struct GenerationState {
     // The files the document carries (attachments, the e-invoice XML),
     // handed over with its first page.
     TppDocumentFiles DocumentFiles;
+    // A figure of the current invoice's e-invoice calculation ("BT-112",
+    // "BT-117/S/19"), NULL when it has none; empty without a Factur-X
+    // mapping.
+    std::function<ExprValue(const std::string& term)> EInvoiceValue;
 
     // Control characters dropped from this pass's text (platform/
     // control_characters.h), and where the first was, for the job's warning.

@@ -1,5 +1,7 @@
 #include "engine/generation/report_expressions.h"
 
+#include <algorithm>
+
 #include "engine/generation/generation_state.h"
 #include "platform/ascii.h"
 #include "platform/quoted_excerpt.h"
@@ -32,6 +34,28 @@ public:
 
     std::optional<ExprSymbol> Resolve(std::string_view name) override {
         std::string n(name);
+        // "einvoice.BT112": a figure of the current invoice's EN 16931
+        // calculation (the Factur-X mapping's), so a printed total is the
+        // XML's; "einvoice.BT117_S19": the VAT of category S at 19 %.
+        if (n.size() > 9 && EqualsIgnoringCase(n.substr(0, 9), "einvoice.") &&
+            !owner_.pipelines_.Find("einvoice") && owner_.report_.FacturX.Present) {
+            std::string term = ToUpperAscii(n.substr(9));
+            if (term.size() < 3 || term.compare(0, 2, "BT") != 0) return std::nullopt;
+            term.insert(2, "-");
+            if (size_t cut = term.find('_'); cut != std::string::npos) {
+                // BT-117_S19 -> BT-117/S/19, BT-117_S7_5 -> BT-117/S/7.5
+                std::string rest = term.substr(cut + 1);
+                term.erase(cut);
+                size_t digit = rest.find_first_of("0123456789");
+                if (digit == std::string::npos || digit == 0) return std::nullopt;
+                std::string rate = rest.substr(digit);
+                std::replace(rate.begin(), rate.end(), '_', '.');
+                term += "/" + rest.substr(0, digit) + "/" + rate;
+            }
+            Slot s{Slot::Kind::EInvoice};
+            s.Term = term;
+            return ExprSymbol{ExprType::Number, owner_.SlotFor(s)};
+        }
         DataPipeline* p = &pipeline_;
         std::string field = n;
         if (size_t dot = n.find('.'); dot != std::string::npos) {
@@ -99,6 +123,8 @@ public:
             return static_cast<double>(st.AbsolutePageCount);
         case Slot::Kind::PrintDate:
             return st.PrintTime;
+        case Slot::Kind::EInvoice:
+            return st.EInvoiceValue ? st.EInvoiceValue(s.Term) : ExprValue{};
         }
         return std::monostate{};
     }
@@ -121,7 +147,7 @@ int ReportExpressions::SlotFor(const Slot& slot) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
         if (s.What == slot.What && s.Pipeline == slot.Pipeline && s.FieldIndex == slot.FieldIndex &&
-            s.Calc == slot.Calc)
+            s.Calc == slot.Calc && s.Term == slot.Term)
             return static_cast<int>(i);
     }
     slots_.push_back(slot);

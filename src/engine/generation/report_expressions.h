@@ -47,12 +47,14 @@ private:
             PageCount,
             ReportPageNo,
             ReportPageCount,
-            PrintDate
+            PrintDate,
+            EInvoice
         } What;
         DataPipeline* Pipeline = nullptr;
         int FieldIndex = -1;
         FieldType Type = FieldType::String;
         const ComponentTemplate* Calc = nullptr;
+        std::string Term{}; // EInvoice: "BT-112", "BT-117/S/19"
     };
     int SlotFor(const Slot& slot);
 

@@ -10,7 +10,9 @@
 
 #include "engine/data/display_format.h"
 #include "engine/data/field_value_parser.h"
+#include "engine/einvoice/cii_writer.h"
 #include "engine/generation/band_builder.h"
+#include "engine/generation/einvoice_builder.h"
 #include "engine/generation/page_layout.h"
 #include "engine/generation/report_expressions.h"
 #include "engine/template/template_element.h"
@@ -73,6 +75,43 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();
     LoadAttachments();
+    BuildEInvoices();
+}
+
+// The report's e-invoices, calculated and checked before any page is made.
+// A report of one invoice carries its XML (factur-x.xml) to the writers; a
+// report of several says that an e-invoice holds one.
+void ReportGenerator::BuildEInvoices() {
+    if (!report_.FacturX.Present) return;
+    DataPipeline& invoices = *sectionPipelines_.at(&report_.Main);
+    eInvoices_ = std::make_unique<EInvoiceBuilder>(report_.FacturX, report_.File, *expressions_,
+                                                   invoices, pipelines_);
+    // The other pipelines show their first record, as they do while the
+    // report runs (a seller's data beside the invoices).
+    for (const auto& p : pipelines_.All())
+        if (!p->Master() && p.get() != &invoices && !p->Rows().empty())
+            p->SetCurrentRow(p->Rows().front());
+    eInvoices_->BuildAll();
+    state_.EInvoiceValue = [this, &invoices](const std::string& term) -> ExprValue {
+        const EInvoice* inv = eInvoices_->ForRow(invoices.CurrentRow());
+        return inv ? EInvoiceBuilder::Figure(*inv, term) : ExprValue{};
+    };
+    if (eInvoices_->Count() == 1) {
+        const EInvoice& inv = eInvoices_->At(0);
+        auto file = std::make_shared<TppDocumentFile>();
+        file->Name = "factur-x.xml";
+        file->MimeType = "text/xml";
+        file->Relationship = FacturXRelationship(inv.Profile);
+        file->Description = "Factur-X invoice " + inv.Number;
+        file->Data = CIIInvoiceXml(inv);
+        file->FacturXLevel = FacturXLevelName(inv.Profile);
+        file->Modified = JobClock();
+        state_.DocumentFiles.push_back(std::move(file));
+    } else if (eInvoices_->Count() > 1 && options_.Warn) {
+        options_.Warn(report_.File + ": the report holds " + std::to_string(eInvoices_->Count()) +
+                      " invoices and an e-invoice holds one, so no invoice XML goes with it: "
+                      "write one per invoice with --split-by");
+    }
 }
 
 // The template's attachments, read now: a file that is missing fails the

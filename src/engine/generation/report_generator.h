@@ -61,6 +61,7 @@ private:
     void BindSection(const ReportSection& section, DataPipeline& pipeline);
     void CompileExpressions();
     void LoadAttachments();
+    void BuildEInvoices();
     void SortPipeline(const ReportSection& section, DataPipeline& pipeline);
     // To GeneratorOptions::Warn, else standard error.
     void Warn(const std::string& message) const;
@@ -102,6 +103,7 @@ private:
     std::vector<int> runPageCounts_;
     std::vector<std::unique_ptr<DataPipeline>> nested_;
     std::unique_ptr<class ReportExpressions> expressions_;
+    std::unique_ptr<class EInvoiceBuilder> eInvoices_;
     struct PendingExpression {
         const ComponentTemplate* Component;
         const BandTemplate* Band;

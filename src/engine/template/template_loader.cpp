@@ -228,6 +228,11 @@ private:
             if (!m.LinesLine)
                 e.Fail("a " + std::string(FacturXLevelName(m.Profile)) +
                        " e-invoice has lines: map them in <lines pipeline=...>");
+            // Factur-X's BR-FX-EN-04: an invoice says when it delivered.
+            if (!m.Term("BT-72"))
+                e.Fail("the mapping gives no BT-72 (actual delivery date), which a " +
+                       std::string(FacturXLevelName(m.Profile)) +
+                       " e-invoice holds (Factur-X rule BR-FX-EN-04)");
             for (const char* required : {"BT-129", "BT-146", "BT-151", "BT-153"})
                 if (!m.LineTerm(required))
                     e.Fail(std::string("the lines give no ") + required + " (" +

@@ -149,7 +149,12 @@ std::string RestoreDC() {
 std::string ScaleWorldTransform(float scale) {
     constexpr uint32_t kLeftMultiply = 2;
     return Record(EMR_MODIFYWORLDTRANSFORM)
-        .F32(scale).F32(0).F32(0).F32(scale).F32(0).F32(0)
+        .F32(scale)
+        .F32(0)
+        .F32(0)
+        .F32(scale)
+        .F32(0)
+        .F32(0)
         .U32(kLeftMultiply)
         .Done();
 }

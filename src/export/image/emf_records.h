@@ -71,7 +71,7 @@ struct HeaderInfo {
 };
 
 struct LogFont {
-    int32_t Height = 0; // negative: em height in logical units
+    int32_t Height = 0;     // negative: em height in logical units
     int32_t Escapement = 0; // tenths of a degree, anticlockwise (also the orientation)
     int32_t Weight = 400;
     bool Italic = false, Underline = false, StrikeOut = false;

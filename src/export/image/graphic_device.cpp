@@ -54,6 +54,7 @@ void TGraphicDevice::BeginJob() {
         tiff_->GrayScale = settings_.GrayScale;
         tiff_->PixelsPerInch = settings_.PixelsPerInch;
     }
+    buffers_ = std::make_shared<PictureBuffers>();
     work_.reset(); // made for the first page's size
     barCodes_.Reset();
 }
@@ -61,19 +62,17 @@ void TGraphicDevice::BeginJob() {
 namespace {
 
 // Page pictures being painted or waiting to be written are bounded by
-// memory as well as by the threads: an A4 page at 300 pixels per inch is
-// 35 MB to paint, and twice the cores of those would be gigabytes. A page
-// in flight takes about twelve bytes a pixel (the painting surface, what is
-// made of it, and the painting thread's own caches); at 96 pixels per inch
-// five pages fit, on five threads, at 300 one, painted on the job's thread.
+// memory as well as by the threads: twice the cores of pages in flight at
+// 300 pixels per inch would be hundreds of megabytes. What one page in
+// flight holds is PagePictureBytes: its picture, its file and the strips it
+// is painted in (at 8 bits about 22 MB for A4 at 300 pixels per inch, 2.6 MB
+// at 96).
 constexpr uint64_t kPicturesInFlightBytes = uint64_t(64) << 20;
-constexpr uint64_t kPagePictureBytesPerPixel = 12;
 
 } // namespace
 
 void TGraphicDevice::StartWork(int width, int height) {
-    const uint64_t perPage =
-        std::max<uint64_t>(1, uint64_t(width) * uint64_t(height) * kPagePictureBytesPerPixel);
+    const uint64_t perPage = std::max<uint64_t>(1, PagePictureBytes(width, height, settings_));
     const uint64_t pages = std::max<uint64_t>(1, kPicturesInFlightBytes / perPage);
     const int threads = static_cast<int>(std::min<uint64_t>(uint64_t(WorkerCount()), pages));
     work_ = std::make_unique<OrderedWork<Finished>>(
@@ -128,11 +127,11 @@ void TGraphicDevice::FinishPage() {
     const PagePictureSettings settings = settings_;
     if (work_->Threads() > 1 && items->NeedsJobThread()) {
         auto made = std::make_shared<Finished>(
-            Finished{name, MakePagePicture(*items, width, height, settings)});
+            Finished{name, MakePagePicture(*items, width, height, settings, buffers_.get())});
         work_->Submit([made] { return std::move(*made); });
     } else {
-        work_->Submit([items, name, width, height, settings] {
-            return Finished{name, MakePagePicture(*items, width, height, settings)};
+        work_->Submit([items, name, width, height, settings, buffers = buffers_] {
+            return Finished{name, MakePagePicture(*items, width, height, settings, buffers.get())};
         });
     }
     TExportDevice::FinishPage();
@@ -145,11 +144,13 @@ void TGraphicDevice::Write(Finished&& page) {
         WriteBesideOutput(page.FileName, page.Picture.File);
         PageFileWritten(page.FileName);
     }
+    if (!page.Picture.File.empty()) buffers_->Give(std::move(page.Picture.File)); // a later page
 }
 
 void TGraphicDevice::FinishJob() {
     if (work_) work_->Finish(); // the pages still on the workers, in order
     work_.reset();
+    buffers_.reset();
     if (tiff_) {
         tiff_->Finish(); // the directories and the header's offset
         tiff_.reset();
@@ -159,6 +160,7 @@ void TGraphicDevice::FinishJob() {
 
 void TGraphicDevice::CancelJob() noexcept {
     work_.reset(); // drops the pages not begun and waits for the others
+    buffers_.reset();
     band_.clear();
     if (tiff_) tiff_->Abandon();
     tiff_.reset();

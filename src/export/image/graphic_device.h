@@ -72,7 +72,8 @@ private:
     TBarCodeReadability barCodes_;
     // From the first page to FinishJob.
     std::unique_ptr<OrderedWork<Finished>> work_;
-    std::unique_ptr<TTIFImage> tiff_; // the TIFF only
+    std::shared_ptr<PictureBuffers> buffers_; // shared with the tasks in flight
+    std::unique_ptr<TTIFImage> tiff_;         // the TIFF only
 };
 
 } // namespace repex

@@ -91,7 +91,7 @@ void PaintStrips(TReportBand& band, const PagePaintOptions& paint, int width, in
         PagePaintOptions at = paint;
         at.Origin = {0, top};
         {
-            RasterCanvas canvas(strip);
+            RasterCanvas canvas(strip, /*opaqueTarget=*/true); // white, as made
             PaintBand(canvas, strip, at, inStrip);
         } // the canvas writes the painting back into the strip
         take(strip, top);
@@ -154,8 +154,45 @@ TReportBand PageItems::Band() {
 // threads, in the same steps: paint in true colour (32-bit, the drawing
 // surface's layout, for the indexed formats), map to the stored format,
 // encode.
+uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings) {
+    const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
+    // A metafile page is its records: a megabyte is generous.
+    if (settings.Format == TGraphicDevice::kMetafile) return uint64_t(1) << 20;
+    const TPixelFormat stored = settings.GrayScale ? TPixelFormat::pf24bit : settings.PixelFormat;
+    const uint64_t picture = uint64_t(Bitmap(int(w), 1, stored).RowBytes()) * h;
+    const uint64_t file = settings.Format == TGraphicDevice::kJPEG ? w * h * 3 : picture;
+    const uint64_t strips = 2 * w * uint64_t(std::min<uint64_t>(h, kStripRows)) * 4;
+    return picture + file + strips;
+}
+
+Bitmap PictureBuffers::TakeBitmap() {
+    std::lock_guard lock(mutex_);
+    if (bitmaps_.empty()) return Bitmap();
+    Bitmap b = std::move(bitmaps_.back());
+    bitmaps_.pop_back();
+    return b;
+}
+
+void PictureBuffers::Give(Bitmap&& bitmap) {
+    std::lock_guard lock(mutex_);
+    bitmaps_.push_back(std::move(bitmap));
+}
+
+std::string PictureBuffers::TakeFile() {
+    std::lock_guard lock(mutex_);
+    if (files_.empty()) return std::string();
+    std::string f = std::move(files_.back());
+    files_.pop_back();
+    return f;
+}
+
+void PictureBuffers::Give(std::string&& file) {
+    std::lock_guard lock(mutex_);
+    files_.push_back(std::move(file));
+}
+
 PagePicture MakePagePicture(PageItems& items, int width, int height,
-                            const PagePictureSettings& settings) {
+                            const PagePictureSettings& settings, PictureBuffers* buffers) {
     PagePaintOptions paint;
     paint.PixelsPerInch = settings.PixelsPerInch;
     paint.ImageFormat = settings.PixelFormat;
@@ -175,31 +212,33 @@ PagePicture MakePagePicture(PageItems& items, int width, int height,
     // An 8-bit page's palette is the page's own colours, all of them known
     // before a pixel is stored: a page of several strips is painted twice,
     // to count its colours and to store them. 1- and 4-bit pages keep the
-    // fixed black-and-white and VGA palettes. The page is sized once its
-    // palette is set, so the rows' padding holds the palette's white, as a
-    // page converted whole has it.
-    Bitmap bitmap(0, 0, pageFormat);
-    auto takePalette = [&bitmap](const ColourCount& colours) {
-        bitmap.SetPalette(colours.Palette());
+    // fixed black-and-white and VGA palettes. The page is made white on its
+    // palette, so the rows' padding holds the palette's white, as a page
+    // converted whole has it.
+    Bitmap bitmap = buffers ? buffers->TakeBitmap() : Bitmap();
+    auto makePage = [&](std::vector<PaletteEntry> palette) {
+        bitmap.Reset(width, height, pageFormat, std::move(palette));
     };
     if (stripRows >= height) {
         PaintStrips(band, paint, width, height, stripRows, [&](const Bitmap& page, int) {
+            std::vector<PaletteEntry> palette;
             if (pageFormat == TPixelFormat::pf8bit) {
                 ColourCount colours;
                 colours.Add(page);
-                takePalette(colours);
+                palette = colours.Palette();
             }
-            bitmap.SetSize(width, height);
+            makePage(std::move(palette));
             RowStore(bitmap).Store(page, 0);
         });
     } else {
+        std::vector<PaletteEntry> palette;
         if (pageFormat == TPixelFormat::pf8bit) {
             ColourCount colours;
             PaintStrips(band, paint, width, height, stripRows,
                         [&](const Bitmap& strip, int) { colours.Add(strip); });
-            takePalette(colours);
+            palette = colours.Palette();
         }
-        bitmap.SetSize(width, height);
+        makePage(std::move(palette));
         RowStore store(bitmap);
         PaintStrips(band, paint, width, height, stripRows,
                     [&](const Bitmap& strip, int top) { store.Store(strip, top); });
@@ -207,7 +246,8 @@ PagePicture MakePagePicture(PageItems& items, int width, int height,
     if (pageFormat == TPixelFormat::pf8bit) PadOwnPalette(bitmap);
     switch (settings.Format) {
     case TGraphicDevice::kBitmap:
-        picture.File = EncodeBmp(bitmap, settings.PixelsPerInch);
+        if (buffers) picture.File = buffers->TakeFile();
+        EncodeBmp(bitmap, settings.PixelsPerInch, picture.File);
         break;
     case TGraphicDevice::kJPEG:
         picture.File = EncodeJpeg(TrueColourOf(bitmap), settings.GrayScale, settings.PixelsPerInch);
@@ -216,6 +256,7 @@ PagePicture MakePagePicture(PageItems& items, int width, int height,
         picture.TiffPage = TTIFImage::PreparePage(bitmap, settings.GrayScale);
         break;
     }
+    if (buffers) buffers->Give(std::move(bitmap));
     return picture;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,34 @@ struct PagePicture {
     TTIFPage TiffPage;
 };
 
-// Paints the items on a page of width x height pixels and encodes it.
+// The page pictures and page files of a job handed back once a page is
+// encoded or written, for the next page: at 300 pixels per inch each is
+// megabytes, and memory fresh from the system for every page cost more
+// time in the kernel (clearing it) than the painting. They are as many as
+// the pages in flight at once, and go with the job.
+class PictureBuffers {
+public:
+    Bitmap TakeBitmap();
+    void Give(Bitmap&& bitmap);
+    std::string TakeFile();
+    void Give(std::string&& file);
+
+private:
+    std::mutex mutex_;
+    std::vector<Bitmap> bitmaps_;
+    std::vector<std::string> files_;
+};
+
+// The memory one page picture of width x height pixels holds while it is
+// painted and until it is written: the picture in its stored format, the
+// page file made of it (or a JPEG's true-colour copy) and the strips it is
+// painted in. A page painted whole (rich text, a tall picture) holds 4 bytes
+// a pixel more while it is painted.
+uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings);
+
+// Paints the items on a page of width x height pixels and encodes it, with
+// the page picture (and page file) taken from `buffers` when given.
 PagePicture MakePagePicture(PageItems& items, int width, int height,
-                            const PagePictureSettings& settings);
+                            const PagePictureSettings& settings, PictureBuffers* buffers = nullptr);
 
 } // namespace repex

@@ -10,6 +10,7 @@
 #include "export/pdf/pdf_encryption.h"
 #include "export/pdf/pdf_md5.h"
 #include "export/pdf/pdf_object_writer.h"
+#include "export/pdf/pdf_to_unicode.h"
 #include "export/pdf/pdf_xmp.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -22,24 +23,9 @@ namespace {
 
 const char* const kRelationships[] = {"Source", "Data", "Alternative", "Supplement", "Unspecified"};
 
-// A text string as UTF-16 with its byte-order mark: file names may hold any
-// character.
+// A text string as UTF-16: file names may hold any character.
 std::string Utf16String(const std::string& utf8) {
-    std::string out = "\xFE\xFF";
-    for (char32_t c : Utf8ToUtf32(utf8)) {
-        auto unit = [&](unsigned u) {
-            out += char(u >> 8);
-            out += char(u & 0xFF);
-        };
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unit(0xD800 + unsigned(c >> 10));
-            unit(0xDC00 + unsigned(c & 0x3FF));
-        } else {
-            unit(unsigned(c));
-        }
-    }
-    return "(" + EscapeEncryptedString(out) + ")";
+    return "(" + EscapeEncryptedString(Utf16TextString(utf8)) + ")";
 }
 
 // The ASCII form of a file name for /F (older readers read only it).

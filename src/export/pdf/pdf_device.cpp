@@ -11,6 +11,7 @@
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_images.h"
 #include "export/pdf/pdf_output_intent.h"
+#include "export/pdf/pdf_to_unicode.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
@@ -30,21 +31,7 @@ std::string InfoStringBytes(const std::string& utf8) {
     if (std::all_of(chars.begin(), chars.end(),
                     [](char32_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF && c != 0xAD); }))
         return EncodeToCodePage(utf8, 1252);
-    std::string out = "\xFE\xFF";
-    for (char32_t c : Utf8ToUtf32(utf8)) {
-        auto unit = [&](unsigned u) {
-            out += char(u >> 8);
-            out += char(u & 0xFF);
-        };
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unit(0xD800 + unsigned(c >> 10));
-            unit(0xDC00 + unsigned(c & 0x3FF));
-        } else {
-            unit(unsigned(c));
-        }
-    }
-    return out;
+    return Utf16TextString(utf8);
 }
 
 } // namespace

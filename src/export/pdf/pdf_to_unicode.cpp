@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
+
 namespace repex {
 
 namespace {
@@ -21,6 +23,24 @@ std::string Utf16Hex(char32_t c) {
 }
 
 } // namespace
+
+std::string Utf16TextString(const std::string& utf8) {
+    std::string out = "\xFE\xFF";
+    auto unit = [&](unsigned u) {
+        out += char(u >> 8);
+        out += char(u & 0xFF);
+    };
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + unsigned(c >> 10));
+            unit(0xDC00 + unsigned(c & 0x3FF));
+        } else {
+            unit(unsigned(c));
+        }
+    }
+    return out;
+}
 
 std::string ToUnicodeCMap(const std::vector<std::pair<uint32_t, char32_t>>& pairs, int codeBytes) {
     const int digits = codeBytes * 2;

@@ -15,4 +15,8 @@ namespace repex {
 // `codeBytes` is 1 or 2.
 std::string ToUnicodeCMap(const std::vector<std::pair<uint32_t, char32_t>>& pairs, int codeBytes);
 
+// A PDF text string in UTF-16 (big-endian, after its byte-order mark): the
+// form that holds any character (document information, file names).
+std::string Utf16TextString(const std::string& utf8);
+
 } // namespace repex

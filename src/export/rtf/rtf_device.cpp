@@ -7,6 +7,7 @@
 #include "export/framework/rich_text_item.h"
 #include "export/rtf/rtf_rich_text.h"
 #include "export/rtf/windows_metafile.h"
+#include "platform/ascii.h"
 #include "platform/canvas.h"
 #include "platform/picture_limits.h"
 #include "platform/settings.h"
@@ -269,7 +270,9 @@ void TRTFDevice::WriteTextRun(const TReportItem& item, int line, bool tabbed) {
     } else if (line == 0) {
         content = text->Text;
     }
-    out += IsSymbolFontName(font.Name) ? encoder_->SymbolText(content) : encoder_->Text(content);
+    out += IsSymbolFontName(font.Name)
+               ? encoder_->SymbolText(content, StartsWithIgnoringCase(font.Name, "Wingdings"))
+               : encoder_->Text(content);
     if (formatted) out += "\\plain ";
     WriteToBuffer(out);
 }

@@ -67,11 +67,21 @@ std::string RTFTextEncoder::Text(std::string_view utf8) const {
     return wide ? "{\\uc1 " + out + "}" : out;
 }
 
-std::string RTFTextEncoder::SymbolText(std::string_view utf8) const {
+std::string RTFTextEncoder::SymbolText(std::string_view utf8, bool wingdings) const {
     std::string out;
     for (char32_t c : Utf8ToUtf32(utf8)) {
         if (AppendRtfAscii(out, c)) continue;
         uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
+        const unsigned box = !wingdings  ? 0
+                             : b == 0xA8 ? 0x2610
+                             : b == 0xFE ? 0x2611
+                             : b == 0xFD ? 0x2612
+                                         : 0;
+        if (box) {
+            out += "\\u" + std::to_string(box);
+            AppendRtfHex(out, b);
+            continue;
+        }
         if (doubleByte_)
             AppendRtfHex(out, b);
         else

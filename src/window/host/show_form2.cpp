@@ -1,8 +1,8 @@
 // The entry points of librepexhost.so. ShowForm2 is what a host program
 // calls: it shows the preview window for the files named by rpttemp.ini in
 // the directory of the host's executable, modally, and returns when the
-// window has closed. RepexPreview is the same window for files given
-// directly (the repex command's preview).
+// window has closed. RepexPreview is the same window for the
+// inputs given to the repex command's preview.
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/job/job_loader.h"
+#include "window/job_fields.h"
 #include "window/preview_window.h"
 
 namespace {
@@ -45,7 +47,7 @@ bool InitialiseToolkit() {
 
 // Creates the window, shows it modally and destroys it: whether the modal
 // result was mrOk; nothing when no window could be shown.
-std::optional<bool> RunPreview(repex::host::PreviewInputs inputs) {
+std::optional<bool> RunPreview(repex::JobRequest inputs) {
     if (!InitialiseToolkit()) return std::nullopt;
     try {
         auto window = std::make_unique<repex::host::PreviewWindow>(std::move(inputs));
@@ -67,25 +69,25 @@ std::optional<bool> RunPreview(repex::host::PreviewInputs inputs) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm2(void) {
-    repex::host::PreviewInputs inputs;
-    inputs.IniFile = repex::host::ExecutableDirectory() + "/rpttemp.ini";
+    repex::JobRequest inputs;
+    inputs.Ini = repex::host::ExecutableDirectory() + "/rpttemp.ini";
     // All bits set for mrOk, otherwise 0.
     return RunPreview(std::move(inputs)).value_or(false) ? -1 : 0;
 }
 
-// Files given directly; null or empty strings are left out. Either iniFile
-// or templateFile with dataFile. 0 after an ordinary close, 1 for mrOk, 2
-// when the window could not be shown (no display).
+// The repex command's preview: the job's inputs as name/value pairs
+// (engine/job/job_loader.h), the same the command's export takes. 0 after an
+// ordinary close, 1 for mrOk, 2 when the window could not be shown (no
+// display), 3 when the inputs could not be read (told on standard error).
 extern "C" __attribute__((visibility("default"))) int32_t
-RepexPreview(const char* iniFile, const char* templateFile, const char* dataFile,
-             const char* detailFile, const char* auxFile) {
-    auto text = [](const char* s) { return std::string(s ? s : ""); };
-    repex::host::PreviewInputs inputs;
-    inputs.IniFile = text(iniFile);
-    inputs.TemplateFile = text(templateFile);
-    inputs.MasterFile = text(dataFile);
-    inputs.DetailFile = text(detailFile);
-    inputs.AuxFile = text(auxFile);
+RepexPreview(int32_t count, const char* const* names, const char* const* values) {
+    repex::JobRequest inputs;
+    try {
+        inputs = repex::JobRequestFromFields(repex::host::FieldsOf(count, names, values));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "repex: %s\n", e.what());
+        return 3;
+    }
     std::optional<bool> ok = RunPreview(std::move(inputs));
     return ok ? (*ok ? 1 : 0) : 2;
 }

@@ -77,10 +77,9 @@ TEST(RecordSplit, AFieldThePipelineLacksIsAnError) {
         EXPECT_EQ(e.File(), "bills.xml");
         EXPECT_NE(e.Problem().find("\"NOPE\""), std::string::npos);
     }
-    // With the host's field lists, a field the data has but the master
-    // pipeline does not declare is not offered either.
+    // With the host's field lists, the data's own fields are offered too.
     data.DeclaredFields = true;
-    EXPECT_THROW(RecordSplit(data, "REGION"), InputError);
+    EXPECT_NO_THROW(RecordSplit(data, "REGION"));
     EXPECT_NO_THROW(RecordSplit(data, "provider_id"));
 }
 

@@ -467,14 +467,17 @@ TEST(Generation, ComponentsNamingUnknownFieldsOrTypesFail) {
     }
 }
 
-TEST(Generation, DeclaredPipelineFieldsLimitWhatATemplateNames) {
+// The host's declared fields come with the data's own, so a report of other
+// data given by an INI names its own fields.
+TEST(Generation, DeclaredPipelineFieldsComeWithTheDataFilesOwn) {
     test::TempDir dir;
     DataSourceFiles files;
     files.Master = dir.Write("m.csv", "PROVIDER_ID,PROVIDER_NAME,EXTRA\nP1,x,y\n");
     files.DeclaredFields = true;
     auto pipelines = LoadDataSources(files);
     EXPECT_TRUE(pipelines->Find("DBPipeline1")->OffersField("PROVIDER_NAME"));
-    EXPECT_FALSE(pipelines->Find("DBPipeline1")->OffersField("EXTRA"));
+    EXPECT_TRUE(pipelines->Find("DBPipeline1")->OffersField("EXTRA"));
+    EXPECT_FALSE(pipelines->Find("DBPipeline1")->OffersField("NOWHERE"));
     // A declared field the data lacks is an error naming the data file.
     ReportTemplate t = ParseReportTemplate(
         "<report><detail height=\"5\"><dbText field=\"T_PAY\"/></detail></report>", "t.xml");

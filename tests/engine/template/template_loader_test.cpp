@@ -61,6 +61,16 @@ lines</memo>
     EXPECT_EQ(t.Main.Summary.Components[0].Function, CalcFunction::Average);
 }
 
+// A report with a Factur-X mapping of the given terms (on line 2).
+std::string FacturX(const std::string& terms, const std::string& profile = "MINIMUM") {
+    return "<report><detail height=\"5\"/>\n<facturX profile=\"" + profile + "\">" + terms +
+           "</facturX></report>";
+}
+const std::string kRequiredTerms =
+    "<term id=\"BT-1\" value=\"NO\"/><term id=\"BT-2\" value=\"D\"/>"
+    "<term id=\"BT-5\" value=\"'EUR'\"/><term id=\"BT-27\" value=\"S\"/>"
+    "<term id=\"BT-44\" value=\"B\"/>";
+
 TEST(TemplateLoader, BadTemplatesNameFileLineAndProblem) {
     struct Case {
         const char* Name;
@@ -112,7 +122,26 @@ TEST(TemplateLoader, BadTemplatesNameFileLineAndProblem) {
         {"bad rich text",
          "<report><detail height=\"5\">\n<richText>plain</richText></detail></report>",
          "does not begin with {\\rtf"},
+        {"attachment without a file", "<report><detail height=\"5\"/>\n<attachment/></report>",
+         "t.xml:2: <attachment>: the attribute file is required"},
+        {"attachment relationship",
+         "<report><detail height=\"5\"/>\n<attachment file=\"a.pdf\" "
+         "relationship=\"Appendix\"/></report>",
+         "relationship \"Appendix\" is not one of: Source, Data"},
+        {"unknown business term", FacturX(kRequiredTerms + "<term id=\"BT-999\" value=\"X\"/>"),
+         "t.xml:2: <term>: id \"BT-999\" is no business term"},
+        {"line term on the invoice", FacturX(kRequiredTerms + "<term id=\"BT-129\" value=\"Q\"/>"),
+         "BT-129 (invoiced quantity) is a term of an invoice line"},
+        {"term mapped twice", FacturX(kRequiredTerms + "<term id=\"BT-1\" value=\"X\"/>"),
+         "BT-1 is mapped twice"},
+        {"required term missing", FacturX("<term id=\"BT-1\" value=\"NO\"/>"),
+         "t.xml:2: <facturX>: the mapping gives no BT-2 (invoice issue date)"},
+        {"malformed value", FacturX(kRequiredTerms + "<term id=\"BT-10\" value=\"(R\"/>"),
+         "value \"(R\""},
+        {"lines for BASIC", FacturX(kRequiredTerms + "<term id=\"BT-72\" value=\"D\"/>", "BASIC"),
+         "a BASIC e-invoice has lines"},
     };
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         try {

@@ -259,7 +259,8 @@ TEST(RtfLayout, CharactersTheCodePageCannotHold) {
     std::string rtf = Export(pages);
     // 1252: é as its byte, the others as \uN with "?".
     EXPECT_NE(rtf.find("caf\xE9 \\u20013? \\u-10179?\\u-8704?"), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("\\tab \\f1 \\fs20 \xA8\\plain "), std::string::npos) << rtf;
+    // The check box: the ballot box U+2610, the Wingdings byte its fallback.
+    EXPECT_NE(rtf.find("\\tab \\f1 \\fs20 \\u9744\\'a8\\plain "), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{\\f1\\fnil WingDings;}"), std::string::npos) << rtf;
 
     // 950: the header and the fonts follow the code page; characters as
@@ -276,7 +277,7 @@ TEST(RtfLayout, CharactersTheCodePageCannotHold) {
     EXPECT_NE(rtf.find("{\\uc1 caf\\u233\\'3f \\u20013\\'3f \\u-10179\\'3f\\u-8704\\'3f}"),
               std::string::npos)
         << rtf;
-    EXPECT_NE(rtf.find("\\'a8"), std::string::npos);
+    EXPECT_NE(rtf.find("\\u9744\\'a8"), std::string::npos);
 }
 
 } // namespace
