@@ -53,7 +53,7 @@ _repex() {
         preview) options="--ini --template --data --detail --aux --input-root --help" ;;
         design) options="--ini --template --data --detail --aux --key --input-root --csv-delimiter --csv-quote
                          --decimal-comma --date-order --codepage --help" ;;
-        serve) options="--address --port --token-file --workers --queue --max-request-size --help" ;;
+        serve) options="--address --port --token-file --workers --queue --job-threads --max-request-size --help" ;;
         help) options="$commands" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

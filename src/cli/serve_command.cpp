@@ -102,6 +102,9 @@ void AddServeCommand(CLI::App& app) {
                     "The bearer token callers must send, from the file's first line "
                     "(default: the environment variable REPEX_SERVE_TOKEN)");
     cmd->add_option("--workers", args->Config.Workers, "Jobs at once (default: the cores)");
+    cmd->add_option("--job-threads", args->Config.JobThreads,
+                    "Each job's --jobs (default: the cores shared among the workers, at least 1)")
+        ->check(CLI::Range(1u, 4096u));
     cmd->add_option("--queue", args->Config.QueueLength,
                     "Jobs that wait for a worker; beyond them 503 (default: as many as workers)")
         ->check(CLI::NonNegativeNumber);

@@ -23,7 +23,8 @@ std::string Stem(const std::string& name) {
 } // namespace
 
 RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
-                           const std::string& extension, RequestFolder& folder) {
+                           const std::string& extension, unsigned jobThreads,
+                           RequestFolder& folder) {
     RenderJob job;
     std::vector<std::string>& args = job.Arguments;
     args = {"export", "--quiet"};
@@ -70,6 +71,7 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string&
         else
             args.push_back("--option=" + option);
     }
+    args.push_back("--jobs=" + std::to_string(jobThreads));
     args.insert(args.end(), {"--input-root", folder.Inputs(), "--format", format, "-o",
                              folder.Outputs() + "/" + job.OutputStem + extension});
     return job;

@@ -28,6 +28,7 @@ struct RenderJob {
 // Throws Error for a form that makes no job (no template, an unknown field,
 // a file name that is no plain name), with the message the caller gets.
 RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
-                           const std::string& extension, RequestFolder& folder);
+                           const std::string& extension, unsigned jobThreads,
+                           RequestFolder& folder);
 
 } // namespace repex::serve

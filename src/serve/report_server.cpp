@@ -75,6 +75,10 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
                     "REPEX_SERVE_TOKEN), or listen on 127.0.0.1");
     if (config_.Workers == 0) config_.Workers = std::max(1u, std::thread::hardware_concurrency());
     if (config_.QueueLength < 0) config_.QueueLength = static_cast<int>(config_.Workers);
+    // The cores go to the workers: a job of its own takes its share.
+    if (config_.JobThreads == 0)
+        config_.JobThreads =
+            std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / config_.Workers);
     gate_ = std::make_unique<JobGate>(config_.Workers, static_cast<unsigned>(config_.QueueLength));
     server_ = std::make_unique<httplib::Server>();
     // A thread per running or waiting job, and a few for the probes and for
@@ -172,7 +176,8 @@ void ReportServer::Route() {
                 form.push_back({field, part.filename, part.content});
             RenderJob job;
             try {
-                job = PrepareRenderJob(form, format->Name, format->Extension, folder);
+                job = PrepareRenderJob(form, format->Name, format->Extension, config_.JobThreads,
+                                       folder);
             } catch (const Error& e) {
                 return SendError(res, 400, e.what());
             }

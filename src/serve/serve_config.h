@@ -20,6 +20,8 @@ struct ServeConfig {
     // empty: none (only allowed on a loopback address).
     std::string Token;
     unsigned Workers = 0; // jobs at once; 0: the cores
+    unsigned JobThreads =
+        0;                // each job's --jobs; 0: the cores shared among the workers (at least 1)
     int QueueLength = -1; // jobs waiting beyond those; -1: as many as the workers
     std::uint64_t MaxRequestBytes = 64u << 20;
     std::uint64_t MaxResultBytes = 1u << 30; // a larger report is an error, not an answer
