@@ -70,7 +70,19 @@ RegisteredTemporaryFile::RegisteredTemporaryFile(const std::string& path, Kind k
     entry_ = list.insert(list.end(), path);
 }
 
+RegisteredTemporaryFile::RegisteredTemporaryFile(MakeFolder, std::string& pattern, int& error)
+    : kind_(Kind::Folder) {
+    FilesChange change; // a handler on another thread waits for the folder's entry
+    if (!::mkdtemp(pattern.data())) {
+        error = errno;
+        registered_ = false;
+        return;
+    }
+    entry_ = Folders().insert(Folders().end(), pattern);
+}
+
 RegisteredTemporaryFile::~RegisteredTemporaryFile() {
+    if (!registered_) return;
     FilesChange change;
     (kind_ == Kind::Folder ? Folders() : Files()).erase(entry_);
 }

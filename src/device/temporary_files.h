@@ -30,7 +30,15 @@ class RegisteredTemporaryFile {
 public:
     enum class Kind { File, Folder };
     explicit RegisteredTemporaryFile(const std::string& path, Kind kind = Kind::File);
+    // Makes a folder from `pattern` (ending in "XXXXXX", as mkdtemp takes
+    // it) and registers it in one step, so that a signal never finds the
+    // folder made and not yet registered. `pattern` becomes the folder's
+    // name; when none can be made, nothing is registered (Registered() is
+    // false) and `error` holds the reason.
+    struct MakeFolder {};
+    RegisteredTemporaryFile(MakeFolder, std::string& pattern, int& error);
     ~RegisteredTemporaryFile();
+    bool Registered() const { return registered_; }
     RegisteredTemporaryFile(const RegisteredTemporaryFile&) = delete;
     RegisteredTemporaryFile& operator=(const RegisteredTemporaryFile&) = delete;
 
@@ -39,6 +47,7 @@ public:
 private:
     std::list<std::string>::iterator entry_;
     Kind kind_;
+    bool registered_ = true;
 };
 
 // Unlinks every registered file, for a process about to exit: the list

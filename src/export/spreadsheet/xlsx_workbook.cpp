@@ -44,11 +44,16 @@ std::string TXlsxStyle::Key() const {
 TXlsxWorkbook::TXlsxWorkbook(const std::string& outputName, const std::string& sheetName)
     : outputName_(outputName) {
     std::string pattern = TemporaryFolder() + "/repex-xlsx-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
+    int error = 0;
+    // Made and registered at once: a signal arriving in between would leave
+    // the folder behind.
+    folderEntry_.emplace(RegisteredTemporaryFile::MakeFolder{}, pattern, error);
+    if (!folderEntry_->Registered()) {
+        folderEntry_.reset();
         Fail(outputName_, "no scratch folder can be made in " + TemporaryFolderInMessage() + " (" +
-                              SystemReason(errno) + ")");
+                              SystemReason(error) + ")");
+    }
     folder_ = pattern;
-    folderEntry_.emplace(folder_, RegisteredTemporaryFile::Kind::Folder);
     // A constructor that throws runs no destructor: what was made goes here.
     try {
         package_ = folder_ + "/book.xlsx";
