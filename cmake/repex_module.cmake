@@ -96,8 +96,9 @@ function(repex_test name dir)
   string(REPEAT "\\" 8 _escape)
   string(REPLACE ";" "${_escape};" _labels "${_test_LABELS}")
   # The sanitizer build's leak suppressions reach every test and the
-  # programs it starts (the repex command) through the environment.
+  # programs it starts (the repex command) through the environment; the
+  # suppressions they used are not listed, so a command's messages are its own.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
     LABELS "${_labels}"
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()

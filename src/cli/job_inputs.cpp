@@ -55,6 +55,22 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--date-order", args.DateOrderName,
                    "CSV dates other than year first: dmy (28/02/2026) or mdy (02/28/2026)")
         ->check(CLI::IsMember({"ymd", "dmy", "mdy"}));
+    cmd.add_option("--query", args.Query,
+                   "The SELECT of a master data source named by a connection, such as "
+                   "--data sqlite:orders.db or --data postgresql://host/sales");
+    cmd.add_option("--detail-query", args.DetailQuery, "The SELECT of the detail data source");
+    cmd.add_option("--aux-query", args.AuxQuery, "The SELECT of the auxiliary data source");
+    cmd.add_option("--param", args.Parameters,
+                   "A report parameter the queries name as :NAME, such as FROM=2026-01-01 "
+                   "(bound, never pasted into the SQL)")
+        ->check([](const std::string& v) -> std::string {
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return "give a parameter as NAME=VALUE";
+            return {};
+        });
+    cmd.add_option("--db-password-file", args.PasswordFile,
+                   "A file holding the PostgreSQL password (besides ~/.pgpass, the service file "
+                   "and PGPASSWORD)");
 }
 
 JobRequest RequestOf(const InputArgs& a) {
@@ -71,6 +87,12 @@ JobRequest RequestOf(const InputArgs& a) {
     r.Csv = CsvDialectOf(a);
     r.Locale = a.Locale;
     r.InputRoot = a.InputRoot;
+    r.Query = a.Query;
+    r.DetailQuery = a.DetailQuery;
+    r.AuxQuery = a.AuxQuery;
+    r.PasswordFile = a.PasswordFile;
+    for (const std::string& p : a.Parameters)
+        r.Parameters.emplace_back(p.substr(0, p.find('=')), p.substr(p.find('=') + 1));
     return r;
 }
 
@@ -95,8 +117,9 @@ InputFiles ResolveInputs(const InputArgs& a, bool dataOptional) {
 
 void RefuseJobInputAsOutput(const std::string& path, const InputArgs& a) {
     const InputFiles in = ResolveInputs(a);
-    for (const std::string& file :
-         {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
+    for (std::string file : {a.Ini, in.TemplateFile, in.Data.Master, in.Data.Detail, in.Data.Aux}) {
+        // An SQLite database is a file too.
+        if (file.rfind("sqlite:", 0) == 0) file.erase(0, 7);
         std::error_code ec;
         if (!file.empty() && file != "-" && std::filesystem::equivalent(path, file, ec))
             throw PrintError("Unable to open file: " + path + ". (It is the job's input file " +

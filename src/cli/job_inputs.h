@@ -29,6 +29,10 @@ struct InputArgs {
     // The folder every file the template or the INI names must lie in
     // (input_root.h); empty: anywhere.
     std::string InputRoot;
+    // Database data sources: the queries, the report parameters as
+    // NAME=VALUE, a file holding the PostgreSQL password.
+    std::string Query, DetailQuery, AuxQuery, PasswordFile;
+    std::vector<std::string> Parameters;
 };
 
 // --ini, --template, --data, --detail, --aux and --key on a command.

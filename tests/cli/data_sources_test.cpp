@@ -1,16 +1,21 @@
 // The sample exported from its data in other forms gives the same report:
-// the bills and invoices as JSON data files print the PDF the packets print,
-// byte for byte.
+// the bills and invoices as JSON data files, in an SQLite database and in a
+// PostgreSQL server of the test's own print the PDF the packets print, byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <sqlite3.h>
 
 #include "engine/data/data_set.h"
 #include "platform/whole_file.h"
 #include "support/build_paths.h"
 #include "support/external_tool.h"
 #include "support/json_data_file.h"
+#include "support/postgres_server.h"
+#include "support/sql_data_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,11 +26,54 @@ namespace test = repex::test;
 const fs::path kSample = fs::path(REPEX_SOURCE_DIR) / "samples/bills";
 
 test::ToolResult ExportPdf(const std::string& data, const std::string& aux,
-                           const std::string& detail, const fs::path& out) {
+                           const std::string& detail, const fs::path& out,
+                           const std::string& more = "") {
     return test::RunTool("SOURCE_DATE_EPOCH=1767225600 " + test::RepexProgram().string() +
                          " export -q --jobs 1 --codepage 950 --template " +
-                         (kSample / "bills.xml").string() + " --data " + data + " --aux " + aux +
-                         " --detail " + detail + " --format pdf -o " + out.string());
+                         (kSample / "bills.xml").string() + " --data '" + data + "' --aux '" + aux +
+                         "' --detail '" + detail + "' --format pdf -o " + out.string() + more);
+}
+
+const char* const kSets[] = {"bills.xml", "company.csv", "invoices.xml"};
+
+std::shared_ptr<const repex::DataSet> SampleSet(const char* name) {
+    return repex::LoadDataSet((kSample / "data" / name).string());
+}
+
+std::string TableOf(const char* name) {
+    return std::string(name).substr(0, std::string(name).find('.'));
+}
+
+// The SQL that creates the sample's tables, and the flags that select them.
+std::string SampleTables() {
+    std::string sql;
+    for (const char* name : kSets)
+        sql += test::DataSetAsSql(*SampleSet(name), TableOf(name));
+    return sql;
+}
+
+std::string Select(const char* name) {
+    return "SELECT " + test::SqlColumns(*SampleSet(name)) + " FROM " + TableOf(name) +
+           " ORDER BY repex_row";
+}
+
+std::string PacketsPdf(const test::TempDir& dir) {
+    const fs::path out = dir / "packets.pdf";
+    test::ToolResult r =
+        ExportPdf((kSample / "data/bills.xml").string(), (kSample / "data/company.csv").string(),
+                  (kSample / "data/invoices.xml").string(), out);
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return repex::ReadWholeFile(out.string(), "the PDF");
+}
+
+std::string DatabasePdf(const test::TempDir& dir, const std::string& connection) {
+    const fs::path out = dir / "database.pdf";
+    test::ToolResult r =
+        ExportPdf(connection, connection, connection, out,
+                  " --query '" + Select("bills.xml") + "' --aux-query '" + Select("company.csv") +
+                      "' --detail-query '" + Select("invoices.xml") + "'");
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    return r.Status == 0 ? repex::ReadWholeFile(out.string(), "the PDF") : std::string();
 }
 
 TEST(DataSources, JsonDataPrintsTheSamplesPdfByteForByte) {
@@ -48,6 +96,43 @@ TEST(DataSources, JsonDataPrintsTheSamplesPdfByteForByte) {
     EXPECT_GT(pdf.size(), 10000u);
     EXPECT_TRUE(pdf == repex::ReadWholeFile(fromJson.string(), "the PDF"))
         << "the PDF from the JSON data differs from the PDF from the packets";
+}
+
+TEST(DataSources, SqliteDataPrintsTheSamplesPdfByteForByte) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    const std::string db = (dir / "bills.db").string();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    const std::string sql = "BEGIN;\n" + SampleTables() + "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    const std::string pdf = PacketsPdf(dir);
+    EXPECT_TRUE(pdf == DatabasePdf(dir, "sqlite:" + db))
+        << "the PDF from SQLite differs from the PDF from the packets";
+}
+
+TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::PostgresServer server;
+    if (!server.Running()) GTEST_SKIP() << server.Problem();
+    test::ToolResult loaded = server.Psql("SET client_encoding = 'UTF8';\n" + SampleTables());
+    ASSERT_EQ(loaded.Status, 0) << loaded.Output;
+    test::TempDir dir;
+    const std::string pdf = PacketsPdf(dir);
+    EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection()))
+        << "the PDF from PostgreSQL differs from the PDF from the packets";
+    // A report parameter is bound: the hostile value is printed as a text
+    // (here: it selects no bill) and drops nothing.
+    const fs::path none = dir / "none.txt";
+    test::ToolResult r = test::RunTool(
+        test::RepexProgram().string() + " export -q --template " +
+        (kSample / "bills.xml").string() + " --data '" + server.Connection() +
+        "' --query 'SELECT * FROM bills WHERE PROVIDER_ID = :ID' --param \"ID='; DROP TABLE "
+        "bills; --\" --format txt -o " +
+        none.string());
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection())) << "the bills table changed";
 }
 
 } // namespace

@@ -248,20 +248,30 @@ EInvoice EInvoiceBuilder::Build(int record) {
 }
 
 void EInvoiceBuilder::BuildAll() {
-    invoices_.clear();
+    records_.clear();
+    first_.reset();
+    current_.reset();
+    currentRow_ = -1;
     const int saved = invoicePipeline_.CurrentRow();
     int record = 0;
     for (int row : invoicePipeline_.Rows()) {
         invoicePipeline_.SetCurrentRow(row);
-        invoices_.emplace_back(row, Build(++record));
+        records_[row] = ++record;
+        EInvoice inv = Build(record);
+        if (!first_) first_ = std::move(inv);
     }
     invoicePipeline_.SetCurrentRow(saved);
 }
 
-const EInvoice* EInvoiceBuilder::ForRow(int row) const {
-    for (const auto& [r, inv] : invoices_)
-        if (r == row) return &inv;
-    return nullptr;
+const EInvoice* EInvoiceBuilder::Current() {
+    const int row = invoicePipeline_.CurrentRow();
+    auto it = records_.find(row);
+    if (it == records_.end()) return nullptr;
+    if (row != currentRow_ || !current_) {
+        current_ = Build(it->second);
+        currentRow_ = row;
+    }
+    return &*current_;
 }
 
 ExprValue EInvoiceBuilder::Figure(const EInvoice& inv, const std::string& term) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/data/pipeline.h"
@@ -25,14 +26,16 @@ public:
     EInvoiceBuilder(const FacturXMapping& mapping, const std::string& templateFile,
                     ReportExpressions& expressions, DataPipeline& invoices, PipelineSet& pipelines);
 
-    // Every invoice of the data, calculated; throws EInvoiceRuleError for
-    // the first that breaks a rule. The invoices' current rows are left as
-    // they were.
+    // Calculates every invoice of the data, keeping only the first (a run
+    // of many invoices holds none of them in memory); throws
+    // EInvoiceRuleError for the first that breaks a rule. The invoices'
+    // current rows are left as they were.
     void BuildAll();
-    size_t Count() const { return invoices_.size(); }
-    // The invoice of a data row of the invoice pipeline; nullptr for none.
-    const EInvoice* ForRow(int row) const;
-    const EInvoice& At(size_t i) const { return invoices_[i].second; }
+    size_t Count() const { return records_.size(); }
+    const EInvoice& First() const { return *first_; }
+    // The invoice of the invoice pipeline's current row, calculated again
+    // when the row changes; nullptr when there is none.
+    const EInvoice* Current();
     // A figure for a printed total ("BT-112", "BT-117/S/19").
     static ExprValue Figure(const EInvoice& invoice, const std::string& term);
 
@@ -53,8 +56,11 @@ private:
     DataPipeline& invoicePipeline_;
     DataPipeline* lines_ = nullptr;
     std::vector<Compiled> terms_, lineTerms_;
-    std::vector<std::pair<int, EInvoice>> invoices_; // by data row
-    int record_ = 0, line_ = 0;                      // being built, for messages
+    std::unordered_map<int, int> records_; // data row -> record, from 1
+    std::optional<EInvoice> first_;
+    int currentRow_ = -1;
+    std::optional<EInvoice> current_;
+    int record_ = 0, line_ = 0; // being built, for messages
 };
 
 } // namespace repex

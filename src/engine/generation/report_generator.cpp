@@ -92,12 +92,12 @@ void ReportGenerator::BuildEInvoices() {
         if (!p->Master() && p.get() != &invoices && !p->Rows().empty())
             p->SetCurrentRow(p->Rows().front());
     eInvoices_->BuildAll();
-    state_.EInvoiceValue = [this, &invoices](const std::string& term) -> ExprValue {
-        const EInvoice* inv = eInvoices_->ForRow(invoices.CurrentRow());
+    state_.EInvoiceValue = [this](const std::string& term) -> ExprValue {
+        const EInvoice* inv = eInvoices_->Current();
         return inv ? EInvoiceBuilder::Figure(*inv, term) : ExprValue{};
     };
     if (eInvoices_->Count() == 1) {
-        const EInvoice& inv = eInvoices_->At(0);
+        const EInvoice& inv = eInvoices_->First();
         auto file = std::make_shared<TppDocumentFile>();
         file->Name = "factur-x.xml";
         file->MimeType = "text/xml";

@@ -55,6 +55,11 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         in.TemplateFile = a.Template;
     }
     in.Data.Csv = a.Csv;
+    in.Data.MasterQuery = a.Query;
+    in.Data.DetailQuery = a.DetailQuery;
+    in.Data.AuxQuery = a.AuxQuery;
+    in.Data.Parameters = a.Parameters;
+    in.Data.PasswordFile = a.PasswordFile;
     if (a.CodePage > 0) {
         in.AnsiCodePage = a.CodePage;
         in.AnsiCodePageFrom = "--codepage";
@@ -152,10 +157,18 @@ template <typename Number> Number NumberField(const JobRequestField& f, Number l
 // ways, so a field is never handed over one way only.
 using TextMember = std::string JobRequest::*;
 constexpr std::pair<const char*, TextMember> kTextFields[] = {
-    {"ini", &JobRequest::Ini},       {"template", &JobRequest::Template},
-    {"data", &JobRequest::Data},     {"detail", &JobRequest::Detail},
-    {"aux", &JobRequest::Aux},       {"key", &JobRequest::Key},
-    {"locale", &JobRequest::Locale}, {"input-root", &JobRequest::InputRoot},
+    {"ini", &JobRequest::Ini},
+    {"template", &JobRequest::Template},
+    {"data", &JobRequest::Data},
+    {"detail", &JobRequest::Detail},
+    {"aux", &JobRequest::Aux},
+    {"key", &JobRequest::Key},
+    {"locale", &JobRequest::Locale},
+    {"input-root", &JobRequest::InputRoot},
+    {"query", &JobRequest::Query},
+    {"detail-query", &JobRequest::DetailQuery},
+    {"aux-query", &JobRequest::AuxQuery},
+    {"db-password-file", &JobRequest::PasswordFile},
 };
 
 } // namespace
@@ -171,6 +184,8 @@ std::vector<JobRequestField> JobRequestFields(const JobRequest& r) {
                                  {"csv-quote", CharField(r.Csv.Quote)},
                                  {"decimal-comma", r.Csv.DecimalComma ? "1" : "0"},
                                  {"date-order", std::to_string(static_cast<int>(r.Csv.Dates))}});
+    for (const auto& [name, value] : r.Parameters)
+        fields.emplace_back("param", name + "=" + value);
     return fields;
 }
 
@@ -196,6 +211,9 @@ JobRequest JobRequestFromFields(const std::vector<JobRequestField>& fields) {
             r.Csv.DecimalComma = NumberField(f, 0, 1) != 0;
         else if (n == "date-order")
             r.Csv.Dates = static_cast<DateOrder>(NumberField(f, 0, 2));
+        else if (n == "param" && f.second.find('=') != std::string::npos)
+            r.Parameters.emplace_back(f.second.substr(0, f.second.find('=')),
+                                      f.second.substr(f.second.find('=') + 1));
         else
             throw JobRequestError("the job has no input \"" + n + "\"");
     }

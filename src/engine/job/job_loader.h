@@ -34,6 +34,13 @@ struct JobRequest {
     // Every file the INI or the template names must lie inside this folder
     // (engine/template/input_root.h); empty: no confinement.
     std::string InputRoot;
+    // Database data sources (engine/data/sql_data_source.h): the queries of
+    // a master, detail and auxiliary set named by a connection
+    // ("sqlite:FILE", "postgresql://..."), the report parameters they name,
+    // and a file holding the PostgreSQL password.
+    std::string Query, DetailQuery, AuxQuery;
+    QueryParameters Parameters;
+    std::string PasswordFile;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,

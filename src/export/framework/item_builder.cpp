@@ -106,8 +106,25 @@ bool IsCheckMarkText(const TppDrawText& text) {
     return c == 168 || (c >= 251 && c <= 254);
 }
 
-void BuildItemList(const TppPage& page, TReportItemList& list,
-                   TReportExportItems itemsToExport) {
+char32_t CheckMarkUnicode(char32_t c) {
+    if (c >= 0xF000 && c <= 0xF0FF) c -= 0xF000;
+    switch (c) {
+    case 168:
+        return 0x2610;
+    case 251:
+        return 0x2717;
+    case 252:
+        return 0x2714;
+    case 253:
+        return 0x2612;
+    case 254:
+        return 0x2611;
+    default:
+        return 0;
+    }
+}
+
+void BuildItemList(const TppPage& page, TReportItemList& list, TReportExportItems itemsToExport) {
     list.clear();
     list.reserve(page.DrawCommandCount());
     for (int i = 0; i < page.DrawCommandCount(); ++i)

@@ -23,4 +23,10 @@ void MeasureBarCode(TReportItem& item);
 // True for a single-character WingDings text that shows a check mark.
 bool IsCheckMarkText(const TppDrawText& text);
 
+// The Unicode character of a WingDings check-mark code (168 empty box,
+// 251 cross, 252 tick, 253 crossed box, 254 ticked box; U+F0xx alike), for
+// readers with no WingDings face: U+2610, U+2717, U+2714, U+2612, U+2611;
+// 0 for any other code.
+char32_t CheckMarkUnicode(char32_t wingdingsCode);
+
 } // namespace repex

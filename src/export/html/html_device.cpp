@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "export/framework/conversions.h"
+#include "export/framework/item_builder.h"
 #include "export/framework/item_drawing.h"
 #include "export/html/html_charset.h"
 #include "export/html/html_text.h"
 #include "export/html/rich_text_html.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/own_palette.h"
 #include "platform/settings.h"
@@ -152,9 +154,10 @@ std::string THTMLDevice::ItemDiv(TReportItem& item) {
     case riShape:
     case riRichText:
     case riBarCode:
+    case riCheckBox:
         break;
     default:
-        return std::string(); // check boxes and items not exported
+        return std::string(); // items not exported
     }
     const int x = Pixels(item.Left);
     long long y = Pixels(item.Top);
@@ -170,6 +173,9 @@ std::string THTMLDevice::ItemDiv(TReportItem& item) {
         break;
     case riRichText:
         s += "\">" + RichTextToHTML(item, xhtml_);
+        break;
+    case riCheckBox:
+        s += CheckBoxPart(*item.As<TppDrawText>());
         break;
     default:
         s += PicturePart(item, w, h);
@@ -218,6 +224,17 @@ std::string THTMLDevice::TextPart(const TppDrawText& text, int w, int h) {
     else
         s += HTMLEncode(text.Text);
     return s;
+}
+
+// A WingDings check mark as its Unicode character (a ballot box, a tick) in
+// faces that hold it: browsers have no WingDings face on Linux, and one
+// that has it shows none of these characters by its code either.
+std::string THTMLDevice::CheckBoxPart(const TppDrawText& text) {
+    std::u32string chars = Utf8ToUtf32(text.Text);
+    const char32_t mark = chars.empty() ? 0 : CheckMarkUnicode(chars[0]);
+    return "font-family: 'DejaVu Sans', 'Segoe UI Symbol', sans-serif;\" class=\"" +
+           FontClasses.Register(text.Font) + "\">" +
+           (mark ? "&#" + Str(static_cast<long long>(mark)) + ";" : std::string());
 }
 
 std::string THTMLDevice::ImageTag(const std::string& name, int w, int h) const {

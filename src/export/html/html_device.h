@@ -61,6 +61,7 @@ private:
     std::string StyleBlock() const;
     std::string ItemDiv(TReportItem& item);
     std::string TextPart(const TppDrawText& text, int w, int h);
+    std::string CheckBoxPart(const TppDrawText& text);
     std::string PicturePart(TReportItem& item, int w, int h);
     std::string ImageTag(const std::string& name, int w, int h) const;
     // Completes the waiting page file: its navigation line (which links

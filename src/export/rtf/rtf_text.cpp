@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "export/framework/conversions.h"
+#include "export/framework/item_builder.h"
 #include "platform/codepage.h"
 #include "platform/units.h"
 #include "richtext/rtf_escapes.h"
@@ -72,11 +73,7 @@ std::string RTFTextEncoder::SymbolText(std::string_view utf8, bool wingdings) co
     for (char32_t c : Utf8ToUtf32(utf8)) {
         if (AppendRtfAscii(out, c)) continue;
         uint8_t b = uint8_t(c >= 0xF000 && c <= 0xF0FF ? c - 0xF000 : c);
-        const unsigned box = !wingdings  ? 0
-                             : b == 0xA8 ? 0x2610
-                             : b == 0xFE ? 0x2611
-                             : b == 0xFD ? 0x2612
-                                         : 0;
+        const unsigned box = wingdings ? unsigned(CheckMarkUnicode(b)) : 0;
         if (box) {
             out += "\\u" + std::to_string(box);
             AppendRtfHex(out, b);

@@ -41,9 +41,9 @@ public:
     // right (unrtf skips one fallback character whatever "\uc" says).
     std::string Text(std::string_view utf8) const;
     // The one character of a symbol font (a Wingdings check mark): its code
-    // as one byte (U+F0xx and U+00xx alike). In Wingdings the check boxes
-    // (168 empty, 254 ticked, 253 crossed) are the ballot boxes U+2610 to
-    // U+2612 as "\uN" with the Wingdings byte as their fallback: LibreOffice
+    // as one byte (U+F0xx and U+00xx alike). In Wingdings the check marks
+    // (168 empty box, 254 ticked box ...) are their Unicode characters
+    // (CheckMarkUnicode) as "\uN" with the Wingdings byte as the fallback: LibreOffice
     // has no Wingdings face on Linux and shows the Unicode box, a reader
     // without "\uN" keeps the Windows code point.
     std::string SymbolText(std::string_view utf8, bool wingdings = false) const;

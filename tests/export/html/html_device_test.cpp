@@ -221,7 +221,13 @@ TEST_F(HTMLDeviceTest, TextItems) {
                      "&lt;line&gt;<br>second line<br></div>"),
               std::string::npos);
     EXPECT_NE(s.find(">&#25033; caf&eacute; \x80</div>"), std::string::npos);
-    EXPECT_EQ(Count(s, "<div style"), 9u); // no check box
+    // The check box as the Unicode ticked ballot box, in faces that hold it
+    // (browsers have no WingDings face on Linux).
+    EXPECT_NE(s.find("font-family: 'DejaVu Sans', 'Segoe UI Symbol', sans-serif;\" class=\"F"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("\">&#9745;</div>"), std::string::npos) << s;
+    EXPECT_EQ(Count(s, "<div style"), 10u);
 }
 
 TEST_F(HTMLDeviceTest, PicturesAreFilesBesideTheOutput) {

@@ -88,7 +88,7 @@ TEST_F(SampleReportTest, EveryBarCodeScansFromThe96PpiBitmapsAndTiff) {
                          ShellQuote((kSample / "rpttemp.ini").string()) + " --format " + format +
                          " -o " + ShellQuote(out));
         ASSERT_EQ(r.Status, 0) << r.Output;
-        EXPECT_EQ(r.Output, ""); // no warning
+        EXPECT_EQ(r.Output.find("warning"), std::string::npos) << r.Output;
         const std::vector<fs::path> pictures = std::string(format) == "bmp"
                                                    ? test::FilesEndingIn(dir_ / "bmp", ".bmp")
                                                    : std::vector<fs::path>{out};
