@@ -111,13 +111,9 @@ TEST_F(ReaderChecks, LibreOfficeShowsTheRtfWithNoWordOverAnother) {
     test::KeepPageScreenshot(pdf.string(), "readers", "bills-libreoffice-rtf-page1");
     std::vector<test::WordProblem> over = test::OverlappingWords(pdf.string());
     EXPECT_TRUE(over.empty()) << test::DescribeProblems(over);
-    // LibreOffice draws the filled boxes of the RTF's drawing objects over
-    // the text of the paragraph that holds them, "behind the text" though
-    // they are: the supplier headings have no ink there yet.
+    // The supplier headings' filled boxes stay behind their text.
     std::vector<test::WordProblem> unseen = test::WordsWithoutInk(pdf.string());
-    if (!unseen.empty())
-        GTEST_SKIP() << "LibreOffice hides text behind filled shapes: "
-                     << test::DescribeProblems(unseen, 5);
+    EXPECT_TRUE(unseen.empty()) << test::DescribeProblems(unseen, 5);
 }
 
 // LibreOffice clips a cell's text at the next filled cell, and the cut-off

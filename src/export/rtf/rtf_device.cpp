@@ -72,6 +72,32 @@ std::string TextBoxProperties(const std::string& text) {
            Property("dyTextBottom", 0) + "{\\shptxt \\pard\\plain " + text + "\\par }";
 }
 
+// The shape drawn as a metafile in twips (coarser past the 16-bit range),
+// as a "\\pict" group.
+std::string ShapePicture(const TppDrawShape& shape, const TReportItem& item) {
+    int w = MicronsToTwips(item.Width), h = MicronsToTwips(item.Height);
+    int unit = std::max(1, (std::max(w, h) + 32766) / 32767);
+    auto units = [unit](int twips) { return std::max(1, twips / unit); };
+    WindowsMetafile wmf(units(w), units(h));
+    WindowsMetafile::Figure figure = WindowsMetafile::Figure::Rectangle;
+    if (shape.ShapeType == TShapeType::stRoundRect || shape.ShapeType == TShapeType::stRoundSquare)
+        figure = WindowsMetafile::Figure::RoundRectangle;
+    else if (shape.ShapeType == TShapeType::stEllipse || shape.ShapeType == TShapeType::stCircle)
+        figure = WindowsMetafile::Figure::Ellipse;
+    WindowsMetafile::Paint paint;
+    paint.Filled = shape.Brush.Style != TBrushStyle::bsClear;
+    paint.Fill = shape.Brush.Color;
+    paint.Outlined = shape.Pen.Style != TPenStyle::psClear;
+    paint.Outline = shape.Pen.Color;
+    paint.PenWidth = units(std::max(PixelsToTwips(shape.Pen.Width), 1));
+    wmf.DrawFigure(figure, {0, 0, wmf.Width(), wmf.Height()},
+                   units(std::max(MicronsToTwips(shape.XCornerRound), 0)),
+                   units(std::max(MicronsToTwips(shape.YCornerRound), 0)), paint);
+    return "{\\pict\\wmetafile8\\picw" + Num(item.Width / 10) + "\\pich" + Num(item.Height / 10) +
+           "\\picwgoal" + Num(w) + "\\pichgoal" + Num(h) + "\r\n" + HexPictureData(wmf.Bytes()) +
+           "}";
+}
+
 } // namespace
 
 TRTFDevice::TRTFDevice() = default;
@@ -88,6 +114,7 @@ void TRTFDevice::BeginJob() {
     tables_ = std::make_unique<RTFTables>(DefaultFontName);
     spill_.reset();
     pagesBegun_ = 0;
+    objectsOpen_ = false;
     paperWidth_ = paperHeight_ = 0;
     landscape_ = false;
     WriteOutput("{\\rtf1\\ansi\\ansicpg" + Num(encoder_->CodePage()) + "\\deff0\\deftab720");
@@ -111,6 +138,7 @@ void TRTFDevice::BeginPage() {
                       Num(MarginRight) + "\\margtsxn" + Num(MarginTop) + "\\margbsxn" +
                       Num(MarginBottom) + "{ ");
     CurrentY = MarginTop;
+    objectsOpen_ = false;
 }
 
 void TRTFDevice::FinishPage() {
@@ -186,8 +214,14 @@ void TRTFDevice::ProcessBand(TReportBand& band) {
     }
     // Vertical spacing: an empty paragraph of exactly the gap.
     if (hasTop && rowTop >= CurrentY) {
+        // After the objects of a band without text the paragraph is still
+        // the one the last row's "\\pard" began: a second "\\pard" there
+        // makes LibreOffice put a picture in a line of its own, moving all
+        // that follows down a line.
         if (rowTop - CurrentY > 0)
-            WriteToBuffer("\\pard\\sl-" + Num(rowTop - CurrentY) + "\\par \r\n");
+            WriteToBuffer(std::string(objectsOpen_ ? "" : "\\pard") + "\\sl-" +
+                          Num(rowTop - CurrentY) + "\\par \r\n");
+        objectsOpen_ = false;
         CurrentY = rowTop + rowHeight;
     }
     // Tab stops, rising by at least 28 twips from one to the next.
@@ -248,6 +282,7 @@ void TRTFDevice::ProcessBand(TReportBand& band) {
         if (rowHeight > 0) WriteToBuffer("\\par ");
     }
     if (rowHeight > 0) WriteToBuffer("\\pard \r\n");
+    objectsOpen_ = rowHeight <= 0 && (objectsOpen_ || !band.empty());
 }
 
 void TRTFDevice::WriteTextRun(const TReportItem& item, int line, bool tabbed) {
@@ -372,6 +407,18 @@ void TRTFDevice::WriteShape(const TReportItem& item) {
         "\\dpy" + Num(y) + "\\dpptx" + w + "\\dppty" + h + "\\dpxsize" + w + "\\dpysize" + h +
         (outlined ? "\\dplinesolid" : "\\dplinehollow") + ColorWords("dplineco", shape->Pen.Color) +
         fill + "\\dplinew" + Num(penTwips) + "}";
+    if (filled && wt > 0 && ht > 0) {
+        // LibreOffice draws a filled drawing object over the text of the
+        // paragraphs after the document's first, though it is marked behind
+        // the text, and keeps pictures behind as marked: a filled shape goes
+        // as a metafile of itself in a picture frame, which Word also draws
+        // behind the text.
+        WriteToBuffer(ShapeGroup(x, y, wt, ht, item.DrawIndex,
+                                 Property("shapeType", 75) + "{\\sp{\\sn pib}{\\sv " +
+                                     ShapePicture(*shape, item) + "}}",
+                                 legacy));
+        return;
+    }
     std::string properties = Property("shapeType", shapeType) + Property("fFilled", filled) +
                              Property("fillColor", ShapeColor(shape->Brush.Color)) +
                              Property("fLine", outlined) +

@@ -73,6 +73,8 @@ private:
     // Paper of the last page begun, in twips.
     int paperWidth_ = 0, paperHeight_ = 0;
     bool landscape_ = false;
+    // Objects written since the last paragraph mark, by bands without text.
+    bool objectsOpen_ = false;
 };
 
 } // namespace repex

@@ -31,6 +31,8 @@ enum : uint16_t {
     META_CREATEFONTINDIRECT = 0x02FB,
     META_CREATEBRUSHINDIRECT = 0x02FC,
     META_RECTANGLE = 0x041B,
+    META_ELLIPSE = 0x0418,
+    META_ROUNDRECT = 0x061C,
     META_TEXTOUT = 0x0521,
     META_STRETCHDIB = 0x0F43,
 };
@@ -191,6 +193,41 @@ void WindowsMetafile::FillRects(const std::vector<Box>& boxes, TColor color) {
         AppendS16(p, b.Left);
         Record(META_RECTANGLE, p);
     }
+    DeleteObject(brushIndex);
+    DeleteObject(penIndex);
+}
+
+void WindowsMetafile::DrawFigure(Figure figure, const Box& box, int cornerWidth, int cornerHeight,
+                                 const Paint& paint) {
+    std::string pen;
+    int penWidth = paint.Outlined ? std::max(paint.PenWidth, 1) : 0;
+    AppendLE16(pen, paint.Outlined ? 0 : 5); // PS_SOLID or PS_NULL
+    AppendS16(pen, penWidth);
+    AppendS16(pen, 0);
+    AppendLE32(pen, paint.Outlined ? ColorRef(paint.Outline) : 0);
+    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
+    std::string brush;
+    AppendLE16(brush, paint.Filled ? 0 : 1); // BS_SOLID or BS_NULL
+    AppendLE32(brush, paint.Filled ? ColorRef(paint.Fill) : 0);
+    AppendLE16(brush, 0);
+    uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
+    // A pen is centred on the outline: half its width in from the box keeps
+    // all of it inside. Without a pen the right and bottom edge are left
+    // out: one unit more keeps the filled area the given one.
+    int inset = penWidth / 2, grow = paint.Outlined ? 0 : 1;
+    std::string p;
+    if (figure == Figure::RoundRectangle) {
+        AppendS16(p, cornerHeight);
+        AppendS16(p, cornerWidth);
+    }
+    AppendS16(p, box.Bottom - inset + grow);
+    AppendS16(p, box.Right - inset + grow);
+    AppendS16(p, box.Top + inset);
+    AppendS16(p, box.Left + inset);
+    Record(figure == Figure::RoundRectangle ? META_ROUNDRECT
+           : figure == Figure::Ellipse      ? META_ELLIPSE
+                                            : META_RECTANGLE,
+           p);
     DeleteObject(brushIndex);
     DeleteObject(penIndex);
 }

@@ -29,6 +29,20 @@ public:
         int Left, Top, Right, Bottom;
     };
     void FillRects(const std::vector<Box>& boxes, TColor color);
+    // A rectangle, a rectangle with corners rounded to ellipses of
+    // cornerWidth x cornerHeight, or an ellipse in the box; filled when
+    // `fill` is set, outlined with a solid pen of penWidth units when
+    // `outline` is set, the pen drawn inside the box.
+    enum class Figure { Rectangle, RoundRectangle, Ellipse };
+    struct Paint {
+        bool Filled = true;
+        TColor Fill = clWhite;
+        bool Outlined = false;
+        TColor Outline = clBlack;
+        int PenWidth = 1;
+    };
+    void DrawFigure(Figure figure, const Box& box, int cornerWidth, int cornerHeight,
+                    const Paint& paint);
     // Text from (x, y) with the given alignment (TA_* flags), font height in
     // logical units (the em, written negative) and escapement in tenths of a
     // degree anticlockwise; the text is in the 8-bit code page of `charset`.

@@ -210,7 +210,11 @@ TEST(RtfLayout, LinesAndShapesAsDrawingObjects) {
                         "\\shpbottom3600"),
               std::string::npos)
         << body;
-    EXPECT_NE(body.find("{\\sp{\\sn fLine}{\\sv 0}}"), std::string::npos);
+    // A filled shape as a picture of itself (LibreOffice keeps pictures
+    // behind the text, not drawing objects); the outline alone as an object.
+    EXPECT_EQ(Count(body, "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict"), 2u);
+    EXPECT_EQ(Count(body, "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 0}}"), 1u);
+    EXPECT_EQ(Count(body, "{\\sp{\\sn fBehindDocument}{\\sv 1}}"), 3u);
 }
 
 TEST(RtfLayout, PagesBreaksAndSections) {

@@ -218,6 +218,68 @@ TEST(RtfPicture, MetafileShowsTheBitmapAtItsSize) {
     }
 }
 
+// A filled shape is a picture frame behind the text holding a metafile of
+// the shape (LibreOffice draws filled drawing objects over the text of later
+// paragraphs, pictures behind it); wmf2svg reads back its figure, fill and
+// outline.
+TEST(RtfPicture, FilledShapeIsAMetafileBehindTheText) {
+    OptionsGuard guard;
+    struct Case {
+        const char* name;
+        TShapeType type;
+        bool outlined;
+        const char* element; // wmf2svg's element for the figure
+        bool rounded;
+    } cases[] = {
+        {"rounded, outlined", TShapeType::stRoundRect, true, "rect", true},
+        {"rectangle, no pen", TShapeType::stRectangle, false, "rect", false},
+        {"ellipse", TShapeType::stEllipse, true, "ellipse", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageList pages;
+        auto& shape = AddPage(pages).Add<TppDrawShape>();
+        shape.Left = shape.Top = 25400;
+        shape.Width = 101600; // 5760 twips
+        shape.Height = 12700; // 720
+        shape.ShapeType = c.type;
+        shape.XCornerRound = shape.YCornerRound = 5080; // 288 twips
+        shape.Brush.Color = clYellow;
+        shape.Pen.Color = clNavy;
+        shape.Pen.Width = 2;
+        if (!c.outlined) shape.Pen.Style = TPenStyle::psClear;
+        std::string rtf = Export(pages);
+        EXPECT_NE(
+            rtf.find("{\\shp{\\*\\shpinst\\shpleft1440\\shptop1440\\shpright7200"
+                     "\\shpbottom2160\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore"
+                     "\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                     "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8"
+                     "\\picw10160\\pich1270\\picwgoal5760\\pichgoal720\r\n"),
+            std::string::npos)
+            << rtf;
+        // Readers older than Word 97 keep the drawing object.
+        EXPECT_NE(rtf.find("{\\shprslt {\\do\\dobxpage\\dobypage\\dodhgt0"), std::string::npos);
+        std::string wmf = FirstPicture(rtf);
+        ASSERT_FALSE(wmf.empty());
+        if (!test::HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg (libwmf-bin) not installed";
+        test::TempDir dir;
+        std::string path = dir.Write("shape.wmf", PlaceableHeader(5760, 720, 1440) + wmf);
+        auto svg = test::RunTool("wmf2svg " + test::ShellQuote(path) + " -o " +
+                                 test::ShellQuote(FileIn(dir, "shape.svg")));
+        ASSERT_EQ(svg.Status, 0) << svg.Output;
+        std::string text = ReadWholeFile(FileIn(dir, "shape.svg"));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            text, m, std::regex("<" + std::string(c.element) + R"( [^>]*fill:yellow[^>]*>)")))
+            << text;
+        std::string tag = m.str();
+        EXPECT_EQ(tag.find("stroke:navy") != std::string::npos, c.outlined) << tag;
+        if (std::string(c.element) == "rect") {
+            EXPECT_EQ(tag.find(" rx=") != std::string::npos, c.rounded) << tag;
+        }
+    }
+}
+
 // A bar code is vector bars in the metafile; wmf2svg draws them as
 // rectangles, and the drawing scans.
 TEST(RtfPicture, BarCodeMetafileScansAfterASecondReader) {
