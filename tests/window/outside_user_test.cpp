@@ -41,6 +41,12 @@ waitfor() {
     for i in $(seq 1200); do eval "$1" && return 0; sleep 0.1; done
     echo "gave up waiting for: $1"; kill $host; exit 1
 }
+# The same for a few seconds, false when the condition did not come: for a
+# key that GTK may take before the dialog is ready for it, and so lose.
+waitawhile() {
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
 # The export menu: a window of its own below the button, taller than a tooltip.
 menu() {
     for w in $(xdotool search --onlyvisible --class repex-host 2>/dev/null); do
@@ -93,7 +99,9 @@ for attempt in $(seq 20); do
     fi
     xdotool windowfocus --sync $dialog
     xdotool key Return
-    waitfor 'saved || popup'
+    # On an idle machine the first Return can come before the dialog takes
+    # it (Save still insensitive): it is sent again.
+    waitawhile 'saved || popup' || true
 done
 waitfor '[ -f @PDF@ ]'
 # Exit; while the job is still ending the window refuses with a message,
