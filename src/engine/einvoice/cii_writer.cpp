@@ -3,36 +3,11 @@
 #include <cstdio>
 
 #include "engine/einvoice/einvoice_calculation.h"
+#include "platform/xml_text.h"
 
 namespace repex {
 
 namespace {
-
-std::string Escaped(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                out += ' ';
-            else
-                out += c;
-        }
-    }
-    return out;
-}
 
 // A decimal with at most `digits` places and no trailing zeros.
 std::string DecimalText(double v, int digits) {
@@ -110,7 +85,7 @@ private:
     }
     void Leaf(const char* name, const std::string& value, const std::string& attributes = "") {
         Indent();
-        out_ += std::string("<") + name + attributes + ">" + Escaped(value) + "</" + name + ">\n";
+        out_ += std::string("<") + name + attributes + ">" + XmlEscaped(value) + "</" + name + ">\n";
     }
     void Optional(const char* name, const std::string& value) {
         if (!value.empty()) Leaf(name, value);
@@ -160,7 +135,7 @@ private:
         Close("ram:SpecifiedLineTradeAgreement");
         Open("ram:SpecifiedLineTradeDelivery");
         Leaf("ram:BilledQuantity", DecimalText(line.Quantity, 4),
-             " unitCode=\"" + Escaped(line.Unit) + "\"");
+             " unitCode=\"" + XmlEscaped(line.Unit) + "\"");
         Close("ram:SpecifiedLineTradeDelivery");
         Open("ram:SpecifiedLineTradeSettlement");
         Tax("ram:ApplicableTradeTax", line.Category, line.Rate);
@@ -279,7 +254,7 @@ private:
         }
         Amount("ram:TaxBasisTotalAmount", inv_.TaxBasisCents);
         Leaf("ram:TaxTotalAmount", CentsText(inv_.TaxTotalCents),
-             " currencyID=\"" + Escaped(inv_.Currency) + "\"");
+             " currencyID=\"" + XmlEscaped(inv_.Currency) + "\"");
         Amount("ram:GrandTotalAmount", inv_.GrandTotalCents);
         if (inv_.PaidCents != 0) Amount("ram:TotalPrepaidAmount", inv_.PaidCents);
         Amount("ram:DuePayableAmount", inv_.DueCents);

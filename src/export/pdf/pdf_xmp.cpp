@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/xml_text.h"
+
 namespace repex {
 
 namespace {
@@ -66,33 +68,6 @@ std::string ExtensionDescriptions(const std::vector<TXmpExtensionSchema>& schema
 }
 
 } // namespace
-
-std::string XmlEscaped(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                out += ' ';
-            else
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string XmpDateText(const std::tm& t) {
     char s[64];

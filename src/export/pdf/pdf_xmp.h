@@ -54,8 +54,5 @@ std::string XmpPacketText(const TXmpPacket& packet);
 std::string XmpDateText(const std::tm& t);
 // "D:20270104021324+01'00'": the same instant as a PDF date.
 std::string PDFDateTextWithZone(const std::tm& t);
-// Text escaped for XML character data and attribute values; characters XML
-// cannot hold (controls but tab, line feed, carriage return) become spaces.
-std::string XmlEscaped(const std::string& utf8);
 
 } // namespace repex

@@ -13,6 +13,7 @@
 #include "pdf_test_support.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/xml_text.h"
 #include "support/pdfa_check.h"
 
 namespace repex {
