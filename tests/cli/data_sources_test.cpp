@@ -15,6 +15,7 @@
 #include "support/external_tool.h"
 #include "support/json_data_file.h"
 #include "support/postgres_server.h"
+#include "support/sample_data.h"
 #include "support/sql_data_file.h"
 #include "support/temp_dir.h"
 
@@ -34,27 +35,16 @@ test::ToolResult ExportPdf(const std::string& data, const std::string& aux,
                          "' --detail '" + detail + "' --format pdf -o " + out.string() + more);
 }
 
-const char* const kSets[] = {"bills.xml", "company.csv", "invoices.xml"};
-
-std::shared_ptr<const repex::DataSet> SampleSet(const char* name) {
-    return repex::LoadDataSet((kSample / "data" / name).string());
-}
-
-std::string TableOf(const char* name) {
-    return std::string(name).substr(0, std::string(name).find('.'));
-}
-
 // The SQL that creates the sample's tables, and the flags that select them.
 std::string SampleTables() {
     std::string sql;
-    for (const char* name : kSets)
-        sql += test::DataSetAsSql(*SampleSet(name), TableOf(name));
+    for (const char* name : test::kSampleDataFiles)
+        sql += test::DataSetAsSql(*test::SampleDataSet(name), test::TableOfFile(name));
     return sql;
 }
 
 std::string Select(const char* name) {
-    return "SELECT " + test::SqlColumns(*SampleSet(name)) + " FROM " + TableOf(name) +
-           " ORDER BY repex_row";
+    return test::SelectInFileOrder(*test::SampleDataSet(name), test::TableOfFile(name));
 }
 
 std::string PacketsPdf(const test::TempDir& dir) {
@@ -80,8 +70,8 @@ TEST(DataSources, JsonDataPrintsTheSamplesPdfByteForByte) {
     if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     test::TempDir dir;
     std::vector<std::string> json;
-    for (const char* name : {"bills.xml", "company.csv", "invoices.xml"}) {
-        auto set = repex::LoadDataSet((kSample / "data" / name).string());
+    for (const char* name : test::kSampleDataFiles) {
+        auto set = test::SampleDataSet(name);
         json.push_back((dir / (std::string(name) + ".json")).string());
         std::ofstream(json.back()) << test::DataSetAsJson(*set);
     }

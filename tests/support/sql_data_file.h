@@ -69,6 +69,16 @@ inline std::string SqlColumns(const DataSet& set) {
     return out;
 }
 
+// The table a data file goes to: its name without the extension.
+inline std::string TableOfFile(const std::string& file) {
+    return file.substr(0, file.find('.'));
+}
+
+// The set's rows from its table, in the file's order.
+inline std::string SelectInFileOrder(const DataSet& set, const std::string& table) {
+    return "SELECT " + SqlColumns(set) + " FROM " + table + " ORDER BY repex_row";
+}
+
 inline std::string DataSetAsSql(const DataSet& set, const std::string& table) {
     std::string sql = "CREATE TABLE " + table + " (repex_row INTEGER";
     for (const FieldDef& f : set.Fields())

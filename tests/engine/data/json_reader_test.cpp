@@ -9,6 +9,7 @@
 #include "engine/engine_test_support.h"
 #include "platform/errors.h"
 #include "support/json_data_file.h"
+#include "support/sample_data.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -16,14 +17,6 @@ namespace {
 
 std::shared_ptr<const DataSet> Read(const std::string& json) {
     return ReadJsonDataSet(json, "data.json");
-}
-
-// "NAME:type" for each field.
-std::string Signature(const DataSet& set) {
-    std::string out;
-    for (const FieldDef& f : set.Fields())
-        out += (out.empty() ? "" : " ") + f.Name + ":" + FieldTypeName(f.Type);
-    return out;
 }
 
 // The values of one row, as text: NULL is "-", nested sets their row count.
@@ -84,7 +77,7 @@ TEST(JsonDataFile, ReadsRecordsWithTheirTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto set = Read(c.Json);
-        EXPECT_EQ(Signature(*set), c.Fields);
+        EXPECT_EQ(test::FieldSignature(*set), c.Fields);
         ASSERT_EQ(set->RowCount(), static_cast<int>(c.Rows.size()));
         for (int r = 0; r < set->RowCount(); ++r)
             EXPECT_EQ(RowText(*set, r), c.Rows[r]) << "row " << r;
@@ -174,13 +167,13 @@ TEST(JsonDataFile, DeepNestingIsRefusedNotOverflowed) {
 // as the same values, field by field and row by row (nested sets included).
 TEST(JsonDataFile, TheSamplesDataReadsTheSameAsItsPackets) {
     test::TempDir dir;
-    for (const char* name : {"bills.xml", "invoices.xml", "company.csv"}) {
+    for (const char* name : test::kSampleDataFiles) {
         SCOPED_TRACE(name);
-        auto packet = LoadDataSet(std::string(REPEX_SOURCE_DIR) + "/samples/bills/data/" + name);
+        auto packet = test::SampleDataSet(name);
         const std::string path = (dir / (std::string(name) + ".json")).string();
         std::ofstream(path) << test::DataSetAsJson(*packet);
         auto json = LoadDataSet(path);
-        ASSERT_EQ(Signature(*json), Signature(*packet));
+        ASSERT_EQ(test::FieldSignature(*json), test::FieldSignature(*packet));
         ASSERT_EQ(json->RowCount(), packet->RowCount());
         for (int r = 0; r < packet->RowCount(); ++r)
             for (int i = 0; i < static_cast<int>(packet->Fields().size()); ++i)

@@ -10,6 +10,7 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "support/postgres_server.h"
+#include "support/sample_data.h"
 #include "support/sql_data_file.h"
 #include "support/temp_dir.h"
 
@@ -41,22 +42,16 @@ CREATE TABLE bad (D DATE);
 INSERT INTO bad VALUES ('2026-13-45');
 )";
 
-std::string Signature(const DataSet& set) {
-    std::string out;
-    for (const FieldDef& f : set.Fields())
-        out += (out.empty() ? "" : " ") + f.Name + ":" + FieldTypeName(f.Type);
-    return out;
-}
-
 TEST(SqlDataSource, SqliteColumnsKeepTheirTypes) {
     test::TempDir dir;
     const std::string db = MakeDatabase(dir, kOrders);
     auto set = ReadSqlDataSet(
         {"sqlite:" + db, "SELECT o.*, TOTAL * 2 AS DOUBLED, 'x' || ID AS TAG FROM orders o", ""},
         {});
-    EXPECT_EQ(Signature(*set), "ID:i4 CUSTOMER:string TOTAL:fixed RATE:r8 ORDERED:date "
-                               "SHIPPED:dateTime PAID:boolean NOTE:string LOGO:bin.hex BIG:i8 "
-                               "DOUBLED:r8 TAG:string");
+    EXPECT_EQ(test::FieldSignature(*set),
+              "ID:i4 CUSTOMER:string TOTAL:fixed RATE:r8 ORDERED:date "
+              "SHIPPED:dateTime PAID:boolean NOTE:string LOGO:bin.hex BIG:i8 "
+              "DOUBLED:r8 TAG:string");
     ASSERT_EQ(set->RowCount(), 2);
     EXPECT_EQ(set->Value(0, 0), FieldValue(int64_t(1)));
     EXPECT_EQ(set->Value(0, 1), FieldValue(std::string("Nordlicht GmbH")));
@@ -176,20 +171,10 @@ TEST(SqlDataSource, NamedParametersAreNumberedOutsideLiterals) {
     }
 }
 
-const char* const kSampleSets[] = {"bills.xml", "invoices.xml", "company.csv"};
-
-std::shared_ptr<const DataSet> SampleSet(const char* name) {
-    return LoadDataSet(std::string(REPEX_SOURCE_DIR) + "/samples/bills/data/" + name);
-}
-
-std::string TableOf(const char* name) {
-    return std::string(name).substr(0, std::string(name).find('.'));
-}
-
 // The same fields (PostgreSQL folds unquoted names to lower case; a report
 // names fields ignoring case) and values.
 void ExpectSameData(const DataSet& a, const DataSet& b) {
-    ASSERT_EQ(ToLowerAscii(Signature(a)), ToLowerAscii(Signature(b)));
+    ASSERT_EQ(ToLowerAscii(test::FieldSignature(a)), ToLowerAscii(test::FieldSignature(b)));
     ASSERT_EQ(a.RowCount(), b.RowCount());
     for (int r = 0; r < a.RowCount(); ++r)
         for (int i = 0; i < static_cast<int>(a.Fields().size()); ++i)
@@ -201,17 +186,16 @@ void ExpectSameData(const DataSet& a, const DataSet& b) {
 TEST(SqlDataSource, TheSamplesDataReadsTheSameFromSqlite) {
     test::TempDir dir;
     std::string sql;
-    for (const char* name : kSampleSets)
-        sql += test::DataSetAsSql(*SampleSet(name), TableOf(name));
+    for (const char* name : test::kSampleDataFiles)
+        sql += test::DataSetAsSql(*test::SampleDataSet(name), test::TableOfFile(name));
     const std::string db = MakeDatabase(dir, sql);
-    for (const char* name : kSampleSets) {
+    for (const char* name : test::kSampleDataFiles) {
         SCOPED_TRACE(name);
-        auto packet = SampleSet(name);
-        ExpectSameData(*packet, *ReadSqlDataSet({"sqlite:" + db,
-                                                 "SELECT " + test::SqlColumns(*packet) + " FROM " +
-                                                     TableOf(name) + " ORDER BY repex_row",
-                                                 ""},
-                                                {}));
+        auto packet = test::SampleDataSet(name);
+        ExpectSameData(*packet, *ReadSqlDataSet(
+                                    {"sqlite:" + db,
+                                     test::SelectInFileOrder(*packet, test::TableOfFile(name)), ""},
+                                    {}));
     }
 }
 
@@ -219,8 +203,8 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
     test::PostgresServer server;
     if (!server.Running()) GTEST_SKIP() << server.Problem();
     std::string sql = "SET client_encoding = 'UTF8';\n";
-    for (const char* name : kSampleSets)
-        sql += test::DataSetAsSql(*SampleSet(name), TableOf(name));
+    for (const char* name : test::kSampleDataFiles)
+        sql += test::DataSetAsSql(*test::SampleDataSet(name), test::TableOfFile(name));
     sql += "CREATE TABLE typed (I INTEGER, B BIGINT, N NUMERIC(10,2), F REAL, OK BOOLEAN, D DATE, "
            "T TIME, TS TIMESTAMP, TZ TIMESTAMPTZ, C CHAR(4), U UUID, BY BYTEA, P POINT);\n"
            "INSERT INTO typed VALUES (1, 9000000000, 1234.50, 0.5, TRUE, '2026-02-28', "
@@ -229,14 +213,13 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
     test::ToolResult loaded = server.Psql(sql);
     ASSERT_EQ(loaded.Status, 0) << loaded.Output;
 
-    for (const char* name : kSampleSets) {
+    for (const char* name : test::kSampleDataFiles) {
         SCOPED_TRACE(name);
-        auto packet = SampleSet(name);
-        ExpectSameData(*packet, *ReadSqlDataSet({server.Connection(),
-                                                 "SELECT " + test::SqlColumns(*packet) + " FROM " +
-                                                     TableOf(name) + " ORDER BY repex_row",
-                                                 ""},
-                                                {}));
+        auto packet = test::SampleDataSet(name);
+        ExpectSameData(*packet, *ReadSqlDataSet(
+                                    {server.Connection(),
+                                     test::SelectInFileOrder(*packet, test::TableOfFile(name)), ""},
+                                    {}));
     }
     // Parameters are bound: a hostile value is only a value.
     const std::string hostile = "'; DROP TABLE bills; --";
@@ -249,12 +232,13 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
     EXPECT_EQ(echoed->Value(0, 1), FieldValue(int64_t(0)));
     EXPECT_EQ(ReadSqlDataSet({server.Connection(), "SELECT count(*) AS N FROM bills", ""}, {})
                   ->Value(0, 0),
-              FieldValue(int64_t(SampleSet("bills.xml")->RowCount())));
+              FieldValue(int64_t(test::SampleDataSet("bills.xml")->RowCount())));
 
     auto typed = ReadSqlDataSet(
         {server.Connection(), "SELECT I, B, N, F, OK, D, T, TS, TZ, C, U, BY FROM typed", ""}, {});
-    EXPECT_EQ(Signature(*typed), "i:i4 b:i8 n:fixed f:r4 ok:boolean d:date t:time ts:dateTime "
-                                 "tz:dateTime c:string u:string by:bin.hex");
+    EXPECT_EQ(test::FieldSignature(*typed),
+              "i:i4 b:i8 n:fixed f:r4 ok:boolean d:date t:time ts:dateTime "
+              "tz:dateTime c:string u:string by:bin.hex");
     EXPECT_EQ(typed->Value(0, 2), FieldValue(1234.5));
     EXPECT_EQ(typed->Value(0, 4), FieldValue(true));
     EXPECT_EQ(typed->Value(0, 6), FieldValue(MakeDateTime(1899, 12, 30, 10, 0, 0, 250)));
@@ -294,7 +278,7 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
     }
     EXPECT_EQ(ReadSqlDataSet({server.Connection(), "SELECT count(*) AS N FROM bills", ""}, {})
                   ->Value(0, 0),
-              FieldValue(int64_t(SampleSet("bills.xml")->RowCount())));
+              FieldValue(int64_t(test::SampleDataSet("bills.xml")->RowCount())));
 }
 
 } // namespace
