@@ -253,6 +253,9 @@ private:
     void BeginRecords(Schema& of, bool single);
     void BeginRecord();
     void EndRecord();
+    // The field's index in `of`, added when new (a name differing from
+    // another's only in letter case fails).
+    int FieldOf(Schema& of, const std::string& name);
     void Declare(Schema& of, const std::string& name, const std::string& type);
     Level& Top() { return levels_.back(); }
 
@@ -386,14 +389,7 @@ bool JsonWalker::start_object(std::size_t) {
     }
     case LevelKind::Fields: {
         Schema& of = *declaring_.back();
-        int index = of.Find(declaringKey_);
-        if (index < 0) {
-            try {
-                index = of.Add(declaringKey_);
-            } catch (const ValueError& e) {
-                Fail(e.what());
-            }
-        }
+        const int index = FieldOf(of, declaringKey_);
         FieldDef def;
         def.Name = declaringKey_;
         def.Type = FieldType::Nested;
@@ -421,15 +417,8 @@ bool JsonWalker::key(std::string& k) {
     } else if (at.Kind == LevelKind::Fields) {
         declaringKey_ = k;
     } else if (at.Kind == LevelKind::Record) {
-        int index = at.Of->Find(k);
-        if (index < 0) {
-            if (fill_) Fail("internal error: a field the first pass did not see");
-            try {
-                index = at.Of->Add(k);
-            } catch (const ValueError& e) {
-                Fail(e.what());
-            }
-        }
+        if (fill_ && at.Of->Find(k) < 0) Fail("internal error: a field the first pass did not see");
+        const int index = FieldOf(*at.Of, k);
         if (static_cast<size_t>(index) >= at.Given.size()) at.Given.resize(index + 1, false);
         at.Field = index;
         if (at.Given[index]) Fail("the key " + QuotedExcerpt(k) + " appears twice in one record");
@@ -507,15 +496,18 @@ bool JsonWalker::end_array() {
     return true;
 }
 
-void JsonWalker::Declare(Schema& of, const std::string& name, const std::string& type) {
-    int index = of.Find(name);
-    if (index < 0) {
-        try {
-            index = of.Add(name);
-        } catch (const ValueError& e) {
-            Fail(e.what());
-        }
+int JsonWalker::FieldOf(Schema& of, const std::string& name) {
+    const int index = of.Find(name);
+    if (index >= 0) return index;
+    try {
+        return of.Add(name);
+    } catch (const ValueError& e) {
+        Fail(e.what());
     }
+}
+
+void JsonWalker::Declare(Schema& of, const std::string& name, const std::string& type) {
+    const int index = FieldOf(of, name);
     FieldDef def;
     def.Name = name;
     std::string_view t = type;
