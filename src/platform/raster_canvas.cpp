@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/cairo_paths.h"
+#include "platform/cairo_text_lock.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/font_service.h"
@@ -583,6 +584,7 @@ void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scal
     if (Brush.Style == TBrushStyle::bsSolid)
         impl_->FillBand(x, y, x + width, y + m.Height, Brush.Color);
 
+    std::unique_lock<std::mutex> textLock(CairoTextLock());
     cairo_save(c);
     cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -614,7 +616,8 @@ void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scal
         }
         run.clear();
     }
-    cairo_restore(c);
+    cairo_restore(c); // lets go of the scaled fonts the text used
+    textLock.unlock();
 
     if (Font.Style & fsUnderline) {
         int top = baseline + m.UnderlinePosition - m.UnderlineThickness / 2;
