@@ -8,6 +8,7 @@
 
 #include "device/output_file.h"
 #include "engine/template/template_attributes.h"
+#include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -141,6 +142,13 @@ private:
         WriteElement(node, ComponentAttributes(c, target_), c.Source,
                      ComponentAttributes(NewComponent(c.Kind), target_), form);
         if (c.Kind == ComponentKind::SubReport && c.SubReport) Section(node, *c.SubReport, false);
+        if (c.Kind == ComponentKind::Chart)
+            for (const ChartSeriesTemplate& series : c.Chart.Series) {
+                pugi::xml_node s = node.append_child("series");
+                if (!series.Name.empty()) s.append_attribute("name") = series.Name.c_str();
+                s.append_attribute("value") = series.Value.c_str();
+                if (series.Color) s.append_attribute("color") = ColorName(*series.Color).c_str();
+            }
     }
 
     const ReportTemplate& t_;

@@ -1,9 +1,9 @@
 #include "export/pdf/pdf_content.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <charconv>
 #include <cstring>
 
 #include "export/framework/conversions.h"
@@ -207,6 +207,8 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteImage(*item);
         else if (item->ItemType == riBarCode)
             WriteBarCode(*item);
+        else if (item->ItemType == riChart)
+            WriteChart(*item);
         else if (item->ItemType == riShape)
             WriteShape(*item);
         else if (item->ItemType == riLine)
@@ -567,9 +569,9 @@ void TPDFContent::WriteText(const TReportItem& item) {
         char digits[24];
         line_.append(digits, std::to_chars(digits, digits + sizeof digits, res).ptr);
         line_ += ' ';
-        line_.append(digits, std::to_chars(digits, digits + sizeof digits,
-                                           static_cast<long long>(size))
-                                 .ptr);
+        line_.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(size)).ptr);
         line_ += " Tf";
         stateLine(line_, lastFont_);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/draw_chart.h"
 #include "export/framework/conversions.h"
 #include "export/framework/export_warning.h"
 #include "export/framework/rich_text_item.h"
@@ -318,6 +319,13 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
                 FontList->RegisterText(font, t.Text);
             }
             PageBarCodes[item] = std::move(g);
+        } else if (item->ItemType == riChart) {
+            if (const auto* chart = item->As<TppDrawChart>(); chart && chart->Chart)
+                for (const ChartText& t : chart->Chart->Texts) {
+                    TFont font = t.Font;
+                    font.Size = std::abs(font.Size);
+                    FontList->RegisterText(font, t.Text);
+                }
         } else if (item->ItemType == riRichText) {
             FontList->RegisterFont(TFont{});
             if (!richAsImage) {
