@@ -43,12 +43,6 @@ std::string SqlSourceName(const SqlQuery& query);
 std::shared_ptr<const DataSet> ReadSqlDataSet(const SqlQuery& query,
                                               const QueryParameters& parameters);
 
-// The engines behind ReadSqlDataSet.
-std::shared_ptr<const DataSet> ReadSqliteDataSet(const SqlQuery& query,
-                                                 const QueryParameters& parameters);
-std::shared_ptr<const DataSet> ReadPostgresDataSet(const SqlQuery& query,
-                                                   const QueryParameters& parameters);
-
 // The value of parameter `name` (ignoring letter case), or null.
 const std::string* FindParameter(const QueryParameters& parameters, std::string_view name);
 
