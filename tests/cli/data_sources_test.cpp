@@ -56,12 +56,20 @@ std::string PacketsPdf(const test::TempDir& dir) {
     return repex::ReadWholeFile(out.string(), "the PDF");
 }
 
-std::string DatabasePdf(const test::TempDir& dir, const std::string& connection) {
+// The invoices selected for each bill by a query bound to its PROVIDER_ID,
+// in place of one query linked by the key.
+std::string SelectPerBill() {
+    std::string sql = Select("invoices.xml");
+    return sql.insert(sql.find(" ORDER BY"), " WHERE PROVIDER_ID = :PROVIDER_ID");
+}
+
+std::string DatabasePdf(const test::TempDir& dir, const std::string& connection,
+                        const std::string& detailQuery = Select("invoices.xml")) {
     const fs::path out = dir / "database.pdf";
     test::ToolResult r =
         ExportPdf(connection, connection, connection, out,
                   " --query '" + Select("bills.xml") + "' --aux-query '" + Select("company.csv") +
-                      "' --detail-query '" + Select("invoices.xml") + "'");
+                      "' --detail-query '" + detailQuery + "'");
     EXPECT_EQ(r.Status, 0) << r.Output;
     return r.Status == 0 ? repex::ReadWholeFile(out.string(), "the PDF") : std::string();
 }
@@ -100,6 +108,8 @@ TEST(DataSources, SqliteDataPrintsTheSamplesPdfByteForByte) {
     const std::string pdf = PacketsPdf(dir);
     EXPECT_TRUE(pdf == DatabasePdf(dir, "sqlite:" + db))
         << "the PDF from SQLite differs from the PDF from the packets";
+    EXPECT_TRUE(pdf == DatabasePdf(dir, "sqlite:" + db, SelectPerBill()))
+        << "the PDF from a detail query per bill differs from the PDF from the packets";
 }
 
 TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
@@ -112,6 +122,8 @@ TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
     const std::string pdf = PacketsPdf(dir);
     EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection()))
         << "the PDF from PostgreSQL differs from the PDF from the packets";
+    EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection(), SelectPerBill()))
+        << "the PDF from a detail query per bill differs from the PDF from the packets";
     // A report parameter is bound: the hostile value is printed as a text
     // (here: it selects no bill) and drops nothing.
     const fs::path none = dir / "none.txt";

@@ -29,6 +29,12 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     DataPipeline& master = set->Add(std::make_unique<DataPipeline>(
         "DBPipeline1", data.Master, declared(MasterPipelineFields())));
     set->Add(std::make_unique<DataPipeline>("DBPipeline2", data.Aux));
+    if (data.DetailQuery) {
+        set->Add(DataPipeline::PerMaster("DBPipeline3", master, data.DetailQuery->Schema(),
+                                         data.DetailQuery->Fetcher(),
+                                         declared(DetailPipelineFields())));
+        return set;
+    }
     DataPipeline& detail = set->Add(std::make_unique<DataPipeline>(
         "DBPipeline3", data.Detail, declared(DetailPipelineFields())));
     std::string key = data.Key.empty() ? "PROVIDER_ID" : data.Key;
@@ -57,7 +63,15 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     LoadedDataSets data;
     data.Master = LoadSource(files, files.Master, files.MasterQuery);
     if (!files.Aux.empty()) data.Aux = LoadSource(files, files.Aux, files.AuxQuery);
-    if (!files.Detail.empty()) data.Detail = LoadSource(files, files.Detail, files.DetailQuery);
+    // A detail query naming master fields runs for each master record;
+    // one naming none is read once and linked by the key.
+    if (!files.Detail.empty() && IsSqlConnection(files.Detail)) {
+        data.DetailQuery = MasterBoundQuery::Open(
+            {files.Detail, files.DetailQuery, files.PasswordFile}, files.Parameters, *data.Master);
+        if (data.DetailQuery) data.Detail = data.DetailQuery->Schema();
+    }
+    if (!files.Detail.empty() && !data.Detail)
+        data.Detail = LoadSource(files, files.Detail, files.DetailQuery);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
     return data;

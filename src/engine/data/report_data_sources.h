@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/data/detail_query.h"
 #include "engine/data/pipeline.h"
 #include "engine/data/sql_data_source.h"
 
@@ -40,6 +41,10 @@ std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
 // (a preview window generates and exports the same data many times).
 struct LoadedDataSets {
     std::shared_ptr<const DataSet> Master, Aux, Detail; // null when not loaded
+    // A detail query bound to the master's fields, run for each master
+    // record (Detail then holds its fields and no rows); null when the
+    // detail is read once and linked by the key.
+    std::shared_ptr<const MasterBoundQuery> DetailQuery;
     std::string Key = "PROVIDER_ID";
     bool DeclaredFields = false;
 };

@@ -14,10 +14,6 @@
 
 namespace repex {
 
-// The value bound to one parameter: a text the database converts as the
-// query uses it, or NULL.
-using SqlValue = std::optional<std::string>;
-
 class SqlCursor {
 public:
     virtual ~SqlCursor() = default;

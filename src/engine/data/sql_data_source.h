@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ namespace repex {
 // Report parameters by name (without the colon), as --param NAME=VALUE gives
 // them: texts, which the database converts as the query's use of them asks.
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+
+// The value bound to one parameter: a text the database converts as the
+// query uses it, or NULL.
+using SqlValue = std::optional<std::string>;
 
 struct SqlQuery {
     std::string Connection; // "sqlite:orders.db", "postgresql://host/db" ...
