@@ -45,10 +45,18 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
 namespace {
 
 // A data file, or a database and its query.
+// The report parameters, then the query's defaults.
+QueryParameters ParametersWith(const DataSourceFiles& files, const QueryParameters& defaults) {
+    QueryParameters all = files.Parameters;
+    all.insert(all.end(), defaults.begin(), defaults.end());
+    return all;
+}
+
 std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const std::string& name,
-                                          const std::string& query) {
+                                          const std::string& query,
+                                          const QueryParameters& defaults) {
     if (IsSqlConnection(name))
-        return ReadSqlDataSet({name, query, files.PasswordFile}, files.Parameters);
+        return ReadSqlDataSet({name, query, files.PasswordFile}, ParametersWith(files, defaults));
     if (!query.empty())
         throw InputError(InputName(name), "a query is for a database data source (sqlite:FILE, "
                                           "postgresql://...), not a data file");
@@ -61,8 +69,9 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
-    data.Master = LoadSource(files, files.Master, files.MasterQuery);
-    if (!files.Aux.empty()) data.Aux = LoadSource(files, files.Aux, files.AuxQuery);
+    data.Master = LoadSource(files, files.Master, files.MasterQuery, files.MasterDefaults);
+    if (!files.Aux.empty())
+        data.Aux = LoadSource(files, files.Aux, files.AuxQuery, files.AuxDefaults);
     // A detail query naming master fields runs for each master record;
     // one naming none is read once and linked by the key.
     if (!files.Detail.empty() && IsSqlConnection(files.Detail)) {
@@ -71,7 +80,7 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
         if (data.DetailQuery) data.Detail = data.DetailQuery->Schema();
     }
     if (!files.Detail.empty() && !data.Detail)
-        data.Detail = LoadSource(files, files.Detail, files.DetailQuery);
+        data.Detail = LoadSource(files, files.Detail, files.DetailQuery, files.DetailDefaults);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
     return data;

@@ -27,6 +27,9 @@ struct DataSourceFiles {
     std::string MasterQuery, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Default values of the parameters of each set's query (a template's
+    // <parameter>s), for the names Parameters does not give.
+    QueryParameters MasterDefaults, DetailDefaults, AuxDefaults;
 };
 
 // The host's field lists of the master and detail pipelines.

@@ -42,6 +42,14 @@ bool NameChar(char c) {
 
 } // namespace
 
+bool ConnectionHoldsPassword(std::string_view connection) {
+    return IsPostgres(connection) && HoldsPassword(connection);
+}
+
+bool IsPostgresConnection(std::string_view source) {
+    return IsPostgres(source);
+}
+
 bool IsSqlConnection(std::string_view source) {
     return StartsWithIgnoringCase(source, "sqlite:") || IsPostgres(source);
 }

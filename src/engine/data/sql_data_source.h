@@ -33,6 +33,12 @@ struct SqlQuery {
     std::string PasswordFile;
 };
 
+// True when the connection text holds a password (a URI's user:secret@, a
+// password=... keyword), which repex refuses wherever it is written.
+bool ConnectionHoldsPassword(std::string_view connection);
+// True for a PostgreSQL connection ("postgresql://...", "postgres:...").
+bool IsPostgresConnection(std::string_view source);
+
 // True when `source` names a database rather than a file.
 bool IsSqlConnection(std::string_view source);
 
