@@ -46,6 +46,8 @@ public:
     Gtk::ToolButton* PaletteButton(ComponentKind kind);
     const std::string& TemplatePath() const { return path_; }
     const std::string& Status() const { return status_; }
+    // What the Preview tab says of its pages ("Page 3 of 64").
+    std::string PreviewText() const { return previewPage_.get_text(); }
 
     // The menu commands, callable directly.
     // File > New with the dialog's choice: a new report over the data
