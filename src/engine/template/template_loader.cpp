@@ -17,6 +17,7 @@
 #include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
+#include "platform/settings.h"
 #include "platform/whole_file.h"
 
 namespace repex {
@@ -116,6 +117,7 @@ private:
     static TemplateSource Capture(pugi::xml_node node) {
         TemplateSource src;
         src.Known = true;
+        src.Offset = static_cast<size_t>(node.offset_debug()) - 1; // the name follows '<'
         for (pugi::xml_attribute a : node.attributes())
             src.Given.emplace_back(a.name(), a.value());
         for (pugi::xml_node child : node.children())
@@ -493,8 +495,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// The file's text and how its bytes are written, for a save that edits it
+// in place.
+std::shared_ptr<TemplateFileText> FileText(std::string_view bytes, const std::string& path) {
+    auto file = std::make_shared<TemplateFileText>();
+    file->Text = XmlSourceToUtf8(bytes, path);
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kBom) {
+        file->Prefix = kBom;
+        bytes.remove_prefix(3);
+    }
+    if (bytes == file->Text) return file;
+    const std::string declared = DeclaredXmlEncoding(bytes);
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    const int codePage = declared.empty() ? Settings().AnsiCodePage : CodePageOfEncoding(declared);
+    file->CodePage = utf16 || codePage <= 0 ? -1 : codePage;
+    file->Encoding = utf16              ? std::string("UTF-16")
+                     : declared.empty() ? "code page " + std::to_string(codePage)
+                                        : declared;
+    return file;
+}
+
+} // namespace
+
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
-    ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    std::shared_ptr<TemplateFileText> file = FileText(bytes, path);
+    ReportTemplate t = TemplateParser(file->Text, path).Parse();
+    t.SourceText = std::move(file);
     RecordLoadedAttributes(t);
     return t;
 }
