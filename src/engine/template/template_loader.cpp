@@ -9,11 +9,11 @@
 
 #include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
-#include "engine/expression/expression.h"
 #include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
+#include "engine/template/template_expressions.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
@@ -96,16 +96,8 @@ private:
     static std::string ReadExpression(TemplateElement& e, const char* name) {
         std::string text = e.String(name, "");
         if (!e.Has(name)) return text;
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-            e.Fail(std::string(name) + " is empty");
-        struct AnyName : ExprNames {
-            std::optional<ExprSymbol> Resolve(std::string_view) override { return ExprSymbol{}; }
-        } anyName;
-        try {
-            Expression::Compile(text, anyName);
-        } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
-        }
+        if (auto fault = TemplateExpressionFault(text))
+            e.Fail(TemplateExpressionMessage(name, text, *fault));
         return text;
     }
 
@@ -400,16 +392,13 @@ private:
         if (c.Kind == ComponentKind::DBText || c.Kind == ComponentKind::DBMemo) {
             c.Expression = ReadExpression(e, "expression");
             if (!c.Expression.empty() && e.Has("field"))
-                e.Fail("give field or expression, not both");
+                e.Fail(*FieldAndExpressionProblem(c, true));
         }
         if (!c.PrintsText()) return;
         if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
         ConditionalStyle& when = c.StyleWhen;
         when.When = ReadExpression(e, "styleWhen");
-        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
-            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
-        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
-            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
+        if (auto problem = ConditionalStyleProblem(when)) e.Fail(*problem);
     }
 
     // The element's text, the files it names and a sub-report's bands.
