@@ -21,18 +21,18 @@ html,body{margin:0;height:100%;font:14px system-ui,sans-serif;background:#5a5a5a
 #bar button:disabled{opacity:.4}
 #pageBox{width:4em;text-align:right}
 #title{flex:1 1 10em;overflow:hidden;text-overflow:ellipsis;white-space:nowrap;font-weight:600}
-#view{overflow:auto;height:calc(100% - 46px);text-align:center;padding:12px 0;box-sizing:border-box}
+#view{overflow:auto;scrollbar-gutter:stable;height:calc(100% - 46px);text-align:center;padding:12px 0;box-sizing:border-box}
 #page{background:#fff;box-shadow:0 2px 10px #0008;display:inline-block;vertical-align:top}
 #status{color:#eee;padding:2em;text-align:center}
 @media (max-width:600px){#title{flex-basis:100%}#view{height:calc(100% - 84px)}}
 </style></head><body>
 <div id="bar">
  <span id="title"></span>
- <button id="first" title="First page">&#x23EE;</button>
+ <button id="first" title="First page">&laquo;</button>
  <button id="prev" title="Previous page">&#x25C0;</button>
  <label><input id="pageBox" type="number" min="1" value="1" aria-label="Page"> / <span id="count">?</span></label>
  <button id="next" title="Next page">&#x25B6;</button>
- <button id="last" title="Last page">&#x23ED;</button>
+ <button id="last" title="Last page">&raquo;</button>
  <select id="zoom" aria-label="Zoom">
   <option value="page">Whole page</option><option value="width">Page width</option>
   <option value="50">50%</option><option value="75">75%</option><option value="100">100%</option>
@@ -88,6 +88,7 @@ $("prev").onclick = () => show(page - 1);
 $("next").onclick = () => show(page + 1);
 $("last").onclick = () => show(count);
 $("pageBox").addEventListener("change", () => show(Number($("pageBox").value)));
+$("pageBox").addEventListener("keydown", e => { if (e.key === "Enter") show(Number($("pageBox").value)); });
 $("zoom").addEventListener("change", () => { zoom = $("zoom").value; layout(); });
 $("download").addEventListener("change", () => {
   const f = $("download").value;

@@ -14,11 +14,14 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/whole_file.h"
 #include "serve/access_token.h"
 #include "serve/request_folder.h"
 #include "support/build_paths.h"
 #include "support/external_tool.h"
+#include "support/page_artefact.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -569,4 +572,75 @@ TEST(Serve, MetricsLogsAndSettings) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find(R"({"error":"the report has more than 10 pages)"), std::string::npos) << log;
+}
+
+// The browser viewer, as a person uses it in Chromium (driven over its
+// DevTools protocol by tests/cli/serve_viewer.js): the sample's pages, a
+// click on "next", page 3 typed into the page box, the zooms whole page,
+// page width and 150 %, a download, and the same on a phone-sized screen.
+// The screenshots stay in test-artefacts/serve/; the page shown is the
+// third of `repex export --format jpg` of the same inputs.
+TEST(Serve, ViewerPagesAndZoomsInChromium) {
+    REQUIRE_SERVICE();
+    REQUIRE_TOOL("chromium");
+    REQUIRE_TOOL("node");
+    repex::test::TempDir dir;
+    Service service(dir, {});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    const Reply made = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
+                                     ShellQuote(service.Url("/v1/jobs?format=pdf")));
+    ASSERT_EQ(made.Status, 202) << made.Body;
+    const std::string id = JsonField(made.Body, "id");
+    ASSERT_EQ(JsonField(WaitForJob(dir, service, id, "running", 30).Body, "state"), "done");
+
+    const fs::path artefacts = repex::test::ArtefactDir("serve");
+    const fs::path desktop = artefacts / "viewer-page3.png", phone = artefacts / "viewer-phone.png";
+    fs::remove(desktop);
+    fs::remove(phone);
+    const repex::test::ToolResult run =
+        RunTool("timeout 120 node " +
+                ShellQuote((fs::path(REPEX_SOURCE_DIR) / "tests/cli/serve_viewer.js").string()) +
+                " " + ShellQuote(service.Url("/view/" + id)) + " " + ShellQuote(desktop.string()) +
+                " " + ShellQuote(phone.string()) + " " + ShellQuote((dir / "profile").string()));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const nlohmann::json seen = nlohmann::json::parse(run.Output.substr(run.Output.find('{')));
+    EXPECT_EQ(seen["count"], "64");
+    EXPECT_EQ(seen["title"], "bills");
+    EXPECT_EQ(seen["src"], "/view/" + id + "/pages/3.jpg");
+    EXPECT_EQ(seen["pageBox"], "3");
+    EXPECT_TRUE(seen["prevEnabled"].get<bool>());
+    // Whole page fits the view; page width fills it; 150 % is half again the
+    // page's size at 96 CSS pixels per inch.
+    const auto& whole = seen["wholePage"];
+    EXPECT_LE(whole["h"].get<double>(), whole["viewH"].get<double>() - 23) << whole;
+    EXPECT_LE(whole["w"].get<double>(), whole["viewW"].get<double>() - 23) << whole;
+    const auto& width = seen["pageWidth"];
+    EXPECT_NEAR(width["w"].get<double>(), width["viewW"].get<double>() - 24, 1.5) << width;
+    const auto& p150 = seen["percent150"];
+    EXPECT_NEAR(p150["w"].get<double>(), p150["natural"].get<double>() * 96 / 144 * 1.5, 1.5);
+    const auto downloads = seen["downloads"].get<std::vector<std::string>>();
+    for (const char* format : {"pdf", "rtf", "xlsx", "html", "txt"})
+        EXPECT_NE(std::find(downloads.begin(), downloads.end(), format), downloads.end()) << format;
+    EXPECT_EQ(seen["pdfDownload"]["status"], 200) << seen["pdfDownload"];
+    EXPECT_EQ(seen["pdfDownload"]["type"], "application/pdf");
+    EXPECT_EQ(seen["pdfDownload"]["start"], "%PDF-");
+    // On the phone nothing is wider than the screen and the whole page fits.
+    const auto& onPhone = seen["phone"];
+    EXPECT_LE(onPhone["scrollWidth"].get<int>(), 390) << onPhone;
+    EXPECT_LE(onPhone["w"].get<double>(), 390 - 23) << onPhone;
+    EXPECT_LE(onPhone["barBottom"].get<double>(), 120) << onPhone;
+    EXPECT_TRUE(fs::exists(desktop) && fs::file_size(desktop) > 10000);
+    EXPECT_TRUE(fs::exists(phone) && fs::file_size(phone) > 10000);
+
+    // The picture shown is page 3 of the report.
+    const fs::path pictures = dir / "pictures";
+    fs::create_directories(pictures);
+    ASSERT_EQ(RunTool(ExportCommand("jpg", (pictures / "page.jpg").string()) +
+                      " --option graphic.PixelsPerInch=144")
+                  .Status,
+              0);
+    const Reply third = Curl(dir, ShellQuote(service.Url("/view/" + id + "/pages/3.jpg")));
+    EXPECT_EQ(third.Status, 200);
+    EXPECT_TRUE(third.Body == repex::ReadWholeFile((pictures / "page0003.jpg").string()));
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/view/" + id + "/pages/65.jpg"))).Status, 404);
 }
