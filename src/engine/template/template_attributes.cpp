@@ -339,7 +339,7 @@ const ComponentAttribute kComponentAttributes[] = {
      [](C c, T) { return std::string(Bool(c.TransparentImage)); },
      [](E e, M c) { c.TransparentImage = e.Boolean("transparent", c.TransparentImage); }},
 
-    {"kind", F::Name, kCharts, ed::kChartKind,
+    {"kind", F::Name, kCharts, ed::kNone,
      [](C c, T) { return NameOf(ChartKindNames(), c.Chart.Kind); },
      [](E e, M c) { c.Chart.Kind = e.Choice("kind", c.Chart.Kind, ChartKindNames()); }},
     {"horizontal", F::Boolean, kCharts, ed::kNone,

@@ -88,7 +88,6 @@ inline constexpr const char* kReset = "Reset";
 inline constexpr const char* kResetGroup = "ResetGroup";
 inline constexpr const char* kVariable = "Variable";
 inline constexpr const char* kShape = "Shape";
-inline constexpr const char* kChartKind = "ChartKind";
 } // namespace editor
 
 struct ComponentAttribute {

@@ -5,8 +5,7 @@
 
 #include "device/draw_chart.h"
 #include "export/pdf/pdf_content.h"
-#include "export/pdf/pdf_device.h"
-#include "export/pdf/pdf_fonts.h"
+#include "export/pdf/pdf_page_plan.h"
 #include "platform/font_service.h"
 #include "platform/settings.h"
 
@@ -16,10 +15,10 @@ void TPDFContent::WriteChart(const TReportItem& item) {
     const auto* chart = item.As<TppDrawChart>();
     if (!chart || !chart->Chart) return;
     const long double left = MicronsToPointsReal(item.Left);
-    const long double top = device_.PageHeightPt - MicronsToPointsReal(item.Top);
+    const long double top = plan_.PageHeightPt - MicronsToPointsReal(item.Top);
     auto px = [&](int microns) { return left + MicronsToPointsReal(microns); };
     auto py = [&](int microns) { return top - MicronsToPointsReal(microns); };
-    device_.WriteOutput("q");
+    Line("q");
     // Clipped to the chart's box, as the other writers draw it.
     line_.clear();
     AppendPDFNumber(line_, left);
@@ -30,7 +29,7 @@ void TPDFContent::WriteChart(const TReportItem& item) {
     line_ += ' ';
     AppendPDFNumber(line_, MicronsToPointsReal(item.Height));
     line_ += " re W n 1 j";
-    device_.WriteOutput(line_);
+    Line(line_);
     TColor fill = clNone, stroke = clNone;
     long double width = -1;
     bool dashed = false;
@@ -42,40 +41,39 @@ void TPDFContent::WriteChart(const TReportItem& item) {
         path.clear();
         if (filled && p.Fill != fill) {
             fill = p.Fill;
-            path += PDFColor(fill) + " rg\n";
+            path += PDFColor(fill) + " rg\r\n";
         }
         if (stroked) {
             if (p.Stroke != stroke) {
                 stroke = p.Stroke;
-                path += PDFColor(stroke) + " RG\n";
+                path += PDFColor(stroke) + " RG\r\n";
             }
             long double w = std::max(0.1L, MicronsToPointsReal(p.StrokeWidth));
             if (w != width) {
                 width = w;
                 AppendPDFNumber(path, w);
-                path += " w\n";
+                path += " w\r\n";
             }
             if (p.Dashed != dashed) {
                 dashed = p.Dashed;
-                path += dashed ? "[3 2] 0 d\n" : "[] 0 d\n";
+                path += dashed ? "[3 2] 0 d\r\n" : "[] 0 d\r\n";
             }
         }
         for (size_t i = 0; i < p.Points.size(); ++i) {
             AppendPDFNumber(path, px(p.Points[i].X));
             path += ' ';
             AppendPDFNumber(path, py(p.Points[i].Y));
-            path += i == 0 ? " m\n" : " l\n";
+            path += i == 0 ? " m\r\n" : " l\r\n";
         }
         path += filled && stroked ? "b" : filled ? "h f" : p.Closed ? "s" : "S";
-        device_.WriteOutput(path);
+        Line(path);
     }
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     for (const ChartText& t : chart->Chart->Texts) {
-        TFont font = t.Font;
-        font.Size = std::abs(font.Size);
-        const int res = fonts.RegisterText(font, t.Text);
+        const TFont font = ChartTextFont(t);
+        const int res = fonts.Resource(resourceCounter_++);
         const long double size = font.Size;
-        const long double w = TextWidth(res, font, t.Text);
+        const long double w = fonts.TextWidth(res, font, t.Text);
         const long double boxW = MicronsToPointsReal(t.Width);
         long double x = px(t.Left);
         if (t.Alignment == TTextAlignment::taRightJustified) x += boxW - w;
@@ -87,18 +85,18 @@ void TPDFContent::WriteChart(const TReportItem& item) {
         const long double lineH = TPDFFonts::FontLineHeight(font);
         const long double ascent = m.Height > 0 ? lineH * m.Ascent / m.Height : size * 0.9L;
         const long double y = py(t.Top) - (MicronsToPointsReal(t.Height) - lineH) / 2 - ascent;
-        std::string text = "BT\n" + PDFColor(font.Color) + " rg\n";
+        std::string text = "BT\r\n" + PDFColor(font.Color) + " rg\r\n";
         if (res != TPDFFonts::kMixedRuns)
-            text += "/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf\n";
-        text += "1 0 0 1 " + PDFNumber(x) + " " + PDFNumber(y) + " Tm\n";
+            text += "/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf\r\n";
+        text += "1 0 0 1 " + PDFNumber(x) + " " + PDFNumber(y) + " Tm\r\n";
         if (res == TPDFFonts::kMixedRuns)
             text += ShownRuns(font, t.Text, PDFNumber(size));
         else
             text += fonts.StringToken(res, t.Text) + " Tj";
-        text += "\nET";
-        device_.WriteOutput(text);
+        text += "\r\nET";
+        Line(text);
     }
-    device_.WriteOutput("Q");
+    Line("Q");
     fillColor_ = clNone;
     fillLine_.clear();
 }
