@@ -137,8 +137,13 @@ std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawComm
     font.Style = 0;
     font.Size = std::abs(font.Size);
     font.PixelsPerInch = ScreenPixelsPerInch();
+    // At least a line of Arial 10 apart, as the texts of bands are: rows of
+    // the text file's grid then never fall together.
+    TFont ten;
+    ten.PixelsPerInch = ScreenPixelsPerInch();
+    FontService& service = FontService::Instance();
     const int line =
-        std::max(2100, ScreenPixelsToMicronsV(FontService::Instance().Metrics(font).Height) + 200);
+        ScreenPixelsToMicronsV(std::max(service.Metrics(font).Height, service.Metrics(ten).Height));
     const int columns = static_cast<int>(d.Series.size()) + 1;
     const int width = std::max(1, chart->Width / columns);
     int top = chart->Top;
