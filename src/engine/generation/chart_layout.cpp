@@ -93,7 +93,10 @@ private:
     double Below(const Box& plot) const { return plot.Bottom + lineH_ / 2.0 + kGap / 4.0; }
 
     // A pie's slices take the palette in turn.
-    static TColor SliceColor(size_t i) { return ChartPaletteColor(i); }
+    TColor SliceColor(size_t i) const {
+        const auto& colors = out_.Data.Series.front().PointColors;
+        return i < colors.size() ? colors[i] : ChartPaletteColor(i);
+    }
 
     void Text(double left, double top, double width, double height, const std::string& text,
               const TFont& font, TTextAlignment align) {
