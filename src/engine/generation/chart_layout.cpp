@@ -88,6 +88,15 @@ private:
     bool IsRound() const {
         return out_.Data.Kind == ChartKind::Pie || out_.Data.Kind == ChartKind::Doughnut;
     }
+    // The chart's font in white over a dark fill, so a label inside a bar
+    // stays legible (and inked) printed in grey too.
+    TFont On(TColor fill) const {
+        TFont f = font_;
+        const int grey = (299 * RedOf(fill) + 587 * GreenOf(fill) + 114 * BlueOf(fill)) / 1000;
+        if (grey < 128) f.Color = clWhite;
+        return f;
+    }
+
     // The top of the labels below a plot: clear of the lowest label of the
     // axis beside it, which is centred on the plot's bottom edge.
     double Below(const Box& plot) const { return plot.Bottom + lineH_ / 2.0 + kGap / 4.0; }
@@ -423,15 +432,20 @@ private:
                 if (d.DataLabels && each >= lineH_ * 0.8) {
                     std::string t = LabelText(v);
                     double tw = m_.TextWidth(font_, t);
-                    if (horizontal) {
+                    if (horizontal && d.Stacked) {
+                        // Inside its piece of the bar, where it fits.
+                        if (tw + kGap <= std::fabs(to - from))
+                            Text((from + to) / 2 - tw / 2, a + (each - lineH_) / 2, tw, lineH_, t,
+                                 On(sd.Color), TTextAlignment::taCentered);
+                    } else if (horizontal) {
                         Text(to + (v >= 0 ? kGap / 2.0 : -kGap / 2.0 - tw), a + (each - lineH_) / 2,
                              tw, lineH_, t, font_, TTextAlignment::taLeftJustified);
                     } else if (tw <= each * 1.6) {
                         double y = d.Stacked ? (from + to) / 2 - lineH_ / 2.0
                                    : v >= 0  ? to - lineH_
                                              : to;
-                        Text(a + each / 2 - tw / 2, y, tw, lineH_, t, font_,
-                             TTextAlignment::taCentered);
+                        Text(a + each / 2 - tw / 2, y, tw, lineH_, t,
+                             d.Stacked ? On(sd.Color) : font_, TTextAlignment::taCentered);
                     }
                 }
             }
@@ -510,6 +524,14 @@ private:
                 }
         if (!d.ValueTitle.empty()) area.Top += lineH_ + kGap / 2.0;
         if (!d.CategoryTitle.empty()) area.Bottom -= lineH_ + kGap / 2.0;
+        // A twentieth of room beyond the outermost points, so that no
+        // marker sits on an axis or is cut at the plot's edge.
+        for (ValueRange* r : {&xs, &ys})
+            if (r->Low) {
+                const double pad = (*r->High - *r->Low) / 20;
+                r->Add(*r->Low - pad);
+                r->Add(*r->High + pad);
+            }
         ChartAxis yAxis =
             NiceAxis(ys, fixedMin_, fixedMax_,
                      std::max(1, static_cast<int>(area.Height() / (2.5 * lineH_))), false);
