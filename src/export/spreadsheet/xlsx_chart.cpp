@@ -61,7 +61,7 @@ void TXLSXDevice::WriteChart(const TReportBand& band, const TReportItem& item) {
     const ChartData& d = command->Chart->Data;
     // The data, a row for each top the chart's texts share, the category
     // in the first column and each series in one of its own.
-    const auto texts = ChartDataTexts(*command);
+    const auto texts = ChartDataTexts(*command, ChartValues::Exact);
     const int columns = static_cast<int>(d.Series.size()) + 1;
     const int width = std::max(1, command->Width / columns);
     int headerRow = -1, firstRow = -1, lastRow = -1;
