@@ -183,6 +183,80 @@ TEST(DataSources, TemplateNamingItsDataPrintsTheSamplesPdf) {
     EXPECT_FALSE(fs::exists(dir / "outside.txt"));
 }
 
+// A one-pass report reads an SQLite master as it goes, a thousand rows at
+// a time let go, and prints what the same rows print from CSV files: group
+// headers and footers, page footers naming the page's last record, detail
+// rows by a query per master record against the same rows linked by key.
+TEST(DataSources, StreamedRowsPrintAsTheFileRowsDo) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    std::string masterCsv = "ID:i4,REGION,NAME,AMOUNT:r8\n", detailCsv = "ID:i4,ITEM\n";
+    std::string sql = "BEGIN; CREATE TABLE m (ID INTEGER, REGION TEXT, NAME TEXT, AMOUNT REAL);"
+                      "CREATE TABLE d (ID INTEGER, ITEM TEXT);";
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string id = std::to_string(i), region = "R" + std::to_string(i / 700),
+                          name = "Name " + std::to_string(i * 7919 % 10007),
+                          amount = std::to_string(i % 97) + ".25";
+        masterCsv += id + "," + region + "," + name + "," + amount + "\n";
+        sql += "INSERT INTO m VALUES (" + id + ",'" + region + "','" + name + "'," + amount + ");";
+        if (i % 500 == 0) {
+            detailCsv += id + ",item " + id + "\n";
+            sql += "INSERT INTO d VALUES (" + id + ",'item " + id + "');";
+        }
+    }
+    sql += "COMMIT;";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "rows.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    std::ofstream(dir / "m.csv") << masterCsv;
+    std::ofstream(dir / "d.csv") << detailCsv;
+    std::ofstream(dir / "rows.xml") << R"(<report passSetting="onePass">
+  <group field="REGION">
+    <groupHeader height="5"><dbText field="REGION" width="40" height="5"/></groupHeader>
+    <groupFooter height="5">
+      <dbCalc field="AMOUNT" function="sum" reset="group" group="REGION" width="40" height="5"/>
+    </groupFooter>
+  </group>
+  <detail height="5">
+    <dbText field="ID" width="20" height="5"/>
+    <dbText field="NAME" left="25" width="50" height="5"/>
+    <dbText field="AMOUNT" left="80" width="30" height="5" displayFormat="0.00"/>
+    <subReport pipeline="DBPipeline3" left="120" width="60" height="5">
+      <detail height="5"><dbText field="ITEM" width="50" height="5"/></detail>
+    </subReport>
+  </detail>
+  <pageFooter height="5">
+    <dbText field="NAME" width="50" height="5"/>
+    <dbCalc field="AMOUNT" function="sum" reset="page" left="60" width="40" height="5"/>
+  </pageFooter>
+  <summary height="5"><dbCalc function="count" width="40" height="5"/></summary>
+</report>
+)";
+    auto run = [&](const std::string& data, const std::string& out) {
+        test::ToolResult r = test::RunTool(
+            "REPEX_JOB_TRACE=" + (dir / (out + ".trace")).string() + " " +
+            test::RepexProgram().string() + " export -q --template " + (dir / "rows.xml").string() +
+            data + " --key ID --format txt -o " + (dir / out).string());
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        return repex::ReadWholeFile((dir / out).string(), "the text");
+    };
+    const std::string db = "sqlite:" + (dir / "rows.db").string();
+    const std::string fromFiles =
+        run(" --data " + (dir / "m.csv").string() + " --detail " + (dir / "d.csv").string(),
+            "files.txt");
+    const std::string streamed =
+        run(" --data " + db + " --query 'SELECT * FROM m ORDER BY ID'" + " --detail " + db +
+                " --detail-query 'SELECT * FROM d WHERE ID = :ID'",
+            "streamed.txt");
+    EXPECT_NE(fromFiles.find("item 3000"), std::string::npos);
+    EXPECT_TRUE(fromFiles == streamed) << "the streamed rows print otherwise than the CSV rows";
+    const std::string trace =
+        repex::ReadWholeFile((dir / "streamed.txt.trace").string(), "the trace");
+    EXPECT_NE(trace.find("master (read as the report goes): " + db), std::string::npos) << trace;
+    EXPECT_NE(trace.find("detail (a query per master record): " + db), std::string::npos);
+}
+
 TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
     if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     test::PostgresServer server;

@@ -187,7 +187,8 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     // data sources in its template reads it; then the template's. A
     // database named without its query waits for the template's.
     const DataSourceFiles named = job.Files.Data;
-    const bool templateFirst = !named.Master.empty() && WaitsForTemplateQueries(job.Files);
+    const bool templateFirst =
+        WaitsForTemplateQueries(job.Files) || (request.StreamData && IsSqlConnection(named.Master));
     if (!templateFirst) job.Data = LoadJobData(job.Files);
     job.Template = LoadJobTemplate(job.Files);
     AddTemplateDataSources(job.Files, job.Template);
@@ -195,6 +196,8 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
         throw JobRequestError("give --data FILE, or name the master data in the template (" +
                               job.Files.TemplateFile +
                               " has no <pipeline name=\"DBPipeline1\" dataSource=\"...\"/>)");
+    job.Files.Data.StreamMaster = request.StreamData && IsSqlConnection(job.Files.Data.Master) &&
+                                  ReportGenerator::ReadsMainOnce(job.Template);
     if (templateFirst || job.Files.Data.Master != named.Master ||
         job.Files.Data.Detail != named.Detail || job.Files.Data.Aux != named.Aux)
         job.Data = LoadJobData(job.Files);
@@ -314,9 +317,11 @@ std::string DescribeJob(const LoadedJob& job) {
         << "max input bytes: " << Settings().MaxInputBytes << '\n'
         << "key: " << job.Data.Key << (job.Data.DeclaredFields ? " (declared fields)" : "") << '\n'
         << "locale: " << job.Options.Locale << '\n';
-    DescribeData(out, "master", job.Data.Master);
+    DescribeData(out, job.Data.MasterStream ? "master (read as the report goes)" : "master",
+                 job.Data.Master);
     DescribeData(out, "aux", job.Data.Aux);
-    DescribeData(out, "detail", job.Data.Detail);
+    DescribeData(out, job.Data.DetailQuery ? "detail (a query per master record)" : "detail",
+                 job.Data.Detail);
     out << "-- template\n" << TemplateXml(job.Template, job.Files.TemplateFile) << "\n-- pages\n";
     std::unique_ptr<PipelineSet> pipelines = BuildPipelines(job.Data);
     ReportGenerator generator(job.Template, *pipelines, job.Options);

@@ -41,6 +41,10 @@ struct JobRequest {
     std::string Query, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Read a database master as the report goes when the report reads its
+    // records once (an export; not a window, which generates again and
+    // again, nor a burst, which splits the records first).
+    bool StreamData = false;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,
