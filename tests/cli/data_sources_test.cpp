@@ -282,4 +282,73 @@ TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
     EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection())) << "the bills table changed";
 }
 
+// Bad data sources fail the job with the source and the problem, and the
+// file already under the output name stays as it was; a bad value far into
+// a master read as the report goes too.
+TEST(DataSources, BadSourcesNameTheSourceAndWriteNothing) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    const std::string db = "sqlite:" + (dir / "shop.db").string();
+    std::string sql = "BEGIN; CREATE TABLE m (ID INTEGER, D DATE); CREATE TABLE d (ID INTEGER);";
+    for (int i = 1; i <= 2500; ++i)
+        sql += "INSERT INTO m VALUES (" + std::to_string(i) + ", '" +
+               (i == 2400 ? "2026-13-45" : "2026-03-11") + "');";
+    sql += "COMMIT;";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "shop.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    std::ofstream(dir / "t.xml") << "<report passSetting=\"onePass\"><detail height=\"5\">"
+                                    "<dbText field=\"ID\" width=\"20\" height=\"5\"/>"
+                                    "</detail></report>";
+    std::ofstream(dir / "comma.json") << "[{\"ID\": 1},\n ]";
+    std::ofstream(dir / "big.json") << "[{\"ID\": 123456789012345678901234}]";
+    test::PostgresServer server;
+    struct Case {
+        std::string Name, Data, Message;
+        bool NeedsServer = false;
+    } cases[] = {
+        {"a database that does not exist",
+         " --data sqlite:" + (dir / "none.db").string() + " --query 'SELECT 1 AS ID'",
+         "none.db: the database cannot be opened"},
+        {"a syntax error", " --data " + db + " --query 'SELECT ID FORM m'",
+         db + ": the query: near \"m\": syntax error (at character 16)"},
+        {"a detail parameter naming no master field",
+         " --data " + db + " --query 'SELECT ID FROM m' --detail " + db +
+             " --detail-query 'SELECT * FROM d WHERE ID = :ID AND ID <> :OTHER' --key ID",
+         db + ": the detail query names the parameter :OTHER, which is no field of the master "
+              "data"},
+        {"a bad value far into a streamed master",
+         " --data " + db + " --query 'SELECT * FROM m ORDER BY ID'",
+         db + ": row 2400, column \"D\": \"2026-13-45\" is not a date"},
+        {"a JSON trailing comma", " --data " + (dir / "comma.json").string(),
+         "comma.json:2: column 2:"},
+        {"a JSON number too large", " --data " + (dir / "big.json").string(),
+         "big.json:1: column 34: the number \"123456789012345678901234\" is too large"},
+        {"a server that refuses the connection",
+         " --data 'postgresql:///shop?host=" + (dir / "no-server").string() +
+             "' --query 'SELECT 1 AS ID'",
+         "the database \"shop\" on \"" + (dir / "no-server").string() + "\" cannot be reached"},
+        {"a login refused",
+         " --data 'postgresql:///postgres?host=" + server.Folder() +
+             "&user=nobody' --query 'SELECT 1 AS ID'",
+         "role \"nobody\" does not exist", true},
+        {"a column repex cannot print",
+         " --data '" + server.Connection() + "' --query 'SELECT 1 AS ID, point(1,2) AS P'",
+         "the column \"p\" has a type repex cannot print (type oid 600)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsServer && !server.Running()) continue;
+        const fs::path out = dir / "out.txt";
+        std::ofstream(out) << "the last report";
+        test::ToolResult r =
+            test::RunTool(test::RepexProgram().string() + " export -q --template " +
+                          (dir / "t.xml").string() + c.Data + " --format txt -o " + out.string());
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Message), std::string::npos) << r.Output;
+        EXPECT_EQ(repex::ReadWholeFile(out.string(), "the output"), "the last report");
+    }
+}
+
 } // namespace
