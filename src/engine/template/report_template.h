@@ -95,6 +95,20 @@ struct TemplateSource {
     bool ContentIsCData = false;
     std::vector<std::string> Comments;         // before the element, in order
     std::map<std::string, std::string> Loaded; // the writer's canonical values at load
+    // The offset of the element's '<' in the file's text (TemplateFileText).
+    size_t Offset = 0;
+};
+
+// The text a template was loaded from, shared by every copy of the model
+// (the designer's undo steps), so a save can edit the file as the author
+// wrote it instead of writing it anew.
+struct TemplateFileText {
+    std::string Text;   // UTF-8, as the loader parsed it
+    std::string Prefix; // the byte-order mark the file began with, if any
+    // The code page the file's bytes are in: 0 for UTF-8; -1 when the file
+    // is in an encoding the text is not written back in (UTF-16, Latin-1).
+    int CodePage = 0;
+    std::string Encoding; // the encoding's name, for messages
 };
 
 // Text properties shared by every component that prints text.
@@ -270,6 +284,8 @@ struct ReportTemplate {
     // wrote them, in order, for the template writer (the designer does not
     // edit them).
     std::vector<std::string> DocumentElements;
+    // The file's text; null for a template made in the designer.
+    std::shared_ptr<const TemplateFileText> SourceText;
 };
 
 // Loads a template file; throws InputError naming the file and the line for

@@ -10,14 +10,15 @@
 
 #include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
-#include "engine/expression/expression.h"
 #include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
+#include "engine/template/template_expressions.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
+#include "platform/settings.h"
 #include "platform/whole_file.h"
 
 namespace repex {
@@ -105,16 +106,8 @@ private:
     static std::string ReadExpression(TemplateElement& e, const char* name) {
         std::string text = e.String(name, "");
         if (!e.Has(name)) return text;
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-            e.Fail(std::string(name) + " is empty");
-        struct AnyName : ExprNames {
-            std::optional<ExprSymbol> Resolve(std::string_view) override { return ExprSymbol{}; }
-        } anyName;
-        try {
-            Expression::Compile(text, anyName);
-        } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
-        }
+        if (auto fault = TemplateExpressionFault(text))
+            e.Fail(TemplateExpressionMessage(name, text, *fault));
         return text;
     }
 
@@ -126,6 +119,7 @@ private:
     static TemplateSource Capture(pugi::xml_node node) {
         TemplateSource src;
         src.Known = true;
+        src.Offset = static_cast<size_t>(node.offset_debug()) - 1; // the name follows '<'
         for (pugi::xml_attribute a : node.attributes())
             src.Given.emplace_back(a.name(), a.value());
         for (pugi::xml_node child : node.children())
@@ -481,16 +475,13 @@ private:
         if (c.Kind == ComponentKind::DBText || c.Kind == ComponentKind::DBMemo) {
             c.Expression = ReadExpression(e, "expression");
             if (!c.Expression.empty() && e.Has("field"))
-                e.Fail("give field or expression, not both");
+                e.Fail(*FieldAndExpressionProblem(c, true));
         }
         if (!c.PrintsText()) return;
         if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
         ConditionalStyle& when = c.StyleWhen;
         when.When = ReadExpression(e, "styleWhen");
-        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
-            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
-        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
-            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
+        if (auto problem = ConditionalStyleProblem(when)) e.Fail(*problem);
     }
 
     // The element's text, the files it names and a sub-report's bands.
@@ -576,8 +567,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// The file's text and how its bytes are written, for a save that edits it
+// in place.
+std::shared_ptr<TemplateFileText> FileText(std::string_view bytes, const std::string& path) {
+    auto file = std::make_shared<TemplateFileText>();
+    file->Text = XmlSourceToUtf8(bytes, path);
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kBom) {
+        file->Prefix = kBom;
+        bytes.remove_prefix(3);
+    }
+    if (bytes == file->Text) return file;
+    const std::string declared = DeclaredXmlEncoding(bytes);
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    const int codePage = declared.empty() ? Settings().AnsiCodePage : CodePageOfEncoding(declared);
+    file->CodePage = utf16 || codePage <= 0 ? -1 : codePage;
+    file->Encoding = utf16              ? std::string("UTF-16")
+                     : declared.empty() ? "code page " + std::to_string(codePage)
+                                        : declared;
+    return file;
+}
+
+} // namespace
+
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
-    ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    std::shared_ptr<TemplateFileText> file = FileText(bytes, path);
+    ReportTemplate t = TemplateParser(file->Text, path).Parse();
+    t.SourceText = std::move(file);
     RecordLoadedAttributes(t);
     return t;
 }
