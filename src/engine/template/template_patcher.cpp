@@ -228,8 +228,11 @@ private:
             if (s) kept.insert(s->Begin);
         for (size_t begin : span.Children) {
             const SourceElementSpan* s = map_.At(begin);
-            // The attachments and the e-invoice mapping are not the designer's.
-            if (kept.count(begin) || s->Name == "attachment" || s->Name == "facturX") continue;
+            // The attachments, the e-invoice mapping and the data sources
+            // are not the designer's.
+            if (kept.count(begin) || s->Name == "attachment" || s->Name == "facturX" ||
+                s->Name == "dataSource" || s->Name == "pipeline")
+                continue;
             out.push_back(Removal(*s));
         }
         const std::string indent = ChildIndent(span, spans);

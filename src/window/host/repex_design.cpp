@@ -27,8 +27,14 @@ RepexDesign(int32_t count, const char* const* names, const char* const* values) 
         job.Files = repex::ResolveJobFiles(request, /*dataOptional=*/true);
         repex::RequireJobFiles(job.Files, request, /*dataOptional=*/true);
         repex::ApplyJobSettings(job.Files, request);
-        job.Data = repex::LoadJobData(job.Files);
+        // A template may name its own data (<pipeline dataSource=...>).
+        const bool fromTemplate = repex::WaitsForTemplateQueries(job.Files);
+        if (!fromTemplate) job.Data = repex::LoadJobData(job.Files);
         job.Template = repex::designer::OpenDesignTemplate(job.Files.TemplateFile);
+        if (fromTemplate) {
+            repex::AddTemplateDataSources(job.Files, job.Template);
+            job.Data = repex::LoadJobData(job.Files);
+        }
         job.Options = repex::JobGeneratorOptions(request);
         repex::TraceLoadedJob(job, "designer");
         if (!repex::designer::InitToolkit()) return 2; // the command says so
