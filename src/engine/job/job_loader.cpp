@@ -12,6 +12,7 @@
 #include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
 #include "engine/template/template_writer.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 
@@ -196,7 +197,10 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
         throw JobRequestError("give --data FILE, or name the master data in the template (" +
                               job.Files.TemplateFile +
                               " has no <pipeline name=\"DBPipeline1\" dataSource=\"...\"/>)");
+    // Only the master's pipeline is read as the report goes, and only when
+    // the report runs through it (another pipeline shows its first record).
     job.Files.Data.StreamMaster = request.StreamData && IsSqlConnection(job.Files.Data.Master) &&
+                                  EqualsIgnoringCase(job.Template.Main.Pipeline, "DBPipeline1") &&
                                   ReportGenerator::ReadsMainOnce(job.Template);
     if (templateFirst || job.Files.Data.Master != named.Master ||
         job.Files.Data.Detail != named.Detail || job.Files.Data.Aux != named.Aux)

@@ -145,6 +145,12 @@ private:
         return out.str();
     }
 
+    void HoldsNoElements(pugi::xml_node node, const std::string& what) const {
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail(what + " holds no elements");
+    }
+
     void ReadAttachment(pugi::xml_node node, ReportTemplate& t) {
         TemplateElement e = Element(node);
         TemplateAttachment a;
@@ -159,9 +165,7 @@ private:
                                                 {"Unspecified", "Unspecified"}});
         a.Description = e.String("description", "");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("an <attachment> holds no elements");
+        HoldsNoElements(node, "an <attachment>");
         t.Attachments.push_back(std::move(a));
         t.DocumentElements.push_back(ElementXml(node));
     }
@@ -230,9 +234,7 @@ private:
         if (p.Name.empty()) e.Fail("the attribute name is required");
         p.DataSource = e.RequiredString("dataSource");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("a <pipeline> holds no elements");
+        HoldsNoElements(node, "a <pipeline>");
         for (const TemplatePipeline& other : t.Pipelines)
             if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
         t.Pipelines.push_back(std::move(p));
