@@ -112,11 +112,10 @@ void TGraphicDevice::FinishPage() {
     band_.clear();
     const int width = width_, height = height_;
     const PagePictureSettings settings = settings_;
-    // Rich text is laid out with pango, whose fonts go through cairo's
-    // process-wide font caches (which aborted on an assertion once in a while
-    // when several threads laid out rich text at once): such a page is
-    // painted on this thread, as is one whose commands could not be copied.
-    if (work_->Threads() > 1 && (items->NeedsPage() || items->HoldsRichText())) {
+    // A page whose commands could not be copied is painted while it is
+    // there, on this thread. Rich text goes to the workers like the rest: its
+    // layout and its text are drawn under the cairo text lock.
+    if (work_->Threads() > 1 && items->NeedsPage()) {
         auto made = std::make_shared<Finished>(
             Finished{name, MakePagePicture(*items, width, height, settings, buffers_.get())});
         work_->Submit([made] { return std::move(*made); });

@@ -275,8 +275,10 @@ TEST_F(GraphicDeviceTest, EveryThreadCountWritesTheSameFiles) {
             TGraphicDevice device;
             device.SetFileName((dir / c.Output).string());
             RunJob(device, [&](const auto& accept) {
+                // Rich text on every other page: laid out on several
+                // workers at once.
                 for (int i = 1; i <= 7; ++i) {
-                    auto page = SamplePage(i, i == 7, /*richText=*/i == 1);
+                    auto page = SamplePage(i, i == 7, /*richText=*/i % 2 == 1);
                     accept(*page);
                 }
             });
