@@ -495,6 +495,9 @@ void ReportServer::RunJob(ServeJob& job) {
         // Nothing of a job that did not finish is kept.
         std::error_code ec;
         if (!out.empty()) fs::remove_all(out, ec);
+        // What a job ended by SIGKILL left in its TMPDIR goes as well.
+        for (const auto& entry : fs::directory_iterator(job.Folder->Temporary(), ec))
+            fs::remove_all(entry.path(), ec);
         metrics_->JobEnded(job.Format, EndName(outcome.How), outcome.Pages, 0, seconds);
         if (outcome.How == JobOutcome::End::Cancelled)
             return finish(ServeJob::State::Cancelled, 410,
