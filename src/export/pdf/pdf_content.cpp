@@ -219,6 +219,8 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteImage(*item);
         else if (item->ItemType == riBarCode)
             WriteBarCode(*item);
+        else if (item->ItemType == riChart)
+            WriteChart(*item);
         else if (item->ItemType == riShape)
             WriteShape(*item);
         else if (item->ItemType == riLine)

@@ -74,6 +74,8 @@ private:
     void Part(std::string_view s);
     void WriteImage(const TReportItem& item);
     void WriteBarCode(const TReportItem& item);
+    // In pdf_chart.cpp.
+    void WriteChart(const TReportItem& item);
     void WriteShape(const TReportItem& item);
     void WriteLine(const TReportItem& item);
     void WriteRichText(const TReportItem& item);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "device/draw_chart.h"
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
@@ -142,6 +143,18 @@ TFont BarCodeTextFont(const BarCodeGeometry& g, const BarCodeText& t) {
 // again (bar-code texts, rich text) and the runs of the texts that need
 // several fonts, so the resources and the composite fonts' glyphs come out
 // as they did when the content was written on the job's thread.
+const std::vector<ChartText>& ChartTexts(const TReportItem& item) {
+    static const std::vector<ChartText> none;
+    const auto* chart = item.As<TppDrawChart>();
+    return chart && chart->Chart ? chart->Chart->Texts : none;
+}
+
+TFont ChartTextFont(const ChartText& text) {
+    TFont font = text.Font;
+    font.Size = std::abs(font.Size);
+    return font;
+}
+
 TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int pageHeightPt,
                              bool richTextAsImage) {
     TPDFPagePlan plan;
@@ -162,6 +175,9 @@ TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int page
             for (const BarCodeText& t : g.Texts)
                 fonts.RegisterText(BarCodeTextFont(g, t), t.Text);
             plan.BarCodes.push_back(std::move(g));
+        } else if (item->ItemType == riChart) {
+            for (const ChartText& t : ChartTexts(*item))
+                fonts.RegisterText(ChartTextFont(t), t.Text);
         } else if (item->ItemType == riRichText) {
             fonts.RegisterFont(TFont{});
             if (!richTextAsImage) {
@@ -191,6 +207,13 @@ TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int page
             const BarCodeGeometry& g = plan.BarCodes[nextBarCode++];
             for (const BarCodeText& t : g.Texts) {
                 const TFont font = BarCodeTextFont(g, t);
+                const int resource = fonts.RegisterText(font, t.Text);
+                answers.AddResource(resource);
+                if (resource == TPDFFonts::kMixedRuns) answers.PlanRuns(fonts, font, t.Text);
+            }
+        } else if (item->ItemType == riChart) {
+            for (const ChartText& t : ChartTexts(*item)) {
+                const TFont font = ChartTextFont(t);
                 const int resource = fonts.RegisterText(font, t.Text);
                 answers.AddResource(resource);
                 if (resource == TPDFFonts::kMixedRuns) answers.PlanRuns(fonts, font, t.Text);

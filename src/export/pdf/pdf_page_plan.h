@@ -75,6 +75,12 @@ struct TPDFPagePlan {
     TPDFPageFonts Fonts;
 };
 
+struct ChartText;
+// A chart item's texts (none for another item), and the font the content
+// shows one in.
+const std::vector<ChartText>& ChartTexts(const TReportItem& item);
+TFont ChartTextFont(const ChartText& text);
+
 // Registers the fonts of a band sorted into drawing order and plans its
 // content: everything but the images, which the caller adds once it has
 // written them.
