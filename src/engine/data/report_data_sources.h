@@ -26,6 +26,9 @@ struct DataSourceFiles {
     std::string MasterQuery, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // InputScope::InputRoot for data files a job's configuration names: they
+    // are opened beneath the input root when one is set.
+    InputScope Scope = InputScope::Anywhere;
 };
 
 // The host's field lists of the master and detail pipelines.
