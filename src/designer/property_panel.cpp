@@ -1,5 +1,7 @@
 #include "designer/property_panel.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -124,10 +126,7 @@ void PropertyPanel::AddPlacementEditors() {
 void PropertyPanel::AddContentEditors() {
     AddEntry(editor::kText, "Text").signal_activate().connect([this] { ApplyText(); });
     auto& pipeline = AddCombo(editor::kPipeline, "Pipeline");
-    pipeline.append("");
-    if (pipelines_)
-        for (const auto& p : pipelines_->All())
-            pipeline.append(p->UserName());
+    FillPipelines();
     pipeline.signal_changed().connect([this] { ApplyPipeline(); });
     auto& field = AddCombo(editor::kField, "Field", true);
     field.signal_changed().connect([this] {
@@ -318,6 +317,17 @@ void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
     if (filling_ || doc_.Selection.empty()) return;
     const std::vector<ComponentRef> sel = doc_.Selection;
     Accept();
+    // A value that changes nothing (an editor applied again as it leaves
+    // the focus, a choice made twice) is no undo step.
+    const bool changes = std::any_of(sel.begin(), sel.end(), [&](const ComponentRef& r) {
+        const ComponentTemplate* c = ResolveComponent(doc_.Report(), r);
+        if (!c) return false;
+        ComponentTemplate after = *c;
+        edit(after);
+        return ComponentAttributes(after, doc_.Report().File) !=
+               ComponentAttributes(*c, doc_.Report().File);
+    });
+    if (!changes) return;
     doc_.Change(what, [&](ReportTemplate& t) {
         for (const ComponentRef& r : sel)
             if (ComponentTemplate* c = ResolveComponent(t, r)) edit(*c);
@@ -466,6 +476,23 @@ void PropertyPanel::FillFields(const std::string& pipeline) {
     if (const DataPipeline* p = pipelines_->Find(pipeline))
         for (const std::string& f : FieldsOf(*p))
             combo->append(f);
+}
+
+void PropertyPanel::FillPipelines() {
+    auto* combo = static_cast<Gtk::ComboBoxText*>(Editor(editor::kPipeline));
+    const bool filling = std::exchange(filling_, true);
+    combo->remove_all();
+    combo->append("");
+    if (pipelines_)
+        for (const auto& p : pipelines_->All())
+            combo->append(p->UserName());
+    filling_ = filling;
+}
+
+void PropertyPanel::SetPipelines(const PipelineSet* pipelines) {
+    pipelines_ = pipelines;
+    FillPipelines();
+    Refresh();
 }
 
 void PropertyPanel::Refresh() {

@@ -27,6 +27,8 @@ public:
 
     // Shows the first selected component's values.
     void Refresh();
+    // Other data sets were loaded (File > New): their pipelines and fields.
+    void SetPipelines(const PipelineSet* pipelines);
 
     // The message of the last refused value (empty after an accepted one).
     const std::string& Message() const { return message_; }
@@ -47,6 +49,7 @@ private:
     void AddLookEditors();
     void AddKindEditors();
     void AddCalculationEditors();
+    void FillPipelines();
 
     Gtk::Entry& AddEntry(const std::string& name, const std::string& caption);
     // A check box that sets the flag member gives of every selected component.

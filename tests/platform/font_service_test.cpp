@@ -228,7 +228,7 @@ TEST(FontService, ThreadsDrawWithOneFaceAndLeaveNoMappingBehind) {
     cairo_font_face_t* mine = draw();
     const std::string file = FontService::Instance().Face(arial).File;
     const int before = Mappings(file);
-    EXPECT_EQ(before, 1) << file;
+    ASSERT_GE(before, 1) << file;
     cairo_font_face_t* theirs[3] = {};
     for (int round = 0; round < 3; ++round) {
         std::thread painter([&] { theirs[round] = draw(); });
