@@ -159,8 +159,8 @@ public:
                                                  std::u32string_view chars, CoveringFaceKind kind);
 
     // The cairo face for a FaceId of Layout, with the synthetic bold and
-    // slant the font's FaceInfo asks for. Owned by the service, valid as
-    // long as it lives.
+    // slant the font's FaceInfo asks for: the process's one face for that
+    // file (shared_cairo_faces.h), valid as long as the process runs.
     cairo_font_face_t* CairoFace(int faceId, bool syntheticBold, bool syntheticItalic);
 
     FontService(const FontService&) = delete;

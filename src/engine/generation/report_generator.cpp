@@ -124,14 +124,15 @@ void ReportGenerator::BuildEInvoices() {
 }
 
 // The template's attachments, read now: a file that is missing fails the
-// job before a page is made.
+// job before a page is made. A template from someone else attaches nothing
+// from outside the input root.
 void ReportGenerator::LoadAttachments() {
     const std::filesystem::path folder = std::filesystem::path(report_.File).parent_path();
     for (const TemplateAttachment& a : report_.Attachments) {
         const std::filesystem::path path = folder / a.File;
         auto file = std::make_shared<TppDocumentFile>();
         try {
-            file->Data = ReadWholeFile(path.string(), "the attachment");
+            file->Data = ReadWholeFile(path.string(), "the attachment", 0, InputScope::InputRoot);
         } catch (const InputError& e) {
             throw InputError(report_.File, a.Line, e.what());
         }

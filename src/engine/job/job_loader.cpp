@@ -47,6 +47,7 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         in.Data = DataSourcesOf(config);
         in.TemplateFile = config.TemplateFile;
+        in.TemplateScope = InputScope::InputRoot;
         in.AnsiCodePage = config.CodePage;
         in.OemCodePage = config.OemCodePage;
         in.AnsiCodePageFrom = "CodePage in " + a.Ini;
@@ -170,7 +171,7 @@ LoadedDataSets LoadJobData(const JobFiles& files) {
 }
 
 ReportTemplate LoadJobTemplate(const JobFiles& files) {
-    return LoadReportTemplate(files.TemplateFile);
+    return LoadReportTemplate(files.TemplateFile, files.TemplateScope);
 }
 
 GeneratorOptions JobGeneratorOptions(const JobRequest& request) {

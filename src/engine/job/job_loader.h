@@ -58,7 +58,9 @@ public:
 // The files a job works on and the code pages to read them with.
 struct JobFiles {
     std::string TemplateFile; // empty: the INI's "path" is empty
-    DataSourceFiles Data;     // Master empty: no master named
+    // InputRoot for the INI's template: opened beneath the input root.
+    InputScope TemplateScope = InputScope::Anywhere;
+    DataSourceFiles Data; // Master empty: no master named
     int AnsiCodePage = 1252;
     int OemCodePage = 0;
     // Where each code page came from, for a message naming it: "--codepage",

@@ -157,6 +157,8 @@ private:
         a.Line = e.Line();
         a.File = e.RequiredString("file");
         if (a.File.empty()) e.Fail("file is empty");
+        if (!InsideInputRoot(ResolveRelativeTo(file_, a.File)))
+            e.Fail(OutsideInputRoot("the attachment", a.File));
         a.Relationship = e.Choice<std::string>("relationship", "Unspecified",
                                                {{"Source", "Source"},
                                                 {"Data", "Data"},
@@ -517,7 +519,7 @@ private:
     void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
         if (e.Has("file")) {
             c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
-            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
+            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file", 0, InputScope::InputRoot);
             if (!Content(e, false).empty())
                 e.Fail("the rich text is given both as a file and as content");
         } else {
@@ -644,10 +646,10 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
     return t;
 }
 
-ReportTemplate LoadReportTemplate(const std::string& path) {
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope) {
     // "-": the template comes from standard input; what it names is found
     // from the working folder.
-    return ParseReportTemplate(ReadWholeFile(path, "the template file"), InputName(path));
+    return ParseReportTemplate(ReadWholeFile(path, "the template file", 0, scope), InputName(path));
 }
 
 } // namespace repex
