@@ -42,6 +42,7 @@ Cairo::RefPtr<Cairo::ImageSurface> SurfaceOf(const Bitmap& bitmap) {
 DesignCanvas::DesignCanvas(DesignDocument& document, DesignSettings& settings)
     : doc_(document), settings_(settings) {
     set_can_focus(true);
+    set_name("DesignCanvas");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                Gdk::KEY_PRESS_MASK);
     drag_dest_set({Gtk::TargetEntry(kFieldDragTarget, Gtk::TARGET_SAME_APP)}, Gtk::DEST_DEFAULT_ALL,
@@ -455,8 +456,19 @@ bool DesignCanvas::DropField(const FieldDrop& drop, double px, double py) {
     return true;
 }
 
+bool DesignCanvas::on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                                  guint time) {
+    // Where a field dragged from the tree would go.
+    const DesignBand* band = BandAt(ToMicronsY(y));
+    const std::string where =
+        band ? "Drop the field in " + band->Caption : "Drop the field on a band";
+    if (where != dragStatus_) status_.emit(dragStatus_ = where);
+    return Gtk::DrawingArea::on_drag_motion(context, x, y, time);
+}
+
 void DesignCanvas::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int x, int y,
                                          const Gtk::SelectionData& data, guint, guint) {
+    dragStatus_.clear();
     if (data.get_length() <= 0) return;
     fieldDropped_.emit(data.get_data_as_string(), x, y);
 }

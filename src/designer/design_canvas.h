@@ -63,6 +63,8 @@ protected:
     bool on_motion_notify_event(GdkEventMotion* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
+    bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                        guint time) override;
     void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                                const Gtk::SelectionData& data, guint info, guint time) override;
 
@@ -116,6 +118,7 @@ private:
     BandPath dragBand_;
     std::vector<Guide> guides_; // micrometres in guideBand_
     BandPath guideBand_;
+    std::string dragStatus_; // what the status says while a field is dragged over
     sigc::signal<void, std::string, double, double> fieldDropped_;
     sigc::signal<void> selectionChanged_;
     sigc::signal<void, std::string> status_;

@@ -477,7 +477,10 @@ void DesignerWindow::SetData(LoadedDataSets data) {
 void DesignerWindow::NewReport(const NewReportChoice& choice) {
     ReportTemplate t = designer::NewReport(choice.Page);
     SetData(choice.Data);
-    path_.clear();
+    // `repex design new.xml` then File > New: the report still goes to
+    // new.xml; after any other it is a new file that Save asks for.
+    std::error_code ec;
+    if (doc_.ChangedSinceOpened() || std::filesystem::exists(path_, ec)) path_.clear();
     doc_.Replace(std::move(t), /*saved=*/false);
     SetStatus("New report: drag fields from the tree onto a band");
 }

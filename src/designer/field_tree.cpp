@@ -1,5 +1,6 @@
 #include "designer/field_tree.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "designer/property_panel.h"
@@ -76,7 +77,8 @@ std::string FieldTypeCaption(FieldType type) {
 }
 
 std::string FieldDragText(const std::string& pipeline, const FieldDef& field) {
-    return pipeline + "\n" + field.Name + "\n" + std::to_string(static_cast<int>(field.Type));
+    return pipeline + "\n" + field.Name + "\n" + std::to_string(static_cast<int>(field.Type)) +
+           "\n" + std::to_string(field.Width);
 }
 
 FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
@@ -155,6 +157,8 @@ std::optional<FieldDrop> FieldTree::DropOf(const std::string& dragged) const {
     std::optional<FieldType> t = TypeNumbered(type);
     if (!t) return std::nullopt;
     drop.Type = *t;
+    std::string width;
+    if (std::getline(in, width)) drop.Characters = std::atoi(width.c_str());
     const int choice = const_cast<Gtk::ComboBoxText&>(dropAs_).get_active_row_number();
     if (choice > 0 && choice < static_cast<int>(std::size(kDropChoices)))
         drop.Kind = kDropChoices[choice].Kind;

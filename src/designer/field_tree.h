@@ -25,7 +25,7 @@ public:
     // pipelines may be null (no data loaded: the tree says so).
     void SetPipelines(const PipelineSet* pipelines);
 
-    // A dragged row's text (pipeline, field and type on three lines) as the
+    // A dragged row's text (FieldDragText) as the
     // drop the toolbar's choices make of it; nullopt for a pipeline's row or
     // text that is not one.
     std::optional<FieldDrop> DropOf(const std::string& dragged) const;
@@ -55,7 +55,8 @@ private:
     Gtk::TreeView view_;
 };
 
-// "PIPELINE\nFIELD\nTYPE" for a field (the type by its number).
+// "PIPELINE\nFIELD\nTYPE\nWIDTH" for a field (the type by its number, the
+// declared characters).
 std::string FieldDragText(const std::string& pipeline, const FieldDef& field);
 // The type as the tree shows it: "text", "integer", "currency", "memo"...
 std::string FieldTypeCaption(FieldType type);
