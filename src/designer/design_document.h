@@ -26,6 +26,7 @@ public:
     void Change(const std::string& what, const std::function<void(ReportTemplate&)>& edit);
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
+    size_t UndoSteps() const { return undo_.size(); }
     std::string UndoName() const { return undo_.empty() ? "" : undo_.back().What; }
     std::string RedoName() const { return redo_.empty() ? "" : redo_.back().What; }
     void Undo();

@@ -299,8 +299,9 @@ bool DesignerWindow::Save() {
 }
 
 bool DesignerWindow::SaveAs(const std::string& path) {
+    TemplateSaveResult saved;
     try {
-        SaveReportTemplate(report_, path);
+        saved = SaveReportTemplate(report_, path);
     } catch (const Error& e) {
         SetStatus(e.what());
         Gtk::MessageDialog dialog(*this, e.what(), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
@@ -311,7 +312,9 @@ bool DesignerWindow::SaveAs(const std::string& path) {
     path_ = path;
     doc_.MarkSaved();
     set_title("ReportBuilder");
-    SetStatus("Saved " + path);
+    // Say when the file could not keep the author's layout.
+    SetStatus(saved.Whole && !saved.Why.empty() ? "Saved " + path + ", written whole: " + saved.Why
+                                                : "Saved " + path);
     return true;
 }
 

@@ -317,6 +317,17 @@ void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
     if (filling_ || doc_.Selection.empty()) return;
     const std::vector<ComponentRef> sel = doc_.Selection;
     Accept();
+    // A value that changes nothing (an editor applied again as it leaves
+    // the focus, a choice made twice) is no undo step.
+    const bool changes = std::any_of(sel.begin(), sel.end(), [&](const ComponentRef& r) {
+        const ComponentTemplate* c = ResolveComponent(doc_.Report(), r);
+        if (!c) return false;
+        ComponentTemplate after = *c;
+        edit(after);
+        return ComponentAttributes(after, doc_.Report().File) !=
+               ComponentAttributes(*c, doc_.Report().File);
+    });
+    if (!changes) return;
     doc_.Change(what, [&](ReportTemplate& t) {
         for (const ComponentRef& r : sel)
             if (ComponentTemplate* c = ResolveComponent(t, r)) edit(*c);

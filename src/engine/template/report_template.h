@@ -12,6 +12,7 @@
 
 #include "device/draw_command.h"
 #include "device/page.h"
+#include "engine/data/sql_data_source.h"
 #include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
@@ -94,6 +95,20 @@ struct TemplateSource {
     bool ContentIsCData = false;
     std::vector<std::string> Comments;         // before the element, in order
     std::map<std::string, std::string> Loaded; // the writer's canonical values at load
+    // The offset of the element's '<' in the file's text (TemplateFileText).
+    size_t Offset = 0;
+};
+
+// The text a template was loaded from, shared by every copy of the model
+// (the designer's undo steps), so a save can edit the file as the author
+// wrote it instead of writing it anew.
+struct TemplateFileText {
+    std::string Text;   // UTF-8, as the loader parsed it
+    std::string Prefix; // the byte-order mark the file began with, if any
+    // The code page the file's bytes are in: 0 for UTF-8; -1 when the file
+    // is in an encoding the text is not written back in (UTF-16, Latin-1).
+    int CodePage = 0;
+    std::string Encoding; // the encoding's name, for messages
 };
 
 // Text properties shared by every component that prints text.
@@ -228,6 +243,25 @@ struct TemplateAttachment {
     int Line = 0;
 };
 
+// A database data source the template names (<dataSource>): a connection
+// and its query, with default values of the query's parameters (--param
+// gives others). Read through the pipeline that names it (<pipeline>).
+struct TemplateDataSource {
+    std::string Name;
+    std::string Connection; // as written; an SQLite file relative to the template's folder
+    std::string Query;
+    QueryParameters Parameters;
+    int Line = 0;
+};
+
+// A pipeline given its data by the template (<pipeline name="DBPipeline1"
+// dataSource="bills"/>).
+struct TemplatePipeline {
+    std::string Name;
+    std::string DataSource;
+    int Line = 0;
+};
+
 struct ReportTemplate {
     std::string File;
     std::string DocumentName = "Report";
@@ -244,9 +278,14 @@ struct ReportTemplate {
     std::vector<std::string> DocumentComments;
     std::vector<TemplateAttachment> Attachments;
     FacturXMapping FacturX;
-    // <attachment> and <facturX> as the file wrote them, in order, for the
-    // template writer (the designer does not edit them).
+    std::vector<TemplateDataSource> DataSources;
+    std::vector<TemplatePipeline> Pipelines;
+    // <attachment>, <facturX>, <dataSource> and <pipeline> as the file
+    // wrote them, in order, for the template writer (the designer does not
+    // edit them).
     std::vector<std::string> DocumentElements;
+    // The file's text; null for a template made in the designer.
+    std::shared_ptr<const TemplateFileText> SourceText;
 };
 
 // Loads a template file; throws InputError naming the file and the line for

@@ -1,6 +1,7 @@
 // The template file: an XML document with <report> at its root (see
 // docs/template-format.md). Every element and attribute is checked; what the
 // loader does not know is an error with the file and line.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -9,14 +10,15 @@
 
 #include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
-#include "engine/expression/expression.h"
 #include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
+#include "engine/template/template_expressions.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
+#include "platform/settings.h"
 #include "platform/whole_file.h"
 
 namespace repex {
@@ -68,6 +70,10 @@ public:
                 ReadPage(child, t);
             } else if (std::strcmp(child.name(), "attachment") == 0) {
                 ReadAttachment(child, t);
+            } else if (std::strcmp(child.name(), "dataSource") == 0) {
+                ReadDataSource(child, t);
+            } else if (std::strcmp(child.name(), "pipeline") == 0) {
+                ReadPipeline(child, t);
             } else if (std::strcmp(child.name(), "facturX") == 0) {
                 if (t.FacturX.Present) Element(child).Fail("the Factur-X mapping is given twice");
                 ReadFacturX(child, t);
@@ -75,6 +81,11 @@ public:
                 ReadSectionChild(child, t.Main, true, 0);
             }
         }
+        for (const TemplatePipeline& p : t.Pipelines)
+            if (std::none_of(t.DataSources.begin(), t.DataSources.end(),
+                             [&](const TemplateDataSource& d) { return d.Name == p.DataSource; }))
+                TemplateElement::Fail(
+                    file_, p.Line, "<pipeline>: no <dataSource> is named \"" + p.DataSource + "\"");
         if (!t.Main.Detail.Present && !t.Main.Title.Present && !t.Main.Summary.Present)
             TemplateElement::Fail(file_, e.Line(),
                                   "<report>: the report has no title, detail or summary band");
@@ -95,16 +106,8 @@ private:
     static std::string ReadExpression(TemplateElement& e, const char* name) {
         std::string text = e.String(name, "");
         if (!e.Has(name)) return text;
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-            e.Fail(std::string(name) + " is empty");
-        struct AnyName : ExprNames {
-            std::optional<ExprSymbol> Resolve(std::string_view) override { return ExprSymbol{}; }
-        } anyName;
-        try {
-            Expression::Compile(text, anyName);
-        } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
-        }
+        if (auto fault = TemplateExpressionFault(text))
+            e.Fail(TemplateExpressionMessage(name, text, *fault));
         return text;
     }
 
@@ -116,6 +119,7 @@ private:
     static TemplateSource Capture(pugi::xml_node node) {
         TemplateSource src;
         src.Known = true;
+        src.Offset = static_cast<size_t>(node.offset_debug()) - 1; // the name follows '<'
         for (pugi::xml_attribute a : node.attributes())
             src.Given.emplace_back(a.name(), a.value());
         for (pugi::xml_node child : node.children())
@@ -159,6 +163,79 @@ private:
             if (child.type() == pugi::node_element)
                 Element(child).Fail("an <attachment> holds no elements");
         t.Attachments.push_back(std::move(a));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <dataSource name="bills" connection="sqlite:orders.db"> with its
+    // <query> and <parameter name="FROM" value="2026/03/01"/> defaults. A
+    // password is never written here: the connection is refused before
+    // anything connects, as on the command line.
+    void ReadDataSource(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplateDataSource d;
+        d.Line = e.Line();
+        d.Name = e.RequiredString("name");
+        d.Connection = e.RequiredString("connection");
+        e.Finish();
+        if (d.Name.empty()) e.Fail("name is empty");
+        for (const TemplateDataSource& other : t.DataSources)
+            if (other.Name == d.Name) e.Fail("a data source \"" + d.Name + "\" is named twice");
+        if (!IsSqlConnection(d.Connection))
+            e.Fail("connection \"" + d.Connection +
+                   "\" is not a database (sqlite:FILE, postgresql://..., postgres:...)");
+        if (ConnectionHoldsPassword(d.Connection))
+            e.Fail("the connection holds a password; keep it in ~/.pgpass, the service file, "
+                   "PGPASSWORD or a file named by --db-password-file");
+        if (IsPostgresConnection(d.Connection) && !InputRoot().empty())
+            e.Fail("a template read under an input root names no database server (the data "
+                   "comes from files inside " +
+                   InputRoot() + ")");
+        bool queried = false;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            TemplateElement c = Element(child);
+            if (std::strcmp(child.name(), "query") == 0) {
+                if (queried) c.Fail("the query is given twice");
+                queried = true;
+                c.Finish();
+                d.Query = child.text().get();
+                if (d.Query.find_first_not_of(" \t\r\n") == std::string::npos)
+                    c.Fail("the query is empty");
+            } else if (std::strcmp(child.name(), "parameter") == 0) {
+                std::string name = c.RequiredString("name");
+                std::string value = c.RequiredString("value");
+                c.Finish();
+                if (FindParameter(d.Parameters, name))
+                    c.Fail("the parameter " + name + " is given twice");
+                d.Parameters.emplace_back(std::move(name), std::move(value));
+            } else {
+                c.Fail("unknown element in <dataSource> (query or parameter)");
+            }
+        }
+        if (!queried) e.Fail("the data source has no <query>");
+        t.DataSources.push_back(std::move(d));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <pipeline name="DBPipeline1" dataSource="bills"/>: the report's
+    // pipelines are the host's three.
+    void ReadPipeline(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplatePipeline p;
+        p.Line = e.Line();
+        p.Name = e.Choice<std::string>("name", "",
+                                       {{"DBPipeline1", "DBPipeline1"},
+                                        {"DBPipeline2", "DBPipeline2"},
+                                        {"DBPipeline3", "DBPipeline3"}});
+        if (p.Name.empty()) e.Fail("the attribute name is required");
+        p.DataSource = e.RequiredString("dataSource");
+        e.Finish();
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail("a <pipeline> holds no elements");
+        for (const TemplatePipeline& other : t.Pipelines)
+            if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
+        t.Pipelines.push_back(std::move(p));
         t.DocumentElements.push_back(ElementXml(node));
     }
 
@@ -398,16 +475,13 @@ private:
         if (c.Kind == ComponentKind::DBText || c.Kind == ComponentKind::DBMemo) {
             c.Expression = ReadExpression(e, "expression");
             if (!c.Expression.empty() && e.Has("field"))
-                e.Fail("give field or expression, not both");
+                e.Fail(*FieldAndExpressionProblem(c, true));
         }
         if (!c.PrintsText()) return;
         if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
         ConditionalStyle& when = c.StyleWhen;
         when.When = ReadExpression(e, "styleWhen");
-        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
-            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
-        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
-            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
+        if (auto problem = ConditionalStyleProblem(when)) e.Fail(*problem);
     }
 
     // The element's text, the files it names and a sub-report's bands.
@@ -493,8 +567,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// The file's text and how its bytes are written, for a save that edits it
+// in place.
+std::shared_ptr<TemplateFileText> FileText(std::string_view bytes, const std::string& path) {
+    auto file = std::make_shared<TemplateFileText>();
+    file->Text = XmlSourceToUtf8(bytes, path);
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kBom) {
+        file->Prefix = kBom;
+        bytes.remove_prefix(3);
+    }
+    if (bytes == file->Text) return file;
+    const std::string declared = DeclaredXmlEncoding(bytes);
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    const int codePage = declared.empty() ? Settings().AnsiCodePage : CodePageOfEncoding(declared);
+    file->CodePage = utf16 || codePage <= 0 ? -1 : codePage;
+    file->Encoding = utf16              ? std::string("UTF-16")
+                     : declared.empty() ? "code page " + std::to_string(codePage)
+                                        : declared;
+    return file;
+}
+
+} // namespace
+
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
-    ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    std::shared_ptr<TemplateFileText> file = FileText(bytes, path);
+    ReportTemplate t = TemplateParser(file->Text, path).Parse();
+    t.SourceText = std::move(file);
     RecordLoadedAttributes(t);
     return t;
 }
