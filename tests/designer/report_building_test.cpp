@@ -25,6 +25,12 @@ std::vector<std::string> Captions(ReportTemplate& t) {
     return out;
 }
 
+GroupSettings Group(const std::string& field) {
+    GroupSettings g;
+    g.Field = field;
+    return g;
+}
+
 BandPath Slot(BandKind kind, int group = -1) {
     BandPath p;
     p.Slot = {kind, group};
@@ -140,7 +146,7 @@ TEST(DropField, KindByTypeOrAsAskedWithItsLabelInsideTheBand) {
 
 TEST(DropField, CalculationSumsWithItsBand) {
     ReportTemplate t = NewReport();
-    ASSERT_EQ(AddGroup(t, {}, {"PROVIDER_ID"}), "");
+    ASSERT_EQ(AddGroup(t, {}, Group("PROVIDER_ID")), "");
     const FieldDrop sum{"DBPipeline1", "AMOUNT", FieldType::Double, ComponentKind::DBCalc, false};
     const struct {
         BandPath Band;
@@ -153,7 +159,9 @@ TEST(DropField, CalculationSumsWithItsBand) {
         EXPECT_EQ(calc->Function, CalcFunction::Sum);
         EXPECT_EQ(calc->Field, "AMOUNT");
         EXPECT_EQ(calc->Reset, c.Reset);
-        if (c.Reset == CalcReset::Group) EXPECT_EQ(calc->ResetGroup, "PROVIDER_ID");
+        if (c.Reset == CalcReset::Group) {
+            EXPECT_EQ(calc->ResetGroup, "PROVIDER_ID");
+        }
     }
     // A text field is counted.
     FieldDrop count = sum;
@@ -175,8 +183,8 @@ TEST(Groups, AddChangeMoveRemoveEachOneUndoStep) {
         doc.Change("Group", [&](ReportTemplate& r) { problem = edit(r); });
         return problem;
     };
-    EXPECT_EQ(step([](ReportTemplate& r) { return AddGroup(r, {}, {"REGION"}); }), "");
-    GroupSettings inner{"CUSTOMER"};
+    EXPECT_EQ(step([](ReportTemplate& r) { return AddGroup(r, {}, Group("REGION")); }), "");
+    GroupSettings inner = Group("CUSTOMER");
     inner.Header = false;
     inner.StartOnNewPage = true;
     EXPECT_EQ(step([&](ReportTemplate& r) { return AddGroup(r, {}, inner); }), "");
@@ -187,17 +195,17 @@ TEST(Groups, AddChangeMoveRemoveEachOneUndoStep) {
     // A sum in REGION's footer follows the group's field when it changes.
     DropField(t, Slot(BandKind::GroupFooter, 0),
               {"", "AMOUNT", FieldType::Double, ComponentKind::DBCalc, false}, 0, 0);
-    EXPECT_EQ(step([](ReportTemplate& r) { return SetGroup(r, {}, 0, {"AREA"}); }), "");
+    EXPECT_EQ(step([](ReportTemplate& r) { return SetGroup(r, {}, 0, Group("AREA")); }), "");
     EXPECT_EQ(t.Main.Groups[0].Footer.Components[0].ResetGroup, "AREA");
     // Its footer holds the sum: it stays, and the group cannot go while the
     // sum starts again with it.
-    GroupSettings noFooter{"AREA"};
+    GroupSettings noFooter = Group("AREA");
     noFooter.Footer = false;
     EXPECT_NE(SetGroup(t, {}, 0, noFooter), "");
     EXPECT_EQ(step([](ReportTemplate& r) { return MoveGroup(r, {}, 0, 1); }), "");
     EXPECT_EQ(t.Main.Groups[0].Field, "CUSTOMER");
     EXPECT_NE(MoveGroup(t, {}, 1, 1), "");
-    EXPECT_NE(AddGroup(t, {}, {""}), "");
+    EXPECT_NE(AddGroup(t, {}, Group("")), "");
     // Removing the group takes its bands and their sum with it.
     EXPECT_EQ(step([](ReportTemplate& r) { return RemoveGroup(r, {}, 1); }), "");
     ASSERT_EQ(t.Main.Groups.size(), 1u);
@@ -223,7 +231,7 @@ TEST(Groups, ASubReportHasGroupsAndBandsOfItsOwn) {
     ComponentRef sub = AddComponent(t, Slot(BandKind::Detail), ComponentKind::SubReport, 0, 0);
     BandPath section;
     section.SubReports.emplace_back(sub.Band.Slot, sub.Index);
-    EXPECT_EQ(AddGroup(t, section, {"INVOICE_ID"}), "");
+    EXPECT_EQ(AddGroup(t, section, Group("INVOICE_ID")), "");
     EXPECT_TRUE(ToggleBand(t, BandKind::Summary, section));
     ToggleBand(t, BandKind::Summary, section);
     EXPECT_FALSE(ToggleBand(t, BandKind::Detail, section)); // its only body band
