@@ -178,7 +178,8 @@ GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
     return options;
 }
 
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate) {
     LoadedJob job;
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
@@ -189,7 +190,7 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     const DataSourceFiles named = job.Files.Data;
     const bool templateFirst = !named.Master.empty() && WaitsForTemplateQueries(job.Files);
     if (!templateFirst) job.Data = LoadJobData(job.Files);
-    job.Template = LoadJobTemplate(job.Files);
+    job.Template = loadTemplate ? loadTemplate(job.Files.TemplateFile) : LoadJobTemplate(job.Files);
     AddTemplateDataSources(job.Files, job.Template);
     if (job.Files.Data.Master.empty() && !dataOptional)
         throw JobRequestError("give --data FILE, or name the master data in the template (" +
