@@ -16,6 +16,7 @@
 #include "designer/new_report_dialog.h"
 #include "designer_test_support.h"
 #include "engine/template/report_template.h"
+#include "support/external_tool.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -115,6 +116,44 @@ TEST_F(NewReportWindowTest, NewReportOverTheSampleDataAndAFieldDroppedOnTheDetai
     window_->Undo();
     EXPECT_TRUE(report_.Main.Detail.Components.empty());
     test::KeepPicture(*window_, "designer-new-report.png");
+}
+
+// JSON files and SQL queries give the tree their fields like data packets.
+TEST_F(NewReportWindowTest, FieldTreeShowsJsonAndSqlDataSets) {
+    test::TempDir dir;
+    const std::string json =
+        dir.Write("orders.json", R"([{"ORDER_ID": 7, "CUSTOMER": "Ames", "PAID": true}])");
+    const bool sqlite = test::HaveTool("sqlite3");
+    const std::string db = (dir / "orders.db").string();
+    if (sqlite) {
+        ASSERT_EQ(test::RunTool("sqlite3 " + test::ShellQuote(db) +
+                                " \"CREATE TABLE lines (ORDER_ID INTEGER, AMOUNT REAL, NOTE TEXT);"
+                                " INSERT INTO lines VALUES (7, 2.5, 'x');\"")
+                      .Status,
+                  0);
+    }
+    designer::NewReportDialog dialog(*window_);
+    dialog.Master().set_text(json);
+    dialog.Key().set_text("ORDER_ID");
+    if (sqlite) {
+        dialog.Detail().set_text("sqlite:" + db);
+        dialog.DetailQuery().set_text("SELECT ORDER_ID, AMOUNT, NOTE FROM lines");
+    }
+    ASSERT_TRUE(dialog.Accept()) << dialog.Message();
+    window_->NewReport(dialog.Choice());
+    test::Pump();
+    const std::vector<std::string> rows = TreeRows();
+    EXPECT_TRUE(Has(rows, "DBPipeline1/CUSTOMER:text"));
+    EXPECT_TRUE(Has(rows, "DBPipeline1/PAID:boolean"));
+    if (sqlite) {
+        EXPECT_TRUE(Has(rows, "DBPipeline3/AMOUNT:number")) << rows.size();
+    }
+    // A query the database refuses keeps the dialog with its message.
+    if (sqlite) {
+        dialog.DetailQuery().set_text("SELECT AMOUNT FROM nowhere");
+        EXPECT_FALSE(dialog.Accept());
+        EXPECT_NE(dialog.Message().find("nowhere"), std::string::npos) << dialog.Message();
+    }
 }
 
 TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
