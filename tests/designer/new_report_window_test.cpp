@@ -175,6 +175,34 @@ TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
     EXPECT_TRUE(report_.Main.Groups.empty());
 }
 
+// The Report menu's band items, its groups and its sub-report data work on
+// the sub-report whose band was clicked last.
+TEST_F(NewReportWindowTest, ReportMenuWorksOnTheCurrentSubReport) {
+    NewOverSample();
+    designer::BandPath detail;
+    detail.Slot.Kind = BandKind::Detail;
+    designer::ComponentRef sub;
+    window_->Document().Change("Add", [&](ReportTemplate& t) {
+        sub = designer::AddComponent(t, detail, ComponentKind::SubReport, 0, 0);
+    });
+    window_->Document().Selection = {sub};
+    EXPECT_FALSE(window_->SetSubReportPipeline("DBPipeline9"));
+    EXPECT_TRUE(window_->SetSubReportPipeline("DBPipeline1"));
+    ReportSection& section = *report_.Main.Detail.Components.at(0).SubReport;
+    EXPECT_EQ(section.Pipeline, "DBPipeline1");
+    window_->Undo();
+    EXPECT_EQ(report_.Main.Detail.Components.at(0).SubReport->Pipeline, "DBPipeline3");
+    // A click in the sub-report's detail band; then Report > Summary band.
+    window_->Document().Selection.clear();
+    const DesignBand b = Band("SubReport1: Detail");
+    test::Press(window_->Canvas(), X(b, 100000), Y(b, 1000));
+    test::Release(window_->Canvas(), X(b, 100000), Y(b, 1000));
+    window_->ToggleBand(BandKind::Summary);
+    EXPECT_TRUE(report_.Main.Detail.Components.at(0).SubReport->Summary.Present);
+    EXPECT_FALSE(report_.Main.Summary.Present);
+    EXPECT_NO_THROW(Band("SubReport1: Summary"));
+}
+
 TEST_F(NewReportWindowTest, DragsKeepTheUnmovedAxisAndMeetNeighboursEdges) {
     NewOverSample();
     // Two components off the 2 mm grid, as a loaded file may have them.
