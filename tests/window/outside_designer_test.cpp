@@ -172,6 +172,16 @@ TEST(OutsideDesigner, NewReportFromFieldsDraggedOntoBandsExports) {
         ShellQuote((dir / "made.xml").string()) + " --data " + ShellQuote(data + "/bills.xml") +
         " --detail " + ShellQuote(data + "/invoices.xml") + " -o " + ShellQuote(pdf.string()));
     ASSERT_EQ(exported.Status, 0) << exported.Output << ReadWholeFile((dir / "made.xml").string());
+    // The first and last pages as a reader shows them, for a person to look at.
+    if (HaveTool("pdftoppm")) {
+        RunTool("pdftoppm -r 60 -png -singlefile -f 1 -l 1 " + ShellQuote(pdf.string()) + " " +
+                ShellQuote((fs::path(REPEX_ARTEFACTS) / "outside-designer-page-first").string()));
+        const std::string q = ShellQuote(pdf.string());
+        RunTool("n=$(pdfinfo " + q +
+                " | sed -n 's/^Pages: *//p'); pdftoppm -r 60 -png -singlefile " + "-f $n -l $n " +
+                q + " " +
+                ShellQuote((fs::path(REPEX_ARTEFACTS) / "outside-designer-page-last").string()));
+    }
     ToolResult text = RunTool("pdftotext -layout " + ShellQuote(pdf.string()) + " -");
     ASSERT_EQ(text.Status, 0);
     // Every bill's provider, name and total, and each group's sum (the
