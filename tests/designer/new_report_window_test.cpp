@@ -156,6 +156,26 @@ TEST_F(NewReportWindowTest, FieldTreeShowsJsonAndSqlDataSets) {
     }
 }
 
+TEST_F(NewReportWindowTest, OpenReplacesTheTemplateOrSaysWhyNot) {
+    test::TempDir dir;
+    const std::string bad =
+        dir.Write("bad.xml", "<report><detail height=\"5\"><labl/></detail></report>");
+    EXPECT_FALSE(window_->Open(bad));
+    EXPECT_NE(window_->Status().find(bad + ":1:"), std::string::npos) << window_->Status();
+    const std::string sample = std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml";
+    ASSERT_TRUE(window_->Open(sample));
+    EXPECT_EQ(window_->TemplatePath(), sample);
+    EXPECT_EQ(window_->get_title(), "ReportBuilder"); // as on disk
+    EXPECT_NO_THROW(Band("Group header: PROVIDER_ID"));
+    EXPECT_FALSE(window_->Document().CanUndo());
+    // A file not written yet opens as a new report that Save writes there.
+    const std::string fresh = (dir / "fresh.xml").string();
+    ASSERT_TRUE(window_->Open(fresh));
+    EXPECT_NO_THROW(Band("Detail"));
+    EXPECT_TRUE(window_->Save());
+    EXPECT_NO_THROW(LoadReportTemplate(fresh));
+}
+
 TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
     NewOverSample();
     designer::GroupDialog dialog(*window_, window_->Document(), {}, {"PROVIDER_ID"});

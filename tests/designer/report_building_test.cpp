@@ -9,10 +9,12 @@
 #include "designer/design_edits.h"
 #include "designer/design_guides.h"
 #include "designer/design_layout.h"
+#include "designer/design_rendering.h"
 #include "designer/new_report.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
+#include "platform/units.h"
 #include "support/temp_dir.h"
 
 namespace repex::designer {
@@ -246,6 +248,24 @@ TEST(Groups, ASubReportHasGroupsAndBandsOfItsOwn) {
     SaveReportTemplate(t, (dir / "t.xml").string());
     ReportTemplate back = LoadReportTemplate((dir / "t.xml").string());
     EXPECT_EQ(Captions(back), captions);
+}
+
+// A DB text with no field yet (just placed from the palette) stays in sight
+// once deselected: its frame and its name are drawn.
+TEST(DesignRendering, AnEmptyDBTextKeepsItsFrameAndName) {
+    ReportTemplate t = NewReport();
+    AddComponent(t, Slot(BandKind::Detail), ComponentKind::DBText, 10000, 1000);
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    const Bitmap b = RenderDesign(t, bands, 100000, 96);
+    const DesignBand& detail = bands[1];
+    ASSERT_EQ(detail.Caption, "Detail");
+    const ComponentTemplate& c = t.Main.Detail.Components[0];
+    int inked = 0;
+    for (int y = MicronsToPixelsV(detail.Top + c.Top, 96);
+         y < MicronsToPixelsV(detail.Top + c.Top + c.Height, 96); ++y)
+        for (int x = MicronsToPixelsH(c.Left, 96); x < MicronsToPixelsH(c.Left + c.Width, 96); ++x)
+            inked += b.Pixel(x, y) != clWhite;
+    EXPECT_GT(inked, 20);
 }
 
 TEST(Guides, EdgesAndCentresWithinSlack) {
