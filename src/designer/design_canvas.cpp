@@ -438,10 +438,29 @@ bool DesignCanvas::DropField(const FieldDrop& drop, double px, double py) {
         status_.emit("Drop the field on a band");
         return false;
     }
-    const BandPath path = band->Path;
-    const std::string caption = band->Caption;
-    const int left = SnapValue(std::max(0, ToMicronsX(px) - band->Left));
-    const int top = SnapValue(std::max(0, ToMicronsY(py) - band->Top));
+    return AddFieldAt(drop, *band, SnapValue(std::max(0, ToMicronsX(px) - band->Left)),
+                      SnapValue(std::max(0, ToMicronsY(py) - band->Top)));
+}
+
+bool DesignCanvas::AddField(const FieldDrop& drop) {
+    const DesignBand* band = currentBand_ ? BandOfPath(*currentBand_) : nullptr;
+    if (!band)
+        for (const DesignBand& b : bands_)
+            if (b.Path.SubReports.empty() && b.Path.Slot.Kind == BandKind::Detail) band = &b;
+    if (!band) {
+        status_.emit("Click in a band for the field to go to");
+        return false;
+    }
+    int left = 0;
+    if (const BandTemplate* b = ResolveBand(doc_.Report(), band->Path))
+        for (const ComponentTemplate& c : b->Components)
+            left = std::max(left, c.Left + c.Width + 2000);
+    return AddFieldAt(drop, *band, SnapValue(left), 0);
+}
+
+bool DesignCanvas::AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top) {
+    const BandPath path = band.Path;
+    const std::string caption = band.Caption;
     std::vector<ComponentRef> added;
     doc_.Change("Add " + drop.Field,
                 [&](ReportTemplate& t) { added = designer::DropField(t, path, drop, left, top); });

@@ -47,6 +47,9 @@ public:
     // Adds what a field dropped at widget point (px, py) becomes, in the
     // band there, as one undo step; false (and a status) outside a band.
     bool DropField(const FieldDrop& drop, double px, double py);
+    // The same from the keyboard (Enter on a field of the tree): into the
+    // current band (else the report's detail band), right of what it holds.
+    bool AddField(const FieldDrop& drop);
     // A field dragged from the field tree was dropped: its drag text and
     // the widget point.
     sigc::signal<void, std::string, double, double>& SignalFieldDropped() { return fieldDropped_; }
@@ -97,6 +100,7 @@ private:
     MoveDelta DragMove(double px, double py);
     // Where the bands are on the widget, for those who look from outside.
     void PublishBands();
+    bool AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top);
     void UpdateSize();
     void EnsureSurface();
 

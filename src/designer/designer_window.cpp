@@ -146,6 +146,9 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     canvas_.SignalFieldDropped().connect([this](std::string text, double x, double y) {
         if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.DropField(*drop, x, y);
     });
+    fieldTree_.SignalFieldActivated().connect([this](std::string text) {
+        if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.AddField(*drop);
+    });
     show_all_children();
     panel_.Refresh();
     SetStatus(path_.empty() ? "New template" : path_);

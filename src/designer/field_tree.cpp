@@ -99,7 +99,8 @@ FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     view_.append_column("Field", columns_.Name);
     view_.append_column("Type", columns_.Type);
     view_.set_name("FieldTreeView");
-    view_.set_tooltip_text("Drag a field onto a band");
+    view_.set_tooltip_text(
+        "Drag a field onto a band, or press Enter to add it to the current band");
     view_.enable_model_drag_source({Gtk::TargetEntry(kFieldDragTarget, Gtk::TARGET_SAME_APP)},
                                    Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
     view_.signal_drag_data_get().connect(
@@ -107,6 +108,13 @@ FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
             const std::string text = SelectedText();
             data.set(kFieldDragTarget, 8, reinterpret_cast<const guint8*>(text.data()),
                      static_cast<int>(text.size()));
+        });
+    view_.signal_row_activated().connect(
+        [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+            if (auto it = store_->get_iter(path)) {
+                const std::string text = Glib::ustring((*it)[columns_.Drag]);
+                if (!text.empty()) activated_.emit(text);
+            }
         });
     scroll_.add(view_);
     scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);

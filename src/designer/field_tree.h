@@ -36,6 +36,8 @@ public:
 
     // The text a drag of the selected row carries ("" for a pipeline's row).
     std::string SelectedText() const;
+    // Enter (or a double click) on a field's row: its drag text.
+    sigc::signal<void, std::string>& SignalFieldActivated() { return activated_; }
 
 private:
     struct Columns : Gtk::TreeModel::ColumnRecord {
@@ -53,6 +55,7 @@ private:
     Gtk::ComboBoxText dropAs_;
     Gtk::ScrolledWindow scroll_;
     Gtk::TreeView view_;
+    sigc::signal<void, std::string> activated_;
 };
 
 // "PIPELINE\nFIELD\nTYPE\nWIDTH" for a field (the type by its number, the

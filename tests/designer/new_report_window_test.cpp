@@ -118,6 +118,23 @@ TEST_F(NewReportWindowTest, NewReportOverTheSampleDataAndAFieldDroppedOnTheDetai
     test::KeepPicture(*window_, "designer-new-report.png");
 }
 
+// Enter on a field's row adds it to the current band, right of what the
+// band holds: the keyboard's way to what a drag does.
+TEST_F(NewReportWindowTest, EnterOnAFieldAddsItToTheCurrentBand) {
+    NewOverSample();
+    Gtk::TreeView& view = window_->Fields().View();
+    for (const char* row : {"0:3", "0:4"}) { // PROVIDER_ID, TOTAL_AMT
+        view.row_activated(Gtk::TreePath(row), *view.get_column(0));
+        test::Pump();
+    }
+    const auto& components = report_.Main.Detail.Components;
+    ASSERT_EQ(components.size(), 2u) << window_->Status();
+    EXPECT_EQ(components[0].Field, "PROVIDER_ID");
+    EXPECT_EQ(components[1].Field, "TOTAL_AMT");
+    EXPECT_GE(components[1].Left, components[0].Left + components[0].Width);
+    EXPECT_NE(window_->Status().find("added in Detail"), std::string::npos);
+}
+
 // JSON files and SQL queries give the tree their fields like data packets.
 TEST_F(NewReportWindowTest, FieldTreeShowsJsonAndSqlDataSets) {
     test::TempDir dir;
