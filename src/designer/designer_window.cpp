@@ -305,6 +305,14 @@ bool DesignerWindow::Save() {
 bool DesignerWindow::SaveAs(const std::string& path) {
     TemplateSaveResult saved;
     try {
+        // A template the loader would refuse (a DB text placed from the
+        // palette and given no field yet) is not written: the file would
+        // not open again, in the designer or anywhere.
+        try {
+            ParseReportTemplate(TemplateXml(report_, path), path);
+        } catch (const InputError& e) {
+            throw Error("Not saved: the template would not load: " + e.Problem());
+        }
         saved = SaveReportTemplate(report_, path);
     } catch (const Error& e) {
         SetStatus(e.what());

@@ -16,6 +16,7 @@
 #include "designer/new_report_dialog.h"
 #include "designer_test_support.h"
 #include "engine/template/report_template.h"
+#include "platform/whole_file.h"
 #include "support/external_tool.h"
 #include "support/temp_dir.h"
 
@@ -191,6 +192,19 @@ TEST_F(NewReportWindowTest, OpenReplacesTheTemplateOrSaysWhyNot) {
     EXPECT_NO_THROW(Band("Detail"));
     EXPECT_TRUE(window_->Save());
     EXPECT_NO_THROW(LoadReportTemplate(fresh));
+    // A DB text given no field yet: not saved, and the status says why;
+    // the file keeps what it had.
+    const std::string before = ReadWholeFile(fresh);
+    designer::BandPath detail;
+    detail.Slot.Kind = BandKind::Detail;
+    window_->Document().Change("Add", [&](ReportTemplate& t) {
+        designer::AddComponent(t, detail, ComponentKind::DBText, 0, 0);
+    });
+    EXPECT_FALSE(window_->Save());
+    EXPECT_NE(window_->Status().find("Not saved"), std::string::npos) << window_->Status();
+    EXPECT_NE(window_->Status().find("field"), std::string::npos) << window_->Status();
+    EXPECT_EQ(ReadWholeFile(fresh), before);
+    EXPECT_EQ(window_->get_title(), "* ReportBuilder");
 }
 
 TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
