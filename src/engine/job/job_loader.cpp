@@ -180,7 +180,8 @@ GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
     return options;
 }
 
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate) {
     LoadedJob job;
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
@@ -192,7 +193,7 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     const bool templateFirst =
         WaitsForTemplateQueries(job.Files) || (request.StreamData && IsSqlConnection(named.Master));
     if (!templateFirst) job.Data = LoadJobData(job.Files);
-    job.Template = LoadJobTemplate(job.Files);
+    job.Template = loadTemplate ? loadTemplate(job.Files.TemplateFile) : LoadJobTemplate(job.Files);
     AddTemplateDataSources(job.Files, job.Template);
     if (job.Files.Data.Master.empty() && !dataOptional)
         throw JobRequestError("give --data FILE, or name the master data in the template (" +
