@@ -81,17 +81,10 @@ protected:
         throw std::runtime_error("no component " + name);
     }
     template <class W> W& Editor(const std::string& name) {
-        auto* w = dynamic_cast<W*>(window_->Properties().Editor(name));
-        if (!w) throw std::runtime_error("no editor " + name);
-        return *w;
+        return test::PanelEditor<W>(window_->Properties(), name);
     }
     void Type(const std::string& editor, const std::string& text) {
-        Gtk::Widget* w = window_->Properties().Editor(editor);
-        auto* e = dynamic_cast<Gtk::Entry*>(w);
-        if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(w)) e = combo->get_entry();
-        if (!e) throw std::runtime_error("no entry " + editor);
-        e->set_text(text);
-        e->activate();
+        test::TypeInto(window_->Properties(), editor, text);
     }
     void Choose(const std::string& editor, const std::string& item) {
         Editor<Gtk::ComboBoxText>(editor).set_active_text(item);
