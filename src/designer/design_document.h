@@ -31,6 +31,10 @@ public:
     std::string RedoName() const { return redo_.empty() ? "" : redo_.back().What; }
     void Undo();
     void Redo();
+    // Another template in place of this one (File > New, File > Open): the
+    // history starts again. saved: as it is on disk (Open), else a new
+    // report that is not saved yet.
+    void Replace(ReportTemplate report, bool saved);
 
     // Changed since it was loaded or last saved.
     bool Modified() const { return revision_ != savedRevision_; }

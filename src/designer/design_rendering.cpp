@@ -131,6 +131,12 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             p.Height = c.Height;
             if (c.PrintsText()) {
                 p.Text = DesignText(c);
+                // Nothing to print yet (a DB text with no field): its frame
+                // and name, so it stays in sight once deselected.
+                if (p.Text.empty()) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
                 p.Wrapped = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo ||
                             c.Style.WordWrap;
                 if (p.Wrapped)

@@ -2,7 +2,11 @@
 
 #include <glibmm/main.h>
 
+#include <filesystem>
+
 #include "designer/design_edits.h"
+#include "designer/group_dialog.h"
+#include "designer/new_report.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
 #include "viewer/engine_lock.h"
@@ -63,9 +67,16 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
       pipelines_(FieldLists(data)), path_(std::move(templatePath)), doc_(report),
       canvas_(doc_, settings_), panel_(doc_, pipelines_.get()) {
     set_title("ReportBuilder");
-    set_default_size(600, 400);
-    move(100, 50);
-    set_position(Gtk::WIN_POS_CENTER);
+    // The first time 600 by 400 in the middle of the screen; then where
+    // and as large as the author left it.
+    if (settings_.WindowWidth > 0) {
+        set_default_size(settings_.WindowWidth, settings_.WindowHeight);
+        move(settings_.WindowX, settings_.WindowY);
+        if (settings_.WindowMaximized) maximize();
+    } else {
+        set_default_size(600, 400);
+        set_position(Gtk::WIN_POS_CENTER);
+    }
     accel_ = Gtk::AccelGroup::create();
     add_accel_group(accel_);
     add(box_);
@@ -78,6 +89,10 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     canvasScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     paned_.pack1(canvasScroll_, true, false);
     paned_.pack2(panel_, false, false);
+    fieldTree_.set_size_request(150, -1);
+    fieldTree_.SetPipelines(pipelines_.get());
+    treePaned_.pack1(fieldTree_, false, false);
+    treePaned_.pack2(paned_, true, false);
     // The panel keeps its width as the selection changes what it shows;
     // the canvas takes the rest of the window.
     paned_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
@@ -89,7 +104,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
             return false;
         });
     });
-    notebook_.append_page(paned_, "Design");
+    notebook_.append_page(treePaned_, "Design");
     // The Preview tab: the page viewer of the preview window, with paging.
     auto button = [this](const char* label, const char* tip, std::function<void()> action) {
         auto* b = Gtk::manage(new Gtk::Button(label));
@@ -109,10 +124,8 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     button("100%", "Actual size",
            [this] { viewer_.SetZoomSetting(host::ZoomSetting::zs100Percent); });
     previewBar_.pack_start(previewPage_, Gtk::PACK_SHRINK, 8);
-    viewer_.SignalPageChanged().connect([this] {
-        previewPage_.set_text("Page " + std::to_string(viewer_.AbsolutePageNo()) + " of " +
-                              std::to_string(viewer_.PageCount()));
-    });
+    previewPage_.set_name("PreviewPage");
+    viewer_.SignalPageChanged().connect([this] { UpdatePreviewPage(); });
     previewBox_.pack_start(previewBar_, Gtk::PACK_SHRINK);
     previewBox_.pack_start(viewer_, Gtk::PACK_EXPAND_WIDGET);
     notebook_.append_page(previewBox_, "Preview");
@@ -130,6 +143,9 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     doc_.OnChanged = [this] { OnChanged(); };
     canvas_.SignalSelectionChanged().connect([this] { OnSelectionChanged(); });
     canvas_.SignalStatus().connect([this](std::string s) { SetStatus(s); });
+    canvas_.SignalFieldDropped().connect([this](std::string text, double x, double y) {
+        if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.DropField(*drop, x, y);
+    });
     show_all_children();
     panel_.Refresh();
     SetStatus(path_.empty() ? "New template" : path_);
@@ -137,6 +153,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
 
 DesignerWindow::~DesignerWindow() {
     panelIdle_.disconnect();
+    pagesChanged_.disconnect();
     doc_.OnChanged = nullptr;
 }
 
@@ -163,6 +180,8 @@ void DesignerWindow::BuildMenu() {
         return *menu;
     };
     Gtk::Menu& file = submenu("_File");
+    AddMenuItem(file, "_New...", "<Control>n", [this] { NewDialog(); });
+    AddMenuItem(file, "_Open...", "<Control>o", [this] { OpenDialog(); });
     AddMenuItem(file, "_Save", "<Control>s", [this] { Save(); });
     AddMenuItem(file, "Save _As...", "<Control><Shift>s", [this] { SaveAsDialog(); });
     AddMenuItem(file, "_Close", "<Control>w", [this] {
@@ -194,6 +213,8 @@ void DesignerWindow::BuildMenu() {
         const BandKind k = kind;
         AddMenuItem(bands, label, "", [this, k] { ToggleBand(k); });
     }
+    bands.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
+    AddMenuItem(bands, "_Groups...", "", [this] { EditGroups(); });
     Gtk::Menu& arrange = submenu("_Arrange");
     const std::pair<const char*, Alignment> aligns[] = {
         {"Align _lefts", Alignment::Lefts},
@@ -396,15 +417,125 @@ void DesignerWindow::SendToBack() {
     OnChanged();
 }
 
+BandPath DesignerWindow::CurrentSection() const {
+    BandPath section;
+    if (!doc_.Selection.empty())
+        section.SubReports = doc_.Selection.front().Band.SubReports;
+    else if (std::optional<BandPath> band = canvas_.CurrentBand())
+        section.SubReports = band->SubReports;
+    return section;
+}
+
 void DesignerWindow::ToggleBand(BandKind kind) {
+    const BandPath section = CurrentSection();
     ReportTemplate trial = host::CopyReportTemplate(report_);
-    if (!designer::ToggleBand(trial, kind)) {
+    if (!designer::ToggleBand(trial, kind, section)) {
         SetStatus("The band stays: it holds components, or the report needs a title, detail or "
                   "summary band");
         return;
     }
     doc_.Selection.clear();
-    doc_.Change("Band", [&](ReportTemplate& t) { designer::ToggleBand(t, kind); });
+    doc_.Change("Band", [&](ReportTemplate& t) { designer::ToggleBand(t, kind, section); });
+}
+
+void DesignerWindow::EditGroups() {
+    const BandPath section = CurrentSection();
+    std::vector<std::string> fields;
+    if (const ReportSection* s = SectionOf(report_, section); s && pipelines_)
+        if (const DataPipeline* p = pipelines_->Find(s->Pipeline))
+            fields = PropertyPanel::FieldsOf(*p);
+    GroupDialog dialog(*this, doc_, section, fields);
+    dialog.run();
+}
+
+bool DesignerWindow::ConfirmDiscard(const std::string& discard) {
+    if (!askToSave_ || !doc_.Modified()) return true;
+    Gtk::MessageDialog dialog(
+        *this, "Save the changes to " + (path_.empty() ? std::string("the template") : path_) + "?",
+        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    dialog.add_button(discard, Gtk::RESPONSE_NO);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Save", Gtk::RESPONSE_YES);
+    switch (dialog.run()) {
+    case Gtk::RESPONSE_YES:
+        return Save();
+    case Gtk::RESPONSE_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesignerWindow::SetData(LoadedDataSets data) {
+    viewer_.SetSource(nullptr);
+    pagesChanged_.disconnect();
+    pages_.reset();
+    data_ = std::move(data);
+    std::unique_ptr<PipelineSet> pipelines = FieldLists(data_);
+    panel_.SetPipelines(pipelines.get());
+    fieldTree_.SetPipelines(pipelines.get());
+    pipelines_ = std::move(pipelines);
+}
+
+void DesignerWindow::NewReport(const NewReportChoice& choice) {
+    ReportTemplate t = designer::NewReport(choice.Page);
+    SetData(choice.Data);
+    path_.clear();
+    doc_.Replace(std::move(t), /*saved=*/false);
+    SetStatus("New report: drag fields from the tree onto a band");
+}
+
+void DesignerWindow::NewDialog() {
+    if (!ConfirmDiscard("_Discard the changes")) return;
+    NewReportDialog dialog(*this);
+    if (std::optional<NewReportChoice> choice = dialog.Choose()) NewReport(*choice);
+}
+
+bool DesignerWindow::Open(const std::string& path) {
+    ReportTemplate t;
+    try {
+        t = OpenDesignTemplate(path);
+    } catch (const Error& e) {
+        SetStatus(e.what());
+        Gtk::MessageDialog dialog(*this, e.what(), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
+                                  true);
+        if (askToSave_) dialog.run(); // a test drives the window without dialogs
+        return false;
+    }
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    path_ = path;
+    doc_.Replace(std::move(t), exists);
+    SetStatus(exists ? path : path + " (new)");
+    return true;
+}
+
+void DesignerWindow::OpenDialog() {
+    if (!ConfirmDiscard("_Discard the changes")) return;
+    Gtk::FileChooserDialog dialog(*this, "Open a template", Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Open", Gtk::RESPONSE_OK);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Report templates (*.xml)");
+    filter->add_pattern("*.xml");
+    dialog.add_filter(filter);
+    if (dialog.run() == Gtk::RESPONSE_OK) Open(dialog.get_filename());
+}
+
+void DesignerWindow::UpdatePreviewPage() {
+    // The count grows as generation goes on; it is final once it ends.
+    if (!viewer_.PageCount()) return;
+    const bool done = !pages_ || pages_->Finished();
+    previewPage_.set_text("Page " + std::to_string(viewer_.AbsolutePageNo()) + " of " +
+                          std::to_string(viewer_.PageCount()) + (done ? "" : "..."));
+}
+
+void DesignerWindow::RememberGeometry() {
+    if (!get_realized()) return;
+    settings_.WindowMaximized = is_maximized();
+    if (settings_.WindowMaximized && settings_.WindowWidth > 0) return; // keeps the size before
+    get_position(settings_.WindowX, settings_.WindowY);
+    get_size(settings_.WindowWidth, settings_.WindowHeight);
 }
 
 void DesignerWindow::ShowPreview() {
@@ -419,26 +550,15 @@ void DesignerWindow::ShowPreview() {
         previewPage_.set_text(error);
         SetStatus(error);
     });
+    pagesChanged_.disconnect();
+    pagesChanged_ = pages_->SignalChanged().connect([this] { UpdatePreviewPage(); });
     viewer_.SetSource(pages_);
 }
 
 bool DesignerWindow::ConfirmClose() {
+    RememberGeometry();
     settings_.Save(DesignSettings::FilePath());
-    if (!askToSave_ || !doc_.Modified()) return true;
-    Gtk::MessageDialog dialog(
-        *this, "Save the changes to " + (path_.empty() ? std::string("the template") : path_) + "?",
-        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
-    dialog.add_button("Close _without saving", Gtk::RESPONSE_NO);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Save", Gtk::RESPONSE_YES);
-    switch (dialog.run()) {
-    case Gtk::RESPONSE_YES:
-        return Save();
-    case Gtk::RESPONSE_NO:
-        return true;
-    default:
-        return false;
-    }
+    return ConfirmDiscard("Close _without saving");
 }
 
 bool DesignerWindow::on_key_press_event(GdkEventKey* event) {

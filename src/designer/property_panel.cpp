@@ -1,5 +1,7 @@
 #include "designer/property_panel.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -125,10 +127,7 @@ void PropertyPanel::AddPlacementEditors() {
 void PropertyPanel::AddContentEditors() {
     AddEntry(editor::kText, "Text").signal_activate().connect([this] { ApplyText(); });
     auto& pipeline = AddCombo(editor::kPipeline, "Pipeline");
-    pipeline.append("");
-    if (pipelines_)
-        for (const auto& p : pipelines_->All())
-            pipeline.append(p->UserName());
+    FillPipelines();
     pipeline.signal_changed().connect([this] { ApplyPipeline(); });
     auto& field = AddCombo(editor::kField, "Field", true);
     field.signal_changed().connect([this] {
@@ -481,6 +480,23 @@ void PropertyPanel::FillFields(const std::string& pipeline) {
     if (const DataPipeline* p = pipelines_->Find(pipeline))
         for (const std::string& f : FieldsOf(*p))
             combo->append(f);
+}
+
+void PropertyPanel::FillPipelines() {
+    auto* combo = static_cast<Gtk::ComboBoxText*>(Editor(editor::kPipeline));
+    const bool filling = std::exchange(filling_, true);
+    combo->remove_all();
+    combo->append("");
+    if (pipelines_)
+        for (const auto& p : pipelines_->All())
+            combo->append(p->UserName());
+    filling_ = filling;
+}
+
+void PropertyPanel::SetPipelines(const PipelineSet* pipelines) {
+    pipelines_ = pipelines;
+    FillPipelines();
+    Refresh();
 }
 
 void PropertyPanel::Refresh() {

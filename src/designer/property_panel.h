@@ -35,6 +35,8 @@ public:
 
     // Shows the first selected component's values.
     void Refresh();
+    // Other data sets were loaded (File > New): their pipelines and fields.
+    void SetPipelines(const PipelineSet* pipelines);
 
     // The message of the last refused value (empty after an accepted one).
     const std::string& Message() const { return message_; }
@@ -70,6 +72,7 @@ private:
     void Fault(const std::string& name, const std::string& fault, const std::string& message);
     void ShowConditions(const ComponentTemplate& c);
     void InsertName(const std::string& text);
+    void FillPipelines();
 
     Gtk::Entry& AddEntry(const std::string& name, const std::string& caption);
     // A check box that sets the flag member gives of every selected component.

@@ -95,6 +95,9 @@ void PreviewWindow::Create() {
         ApplyJobSettings(files_, inputs_);
         report_.Options = JobGeneratorOptions(inputs_);
         resolved_ = true;
+        // A template may name its own data (<pipeline dataSource=...>).
+        if (inputs_.Ini.empty() && !files_.TemplateFile.empty() && WaitsForTemplateQueries(files_))
+            AddTemplateDataSources(files_, LoadJobTemplate(files_));
         if (files_.Data.Master.empty()) {
             pendingErrors_.push_back(
                 (inputs_.Ini.empty() ? std::string("repex preview") : inputs_.Ini) +

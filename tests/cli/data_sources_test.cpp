@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <sqlite3.h>
 
@@ -56,12 +57,20 @@ std::string PacketsPdf(const test::TempDir& dir) {
     return repex::ReadWholeFile(out.string(), "the PDF");
 }
 
-std::string DatabasePdf(const test::TempDir& dir, const std::string& connection) {
+// The invoices selected for each bill by a query bound to its PROVIDER_ID,
+// in place of one query linked by the key.
+std::string SelectPerBill() {
+    std::string sql = Select("invoices.xml");
+    return sql.insert(sql.find(" ORDER BY"), " WHERE PROVIDER_ID = :PROVIDER_ID");
+}
+
+std::string DatabasePdf(const test::TempDir& dir, const std::string& connection,
+                        const std::string& detailQuery = Select("invoices.xml")) {
     const fs::path out = dir / "database.pdf";
     test::ToolResult r =
         ExportPdf(connection, connection, connection, out,
                   " --query '" + Select("bills.xml") + "' --aux-query '" + Select("company.csv") +
-                      "' --detail-query '" + Select("invoices.xml") + "'");
+                      "' --detail-query '" + detailQuery + "'");
     EXPECT_EQ(r.Status, 0) << r.Output;
     return r.Status == 0 ? repex::ReadWholeFile(out.string(), "the PDF") : std::string();
 }
@@ -100,6 +109,78 @@ TEST(DataSources, SqliteDataPrintsTheSamplesPdfByteForByte) {
     const std::string pdf = PacketsPdf(dir);
     EXPECT_TRUE(pdf == DatabasePdf(dir, "sqlite:" + db))
         << "the PDF from SQLite differs from the PDF from the packets";
+    EXPECT_TRUE(pdf == DatabasePdf(dir, "sqlite:" + db, SelectPerBill()))
+        << "the PDF from a detail query per bill differs from the PDF from the packets";
+}
+
+// The sample's template naming its own data: an SQLite file beside it, the
+// master query with a parameter's default, the invoices by a query per
+// bill. No --data is given.
+std::string TemplateNamingItsData(const std::string& masterWhere) {
+    std::string xml = repex::ReadWholeFile((kSample / "bills.xml").string(), "the template");
+    std::string bills = Select("bills.xml");
+    bills.insert(bills.find(" ORDER BY"), masterWhere);
+    const std::string sources =
+        "\n  <dataSource name=\"bills\" connection=\"sqlite:bills.db\">\n"
+        "    <query><![CDATA[" +
+        bills +
+        "]]></query>\n"
+        "    <parameter name=\"FROM\" value=\"1900-01-01\"/>\n"
+        "  </dataSource>\n"
+        "  <dataSource name=\"company\" connection=\"sqlite:bills.db\"><query>" +
+        Select("company.csv") +
+        "</query></dataSource>\n"
+        "  <dataSource name=\"invoices\" connection=\"sqlite:bills.db\"><query>" +
+        SelectPerBill() +
+        "</query></dataSource>\n"
+        "  <pipeline name=\"DBPipeline1\" dataSource=\"bills\"/>\n"
+        "  <pipeline name=\"DBPipeline2\" dataSource=\"company\"/>\n"
+        "  <pipeline name=\"DBPipeline3\" dataSource=\"invoices\"/>";
+    xml.insert(xml.find('>', xml.find("<report ")) + 1, sources);
+    return xml;
+}
+
+TEST(DataSources, TemplateNamingItsDataPrintsTheSamplesPdf) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "bills.db").c_str(), &handle), SQLITE_OK);
+    const std::string sql = "BEGIN;\n" + SampleTables() + "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    for (const char* file : {"logo.png", "note.rtf"})
+        fs::copy_file(kSample / file, dir / file);
+    std::ofstream(dir / "bills.xml") << TemplateNamingItsData(" WHERE BILL_DATE >= :FROM");
+    const std::string pdf = PacketsPdf(dir);
+    auto run = [&](const std::string& more) {
+        return test::RunTool("SOURCE_DATE_EPOCH=1767225600 " + test::RepexProgram().string() +
+                             " export -q --jobs 1 --codepage 950 --template " +
+                             (dir / "bills.xml").string() + more);
+    };
+    test::ToolResult r = run(" --format pdf -o " + (dir / "template.pdf").string());
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(pdf == repex::ReadWholeFile((dir / "template.pdf").string(), "the PDF"))
+        << "the PDF from the template's data sources differs from the PDF from the packets";
+    // --param overrides the template's default: no bill is that late.
+    for (const char* from : {"", " --param FROM=2999-01-01"}) {
+        SCOPED_TRACE(from);
+        r = run(std::string(from) + " --format txt -o " + (dir / "bills.txt").string());
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        const bool printed =
+            repex::ReadWholeFile((dir / "bills.txt").string(), "the text").find("N000101") !=
+            std::string::npos;
+        EXPECT_EQ(printed, !*from);
+    }
+    // Under an input root, a database file outside it is refused.
+    std::ofstream(dir / "outside.xml") << std::regex_replace(
+        TemplateNamingItsData(""), std::regex("sqlite:bills.db"), "sqlite:../bills.db");
+    r = test::RunTool(test::RepexProgram().string() + " export -q --input-root " +
+                      dir.Path().string() + " --template " + (dir / "outside.xml").string() +
+                      " --format txt -o " + (dir / "outside.txt").string());
+    EXPECT_EQ(r.Status, 1) << r.Output;
+    EXPECT_NE(r.Output.find("outside.xml:"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("is outside the input root"), std::string::npos) << r.Output;
+    EXPECT_FALSE(fs::exists(dir / "outside.txt"));
 }
 
 TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
@@ -112,6 +193,8 @@ TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
     const std::string pdf = PacketsPdf(dir);
     EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection()))
         << "the PDF from PostgreSQL differs from the PDF from the packets";
+    EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection(), SelectPerBill()))
+        << "the PDF from a detail query per bill differs from the PDF from the packets";
     // A report parameter is bound: the hostile value is printed as a text
     // (here: it selects no bill) and drops nothing.
     const fs::path none = dir / "none.txt";

@@ -103,7 +103,24 @@ std::unique_ptr<DataPipeline> DataPipeline::Nested(DataPipeline& master, int fie
                                   def.NestedFields ? *def.NestedFields : std::vector<FieldDef>{});
     auto p = std::make_unique<DataPipeline>(master.UserName() + "." + def.Name, schema);
     p->nestedMaster_ = &master;
-    p->nestedField_ = fieldIndex;
+    p->fetch_ = [fieldIndex](const DataPipeline& m) -> std::shared_ptr<const DataSet> {
+        FieldValue holder = m.Value(fieldIndex);
+        auto* set = std::get_if<std::shared_ptr<const DataSet>>(&holder);
+        return set ? *set : nullptr;
+    };
+    return p;
+}
+
+std::unique_ptr<DataPipeline> DataPipeline::PerMaster(std::string userName, DataPipeline& master,
+                                                      std::shared_ptr<const DataSet> schema,
+                                                      DetailRowsFetcher fetch,
+                                                      std::vector<std::string> declaredFields) {
+    auto p = std::make_unique<DataPipeline>(std::move(userName), std::move(schema),
+                                            std::move(declaredFields));
+    p->allRows_.clear();
+    p->nestedMaster_ = &master;
+    p->master_ = &master;
+    p->fetch_ = std::move(fetch);
     return p;
 }
 
@@ -111,10 +128,8 @@ const std::vector<int>& DataPipeline::Rows() const {
     if (nestedMaster_) {
         nestedData_ = nullptr;
         nestedRows_.clear();
-        FieldValue holder = nestedMaster_->Value(nestedField_);
-        auto* set = std::get_if<std::shared_ptr<const DataSet>>(&holder);
-        if (!set || !*set) return nestedRows_;
-        nestedData_ = set->get();
+        nestedData_ = fetch_(*nestedMaster_);
+        if (!nestedData_) return nestedRows_;
         nestedRows_.resize(nestedData_->RowCount());
         std::iota(nestedRows_.begin(), nestedRows_.end(), 0);
         if (!sortKeys_.empty())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/data_set.h"
+#include "engine/data/detail_query.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -32,7 +33,7 @@ public:
     const std::string& UserName() const { return userName_; }
     // The data the rows index: for a nested pipeline, the nested set of the
     // master's record of the last Rows() (its fields are the same).
-    const DataSet* Data() const { return nestedData_ ? nestedData_ : data_.get(); }
+    const DataSet* Data() const { return nestedData_ ? nestedData_.get() : data_.get(); }
     bool Active() const { return data_ != nullptr; }
     const std::string& Source() const;
 
@@ -53,6 +54,13 @@ public:
     // (of type nested): its records are the nested rows of the master's
     // current record. `schema` holds the nested set's fields.
     static std::unique_ptr<DataPipeline> Nested(DataPipeline& master, int fieldIndex);
+    // Makes a detail pipeline whose records are the rows `fetch` gives for
+    // the master's current record (a detail query bound to the master's
+    // fields). `schema` holds their fields.
+    static std::unique_ptr<DataPipeline> PerMaster(std::string userName, DataPipeline& master,
+                                                   std::shared_ptr<const DataSet> schema,
+                                                   DetailRowsFetcher fetch,
+                                                   std::vector<std::string> declaredFields = {});
     const std::string& LinkField() const { return detailField_; }
 
     // Puts the rows in the order of the keys (field index, descending),
@@ -80,10 +88,11 @@ private:
     std::unordered_map<std::string, std::vector<int>> byKey_;
     int current_ = -1;
     std::vector<std::pair<int, bool>> sortKeys_;
-    // Nested pipelines: the master and its field; the rows of the last view.
+    // Nested and per-master pipelines: the master and how its record gives
+    // the rows; the rows of the last view.
     DataPipeline* nestedMaster_ = nullptr;
-    int nestedField_ = -1;
-    mutable const DataSet* nestedData_ = nullptr;
+    DetailRowsFetcher fetch_;
+    mutable std::shared_ptr<const DataSet> nestedData_;
     mutable std::vector<int> nestedRows_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +22,9 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
         throw JobRequestError("--ini names the template and data itself; leave out --template, "
                               "--data, --detail and --aux");
-    if (a.Ini.empty() && (a.Template.empty() || (a.Data.empty() && !dataOptional)))
+    // Without --data the template may name the data (checked once it is
+    // read, by LoadJob).
+    if (a.Ini.empty() && a.Template.empty())
         throw JobRequestError(dataOptional
                                   ? "give --ini FILE, or --template FILE"
                                   : "give --ini FILE, or --template FILE with --data FILE");
@@ -103,6 +106,58 @@ void ApplyJobSettings(const JobFiles& files, const JobRequest& request) {
     Settings().OemCodePage = files.OemCodePage;
 }
 
+bool WaitsForTemplateQueries(const JobFiles& files) {
+    const DataSourceFiles& d = files.Data;
+    auto queryless = [](const std::string& name, const std::string& query) {
+        return IsSqlConnection(name) && query.empty();
+    };
+    return d.Master.empty() || queryless(d.Master, d.MasterQuery) ||
+           queryless(d.Detail, d.DetailQuery) || queryless(d.Aux, d.AuxQuery);
+}
+
+void AddTemplateDataSources(JobFiles& files, const ReportTemplate& report) {
+    for (const TemplatePipeline& p : report.Pipelines) {
+        const TemplateDataSource* d = nullptr;
+        for (const TemplateDataSource& s : report.DataSources)
+            if (s.Name == p.DataSource) d = &s;
+        if (!d) continue; // the loader refuses such a template
+        DataSourceFiles& data = files.Data;
+        std::string* name = &data.Master;
+        std::string* query = &data.MasterQuery;
+        QueryParameters* defaults = &data.MasterDefaults;
+        if (p.Name == "DBPipeline2") {
+            name = &data.Aux;
+            query = &data.AuxQuery;
+            defaults = &data.AuxDefaults;
+        } else if (p.Name == "DBPipeline3") {
+            name = &data.Detail;
+            query = &data.DetailQuery;
+            defaults = &data.DetailDefaults;
+        }
+        // The command's or the INI's data comes first; a database it names
+        // without a query runs the template's.
+        if (!name->empty()) {
+            if (IsSqlConnection(*name) && query->empty()) {
+                *query = d->Query;
+                *defaults = d->Parameters;
+            }
+            continue;
+        }
+        std::string connection = d->Connection;
+        if (connection.rfind("sqlite:", 0) == 0) {
+            const std::string file = connection.substr(std::strlen("sqlite:"));
+            const std::string path = ResolveRelativeTo(report.File, file);
+            if (!InsideInputRoot(path))
+                throw InputError(report.File, d->Line,
+                                 "<dataSource>: " + OutsideInputRoot("the database file", file));
+            connection = "sqlite:" + path;
+        }
+        *name = connection;
+        if (query->empty()) *query = d->Query;
+        *defaults = d->Parameters;
+    }
+}
+
 LoadedDataSets LoadJobData(const JobFiles& files) {
     if (files.Data.Master.empty()) {
         LoadedDataSets none;
@@ -128,8 +183,21 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
     ApplyJobSettings(job.Files, request);
-    job.Data = LoadJobData(job.Files);
+    // The data named by the flags or the INI first, as a job without
+    // data sources in its template reads it; then the template's. A
+    // database named without its query waits for the template's.
+    const DataSourceFiles named = job.Files.Data;
+    const bool templateFirst = !named.Master.empty() && WaitsForTemplateQueries(job.Files);
+    if (!templateFirst) job.Data = LoadJobData(job.Files);
     job.Template = LoadJobTemplate(job.Files);
+    AddTemplateDataSources(job.Files, job.Template);
+    if (job.Files.Data.Master.empty() && !dataOptional)
+        throw JobRequestError("give --data FILE, or name the master data in the template (" +
+                              job.Files.TemplateFile +
+                              " has no <pipeline name=\"DBPipeline1\" dataSource=\"...\"/>)");
+    if (templateFirst || job.Files.Data.Master != named.Master ||
+        job.Files.Data.Detail != named.Detail || job.Files.Data.Aux != named.Aux)
+        job.Data = LoadJobData(job.Files);
     job.Options = JobGeneratorOptions(request);
     return job;
 }

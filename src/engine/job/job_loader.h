@@ -71,6 +71,18 @@ JobFiles ResolveJobFiles(const JobRequest& request, bool dataOptional = false);
 // master data file.
 void RequireJobFiles(const JobFiles& files, const JobRequest& request, bool dataOptional = false);
 
+// The data sets the template names (<pipeline name="DBPipeline1"
+// dataSource="bills"/>) for the pipelines the flags or the INI give no data:
+// the connection (an SQLite file relative to the template's folder, inside
+// the input root), the query unless a flag gives one, the parameters'
+// defaults. A database the flags name without a query takes the template's
+// query and defaults. InputError naming the template's line for a database file
+// outside the input root.
+void AddTemplateDataSources(JobFiles& files, const ReportTemplate& report);
+// True when the data named so far lacks what the template may give: no
+// master, or a database named without its query.
+bool WaitsForTemplateQueries(const JobFiles& files);
+
 // The process settings the job reads its files with: the ANSI and OEM code
 // pages (JobRequestError for a flag's code page this system cannot convert,
 // Error for the INI's) and the largest input file.
@@ -93,7 +105,10 @@ struct LoadedJob {
     GeneratorOptions Options;
 };
 
-// All of the above in order: resolve, require, settings, data, template.
+// All of the above in order: resolve, require, settings, data, template,
+// and the template's data sources (the data read again with them). Without an INI, a master named
+// neither by
+// --data nor by the template is a JobRequestError (unless dataOptional).
 LoadedJob LoadJob(const JobRequest& request, bool dataOptional = false);
 
 // The request as name/value pairs and back, for the C entry points of the

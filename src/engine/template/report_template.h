@@ -12,6 +12,7 @@
 
 #include "device/draw_command.h"
 #include "device/page.h"
+#include "engine/data/sql_data_source.h"
 #include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
@@ -242,6 +243,25 @@ struct TemplateAttachment {
     int Line = 0;
 };
 
+// A database data source the template names (<dataSource>): a connection
+// and its query, with default values of the query's parameters (--param
+// gives others). Read through the pipeline that names it (<pipeline>).
+struct TemplateDataSource {
+    std::string Name;
+    std::string Connection; // as written; an SQLite file relative to the template's folder
+    std::string Query;
+    QueryParameters Parameters;
+    int Line = 0;
+};
+
+// A pipeline given its data by the template (<pipeline name="DBPipeline1"
+// dataSource="bills"/>).
+struct TemplatePipeline {
+    std::string Name;
+    std::string DataSource;
+    int Line = 0;
+};
+
 struct ReportTemplate {
     std::string File;
     std::string DocumentName = "Report";
@@ -258,8 +278,11 @@ struct ReportTemplate {
     std::vector<std::string> DocumentComments;
     std::vector<TemplateAttachment> Attachments;
     FacturXMapping FacturX;
-    // <attachment> and <facturX> as the file wrote them, in order, for the
-    // template writer (the designer does not edit them).
+    std::vector<TemplateDataSource> DataSources;
+    std::vector<TemplatePipeline> Pipelines;
+    // <attachment>, <facturX>, <dataSource> and <pipeline> as the file
+    // wrote them, in order, for the template writer (the designer does not
+    // edit them).
     std::vector<std::string> DocumentElements;
     // The file's text; null for a template made in the designer.
     std::shared_ptr<const TemplateFileText> SourceText;

@@ -1,6 +1,7 @@
 // The template file: an XML document with <report> at its root (see
 // docs/template-format.md). Every element and attribute is checked; what the
 // loader does not know is an error with the file and line.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -69,6 +70,10 @@ public:
                 ReadPage(child, t);
             } else if (std::strcmp(child.name(), "attachment") == 0) {
                 ReadAttachment(child, t);
+            } else if (std::strcmp(child.name(), "dataSource") == 0) {
+                ReadDataSource(child, t);
+            } else if (std::strcmp(child.name(), "pipeline") == 0) {
+                ReadPipeline(child, t);
             } else if (std::strcmp(child.name(), "facturX") == 0) {
                 if (t.FacturX.Present) Element(child).Fail("the Factur-X mapping is given twice");
                 ReadFacturX(child, t);
@@ -76,6 +81,11 @@ public:
                 ReadSectionChild(child, t.Main, true, 0);
             }
         }
+        for (const TemplatePipeline& p : t.Pipelines)
+            if (std::none_of(t.DataSources.begin(), t.DataSources.end(),
+                             [&](const TemplateDataSource& d) { return d.Name == p.DataSource; }))
+                TemplateElement::Fail(
+                    file_, p.Line, "<pipeline>: no <dataSource> is named \"" + p.DataSource + "\"");
         if (!t.Main.Detail.Present && !t.Main.Title.Present && !t.Main.Summary.Present)
             TemplateElement::Fail(file_, e.Line(),
                                   "<report>: the report has no title, detail or summary band");
@@ -153,6 +163,79 @@ private:
             if (child.type() == pugi::node_element)
                 Element(child).Fail("an <attachment> holds no elements");
         t.Attachments.push_back(std::move(a));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <dataSource name="bills" connection="sqlite:orders.db"> with its
+    // <query> and <parameter name="FROM" value="2026/03/01"/> defaults. A
+    // password is never written here: the connection is refused before
+    // anything connects, as on the command line.
+    void ReadDataSource(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplateDataSource d;
+        d.Line = e.Line();
+        d.Name = e.RequiredString("name");
+        d.Connection = e.RequiredString("connection");
+        e.Finish();
+        if (d.Name.empty()) e.Fail("name is empty");
+        for (const TemplateDataSource& other : t.DataSources)
+            if (other.Name == d.Name) e.Fail("a data source \"" + d.Name + "\" is named twice");
+        if (!IsSqlConnection(d.Connection))
+            e.Fail("connection \"" + d.Connection +
+                   "\" is not a database (sqlite:FILE, postgresql://..., postgres:...)");
+        if (ConnectionHoldsPassword(d.Connection))
+            e.Fail("the connection holds a password; keep it in ~/.pgpass, the service file, "
+                   "PGPASSWORD or a file named by --db-password-file");
+        if (IsPostgresConnection(d.Connection) && !InputRoot().empty())
+            e.Fail("a template read under an input root names no database server (the data "
+                   "comes from files inside " +
+                   InputRoot() + ")");
+        bool queried = false;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            TemplateElement c = Element(child);
+            if (std::strcmp(child.name(), "query") == 0) {
+                if (queried) c.Fail("the query is given twice");
+                queried = true;
+                c.Finish();
+                d.Query = child.text().get();
+                if (d.Query.find_first_not_of(" \t\r\n") == std::string::npos)
+                    c.Fail("the query is empty");
+            } else if (std::strcmp(child.name(), "parameter") == 0) {
+                std::string name = c.RequiredString("name");
+                std::string value = c.RequiredString("value");
+                c.Finish();
+                if (FindParameter(d.Parameters, name))
+                    c.Fail("the parameter " + name + " is given twice");
+                d.Parameters.emplace_back(std::move(name), std::move(value));
+            } else {
+                c.Fail("unknown element in <dataSource> (query or parameter)");
+            }
+        }
+        if (!queried) e.Fail("the data source has no <query>");
+        t.DataSources.push_back(std::move(d));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <pipeline name="DBPipeline1" dataSource="bills"/>: the report's
+    // pipelines are the host's three.
+    void ReadPipeline(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplatePipeline p;
+        p.Line = e.Line();
+        p.Name = e.Choice<std::string>("name", "",
+                                       {{"DBPipeline1", "DBPipeline1"},
+                                        {"DBPipeline2", "DBPipeline2"},
+                                        {"DBPipeline3", "DBPipeline3"}});
+        if (p.Name.empty()) e.Fail("the attribute name is required");
+        p.DataSource = e.RequiredString("dataSource");
+        e.Finish();
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail("a <pipeline> holds no elements");
+        for (const TemplatePipeline& other : t.Pipelines)
+            if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
+        t.Pipelines.push_back(std::move(p));
         t.DocumentElements.push_back(ElementXml(node));
     }
 

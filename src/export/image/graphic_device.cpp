@@ -125,7 +125,11 @@ void TGraphicDevice::FinishPage() {
     band_.clear();
     const int width = width_, height = height_;
     const PagePictureSettings settings = settings_;
-    if (work_->Threads() > 1 && items->NeedsJobThread()) {
+    // Rich text is laid out with pango, whose fonts go through cairo's
+    // process-wide font caches (which aborted on an assertion once in a while
+    // when several threads laid out rich text at once): such a page is
+    // painted on this thread, as is one whose commands could not be copied.
+    if (work_->Threads() > 1 && (items->NeedsPage() || items->HoldsRichText())) {
         auto made = std::make_shared<Finished>(
             Finished{name, MakePagePicture(*items, width, height, settings, buffers_.get())});
         work_->Submit([made] { return std::move(*made); });

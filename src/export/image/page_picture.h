@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/draw_command.h"
+#include "export/framework/page_items.h"
 #include "export/framework/report_item.h"
 #include "export/image/tiff_encoder.h"
 #include "platform/bitmap.h"
@@ -23,31 +24,6 @@ struct PagePictureSettings {
     int PixelsPerInch = 96;
     TPixelFormat PixelFormat = TPixelFormat::pf8bit; // graphic.PixelFormat
     bool GrayScale = false;
-};
-
-// A page's items for painting later: copies of the items, and of the draw
-// commands they show when the page itself will be gone by then (the engine
-// frees each page once the device has taken it).
-class PageItems {
-public:
-    // `ownCommands`: copy the draw commands; otherwise the items keep
-    // pointing into the page, which must outlive the painting.
-    PageItems(const TReportBand& band, bool ownCommands);
-    PageItems(const PageItems&) = delete;
-    PageItems& operator=(const PageItems&) = delete;
-
-    // Whether the page must be painted on the thread that runs the job, while
-    // the page is there: it holds rich text (pango's fonts go through cairo's
-    // process-wide font caches, which aborted on an assertion once in a
-    // while when several threads laid out rich text at once), or a draw
-    // command of a kind not copied.
-    bool NeedsJobThread() const { return jobThread_; }
-    TReportBand Band();
-
-private:
-    std::vector<TReportItem> items_;
-    std::vector<std::unique_ptr<TppDrawCommand>> commands_;
-    bool jobThread_ = false;
 };
 
 // A page picture as it goes out: the bytes of a page file (BMP, JPEG, EMF)

@@ -10,6 +10,7 @@
 #include "pdf_test_support.h"
 #include "platform/canvas.h"
 #include "platform/font_service.h"
+#include "platform/worker_count.h"
 #include "support/word_boxes.h"
 #include "support/word_ink.h"
 
@@ -295,6 +296,105 @@ TEST(PdfPageContent, BoldWithoutABoldFaceIsEmboldened) {
         }
         if (c.Emboldened) {
             EXPECT_GT(ink[1], ink[0] * 1.15) << ink[0] << " " << ink[1];
+        }
+    }
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+using namespace pdftest;
+
+// A page of every kind the content writes: texts clipped, auto-sized,
+// centred, right-aligned, underlined and bold, memos, texts that mix the
+// code page's characters with Chinese (runs in two fonts), a bar code with
+// its digits, rich text as text, a picture, shapes and lines.
+void FillPage(TppPage& page, int n) {
+    const std::string chinese = "\xE5\xAE\xA2\xE6\x88\xB7\xE4\xBD\x99\xE9\xA2\x9D";
+    TppDrawText& title = AddText(page, "Invoice list (" + std::to_string(n) + ")", 20000, 15000);
+    title.Font.Size = 14;
+    title.Font.Style = fsBold | fsUnderline;
+    for (int row = 0; row < 6; ++row) {
+        const int top = 30000 + row * 12000;
+        AddText(page, "N" + std::to_string(100 * n + row), 20000, top, 30000).AutoSize = true;
+        TppDrawText& name =
+            AddText(page, "Supplier " + chinese + " " + std::to_string(row), 52000, top, 60000);
+        name.Font.Color = row % 2 ? clRed : clBlack;
+        TppDrawText& amount = AddText(page, std::to_string(row * 997) + ".50", 120000, top, 40000);
+        amount.TextAlignment = TTextAlignment::taRightJustified;
+        amount.Font.Style = fsUnderline;
+        auto& rule = page.Add<TppDrawLine>();
+        rule.Left = 20000, rule.Top = top + 9000, rule.Width = 140000, rule.Height = 1000;
+    }
+    TppDrawText& memo = AddText(page, "", 20000, 110000, 80000, 20000);
+    memo.IsMemo = true;
+    memo.TextAlignment = TTextAlignment::taCentered;
+    memo.Font.Style = fsUnderline | fsBold;
+    memo.WrappedText = {"First line of the note", chinese + " and more", "Last"};
+    auto& shape = page.Add<TppDrawShape>();
+    shape.ShapeType = TShapeType::stRoundRect;
+    shape.Left = 110000, shape.Top = 110000, shape.Width = 40000, shape.Height = 20000;
+    shape.Brush.Color = clYellow;
+    auto& bar = page.Add<TppDrawBarCode>();
+    bar.Data = "4711" + std::to_string(n);
+    bar.Left = 20000, bar.Top = 140000, bar.Width = 76200, bar.Height = 25400;
+    auto& rich = page.Add<TppDrawRichText>();
+    rich.RichTextStream = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich line " +
+                          std::to_string(n) + "\\par Second \\u23458? line\\par}";
+    rich.EndCharPos = 1000;
+    rich.Left = 20000, rich.Top = 175000, rich.Width = 100000, rich.Height = 20000;
+    Bitmap b(4, 4, TPixelFormat::pf24bit);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            b.SetPixel(x, y, (x + y + n) % 2 ? clRed : clBlue);
+    auto& image = page.Add<TppDrawImage>();
+    image.Picture = TPicture::FromBitmap(b);
+    image.Left = 130000, image.Top = 140000, image.Width = 20000, image.Height = 20000;
+    image.Stretch = true;
+}
+
+// A page's content is written on a worker thread from copies of its items:
+// the file is the same bytes whatever the number of threads, and each page
+// is freed as soon as the writer has taken it, as the engine frees it.
+TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
+    auto write = [](int threads, bool richTextAsImage) {
+        OptionsGuard options;
+        options.PDF().RichTextAsImage = richTextAsImage;
+        SetWorkerCount(threads);
+        const std::string path = TempPath("threads-" + std::to_string(threads) + ".pdf");
+        TPDFDevice device;
+        device.SetFileName(path);
+        RunJob(device, [](const std::function<void(TppPage&)>& accept) {
+            for (int n = 1; n <= 12; ++n) {
+                auto page = std::make_unique<TppPage>();
+                page->AbsolutePageNo = n;
+                FillPage(*page, n);
+                accept(*page);
+            }
+        });
+        SetWorkerCount(1);
+        return path;
+    };
+    for (bool richTextAsImage : {false, true}) {
+        SCOPED_TRACE(richTextAsImage ? "rich text as pictures" : "rich text as text");
+        const std::string one = write(1, richTextAsImage);
+        const std::string bytes = ReadWholeFile(one);
+        EXPECT_NE(bytes.find("/Type0"), std::string::npos); // the Chinese in a composite font
+        for (int threads : {2, 5}) {
+            SCOPED_TRACE(threads);
+            EXPECT_TRUE(ReadWholeFile(write(threads, richTextAsImage)) == bytes);
+        }
+        if (HaveTool("qpdf")) {
+            ToolResult check = RunTool("qpdf --check " + test::ShellQuote(one));
+            EXPECT_EQ(check.Status, 0) << check.Output;
+        }
+        if (HaveTool("pdftotext")) {
+            ToolResult text = RunTool("pdftotext -f 12 -l 12 " + test::ShellQuote(one) + " -");
+            EXPECT_NE(text.Output.find("Invoice list (12)"), std::string::npos) << text.Output;
+            EXPECT_NE(text.Output.find("Supplier \xE5\xAE\xA2"), std::string::npos) << text.Output;
         }
     }
 }
