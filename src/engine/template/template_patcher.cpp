@@ -10,6 +10,7 @@
 
 #include "engine/template/template_element_writer.h"
 #include "engine/template/template_source_map.h"
+#include "engine/template/template_vocabulary.h"
 #include "platform/codepage.h"
 #include "platform/xml_text.h"
 
@@ -59,6 +60,17 @@ struct Child {
     // the page may stand anywhere among them.
     bool Ordered() const { return What == Group || What == Component; }
 };
+
+// The elements the model holds; the others are written as the file has them.
+bool DesignedElement(std::string_view name) {
+    for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::GroupHeader,
+                       BandKind::Detail, BandKind::GroupFooter, BandKind::PageFooter,
+                       BandKind::Summary})
+        if (name == BandElementName(k)) return true;
+    for (const auto& [n, k] : ComponentElementNames())
+        if (name == n) return true;
+    return name == "page" || name == "group";
+}
 
 struct Edit {
     size_t Begin, End;
@@ -228,8 +240,9 @@ private:
             if (s) kept.insert(s->Begin);
         for (size_t begin : span.Children) {
             const SourceElementSpan* s = map_.At(begin);
-            // The attachments and the e-invoice mapping are not the designer's.
-            if (kept.count(begin) || s->Name == "attachment" || s->Name == "facturX") continue;
+            // What the designer does not edit (attachments, the e-invoice
+            // mapping, data sources) stays as it is.
+            if (kept.count(begin) || !DesignedElement(s->Name)) continue;
             out.push_back(Removal(*s));
         }
         const std::string indent = ChildIndent(span, spans);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/template/report_template.h"
-#include "engine/template/repository_templates.h"
+#include "support/repository_templates.h"
 #include "engine/template/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/whole_file.h"
@@ -191,6 +191,22 @@ TEST(TemplatePatcher, KeepsTheAuthorsLayout) {
          },
          "<report>\n  <title/>\n  <detail height=\"5\">\n    <memo name=\"M\">one\nthree &amp; "
          "four</memo>\n  </detail>\n  <summary height=\"10\"/>\n</report>\n"},
+        {"what the designer does not edit stays: data sources, attachments",
+         "<report>\n  <dataSource name=\"o\" connection=\"sqlite:o.db\">\n"
+         "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
+         "  <pipeline name=\"DBPipeline1\" dataSource=\"o\"/>\n"
+         "  <attachment file=\"o.db\"/>\n"
+         "  <detail>\n    <label name=\"A\"/>\n  </detail>\n</report>\n",
+         [](ReportTemplate& t) {
+             t.Main.Detail.Components.clear();
+             t.PageDef.mmMarginLeft = 10000;
+         },
+         "<report>\n  <page marginLeft=\"10\"/>\n  <dataSource name=\"o\" "
+         "connection=\"sqlite:o.db\">\n"
+         "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
+         "  <pipeline name=\"DBPipeline1\" dataSource=\"o\"/>\n"
+         "  <attachment file=\"o.db\"/>\n"
+         "  <detail>\n  </detail>\n</report>\n"},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
