@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "engine/template/report_template.h"
-#include "support/repository_templates.h"
 #include "engine/template/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/repository_templates.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -56,6 +56,43 @@ BandTemplate* FirstFilledBand(ReportSection& s) {
     for (BandTemplate* b : bands)
         if (!b->Components.empty()) return b;
     return nullptr;
+}
+
+// Every component of the section and of its sub-reports.
+void AllComponents(ReportSection& s, std::vector<ComponentTemplate*>& out) {
+    std::vector<BandTemplate*> bands{&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary};
+    for (GroupTemplate& g : s.Groups) {
+        bands.push_back(&g.Header);
+        bands.push_back(&g.Footer);
+    }
+    for (BandTemplate* b : bands)
+        for (ComponentTemplate& c : b->Components) {
+            out.push_back(&c);
+            if (c.SubReport) AllComponents(*c.SubReport, out);
+        }
+}
+
+TEST(TemplatePatcher, MovingAnyComponentBy1MmChangesOneLine) {
+    test::TempDir dir;
+    int moved = 0;
+    for (const std::string& file : test::RepositoryTemplates(dir)) {
+        const std::string before = ReadWholeFile(file);
+        ReportTemplate t = LoadReportTemplate(file);
+        std::vector<ComponentTemplate*> all;
+        AllComponents(t.Main, all);
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(file + ": component " + all[i]->Name);
+            all[i]->Left += 1000;
+            const std::string saved = (dir / "saved.xml").string();
+            EXPECT_FALSE(SaveReportTemplate(t, saved).Whole);
+            const Hunk d = Difference(before, ReadWholeFile(saved));
+            EXPECT_EQ(d.Removed, 1u);
+            EXPECT_EQ(d.Added, 1u);
+            all[i]->Left -= 1000;
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 200);
 }
 
 TEST(TemplatePatcher, EachEditOfEveryRepositoryTemplateChangesOnlyItsLines) {
