@@ -151,6 +151,10 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(config_.MaxRequestBytes);
     server_->set_read_timeout(30, 0);
+    // An answer's headers and body go in separate writes: without this the
+    // body waits for the peer's delayed acknowledgement (some 40 ms) on
+    // every kept-alive connection.
+    server_->set_tcp_nodelay(true);
     Route();
     RouteJobs();
     RouteViewer();

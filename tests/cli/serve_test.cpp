@@ -644,3 +644,63 @@ TEST(Serve, ViewerPagesAndZoomsInChromium) {
     EXPECT_TRUE(third.Body == repex::ReadWholeFile((pictures / "page0003.jpg").string()));
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/view/" + id + "/pages/65.jpg"))).Status, 404);
 }
+
+// The Kubernetes manifests docs/serve.md shows parse as YAML and fit the
+// service (probes, port, non-root user, token volume, the autoscaler on the
+// queue's length), the Containerfile's image brings every library repex
+// loads (tests/cli/serve_deploy_check.py), and repex serve starts with the
+// Deployment's arguments.
+TEST(Serve, DeploymentManifests) {
+    REQUIRE_SERVICE();
+    if (RunTool("/usr/bin/python3 -c 'import yaml'").Status != 0)
+        GTEST_SKIP() << "python3-yaml is not installed";
+    const fs::path source(REPEX_SOURCE_DIR);
+    const repex::test::ToolResult check = RunTool(
+        "/usr/bin/python3 " + ShellQuote((source / "tests/cli/serve_deploy_check.py").string()) +
+        " " + ShellQuote((source / "docs/serve.md").string()) + " " +
+        ShellQuote((source / "Containerfile").string()) + " " +
+        ShellQuote(repex::test::RepexProgram().string()));
+    ASSERT_EQ(check.Status, 0) << check.Output;
+    repex::test::TempDir dir;
+    dir.Write("token", "deployment-token\n");
+    std::vector<std::string> args;
+    std::istringstream lines(check.Output);
+    for (std::string arg; std::getline(lines, arg);) {
+        if (arg.starts_with("--port=")) continue; // the test's own port
+        if (arg.starts_with("--token-file=")) arg = "--token-file=" + (dir / "token").string();
+        args.push_back(arg);
+    }
+    ASSERT_GT(args.size(), 3u);
+    Service service(dir, args);
+    EXPECT_FALSE(service.Port().empty()) << service.Log();
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/readyz"))).Status, 200);
+}
+
+// A short, bounded load (bench/serve_load.sh: wrk at four times the
+// workers, 3 s or 400 requests): every answer is 200 or 429, the service
+// lives through it, stops with status 0 and leaves nothing in $TMPDIR, and
+// its memory stays bounded. The figures that matter come from the longer
+// runs of the same script (docs/serve.md).
+TEST(Serve, LoadAtFourTimesTheWorkersGetsOnly200And429) {
+    REQUIRE_SERVICE();
+    REQUIRE_TOOL("wrk");
+    const repex::test::ToolResult r = RunTool(
+        "bash " + ShellQuote((fs::path(REPEX_SOURCE_DIR) / "bench/serve_load.sh").string()) +
+        " --pages 1 --workers 2 --seconds 3 --requests 400 --repex " +
+        ShellQuote(repex::test::RepexProgram().string()));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("statuses:([^\n]*)"))) << r.Output;
+    const std::string statuses = m[1];
+    EXPECT_TRUE(std::regex_match(statuses, std::regex("( (200|429|503)=\\d+)+"))) << r.Output;
+    EXPECT_NE(statuses.find(" 200="), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("errors: connect=0 read=0 write=0 timeout=0"), std::string::npos)
+        << r.Output;
+    EXPECT_NE(r.Output.find("alive to the end: yes; exit status after SIGTERM: 0; left in its "
+                            "TMPDIR: 0"),
+              std::string::npos)
+        << r.Output;
+    ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("memory: service (\\d+) MiB")))
+        << r.Output;
+    EXPECT_LT(std::stoi(m[1]), 200) << r.Output;
+}

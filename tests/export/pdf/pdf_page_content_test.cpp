@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 
 #include "export/framework/page_painter.h"
@@ -360,6 +361,8 @@ void FillPage(TppPage& page, int n) {
 // the file is the same bytes whatever the number of threads, and each page
 // is freed as soon as the writer has taken it, as the engine frees it.
 TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
+    // One creation date for every file: two writes a second apart differ in it.
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     auto write = [](int threads, bool richTextAsImage) {
         OptionsGuard options;
         options.PDF().RichTextAsImage = richTextAsImage;
@@ -397,6 +400,7 @@ TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
             EXPECT_NE(text.Output.find("Supplier \xE5\xAE\xA2"), std::string::npos) << text.Output;
         }
     }
+    ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 } // namespace
