@@ -622,7 +622,7 @@ void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scal
     if (Brush.Style == TBrushStyle::bsSolid)
         impl_->FillBand(x, y, x + width, y + m.Height, Brush.Color);
 
-    std::unique_lock<std::mutex> textLock(CairoTextLock());
+    std::unique_lock<std::recursive_mutex> textLock(CairoTextLock());
     cairo_save(c);
     cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_t* options = cairo_font_options_create();

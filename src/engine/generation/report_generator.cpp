@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@
 #include "engine/generation/page_layout.h"
 #include "engine/generation/report_expressions.h"
 #include "engine/template/template_element.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
 #include "platform/quoted_excerpt.h"
@@ -121,14 +124,15 @@ void ReportGenerator::BuildEInvoices() {
 }
 
 // The template's attachments, read now: a file that is missing fails the
-// job before a page is made.
+// job before a page is made. A template from someone else attaches nothing
+// from outside the input root.
 void ReportGenerator::LoadAttachments() {
     const std::filesystem::path folder = std::filesystem::path(report_.File).parent_path();
     for (const TemplateAttachment& a : report_.Attachments) {
         const std::filesystem::path path = folder / a.File;
         auto file = std::make_shared<TppDocumentFile>();
         try {
-            file->Data = ReadWholeFile(path.string(), "the attachment");
+            file->Data = ReadWholeFile(path.string(), "the attachment", 0, InputScope::InputRoot);
         } catch (const InputError& e) {
             throw InputError(report_.File, a.Line, e.what());
         }
@@ -508,14 +512,23 @@ std::vector<int> ReportGenerator::GroupRows(const ReportSection& section, DataPi
 
 void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pipeline, int left,
                                  bool main) {
-    const std::vector<int> rows = pipeline.Rows();
-    if (!main && rows.empty()) return; // a sub-report without records prints nothing
+    // A streamed pipeline is read as it goes and holds the rows from the
+    // one before the current (group footers) and the one a page footer
+    // stands on; the others a vector of all rows.
+    const bool streamed = pipeline.Streaming();
+    const std::vector<int> rows = streamed ? std::vector<int>() : pipeline.Rows();
+    auto rowAt = [&](size_t i) -> int {
+        if (streamed) return pipeline.Fetch(static_cast<int>(i)) ? static_cast<int>(i) : -1;
+        return i < rows.size() ? rows[i] : -1;
+    };
+    if (!main && rowAt(0) < 0) return; // a sub-report without records prints nothing
     if (!main) state_.Calcs.ResetSection(section);
     PlaceBand(section.Title, left, &rows, &pipeline);
     const size_t groups = section.Groups.size();
     int previous = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        int level = BreakLevel(section, pipeline, previous, rows[i]);
+    for (size_t i = 0; rowAt(i) >= 0; ++i) {
+        const int row = rowAt(i);
+        int level = BreakLevel(section, pipeline, previous, row);
         if (previous >= 0 && level < static_cast<int>(groups)) {
             pipeline.SetCurrentRow(previous);
             for (size_t g = groups; g-- > static_cast<size_t>(level);) {
@@ -523,15 +536,16 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
                 open_.pop_back();
             }
         }
-        pipeline.SetCurrentRow(rows[i]);
+        pipeline.SetCurrentRow(row);
         for (size_t g = level; g < groups; ++g) {
             const GroupTemplate& group = section.Groups[g];
-            WarnIfGroupReturns(section, pipeline, g, rows[i]);
+            WarnIfGroupReturns(section, pipeline, g, row);
             if (group.ResetPageNumbers && main && previous >= 0)
                 layout_->RestartNumbering(); // the first group's run starts with the report
             else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
                 layout_->NewPage();
             if (group.KeepTogether && !layout_->AtBodyTop()) {
+                if (streamed) throw std::logic_error("a group kept together over a stream");
                 int64_t height = MeasureGroup(section, pipeline, g, rows, i);
                 if (height > layout_->Remaining() && height <= layout_->BodyHeight())
                     layout_->NewPage();
@@ -540,13 +554,17 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             std::vector<int> groupRows;
             if (HasCharts(group.Header) || HasCharts(group.Footer))
                 groupRows = GroupRows(section, pipeline, g, rows, i);
-            pipeline.SetCurrentRow(rows[i]);
+            pipeline.SetCurrentRow(row);
             PlaceBand(group.Header, left, &groupRows, &pipeline);
             open_.push_back({&group, left, std::move(groupRows), &pipeline});
         }
         state_.Calcs.RecordPrinted(pipeline);
         RunDetail(section, pipeline, left);
-        previous = rows[i];
+        previous = row;
+        if (streamed) {
+            const int printed = layout_->PrintedRow(pipeline);
+            pipeline.Release(printed >= 0 ? std::min(previous, printed) : previous);
+        }
     }
     if (previous >= 0) {
         pipeline.SetCurrentRow(previous);
@@ -559,6 +577,35 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
         for (const GroupTemplate& g : section.Groups)
             seen_.erase(&g); // each master row's records are a run of their own
     PlaceBand(section.Summary, left, &rows, &pipeline);
+}
+
+bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
+    if (report.Passes != PassSetting::OnePass || !report.Main.Sort.empty() ||
+        report.FacturX.Present)
+        return false;
+    for (const GroupTemplate& g : report.Main.Groups)
+        if (g.KeepTogether || HasCharts(g.Header) || HasCharts(g.Footer)) return false;
+    // A chart in the title or summary charts every record.
+    if (HasCharts(report.Main.Title) || HasCharts(report.Main.Summary)) return false;
+    // A sub-report over the main pipeline would walk its rows again (one
+    // over a nested set reads the current record's).
+    bool again = false;
+    std::function<void(const BandTemplate&)> scan = [&](const BandTemplate& band) {
+        for (const ComponentTemplate& c : band.Components)
+            if (c.SubReport) {
+                const std::string& p = c.SubReport->Pipeline;
+                if (EqualsIgnoringCase(p, report.Main.Pipeline)) again = true;
+                scan(c.SubReport->Detail);
+            }
+    };
+    scan(report.Main.Detail);
+    for (const GroupTemplate& g : report.Main.Groups) {
+        scan(g.Header);
+        scan(g.Footer);
+    }
+    scan(report.Main.Title);
+    scan(report.Main.Summary);
+    return !again;
 }
 
 void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipeline, int left) {

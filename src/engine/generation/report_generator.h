@@ -46,6 +46,13 @@ public:
                     GeneratorOptions options = {});
     ~ReportGenerator();
 
+    // True when the report reads its main pipeline's records once, in the
+    // order they come: one pass, no sort, no group kept together (which
+    // looks ahead), no e-invoice (built from all records first), and no
+    // sub-report over the same pipeline. Such a report may take the main
+    // pipeline streamed (DataPipeline::Streamed).
+    static bool ReadsMainOnce(const ReportTemplate& report);
+
     void Generate(const std::function<void(TppPage&)>& accept);
     // Pages of the last pass.
     int PageCount() const { return pageCount_; }

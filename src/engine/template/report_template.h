@@ -17,6 +17,7 @@
 #include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
+#include "platform/confined_open.h"
 #include "platform/font.h"
 #include "platform/picture.h"
 
@@ -323,9 +324,10 @@ struct ReportTemplate {
     std::shared_ptr<const TemplateFileText> SourceText;
 };
 
-// Loads a template file; throws InputError naming the file and the line for
-// malformed XML, unknown elements or attributes and impossible values.
-ReportTemplate LoadReportTemplate(const std::string& path);
+// Loads a template file (InputScope::InputRoot: one a job's configuration
+// names); throws InputError naming the file and the line for malformed XML,
+// unknown elements or attributes and impossible values.
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope = InputScope::Anywhere);
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path);
 
 // The report before any template: A4, margins 6350, "Report", two passes.

@@ -40,9 +40,7 @@ TFontStyles ReadFontStyle(TemplateElement& e, const char* name, TFontStyles fall
     if (!e.Has(name)) return fallback;
     std::string unknown;
     std::optional<TFontStyles> style = ParseFontStyle(e.String(name), &unknown);
-    if (!style)
-        e.Fail(std::string(name) + " " + QuotedExcerpt(unknown) +
-               " is not bold, italic, underline or strikeOut");
+    if (!style) e.Fail(NotAFontStyleMessage(name, unknown));
     return *style;
 }
 
@@ -93,7 +91,7 @@ const ComponentAttribute kComponentAttributes[] = {
     {"visible", F::Boolean, ComponentKinds::All(), ed::kVisible,
      [](C c, T) { return std::string(Bool(c.Visible)); },
      [](E e, M c) { c.Visible = e.Boolean("visible", c.Visible); }},
-    {"visibleWhen", F::Expression, ComponentKinds::All(), ed::kNone,
+    {"visibleWhen", F::Expression, ComponentKinds::All(), ed::kVisibleWhen,
      [](C c, T) { return c.VisibleWhen; }, nullptr},
 
     {"variable",
@@ -115,7 +113,7 @@ const ComponentAttribute kComponentAttributes[] = {
     {"expression",
      F::Expression,
      {K::DBText, K::DBMemo},
-     ed::kNone,
+     ed::kExpression,
      [](C c, T) { return c.Expression; },
      nullptr},
     {"reset",
@@ -281,21 +279,21 @@ const ComponentAttribute kComponentAttributes[] = {
     {"displayFormat", F::Text, kTexts | kCharts, ed::kDisplayFormat,
      [](C c, T) { return c.DisplayFormat; },
      [](E e, M c) { c.DisplayFormat = e.String("displayFormat", c.DisplayFormat); }},
-    {"styleWhen", F::Expression, kTexts, ed::kNone, [](C c, T) { return c.StyleWhen.When; },
+    {"styleWhen", F::Expression, kTexts, ed::kStyleWhen, [](C c, T) { return c.StyleWhen.When; },
      nullptr},
-    {"styleFontColor", F::Colour, kTexts, ed::kNone,
+    {"styleFontColor", F::Colour, kTexts, ed::kStyleFontColor,
      [](C c, T) {
          return c.StyleWhen.FontColor ? ColorName(*c.StyleWhen.FontColor) : std::string();
      },
      [](E e, M c) {
          if (e.Has("styleFontColor")) c.StyleWhen.FontColor = e.Color("styleFontColor", clBlack);
      }},
-    {"styleColor", F::Colour, kTexts, ed::kNone,
+    {"styleColor", F::Colour, kTexts, ed::kStyleColor,
      [](C c, T) { return c.StyleWhen.Color ? ColorName(*c.StyleWhen.Color) : std::string(); },
      [](E e, M c) {
          if (e.Has("styleColor")) c.StyleWhen.Color = e.Color("styleColor", clWhite);
      }},
-    {"styleFontStyle", F::FontStyle, kTexts, ed::kNone,
+    {"styleFontStyle", F::FontStyle, kTexts, ed::kStyleFontStyle,
      [](C c, T) {
          return c.StyleWhen.FontStyle ? FontStyleName(*c.StyleWhen.FontStyle) : std::string();
      },

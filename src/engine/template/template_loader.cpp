@@ -145,12 +145,20 @@ private:
         return out.str();
     }
 
+    void HoldsNoElements(pugi::xml_node node, const std::string& what) const {
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail(what + " holds no elements");
+    }
+
     void ReadAttachment(pugi::xml_node node, ReportTemplate& t) {
         TemplateElement e = Element(node);
         TemplateAttachment a;
         a.Line = e.Line();
         a.File = e.RequiredString("file");
         if (a.File.empty()) e.Fail("file is empty");
+        if (!InsideInputRoot(ResolveRelativeTo(file_, a.File)))
+            e.Fail(OutsideInputRoot("the attachment", a.File));
         a.Relationship = e.Choice<std::string>("relationship", "Unspecified",
                                                {{"Source", "Source"},
                                                 {"Data", "Data"},
@@ -159,9 +167,7 @@ private:
                                                 {"Unspecified", "Unspecified"}});
         a.Description = e.String("description", "");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("an <attachment> holds no elements");
+        HoldsNoElements(node, "an <attachment>");
         t.Attachments.push_back(std::move(a));
         t.DocumentElements.push_back(ElementXml(node));
     }
@@ -230,9 +236,7 @@ private:
         if (p.Name.empty()) e.Fail("the attribute name is required");
         p.DataSource = e.RequiredString("dataSource");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("a <pipeline> holds no elements");
+        HoldsNoElements(node, "a <pipeline>");
         for (const TemplatePipeline& other : t.Pipelines)
             if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
         t.Pipelines.push_back(std::move(p));
@@ -515,7 +519,7 @@ private:
     void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
         if (e.Has("file")) {
             c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
-            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
+            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file", 0, InputScope::InputRoot);
             if (!Content(e, false).empty())
                 e.Fail("the rich text is given both as a file and as content");
         } else {
@@ -642,10 +646,10 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
     return t;
 }
 
-ReportTemplate LoadReportTemplate(const std::string& path) {
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope) {
     // "-": the template comes from standard input; what it names is found
     // from the working folder.
-    return ParseReportTemplate(ReadWholeFile(path, "the template file"), InputName(path));
+    return ParseReportTemplate(ReadWholeFile(path, "the template file", 0, scope), InputName(path));
 }
 
 } // namespace repex

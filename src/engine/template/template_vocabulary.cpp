@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/template/template_element.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -288,6 +289,16 @@ std::string NumberText(double value) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
+}
+
+std::string NotAColourMessage(std::string_view attribute, std::string_view value) {
+    return std::string(attribute) + " " + QuotedExcerpt(value) +
+           " is not a colour (#RRGGBB or a name such as navy)";
+}
+
+std::string NotAFontStyleMessage(std::string_view attribute, std::string_view word) {
+    return std::string(attribute) + " " + QuotedExcerpt(word) +
+           " is not bold, italic, underline or strikeOut";
 }
 
 } // namespace repex

@@ -7,6 +7,8 @@
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
+#include "platform/codepage.h"
+#include "platform/font_service.h"
 
 namespace repex {
 
@@ -75,6 +77,47 @@ long double TPDFPageFonts::TextWidth(int resource, const TFont& font, std::strin
 
 bool TPDFPageFonts::SyntheticBold(int resource, const TFont& font) const {
     return resource >= 0 && FontSyntheticBold(Info(resource), font);
+}
+
+std::optional<TPDFPageFonts::LineInk> TPDFPageFonts::InkOf(int resource, const TFont& font,
+                                                           std::string_view utf8) const {
+    // A reader draws a TrueType font's own glyphs (embedded, or the face the
+    // name finds); a standard font's, a symbol font's and a slant it makes
+    // up are its own.
+    const TFontInfo& info = Info(resource);
+    if (info.Composite || !info.IsTrueType) return std::nullopt;
+    FontService& service = FontService::Instance();
+    const FaceInfo& face = service.Face(font.Name, font.Style);
+    if (face.SyntheticItalic || face.Symbol) return std::nullopt;
+    TFont f1000;
+    f1000.Name = font.Name;
+    f1000.Style = font.Style;
+    f1000.Charset = font.Charset;
+    f1000.PixelsPerInch = 72;
+    f1000.Size = 1000;
+    LineInk ink;
+    long double pen = 0; // thousandths of the em, as TextWidthPoints sums them
+    bool any = false;
+    auto add = [&](char32_t c) {
+        const InkBox box = service.CharInk1000(f1000, c);
+        if (!box.Known) return false;
+        if (box.Right >= box.Left) {
+            const long double l = pen + box.Left, r = pen + box.Right;
+            if (!any || l < ink.Left) ink.Left = l;
+            if (!any || r > ink.Right) ink.Right = r;
+            if (!any || box.Bottom < ink.Bottom) ink.Bottom = box.Bottom;
+            if (!any || box.Top > ink.Top) ink.Top = box.Top;
+            any = true;
+        }
+        pen += service.CharWidth1000(f1000, c);
+        return true;
+    };
+    for (char32_t c : Utf8ToUtf32(utf8))
+        if (!add(c)) return std::nullopt;
+    if (!any) return LineInk{};
+    const long double scale = std::abs(font.Size) / 1000.0L;
+    ink.Left *= scale, ink.Right *= scale, ink.Bottom *= scale, ink.Top *= scale;
+    return ink;
 }
 
 namespace {
