@@ -112,6 +112,8 @@ DefaultSize SizeOf(ComponentKind kind) {
         return {4000, 4000};
     case ComponentKind::SubReport:
         return {150000, 8000};
+    case ComponentKind::Chart:
+        return {100000, 60000};
     default:
         return {25000, 5000};
     }
@@ -173,6 +175,15 @@ ComponentRef AddComponent(ReportTemplate& t, const BandPath& band, ComponentKind
         section->Detail.Kind = BandKind::Detail;
         section->Detail.Height = 5000;
         c.SubReport = section;
+        break;
+    }
+    case ComponentKind::Chart: {
+        // One series, of the field dropped (else a bar per record), so the
+        // template saved loads again.
+        ChartSeriesTemplate series;
+        series.Name = field.empty() ? "Records" : field;
+        series.Value = field.empty() ? "1" : field;
+        c.Chart.Series.push_back(std::move(series));
         break;
     }
     default:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/generation/band_emitter.h"
+#include "engine/generation/chart_series.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/generation/text_measurer.h"
 #include "engine/template/template_vocabulary.h"
@@ -179,6 +180,10 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             case ComponentKind::SubReport:
                 Placeholder(c, own, "Sub-report: " + DesignText(c));
                 continue;
+            case ComponentKind::Chart:
+                // Its kind, titles and series over sample values.
+                p.Chart = LayOutComponentChart(c, SampleChartData(c), measurer);
+                break;
             default:
                 break;
             }
