@@ -147,6 +147,9 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(config_.MaxRequestBytes);
     server_->set_read_timeout(30, 0);
+    // A caller on a slow link may take a while over a large report; the
+    // default of 5 s would cut its transfer short.
+    server_->set_write_timeout(120, 0);
     // An answer's headers and body go in separate writes: without this the
     // body waits for the peer's delayed acknowledgement (some 40 ms) on
     // every kept-alive connection.
