@@ -248,6 +248,7 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         if (c.ContentType == "application/zip") {
             ASSERT_EQ(exported.Status, 0) << exported.Output;
             EXPECT_NE(r.Headers.find("filename=\"bills.zip\""), std::string::npos) << r.Headers;
+            ASSERT_EQ(r.Body.rfind("PK", 0), 0u) << r.Body.substr(0, 2000);
             const fs::path zip = dir / ("served-" + c.Format + ".zip");
             std::ofstream(zip, std::ios::binary) << r.Body;
             const fs::path unpacked = dir / ("unzipped-" + c.Format);
@@ -474,7 +475,7 @@ std::string SlowJob() {
 TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
-    Service service(dir, {"--keep-results", "6", "--job-timeout", "2"});
+    Service service(dir, {"--keep-results", "6"});
     ASSERT_FALSE(service.Port().empty()) << service.Log();
 
     const Reply made = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
@@ -505,15 +506,6 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     EXPECT_EQ(JsonField(cancelled.Body, "state"), "cancelled") << cancelled.Body;
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + slowId))).Status, 404);
 
-    // Past its time limit: failed with the reason, no result.
-    const Reply late = Curl(dir, SlowJob() + " " + ShellQuote(service.Url("/v1/jobs?format=jpg")));
-    const std::string lateId = JsonField(late.Body, "id");
-    const Reply timedOut = WaitForJob(dir, service, lateId, "running", 60);
-    EXPECT_EQ(JsonField(timedOut.Body, "state"), "failed") << timedOut.Body;
-    EXPECT_NE(timedOut.Body.find("ran past its time limit of 2 s"), std::string::npos)
-        << timedOut.Body;
-    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId + "/result"))).Status, 422);
-
     // Kept 6 s after the end, then removed with their folders.
     int gone = 0;
     for (int i = 0; i < 200 && gone != 404; ++i) {
@@ -522,12 +514,22 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     }
     EXPECT_EQ(gone, 404);
     EXPECT_GT(std::chrono::steady_clock::now() - doneAt, std::chrono::seconds(5));
-    for (int i = 0;
-         i < 100 && Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId))).Status != 404; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId))).Status, 404);
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + std::string(32, '0')))).Status, 404);
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+
+    // Past its time limit: failed with the reason, no result, no file.
+    repex::test::TempDir third;
+    Service limited(third, {"--job-timeout", "1"});
+    ASSERT_FALSE(limited.Port().empty()) << limited.Log();
+    const Reply late =
+        Curl(third, SlowJob() + " " + ShellQuote(limited.Url("/v1/jobs?format=jpg")));
+    const std::string lateId = JsonField(late.Body, "id");
+    const Reply timedOut = WaitForJob(third, limited, lateId, "running", 60);
+    EXPECT_EQ(JsonField(timedOut.Body, "state"), "failed") << timedOut.Body;
+    EXPECT_NE(timedOut.Body.find("ran past its time limit of 1 s"), std::string::npos)
+        << timedOut.Body;
+    EXPECT_EQ(Curl(third, ShellQuote(limited.Url("/v1/jobs/" + lateId + "/result"))).Status, 422);
+    EXPECT_TRUE(fs::is_empty(limited.TemporaryFolder()));
 
     // SIGTERM while a job and a render run past the grace period: both are
     // cancelled, the render answered 503, and nothing is left.
