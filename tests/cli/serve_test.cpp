@@ -232,7 +232,10 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         {"prn", "application/octet-stream", 200},
         {"txt", "text/plain", 200},
         {"html", "application/zip", 200},
+        {"xhtml", "application/zip", 200},
         {"bmp", "application/zip", 200},
+        {"jpg", "application/zip", 200},
+        {"emf", "application/zip", 200},
         {"cii", "application/json", 422},
     };
     for (const Case& c : cases) {
