@@ -25,6 +25,7 @@
 #include "platform/shared_cairo_faces.h"
 
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 namespace repex {
 
@@ -93,6 +94,8 @@ struct ResolvedFont {
     std::array<int, 256> Latin1000;
     // The same at the em sizes text was measured at (TextWidth).
     std::map<int, std::array<int, 256>> LatinPixels;
+    // CharInk1000 of the characters below 256, once asked for.
+    std::unique_ptr<std::array<std::optional<InkBox>, 256>> LatinInk;
     ResolvedFont() { Latin1000.fill(-1); }
 };
 
@@ -280,6 +283,27 @@ struct FontService::Impl {
                 font.Info.SyntheticItalic};
     }
 
+    InkBox Ink1000(ResolvedFont& font, char32_t c) {
+        const GlyphRef g = Glyph(font, c);
+        if (g.FaceId != font.FaceId || (g.Glyph == 0 && g.Advance == 0)) return {};
+        const FontFace& face = *faces[g.FaceId];
+        FT_Face ft = face.Ft();
+        if (FT_Load_Glyph(ft, g.Glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
+            ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return {};
+        InkBox box;
+        box.Known = true;
+        if (ft->glyph->outline.n_points == 0) return box; // inks nothing
+        FT_BBox b;
+        FT_Outline_Get_CBox(&ft->glyph->outline, &b);
+        const double s = 1000.0 / face.UnitsPerEm;
+        box.Left = int(std::floor(double(b.xMin) * s));
+        box.Bottom = int(std::floor(double(b.yMin) * s));
+        box.Right = int(std::ceil(double(b.xMax) * s));
+        box.Top = int(std::ceil(double(b.yMax) * s));
+        return box;
+    }
+
     int Pixels(const GlyphRef& g, int em) {
         if (g.Glyph == 0 && g.Advance == 0) return 0;
         int px = int(std::nearbyint(double(g.Advance) * em / faces[g.FaceId]->UnitsPerEm));
@@ -393,6 +417,15 @@ void FontService::CharWidths1000(const TFont& font, std::string_view utf8,
     }
     for (char32_t c : Utf8ToUtf32(utf8))
         widths.push_back(impl_->Width1000(r, c));
+}
+
+InkBox FontService::CharInk1000(const TFont& font, char32_t c) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    if (c >= 256) return impl_->Ink1000(r, c);
+    if (!r.LatinInk) r.LatinInk = std::make_unique<std::array<std::optional<InkBox>, 256>>();
+    std::optional<InkBox>& box = (*r.LatinInk)[c];
+    if (!box) box = impl_->Ink1000(r, c);
+    return *box;
 }
 
 int FontService::TextWidth(const TFont& font, std::string_view utf8) {
