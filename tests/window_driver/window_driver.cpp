@@ -777,14 +777,21 @@ void MemoryScenario() {
         });
     };
     settle("rss_kb_before");
-    for (const char* caption :
-         {"RTF", "HTML", "PrintFile", "BMP", "JPG", "LOTUS", "EXCEL", "XLSX", "PDF", "TXT"}) {
-        const std::string key = std::string("mem-") + caption;
-        Export(caption, key, key);
-        if (std::string(caption) == "TXT")
-            Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
-        WaitForJob(key);
-        settle("rss_kb_after_" + std::string(caption));
+    // REPEX_DRIVER_ROUNDS: the exports again as many times (keys of the
+    // later rounds end in "_r2", "_r3" ...), to tell what one export keeps
+    // from what every export adds.
+    const int rounds = std::max(1, std::atoi(Env("REPEX_DRIVER_ROUNDS").c_str()));
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string suffix = round == 1 ? "" : "_r" + std::to_string(round);
+        for (const char* caption :
+             {"RTF", "HTML", "PrintFile", "BMP", "JPG", "LOTUS", "EXCEL", "XLSX", "PDF", "TXT"}) {
+            const std::string key = std::string("mem-") + caption + suffix;
+            Export(caption, key, key);
+            if (std::string(caption) == "TXT")
+                Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
+            WaitForJob(key);
+            settle("rss_kb_after_" + std::string(caption) + suffix);
+        }
     }
     Do("close", [] {
         Record("peak_rss_kb", std::to_string(StatusKb("VmHWM")));

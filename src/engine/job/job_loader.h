@@ -42,6 +42,10 @@ struct JobRequest {
     std::string Query, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Read a database master as the report goes when the report reads its
+    // records once (an export; not a window, which generates again and
+    // again, nor a burst, which splits the records first).
+    bool StreamData = false;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,
@@ -55,7 +59,9 @@ public:
 // The files a job works on and the code pages to read them with.
 struct JobFiles {
     std::string TemplateFile; // empty: the INI's "path" is empty
-    DataSourceFiles Data;     // Master empty: no master named
+    // InputRoot for the INI's template: opened beneath the input root.
+    InputScope TemplateScope = InputScope::Anywhere;
+    DataSourceFiles Data; // Master empty: no master named
     int AnsiCodePage = 1252;
     int OemCodePage = 0;
     // Where each code page came from, for a message naming it: "--codepage",
