@@ -40,6 +40,7 @@ constexpr PaletteEntry kPalette[] = {
     {ComponentKind::SystemVariable, "S_ystem variable", "Page number, page count, print date"},
     {ComponentKind::DBCalc, "DB c_alculation", "A sum, count, average, minimum or maximum"},
     {ComponentKind::SubReport, "S_ub-report", "The records of a detail pipeline"},
+    {ComponentKind::Chart, "C_hart", "A bar, line, area, pie or scatter chart of the records"},
 };
 
 std::string WithoutMnemonic(const char* caption) {
