@@ -554,7 +554,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             std::vector<int> groupRows;
             if (HasCharts(group.Header) || HasCharts(group.Footer))
                 groupRows = GroupRows(section, pipeline, g, rows, i);
-            pipeline.SetCurrentRow(rows[i]);
+            pipeline.SetCurrentRow(row);
             PlaceBand(group.Header, left, &groupRows, &pipeline);
             open_.push_back({&group, left, std::move(groupRows), &pipeline});
         }
@@ -584,7 +584,9 @@ bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
         report.FacturX.Present)
         return false;
     for (const GroupTemplate& g : report.Main.Groups)
-        if (g.KeepTogether) return false;
+        if (g.KeepTogether || HasCharts(g.Header) || HasCharts(g.Footer)) return false;
+    // A chart in the title or summary charts every record.
+    if (HasCharts(report.Main.Title) || HasCharts(report.Main.Summary)) return false;
     // A sub-report over the main pipeline would walk its rows again (one
     // over a nested set reads the current record's).
     bool again = false;
