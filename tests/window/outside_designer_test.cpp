@@ -58,6 +58,7 @@ pid=$(xdotool getwindowpid $win)
 # The designer and a menu or pop-up list while one is open.
 popup() { [ $(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 2 ]; }
 xdotool windowfocus --sync $win
+echo "opened at $(xdotool getwindowgeometry $win | sed -n 's/.*Geometry: //p')"
 shot 1-opened
 
 # File > New: the sample's bills and invoices, typed into the dialog.
@@ -182,6 +183,10 @@ TEST(OutsideDesigner, NewReportFromFieldsDraggedOntoBandsExports) {
                               ("outside-designer-" + entry.path().filename().string()),
                           fs::copy_options::overwrite_existing, ec);
     ASSERT_NE(r.Output.find("design exit 0"), std::string::npos) << r.Output;
+    // Opened as large as the author left it, and that remembered again.
+    EXPECT_NE(r.Output.find("opened at 1260x860"), std::string::npos) << r.Output;
+    EXPECT_NE(ReadWholeFile((dir / "home/repex/designer.ini").string()).find("WindowWidth=1260"),
+              std::string::npos);
     ASSERT_TRUE(fs::exists(dir / "made.xml")) << r.Output;
 
     const fs::path pdf = dir / "made.pdf";
