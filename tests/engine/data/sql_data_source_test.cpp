@@ -236,6 +236,21 @@ TEST(SqlDataSource, NamedParametersAreNumberedOutsideLiterals) {
         EXPECT_EQ(q.Text, c.Numbered);
         EXPECT_EQ(q.Names, c.Names);
     }
+    // PostgreSQL's error positions count characters of the numbered text;
+    // the message gives them in the text the user wrote.
+    struct Position {
+        const char* Sql;
+        size_t Numbered, Original;
+    } positions[] = {
+        {"SELECT 1 FORM t", 15, 15},        // no parameter
+        {"SELECT :ÄBC, x", 12, 14},         // after a name of a two-byte letter
+        {"SELECT :A, :LONG, :A x", 19, 22}, // after three names, one used twice
+        {"SELECT :NAME", 9, 8},             // inside the placeholder: at its colon
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(p.Sql);
+        EXPECT_EQ(NumberParameters(p.Sql).OriginalPosition(p.Sql, p.Numbered), p.Original);
+    }
 }
 
 // The same fields (PostgreSQL folds unquoted names to lower case; a report
@@ -320,6 +335,9 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
         {"a syntax error",
          {server.Connection(), "SELECT 1 FORM bills", ""},
          "the query: syntax error at or near \"bills\" (at character 15)"},
+        {"a syntax error after a parameter",
+         {server.Connection(), "SELECT :LONGNAME, 1 FORM bills", ""},
+         "the query: syntax error at or near \"bills\" (at character 26)"},
         {"a type repex cannot print",
          {server.Connection(), "SELECT P FROM typed", ""},
          "the column \"p\" has a type repex cannot print (type oid 600); cast it in the query, "
