@@ -93,6 +93,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     AddContentEditors();
     AddLookEditors();
     AddKindEditors();
+    AddConditionEditors();
     messageLabel_.set_line_wrap(true);
     messageLabel_.set_xalign(0);
     messageLabel_.set_name("PropertyMessage");
@@ -281,8 +282,8 @@ Gtk::Entry& PropertyPanel::AddEntry(const std::string& name, const std::string& 
     auto& e = AddRow(name, caption, std::make_unique<Gtk::Entry>());
     e.set_width_chars(6);
     // Leaving the field applies it too, as the object inspector does.
-    e.signal_focus_out_event().connect([&e](GdkEventFocus*) {
-        if (e.get_visible()) e.activate();
+    e.signal_focus_out_event().connect([this, &e](GdkEventFocus*) {
+        if (!closing_ && e.get_visible()) e.activate();
         return false;
     });
     return e;
@@ -427,7 +428,10 @@ void PropertyPanel::ApplyField() {
             return void(Refuse("Field: " + field + " is not a field of " + pipeline));
     }
     Apply("Field", [field](ComponentTemplate& c) {
-        if (EditsComponent(editor::kField, c.Kind)) c.Field = field;
+        if (!EditsComponent(editor::kField, c.Kind)) return;
+        c.Field = field;
+        // A DB text prints a field or an expression, not both.
+        if (!field.empty()) c.Expression.clear();
     });
 }
 
@@ -505,6 +509,13 @@ void PropertyPanel::Refresh() {
         w->set_visible(shown);
         captions_[name]->set_visible(shown);
     }
+    // A fault was for the text the editor showed before.
+    for (auto& [name, label] : faults_) {
+        label->set_text("");
+        label->set_visible(false);
+    }
+    names_.set_visible(c != nullptr);
+    namesCaption_.set_visible(c != nullptr);
     if (!c) {
         if (message_.empty())
             messageLabel_.set_text(
@@ -563,6 +574,7 @@ void PropertyPanel::ShowValues(const ComponentTemplate& c) {
     entry(editor::kResetGroup)->set_text(c.ResetGroup);
     combo(editor::kVariable)->set_active_text(NameOf(SystemVariableNames(), c.Variable));
     combo(editor::kShape)->set_active_text(NameOf(ShapeNames(), c.Shape));
+    ShowConditions(c);
 }
 
 } // namespace repex::designer

@@ -163,11 +163,12 @@ std::string DelimiterName(char delimiter) {
     }
 }
 
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv) {
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv,
+                                           InputScope scope) {
     std::optional<MappedDataFile> mapped =
-        path == "-" ? std::nullopt : MappedDataFile::Open(path, MaxInputBytes());
+        path == "-" ? std::nullopt : MappedDataFile::Open(path, MaxInputBytes(), scope);
     std::string read;
-    if (!mapped) read = ReadWholeFile(path, "the data file");
+    if (!mapped) read = ReadWholeFile(path, "the data file", 0, scope);
     std::string_view bytes = mapped ? mapped->Bytes() : std::string_view(read);
     ReadProgress progress;
     if (mapped) progress = [&](size_t offset) { mapped->Release(offset); };

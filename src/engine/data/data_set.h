@@ -14,6 +14,7 @@
 
 #include "device/draw_command.h"
 #include "engine/data/data_column.h"
+#include "platform/confined_open.h"
 
 namespace repex {
 
@@ -150,7 +151,8 @@ using ReadProgress = std::function<void(size_t offset)>;
 // standard input (ReadWholeFile). A regular file is mapped rather than read
 // into memory, so the peak is about what the values take. Throws InputError
 // naming the file, the line and the problem.
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {});
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {},
+                                           InputScope scope = InputScope::Anywhere);
 std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source,
                                                  const ReadProgress& progress = {});
 // A JSON data file (json_reader.cpp): an array of records, or an object with

@@ -64,7 +64,7 @@ std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const st
     if (!query.empty())
         throw InputError(InputName(name), "a query is for a database data source (sqlite:FILE, "
                                           "postgresql://...), not a data file");
-    return LoadDataSet(name, files.Csv);
+    return LoadDataSet(name, files.Csv, files.Scope);
 }
 
 } // namespace

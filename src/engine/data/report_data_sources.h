@@ -34,6 +34,9 @@ struct DataSourceFiles {
     // Read a database master as the report goes (a report that reads its
     // records once: ReportGenerator::ReadsMainOnce), not whole first.
     bool StreamMaster = false;
+    // InputScope::InputRoot for data files a job's configuration names: they
+    // are opened beneath the input root when one is set.
+    InputScope Scope = InputScope::Anywhere;
 };
 
 // The host's field lists of the master and detail pipelines.

@@ -47,6 +47,7 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         in.Data = DataSourcesOf(config);
         in.TemplateFile = config.TemplateFile;
+        in.TemplateScope = InputScope::InputRoot;
         in.AnsiCodePage = config.CodePage;
         in.OemCodePage = config.OemCodePage;
         in.AnsiCodePageFrom = "CodePage in " + a.Ini;
@@ -170,7 +171,7 @@ LoadedDataSets LoadJobData(const JobFiles& files) {
 }
 
 ReportTemplate LoadJobTemplate(const JobFiles& files) {
-    return LoadReportTemplate(files.TemplateFile);
+    return LoadReportTemplate(files.TemplateFile, files.TemplateScope);
 }
 
 GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
@@ -179,7 +180,8 @@ GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
     return options;
 }
 
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate) {
     LoadedJob job;
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
@@ -191,7 +193,7 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     const bool templateFirst =
         WaitsForTemplateQueries(job.Files) || (request.StreamData && IsSqlConnection(named.Master));
     if (!templateFirst) job.Data = LoadJobData(job.Files);
-    job.Template = LoadJobTemplate(job.Files);
+    job.Template = loadTemplate ? loadTemplate(job.Files.TemplateFile) : LoadJobTemplate(job.Files);
     AddTemplateDataSources(job.Files, job.Template);
     if (job.Files.Data.Master.empty() && !dataOptional)
         throw JobRequestError("give --data FILE, or name the master data in the template (" +

@@ -10,6 +10,7 @@
 
 #include "engine/template/template_element_writer.h"
 #include "engine/template/template_source_map.h"
+#include "engine/template/template_vocabulary.h"
 #include "platform/codepage.h"
 #include "platform/xml_text.h"
 
@@ -59,6 +60,17 @@ struct Child {
     // the page may stand anywhere among them.
     bool Ordered() const { return What == Group || What == Component; }
 };
+
+// The elements the model holds; the others are written as the file has them.
+bool DesignedElement(std::string_view name) {
+    for (BandKind k :
+         {BandKind::Title, BandKind::PageHeader, BandKind::GroupHeader, BandKind::Detail,
+          BandKind::GroupFooter, BandKind::PageFooter, BandKind::Summary})
+        if (name == BandElementName(k)) return true;
+    for (const auto& [n, k] : ComponentElementNames())
+        if (name == n) return true;
+    return name == "page" || name == "group";
+}
 
 struct Edit {
     size_t Begin, End;
@@ -165,7 +177,11 @@ private:
     void InPlace(const Child& c, const SourceElementSpan& span, std::vector<Edit>& out) {
         claimed_.insert(span.Begin);
         Attributes(span, ValuesOf(c), *c.Source, out);
-        if (c.What != Child::Page) Children(span, ChildrenOf(c), out);
+        // A chart's <series> stay as the file has them (a changed series
+        // makes the save write the whole file).
+        const bool chart =
+            c.What == Child::Component && c.ComponentModel->Kind == ComponentKind::Chart;
+        if (c.What != Child::Page && !chart) Children(span, ChildrenOf(c), out);
     }
 
     void Attributes(const SourceElementSpan& span, const ElementValues& values,
@@ -216,10 +232,11 @@ private:
                   std::vector<Edit>& out) {
         const std::set<size_t> here(span.Children.begin(), span.Children.end());
         std::vector<const SourceElementSpan*> spans(children.size(), nullptr);
+        std::set<size_t> taken; // a copy that kept its source is written anew
         for (size_t i = 0; i < children.size(); ++i) {
             const SourceElementSpan* s = SpanOf(children[i]);
             if (s && here.count(s->Begin) && !claimed_.count(s->Begin) &&
-                std::none_of(spans.begin(), spans.end(), [&](auto* o) { return o == s; }))
+                taken.insert(s->Begin).second)
                 spans[i] = s;
         }
         KeepLongestOrderedRun(children, spans);
@@ -228,11 +245,9 @@ private:
             if (s) kept.insert(s->Begin);
         for (size_t begin : span.Children) {
             const SourceElementSpan* s = map_.At(begin);
-            // The attachments, the e-invoice mapping and the data sources
-            // are not the designer's.
-            if (kept.count(begin) || s->Name == "attachment" || s->Name == "facturX" ||
-                s->Name == "dataSource" || s->Name == "pipeline")
-                continue;
+            // What the designer does not edit (attachments, the e-invoice
+            // mapping, data sources and their pipelines) stays as it is.
+            if (kept.count(begin) || !DesignedElement(s->Name)) continue;
             out.push_back(Removal(*s));
         }
         const std::string indent = ChildIndent(span, spans);
@@ -272,17 +287,21 @@ private:
         std::vector<size_t> idx;
         for (size_t i = 0; i < children.size(); ++i)
             if (spans[i] && children[i].Ordered()) idx.push_back(i);
+        // Patience sorting: tails[k] is the run of length k+1 ending in the
+        // smallest file offset, so the whole takes n log n.
         const size_t n = idx.size();
-        std::vector<size_t> length(n, 1), before(n, n);
-        size_t best = n;
+        std::vector<size_t> tails, before(n, n);
+        auto offset = [&](size_t a) { return spans[idx[a]]->Begin; };
         for (size_t a = 0; a < n; ++a) {
-            for (size_t b = 0; b < a; ++b)
-                if (spans[idx[b]]->Begin < spans[idx[a]]->Begin && length[b] + 1 > length[a]) {
-                    length[a] = length[b] + 1;
-                    before[a] = b;
-                }
-            if (best == n || length[a] > length[best]) best = a;
+            auto at = std::lower_bound(tails.begin(), tails.end(), offset(a),
+                                       [&](size_t t, size_t o) { return offset(t) < o; });
+            if (at != tails.begin()) before[a] = *(at - 1);
+            if (at == tails.end())
+                tails.push_back(a);
+            else
+                *at = a;
         }
+        const size_t best = tails.empty() ? n : tails.back();
         std::set<size_t> run;
         for (size_t a = best; a < n; a = before[a])
             run.insert(idx[a]);

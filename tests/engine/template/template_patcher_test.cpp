@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "engine/template/report_template.h"
-#include "engine/template/repository_templates.h"
 #include "engine/template/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
+#include "support/repository_templates.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -56,6 +56,43 @@ BandTemplate* FirstFilledBand(ReportSection& s) {
     for (BandTemplate* b : bands)
         if (!b->Components.empty()) return b;
     return nullptr;
+}
+
+// Every component of the section and of its sub-reports.
+void AllComponents(ReportSection& s, std::vector<ComponentTemplate*>& out) {
+    std::vector<BandTemplate*> bands{&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary};
+    for (GroupTemplate& g : s.Groups) {
+        bands.push_back(&g.Header);
+        bands.push_back(&g.Footer);
+    }
+    for (BandTemplate* b : bands)
+        for (ComponentTemplate& c : b->Components) {
+            out.push_back(&c);
+            if (c.SubReport) AllComponents(*c.SubReport, out);
+        }
+}
+
+TEST(TemplatePatcher, MovingAnyComponentBy1MmChangesOneLine) {
+    test::TempDir dir;
+    int moved = 0;
+    for (const std::string& file : test::RepositoryTemplates(dir)) {
+        const std::string before = ReadWholeFile(file);
+        ReportTemplate t = LoadReportTemplate(file);
+        std::vector<ComponentTemplate*> all;
+        AllComponents(t.Main, all);
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(file + ": component " + all[i]->Name);
+            all[i]->Left += 1000;
+            const std::string saved = (dir / "saved.xml").string();
+            EXPECT_FALSE(SaveReportTemplate(t, saved).Whole);
+            const Hunk d = Difference(before, ReadWholeFile(saved));
+            EXPECT_EQ(d.Removed, 1u);
+            EXPECT_EQ(d.Added, 1u);
+            all[i]->Left -= 1000;
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 200);
 }
 
 TEST(TemplatePatcher, EachEditOfEveryRepositoryTemplateChangesOnlyItsLines) {
@@ -191,6 +228,22 @@ TEST(TemplatePatcher, KeepsTheAuthorsLayout) {
          },
          "<report>\n  <title/>\n  <detail height=\"5\">\n    <memo name=\"M\">one\nthree &amp; "
          "four</memo>\n  </detail>\n  <summary height=\"10\"/>\n</report>\n"},
+        {"what the designer does not edit stays: data sources, attachments",
+         "<report>\n  <dataSource name=\"o\" connection=\"sqlite:o.db\">\n"
+         "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
+         "  <pipeline name=\"DBPipeline1\" dataSource=\"o\"/>\n"
+         "  <attachment file=\"o.db\"/>\n"
+         "  <detail>\n    <label name=\"A\"/>\n  </detail>\n</report>\n",
+         [](ReportTemplate& t) {
+             t.Main.Detail.Components.clear();
+             t.PageDef.mmMarginLeft = 10000;
+         },
+         "<report>\n  <page marginLeft=\"10\"/>\n  <dataSource name=\"o\" "
+         "connection=\"sqlite:o.db\">\n"
+         "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
+         "  <pipeline name=\"DBPipeline1\" dataSource=\"o\"/>\n"
+         "  <attachment file=\"o.db\"/>\n"
+         "  <detail>\n  </detail>\n</report>\n"},
     };
     test::TempDir dir;
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/template/report_template.h"
-#include "engine/template/repository_templates.h"
+#include "support/repository_templates.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"

@@ -1,17 +1,24 @@
-#include "engine/template/repository_templates.h"
+// Every template the repository holds, for tests that load and save them
+// all: each report under samples/, the fuzzing seeds, and each whole report
+// the documentation shows (an ```xml block whose document is a <report>).
+#pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "platform/whole_file.h"
+#include "support/temp_dir.h"
 
 namespace repex::test {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> RepositoryTemplates(const TempDir& dir) {
+// Copies them into dir beside the sample's picture and rich text, which
+// they name, and returns their paths there.
+inline std::vector<std::string> RepositoryTemplates(const TempDir& dir) {
+    namespace fs = std::filesystem;
     std::vector<std::string> files;
     const fs::path root = REPEX_SOURCE_DIR;
     auto add = [&](const std::string& name, const std::string& xml) {

@@ -1,7 +1,9 @@
-// Every kind of edit the property panel makes, driven through its real
-// widgets: each accepted value is exactly one undo step, applying what the
-// editors show again (as leaving an entry does) is none, and Undo brings the
-// component back as it was.
+// The property panel driven through its real widgets: every kind of edit it
+// makes is exactly one undo step, applying what the editors show again (as
+// leaving an entry does) is none, and Undo brings the component back as it
+// was; expressions and conditional styles are checked as the template loader
+// checks them, and the names an expression can use go in with a
+// double-click.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "engine/data/report_data_sources.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
+#include "platform/errors.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -19,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using designer::DesignerWindow;
+using designer::PropertyPanel;
 
 const std::string kSource = REPEX_SOURCE_DIR;
 
@@ -41,7 +45,7 @@ constexpr const char* kTemplate = R"(<report>
 </report>
 )";
 
-class PropertyPanelUndoTest : public ::testing::Test {
+class PropertyPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::DesignerEnvironment::Ready()) GTEST_SKIP() << "no display (Xvfb)";
@@ -77,17 +81,10 @@ protected:
         throw std::runtime_error("no component " + name);
     }
     template <class W> W& Editor(const std::string& name) {
-        auto* w = dynamic_cast<W*>(window_->Properties().Editor(name));
-        if (!w) throw std::runtime_error("no editor " + name);
-        return *w;
+        return test::PanelEditor<W>(window_->Properties(), name);
     }
     void Type(const std::string& editor, const std::string& text) {
-        Gtk::Widget* w = window_->Properties().Editor(editor);
-        auto* e = dynamic_cast<Gtk::Entry*>(w);
-        if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(w)) e = combo->get_entry();
-        if (!e) throw std::runtime_error("no entry " + editor);
-        e->set_text(text);
-        e->activate();
+        test::TypeInto(window_->Properties(), editor, text);
     }
     void Choose(const std::string& editor, const std::string& item) {
         Editor<Gtk::ComboBoxText>(editor).set_active_text(item);
@@ -117,7 +114,7 @@ protected:
     std::unique_ptr<DesignerWindow> window_;
 };
 
-TEST_F(PropertyPanelUndoTest, EveryEditIsOneUndoStep) {
+TEST_F(PropertyPanelTest, EveryEditIsOneUndoStep) {
     struct Case {
         const char* Editor;
         const char* Component;
@@ -146,6 +143,14 @@ TEST_F(PropertyPanelUndoTest, EveryEditIsOneUndoStep) {
         {"Pipeline", "Field", [&] { Choose("Pipeline", "DBPipeline3"); }},
         {"Field", "Field", [&] { Type("Field", "INVOICE_ID"); }},
         {"DisplayFormat", "Sum", [&] { Type("DisplayFormat", "#,##0.00"); }},
+        // The expression takes the field's place; the condition of a style
+        // comes with red text, changed after.
+        {"Expression", "Field", [&] { Type("Expression", "upper(INVOICE_ID)"); }},
+        {"VisibleWhen", "Title", [&] { Type("VisibleWhen", "TOTAL_AMT > 0"); }},
+        {"StyleWhen", "Sum", [&] { Type("StyleWhen", "Sum < 0"); }},
+        {"StyleFontColor", "Sum", [&] { Type("StyleFontColor", "navy"); }},
+        {"StyleColor", "Sum", [&] { Type("StyleColor", "#ffff00"); }},
+        {"StyleFontStyle", "Sum", [&] { Type("StyleFontStyle", "bold italic"); }},
         {"Stretch", "Memo", [&] { Toggle("Stretch"); }},
         {"Shape", "Shape", [&] { Choose("Shape", "ellipse"); }},
         {"BarCodeType", "Code", [&] { Choose("BarCodeType", "code128"); }},
@@ -196,6 +201,129 @@ TEST_F(PropertyPanelUndoTest, EveryEditIsOneUndoStep) {
         if (*a.Editor) {
             EXPECT_TRUE(driven.count(a.Editor)) << a.Editor << " is not driven";
         }
+}
+
+TEST_F(PropertyPanelTest, ExpressionsAreRefusedInTheLoadersWordsUntilValid) {
+    struct Case {
+        const char* Editor;
+        const char* Component;
+        const char* Text;
+        const char* Fault;   // beside the field ("" for none)
+        const char* Message; // the panel's message, its end
+    } cases[] = {
+        {"Expression", "Field", "upper(INVOICE_ID",
+         "at position 17:", "expression \"upper(INVOICE_ID\": at position 17: "},
+        {"VisibleWhen", "Label", "TOTAL_AMT >",
+         "at position 12:", "visibleWhen \"TOTAL_AMT >\": at position 12: "},
+        {"StyleWhen", "Sum", "rnd(Sum)", "at position 1: unknown function \"rnd\"",
+         "styleWhen \"rnd(Sum)\": at position 1: unknown function \"rnd\""},
+        {"StyleFontColor", "Label", "purplish", "",
+         "styleFontColor \"purplish\" is not a colour (#RRGGBB or a name such as navy)"},
+        {"StyleColor", "Label", "red", "",
+         "styleFontColor, styleColor and styleFontStyle need the condition styleWhen"},
+        {"StyleFontStyle", "Label", "heavy", "",
+         "styleFontStyle \"heavy\" is not bold, italic, underline or strikeOut"},
+    };
+    auto& doc = window_->Document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Editor);
+        ComponentTemplate& target = Select(c.Component);
+        const TemplateAttributes before = ComponentAttributes(target, report_.File);
+        const size_t steps = doc.UndoSteps();
+        Type(c.Editor, c.Text);
+        test::Pump();
+        // Refused: the model as it was, the text kept for correcting.
+        EXPECT_EQ(doc.UndoSteps(), steps);
+        EXPECT_EQ(ComponentAttributes(target, report_.File), before);
+        EXPECT_EQ(Editor<Gtk::Entry>(c.Editor).get_text(), c.Text);
+        EXPECT_TRUE(window_->Properties().Fault(c.Editor).starts_with(c.Fault))
+            << window_->Properties().Fault(c.Editor);
+        EXPECT_TRUE(window_->Properties().Message().find(c.Message) != std::string::npos)
+            << window_->Properties().Message();
+        if (std::string(c.Editor) == "Expression") {
+            // A picture of the fault beside its field, scrolled into view.
+            PropertyPanel& panel = window_->Properties();
+            panel.get_vadjustment()->set_value(
+                Editor<Gtk::Entry>(c.Editor).get_allocation().get_y() - 40);
+            test::KeepPicture(*window_, "property-panel-expression-fault.png");
+        }
+    }
+
+    // The loader refuses the same expression in the same words.
+    const std::string bad = dir_.Write(
+        "bad.xml",
+        R"(<report><detail height="5"><dbText expression="upper(INVOICE_ID"/></detail></report>)");
+    try {
+        LoadReportTemplate(bad);
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(cases[0].Message), std::string::npos) << e.what();
+    }
+
+    // Corrected, it is taken, the fault goes, and the field gives way.
+    Select("Field");
+    Type("Expression", "upper(INVOICE_ID)");
+    test::Pump();
+    EXPECT_EQ(window_->Properties().Fault("Expression"), "");
+    const ComponentTemplate* field =
+        designer::ResolveComponent(report_, window_->Document().Selection.at(0));
+    EXPECT_EQ(field->Expression, "upper(INVOICE_ID)");
+    EXPECT_EQ(field->Field, "");
+    // Choosing a field again takes the expression away.
+    Type("Field", "MASTERBILLID");
+    test::Pump();
+    field = designer::ResolveComponent(report_, window_->Document().Selection.at(0));
+    EXPECT_EQ(field->Field, "MASTERBILLID");
+    EXPECT_EQ(field->Expression, "");
+    // A condition without its style, and the style without its condition:
+    // the condition brings red text, and taking it away takes the style.
+    Select("Label");
+    Type("StyleWhen", "pageNo > 1");
+    test::Pump();
+    const ComponentTemplate* label =
+        designer::ResolveComponent(report_, window_->Document().Selection.at(0));
+    EXPECT_EQ(label->StyleWhen.FontColor, clRed);
+    EXPECT_EQ(Editor<Gtk::Entry>("StyleFontColor").get_text(), "red");
+    Type("StyleFontColor", "");
+    EXPECT_NE(window_->Properties().Message().find("styleWhen needs a style to give"),
+              std::string::npos);
+    Type("StyleWhen", "");
+    test::Pump();
+    label = designer::ResolveComponent(report_, window_->Document().Selection.at(0));
+    EXPECT_FALSE(label->StyleWhen.FontColor);
+    // What the panel took saves as a template that loads.
+    ASSERT_TRUE(window_->SaveAs((dir_ / "saved.xml").string()));
+    EXPECT_NO_THROW(LoadReportTemplate((dir_ / "saved.xml").string()));
+}
+
+TEST_F(PropertyPanelTest, NamesAnExpressionCanUseGoInWithADoubleClick) {
+    Select("Field");
+    PropertyPanel& panel = window_->Properties();
+    auto find = [&](const std::string& text) -> int {
+        for (size_t i = 0; i < panel.Names().Rows(); ++i)
+            if (panel.Names().Row(i).Text == text) return static_cast<int>(i);
+        return -1;
+    };
+    // The band's fields, the other pipelines', calculations, page
+    // variables and functions.
+    for (const char* name :
+         {"MASTERBILLID", "DBPipeline3.INVOICE_ID", "Sum", "pageCount", "upper()", "ifNull()"})
+        EXPECT_GE(find(name), 0) << name;
+    auto& entry = Editor<Gtk::Entry>("Expression");
+    entry.set_text("MASTERBILLID & ");
+    entry.set_position(-1);
+    auto* view = dynamic_cast<Gtk::TreeView*>(panel.Names().get_child());
+    ASSERT_TRUE(view);
+    view->row_activated(Gtk::TreePath(std::to_string(find("upper()"))), *view->get_column(0));
+    EXPECT_EQ(entry.get_text(), "MASTERBILLID & upper()");
+    EXPECT_EQ(entry.get_position(), 21); // between the parentheses
+    view->row_activated(Gtk::TreePath(std::to_string(find("DBPipeline3.INVOICE_ID"))),
+                        *view->get_column(0));
+    EXPECT_EQ(entry.get_text(), "MASTERBILLID & upper(DBPipeline3.INVOICE_ID)");
+    entry.activate();
+    test::Pump();
+    EXPECT_EQ(designer::ResolveComponent(report_, window_->Document().Selection.at(0))->Expression,
+              "MASTERBILLID & upper(DBPipeline3.INVOICE_ID)");
 }
 
 } // namespace
