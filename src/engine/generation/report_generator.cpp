@@ -554,7 +554,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             std::vector<int> groupRows;
             if (HasCharts(group.Header) || HasCharts(group.Footer))
                 groupRows = GroupRows(section, pipeline, g, rows, i);
-            pipeline.SetCurrentRow(rows[i]);
+            pipeline.SetCurrentRow(row);
             PlaceBand(group.Header, left, &groupRows, &pipeline);
             open_.push_back({&group, left, std::move(groupRows), &pipeline});
         }
@@ -583,8 +583,13 @@ bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
     if (report.Passes != PassSetting::OnePass || !report.Main.Sort.empty() ||
         report.FacturX.Present)
         return false;
+    // A chart draws the records of its band's run, all of them at once.
+    const ReportSection& main = report.Main;
+    for (const BandTemplate* band :
+         {&main.Title, &main.PageHeader, &main.Detail, &main.PageFooter, &main.Summary})
+        if (HasCharts(*band)) return false;
     for (const GroupTemplate& g : report.Main.Groups)
-        if (g.KeepTogether) return false;
+        if (g.KeepTogether || HasCharts(g.Header) || HasCharts(g.Footer)) return false;
     // A sub-report over the main pipeline would walk its rows again (one
     // over a nested set reads the current record's).
     bool again = false;
