@@ -174,12 +174,11 @@ INSERT INTO lines VALUES (1, 'Nordlicht', '2026-03-10', 'paper'), (1, 'Nordlicht
         {"by a date and a report parameter",
          "SELECT ORDER_ID, ITEM FROM lines WHERE ORDERED = :ORDERED AND ITEM <> :SKIP", true},
     };
-    files.Parameters = {{"SKIP", "none"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        files.DetailQuery = c.DetailQuery;
+    // Each master record's items, as the detail pipeline gives them.
+    auto items = [&](const std::string& detailQuery, bool perMaster) {
+        files.DetailQuery = detailQuery;
         LoadedDataSets data = LoadDataSets(files);
-        EXPECT_EQ(data.DetailQuery != nullptr, c.PerMaster);
+        EXPECT_EQ(data.DetailQuery != nullptr, perMaster);
         auto pipelines = BuildPipelines(data);
         DataPipeline& master = *pipelines->Find("DBPipeline1");
         DataPipeline& detail = *pipelines->Find("DBPipeline3");
@@ -193,8 +192,17 @@ INSERT INTO lines VALUES (1, 'Nordlicht', '2026-03-10', 'paper'), (1, 'Nordlicht
             }
             seen += ";";
         }
-        EXPECT_EQ(seen, "0: paper ink;1: toner;2:;");
+        return seen;
+    };
+    // A --param comes before the template's default of the same name.
+    files.Parameters = {{"SKIP", "none"}};
+    files.DetailDefaults = {{"SKIP", "paper"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(items(c.DetailQuery, c.PerMaster), "0: paper ink;1: toner;2:;");
     }
+    files.Parameters.clear();
+    EXPECT_EQ(items(cases[3].DetailQuery, true), "0: ink;1: toner;2:;");
     EXPECT_EQ(ReadSqlDataSet({db, "SELECT * FROM lines", ""}, {})->RowCount(), 3)
         << "the lines table changed";
 
