@@ -281,7 +281,7 @@ TEST(TemplatePatcher, KeepsTheFilesEncodingOrSaysWhyItIsWrittenWhole) {
     t.Main.Detail.Components[0].Text = "\u5831\u8868";
     TemplateSaveResult r = SaveReportTemplate(t, file);
     EXPECT_TRUE(r.Whole);
-    EXPECT_NE(r.Why, "");
+    EXPECT_NE(r.Why.find("windows-1252 cannot hold"), std::string::npos) << r.Why;
     EXPECT_EQ(LoadReportTemplate(file).Main.Detail.Components[0].Text, "\u5831\u8868");
 
     std::string utf16 = "\xFF\xFE";
