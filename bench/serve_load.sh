@@ -96,6 +96,13 @@ REPEX_LOAD_BODY=$work/body REPEX_LOAD_BOUNDARY=$boundary \
   -s bench/serve_load.lua "http://127.0.0.1:$port/v1/render?format=pdf"
 alive=yes
 kill -0 "$pid" 2>/dev/null || alive=no
+# The jobs' own time, from the service's histogram (wrk's latencies above
+# mix the renders with the refusals, which are answered at once).
+curl -s "http://127.0.0.1:$port/metrics" | awk '
+  /^repex_serve_job_duration_seconds_sum\{format="pdf"\}/ {sum = $2}
+  /^repex_serve_job_duration_seconds_count\{format="pdf"\}/ {n = $2}
+  END { if (n > 0) printf "jobs: %d rendered, %.0f ms each on average\n", n, 1000 * sum / n }'
+
 kill -TERM "$pid"; wait "$pid" && status=0 || status=$?
 pid=
 wait "$watcher" 2>/dev/null || true

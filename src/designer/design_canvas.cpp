@@ -42,6 +42,7 @@ Cairo::RefPtr<Cairo::ImageSurface> SurfaceOf(const Bitmap& bitmap) {
 DesignCanvas::DesignCanvas(DesignDocument& document, DesignSettings& settings)
     : doc_(document), settings_(settings) {
     set_can_focus(true);
+    set_name("DesignCanvas");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                Gdk::KEY_PRESS_MASK);
     drag_dest_set({Gtk::TargetEntry(kFieldDragTarget, Gtk::TARGET_SAME_APP)}, Gtk::DEST_DEFAULT_ALL,
@@ -437,10 +438,29 @@ bool DesignCanvas::DropField(const FieldDrop& drop, double px, double py) {
         status_.emit("Drop the field on a band");
         return false;
     }
-    const BandPath path = band->Path;
-    const std::string caption = band->Caption;
-    const int left = SnapValue(std::max(0, ToMicronsX(px) - band->Left));
-    const int top = SnapValue(std::max(0, ToMicronsY(py) - band->Top));
+    return AddFieldAt(drop, *band, SnapValue(std::max(0, ToMicronsX(px) - band->Left)),
+                      SnapValue(std::max(0, ToMicronsY(py) - band->Top)));
+}
+
+bool DesignCanvas::AddField(const FieldDrop& drop) {
+    const DesignBand* band = currentBand_ ? BandOfPath(*currentBand_) : nullptr;
+    if (!band)
+        for (const DesignBand& b : bands_)
+            if (b.Path.SubReports.empty() && b.Path.Slot.Kind == BandKind::Detail) band = &b;
+    if (!band) {
+        status_.emit("Click in a band for the field to go to");
+        return false;
+    }
+    int left = 0;
+    if (const BandTemplate* b = ResolveBand(doc_.Report(), band->Path))
+        for (const ComponentTemplate& c : b->Components)
+            left = std::max(left, c.Left + c.Width + 2000);
+    return AddFieldAt(drop, *band, SnapValue(left), 0);
+}
+
+bool DesignCanvas::AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top) {
+    const BandPath path = band.Path;
+    const std::string caption = band.Caption;
     std::vector<ComponentRef> added;
     doc_.Change("Add " + drop.Field,
                 [&](ReportTemplate& t) { added = designer::DropField(t, path, drop, left, top); });
@@ -455,8 +475,19 @@ bool DesignCanvas::DropField(const FieldDrop& drop, double px, double py) {
     return true;
 }
 
+bool DesignCanvas::on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                                  guint time) {
+    // Where a field dragged from the tree would go.
+    const DesignBand* band = BandAt(ToMicronsY(y));
+    const std::string where =
+        band ? "Drop the field in " + band->Caption : "Drop the field on a band";
+    if (where != dragStatus_) status_.emit(dragStatus_ = where);
+    return Gtk::DrawingArea::on_drag_motion(context, x, y, time);
+}
+
 void DesignCanvas::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int x, int y,
                                          const Gtk::SelectionData& data, guint, guint) {
+    dragStatus_.clear();
     if (data.get_length() <= 0) return;
     fieldDropped_.emit(data.get_data_as_string(), x, y);
 }

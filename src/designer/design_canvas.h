@@ -47,6 +47,9 @@ public:
     // Adds what a field dropped at widget point (px, py) becomes, in the
     // band there, as one undo step; false (and a status) outside a band.
     bool DropField(const FieldDrop& drop, double px, double py);
+    // The same from the keyboard (Enter on a field of the tree): into the
+    // current band (else the report's detail band), right of what it holds.
+    bool AddField(const FieldDrop& drop);
     // A field dragged from the field tree was dropped: its drag text and
     // the widget point.
     sigc::signal<void, std::string, double, double>& SignalFieldDropped() { return fieldDropped_; }
@@ -63,6 +66,8 @@ protected:
     bool on_motion_notify_event(GdkEventMotion* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
+    bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                        guint time) override;
     void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
                                const Gtk::SelectionData& data, guint info, guint time) override;
 
@@ -95,6 +100,7 @@ private:
     MoveDelta DragMove(double px, double py);
     // Where the bands are on the widget, for those who look from outside.
     void PublishBands();
+    bool AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top);
     void UpdateSize();
     void EnsureSurface();
 
@@ -116,6 +122,7 @@ private:
     BandPath dragBand_;
     std::vector<Guide> guides_; // micrometres in guideBand_
     BandPath guideBand_;
+    std::string dragStatus_; // what the status says while a field is dragged over
     sigc::signal<void, std::string, double, double> fieldDropped_;
     sigc::signal<void> selectionChanged_;
     sigc::signal<void, std::string> status_;

@@ -406,6 +406,8 @@ std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, con
         if (IsNumeric(drop.Type)) c->Style.Alignment = TTextAlignment::taRightJustified;
     } else if (kind == ComponentKind::DBText && IsNumeric(drop.Type)) {
         c->Style.Alignment = TTextAlignment::taRightJustified;
+    } else if (kind == ComponentKind::DBText && drop.Characters > 0) {
+        c->Width = std::clamp(drop.Characters * 2000, 15000, 80000);
     }
     added.push_back(ref);
     // Inside the band: taller where it must be, else placed higher.

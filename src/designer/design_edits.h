@@ -68,6 +68,7 @@ struct FieldDrop {
     FieldType Type = FieldType::String;
     std::optional<ComponentKind> Kind; // empty: by type
     bool WithLabel = false;            // a label naming the field at its left
+    int Characters = 0;                // a text field's declared width (0: not known)
 };
 
 // Adds the component a dropped field becomes at (left, top) of the band
@@ -75,7 +76,8 @@ struct FieldDrop {
 // higher when it would hang below the band's lower edge, the band made
 // taller when it is higher than the band. A DB calculation sums a numeric
 // field (counts another) and starts again with the group of a group band,
-// with each page in a page footer. The pipeline is named only when it is
+// with each page in a page footer. A DB text is as wide as the field's
+// declared characters (2 mm each, 15 to 80 mm). The pipeline is named only when it is
 // not the band's own. Returns what it added, the field's component last.
 std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, const FieldDrop& drop,
                                     int left, int top);

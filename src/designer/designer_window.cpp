@@ -146,6 +146,9 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     canvas_.SignalFieldDropped().connect([this](std::string text, double x, double y) {
         if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.DropField(*drop, x, y);
     });
+    fieldTree_.SignalFieldActivated().connect([this](std::string text) {
+        if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.AddField(*drop);
+    });
     show_all_children();
     panel_.Refresh();
     SetStatus(path_.empty() ? "New template" : path_);
@@ -215,6 +218,7 @@ void DesignerWindow::BuildMenu() {
     }
     bands.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
     AddMenuItem(bands, "_Groups...", "", [this] { EditGroups(); });
+    AddMenuItem(bands, "Sub-report _data...", "", [this] { SubReportDialog(); });
     Gtk::Menu& arrange = submenu("_Arrange");
     const std::pair<const char*, Alignment> aligns[] = {
         {"Align _lefts", Alignment::Lefts},
@@ -301,6 +305,14 @@ bool DesignerWindow::Save() {
 bool DesignerWindow::SaveAs(const std::string& path) {
     TemplateSaveResult saved;
     try {
+        // A template the loader would refuse (a DB text placed from the
+        // palette and given no field yet) is not written: the file would
+        // not open again, in the designer or anywhere.
+        try {
+            ParseReportTemplate(TemplateXml(report_, path), path);
+        } catch (const InputError& e) {
+            throw Error("Not saved: the template would not load: " + e.Problem());
+        }
         saved = SaveReportTemplate(report_, path);
     } catch (const Error& e) {
         SetStatus(e.what());
@@ -448,6 +460,69 @@ void DesignerWindow::EditGroups() {
     dialog.run();
 }
 
+std::optional<ComponentRef> DesignerWindow::CurrentSubReport() const {
+    if (doc_.Selection.size() == 1) {
+        const ComponentRef& r = doc_.Selection[0];
+        const ComponentTemplate* c = ResolveComponent(report_, r);
+        if (c && c->Kind == ComponentKind::SubReport) return r;
+    }
+    const BandPath section = CurrentSection();
+    if (section.SubReports.empty()) return std::nullopt;
+    ComponentRef r;
+    r.Band.SubReports.assign(section.SubReports.begin(), section.SubReports.end() - 1);
+    r.Band.Slot = section.SubReports.back().first;
+    r.Index = section.SubReports.back().second;
+    return r;
+}
+
+bool DesignerWindow::SetSubReportPipeline(const std::string& pipeline) {
+    const std::optional<ComponentRef> sub = CurrentSubReport();
+    if (!sub) {
+        SetStatus("Select a sub-report, or click in one of its bands");
+        return false;
+    }
+    if (pipeline.empty() || (pipelines_ && !pipelines_->Find(pipeline))) {
+        SetStatus("The pipeline " + pipeline + " is not loaded");
+        return false;
+    }
+    const ComponentRef ref = *sub;
+    doc_.Change("Sub-report data", [&](ReportTemplate& t) {
+        if (ComponentTemplate* c = ResolveComponent(t, ref); c && c->SubReport)
+            c->SubReport->Pipeline = pipeline;
+    });
+    SetStatus("The sub-report prints the records of " + pipeline);
+    return true;
+}
+
+void DesignerWindow::SubReportDialog() {
+    const std::optional<ComponentRef> sub = CurrentSubReport();
+    const ComponentTemplate* c = sub ? ResolveComponent(report_, *sub) : nullptr;
+    if (!c || !c->SubReport) {
+        SetStatus("Select a sub-report, or click in one of its bands");
+        return;
+    }
+    Gtk::Dialog dialog("Sub-report data", *this, true);
+    auto* label = Gtk::manage(new Gtk::Label("The records of _pipeline", true));
+    auto* combo = Gtk::manage(new Gtk::ComboBoxText(true));
+    label->set_mnemonic_widget(*combo);
+    if (pipelines_)
+        for (const auto& p : pipelines_->All())
+            combo->append(p->UserName());
+    combo->get_entry()->set_text(c->SubReport->Pipeline);
+    combo->get_entry()->set_activates_default(true);
+    Gtk::Box& box = *dialog.get_content_area();
+    box.set_border_width(6);
+    box.set_spacing(6);
+    box.pack_start(*label, Gtk::PACK_SHRINK);
+    box.pack_start(*combo, Gtk::PACK_SHRINK);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("O_K", Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+    dialog.show_all_children();
+    while (dialog.run() == Gtk::RESPONSE_OK)
+        if (SetSubReportPipeline(combo->get_entry()->get_text())) break;
+}
+
 bool DesignerWindow::ConfirmDiscard(const std::string& discard) {
     if (!askToSave_ || !doc_.Modified()) return true;
     Gtk::MessageDialog dialog(
@@ -480,7 +555,10 @@ void DesignerWindow::SetData(LoadedDataSets data) {
 void DesignerWindow::NewReport(const NewReportChoice& choice) {
     ReportTemplate t = designer::NewReport(choice.Page);
     SetData(choice.Data);
-    path_.clear();
+    // `repex design new.xml` then File > New: the report still goes to
+    // new.xml; after any other it is a new file that Save asks for.
+    std::error_code ec;
+    if (doc_.ChangedSinceOpened() || std::filesystem::exists(path_, ec)) path_.clear();
     doc_.Replace(std::move(t), /*saved=*/false);
     SetStatus("New report: drag fields from the tree onto a band");
 }

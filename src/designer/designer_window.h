@@ -58,6 +58,10 @@ public:
     bool Open(const std::string& path);
     // Report > Groups: the dialog over the current section's groups.
     void EditGroups();
+    // Report > Sub-report data: the pipeline of the selected sub-report (or
+    // of the one whose band is current); false (the status says why) when
+    // there is none or the pipeline is not loaded.
+    bool SetSubReportPipeline(const std::string& pipeline);
     // The section the Report menu works on: the sub-report of the current
     // band (its SubReports path), else the report.
     BandPath CurrentSection() const;
@@ -94,6 +98,9 @@ private:
     void OnSelectionChanged();
     void SaveAsDialog();
     void NewDialog();
+    void SubReportDialog();
+    // The sub-report component the Report menu's sub-report item works on.
+    std::optional<ComponentRef> CurrentSubReport() const;
     void OpenDialog();
     // Asks about unsaved changes (when asked to); false: the user cancelled.
     bool ConfirmDiscard(const std::string& discard);

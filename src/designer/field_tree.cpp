@@ -1,5 +1,6 @@
 #include "designer/field_tree.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "designer/property_panel.h"
@@ -76,7 +77,8 @@ std::string FieldTypeCaption(FieldType type) {
 }
 
 std::string FieldDragText(const std::string& pipeline, const FieldDef& field) {
-    return pipeline + "\n" + field.Name + "\n" + std::to_string(static_cast<int>(field.Type));
+    return pipeline + "\n" + field.Name + "\n" + std::to_string(static_cast<int>(field.Type)) +
+           "\n" + std::to_string(field.Width);
 }
 
 FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
@@ -97,7 +99,8 @@ FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     view_.append_column("Field", columns_.Name);
     view_.append_column("Type", columns_.Type);
     view_.set_name("FieldTreeView");
-    view_.set_tooltip_text("Drag a field onto a band");
+    view_.set_tooltip_text(
+        "Drag a field onto a band, or press Enter to add it to the current band");
     view_.enable_model_drag_source({Gtk::TargetEntry(kFieldDragTarget, Gtk::TARGET_SAME_APP)},
                                    Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
     view_.signal_drag_data_get().connect(
@@ -105,6 +108,13 @@ FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
             const std::string text = SelectedText();
             data.set(kFieldDragTarget, 8, reinterpret_cast<const guint8*>(text.data()),
                      static_cast<int>(text.size()));
+        });
+    view_.signal_row_activated().connect(
+        [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+            if (auto it = store_->get_iter(path)) {
+                const std::string text = Glib::ustring((*it)[columns_.Drag]);
+                if (!text.empty()) activated_.emit(text);
+            }
         });
     scroll_.add(view_);
     scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -155,6 +165,8 @@ std::optional<FieldDrop> FieldTree::DropOf(const std::string& dragged) const {
     std::optional<FieldType> t = TypeNumbered(type);
     if (!t) return std::nullopt;
     drop.Type = *t;
+    std::string width;
+    if (std::getline(in, width)) drop.Characters = std::atoi(width.c_str());
     const int choice = const_cast<Gtk::ComboBoxText&>(dropAs_).get_active_row_number();
     if (choice > 0 && choice < static_cast<int>(std::size(kDropChoices)))
         drop.Kind = kDropChoices[choice].Kind;

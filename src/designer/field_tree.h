@@ -25,7 +25,7 @@ public:
     // pipelines may be null (no data loaded: the tree says so).
     void SetPipelines(const PipelineSet* pipelines);
 
-    // A dragged row's text (pipeline, field and type on three lines) as the
+    // A dragged row's text (FieldDragText) as the
     // drop the toolbar's choices make of it; nullopt for a pipeline's row or
     // text that is not one.
     std::optional<FieldDrop> DropOf(const std::string& dragged) const;
@@ -36,6 +36,8 @@ public:
 
     // The text a drag of the selected row carries ("" for a pipeline's row).
     std::string SelectedText() const;
+    // Enter (or a double click) on a field's row: its drag text.
+    sigc::signal<void, std::string>& SignalFieldActivated() { return activated_; }
 
 private:
     struct Columns : Gtk::TreeModel::ColumnRecord {
@@ -53,9 +55,11 @@ private:
     Gtk::ComboBoxText dropAs_;
     Gtk::ScrolledWindow scroll_;
     Gtk::TreeView view_;
+    sigc::signal<void, std::string> activated_;
 };
 
-// "PIPELINE\nFIELD\nTYPE" for a field (the type by its number).
+// "PIPELINE\nFIELD\nTYPE\nWIDTH" for a field (the type by its number, the
+// declared characters).
 std::string FieldDragText(const std::string& pipeline, const FieldDef& field);
 // The type as the tree shows it: "text", "integer", "currency", "memo"...
 std::string FieldTypeCaption(FieldType type);

@@ -2,9 +2,6 @@
 
 #include <httplib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,7 +18,6 @@
 #include "job_gate.h"
 #include "job_table.h"
 #include "platform/errors.h"
-#include "platform/file_descriptor.h"
 #include "platform/quoted_excerpt.h"
 #include "render_request.h"
 #include "request_folder.h"
@@ -495,6 +491,9 @@ void ReportServer::RunJob(ServeJob& job) {
         // Nothing of a job that did not finish is kept.
         std::error_code ec;
         if (!out.empty()) fs::remove_all(out, ec);
+        // What a job ended by SIGKILL left in its TMPDIR goes as well.
+        for (const auto& entry : fs::directory_iterator(job.Folder->Temporary(), ec))
+            fs::remove_all(entry.path(), ec);
         metrics_->JobEnded(job.Format, EndName(outcome.How), outcome.Pages, 0, seconds);
         if (outcome.How == JobOutcome::End::Cancelled)
             return finish(ServeJob::State::Cancelled, 410,
@@ -685,34 +684,25 @@ void ReportServer::RouteViewer() {
               if (!MakePictures(*job, res)) return;
               res.set_content(Json({{"pages", job->PictureCount}}), "application/json");
           });
-    s.Get(R"(/view/([0-9a-f]{32})/pages/(\d{1,6})\.jpg)", [this](const httplib::Request& req,
-                                                                 httplib::Response& res) {
-        std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
-        if (!job) return SendError(res, 404, "no such job (or its result was removed)");
-        if (job->Now != ServeJob::State::Done)
-            return SendError(res, 409, "the job has no pages to show (yet)");
-        if (!MakePictures(*job, res)) return;
-        const int n = std::stoi(req.matches[2]);
-        if (n < 1 || n > job->PictureCount)
-            return SendError(res, 404, "the report has no page " + std::to_string(n));
-        char name[32];
-        std::snprintf(name, sizeof name, "/page%04d.jpg", n);
-        const std::string path = job->PictureFolder + name;
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (ec) return SendError(res, 404, "the report has no page " + std::to_string(n));
-        auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!*fd) return SendError(res, 500, "cannot read the page's picture");
-        res.set_header("Cache-Control", "private, max-age=600");
-        res.set_content_provider(static_cast<size_t>(size), "image/jpeg",
-                                 [fd, job](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     char buffer[1 << 16];
-                                     const ssize_t got =
-                                         ::pread(fd->Get(), buffer, std::min(length, sizeof buffer),
-                                                 static_cast<off_t>(offset));
-                                     return got > 0 && sink.write(buffer, static_cast<size_t>(got));
-                                 });
-    });
+    s.Get(R"(/view/([0-9a-f]{32})/pages/(\d{1,6})\.jpg)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+              if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+              if (job->Now != ServeJob::State::Done)
+                  return SendError(res, 409, "the job has no pages to show (yet)");
+              if (!MakePictures(*job, res)) return;
+              const int n = std::stoi(req.matches[2]);
+              if (n < 1 || n > job->PictureCount)
+                  return SendError(res, 404, "the report has no page " + std::to_string(n));
+              char name[32];
+              std::snprintf(name, sizeof name, "/page%04d.jpg", n);
+              res.set_header("Cache-Control", "private, max-age=600");
+              try {
+                  SendFile(res, job->PictureFolder + name, "image/jpeg", job);
+              } catch (const Error&) {
+                  SendError(res, 404, "the report has no page " + std::to_string(n));
+              }
+          });
     // The job's inputs written again in another format.
     s.Get(R"(/view/([0-9a-f]{32})/download)", [this](const httplib::Request& req,
                                                      httplib::Response& res) {

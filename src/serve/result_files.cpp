@@ -26,6 +26,23 @@ std::string Disposition(std::string name) {
 
 } // namespace
 
+void SendFile(httplib::Response& res, const std::string& path, const std::string& contentType,
+              std::shared_ptr<const void> keep) {
+    auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!*fd || ec)
+        throw Error("cannot read the report's file " + fs::path(path).filename().string());
+    res.set_content_provider(static_cast<size_t>(size), contentType,
+                             [fd, keep](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 char buffer[1 << 16];
+                                 const ssize_t got =
+                                     ::pread(fd->Get(), buffer, std::min(length, sizeof buffer),
+                                             static_cast<off_t>(offset));
+                                 return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+                             });
+}
+
 ResultFiles::ResultFiles(const std::string& folder, const std::string& stem,
                          const std::string& extension, std::uint64_t most)
     : folder_(folder), stem_(stem), extension_(extension) {
@@ -46,19 +63,9 @@ ResultFiles::ResultFiles(const std::string& folder, const std::string& stem,
 
 void ResultFiles::Send(httplib::Response& res, std::shared_ptr<const void> keep) const {
     if (files_.size() == 1) {
-        const std::string path = folder_ + "/" + files_[0];
-        auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!*fd) throw Error("cannot read the report's file");
         res.set_header("Content-Disposition", Disposition(fs::path(files_[0]).filename()));
-        res.set_content_provider(
-            static_cast<size_t>(bytes_), ContentTypeOf(fs::path(files_[0]).extension().string()),
-            [fd, keep](size_t offset, size_t length, httplib::DataSink& sink) {
-                char buffer[1 << 16];
-                const ssize_t got = ::pread(fd->Get(), buffer, std::min(length, sizeof buffer),
-                                            static_cast<off_t>(offset));
-                if (got <= 0) return false;
-                return sink.write(buffer, static_cast<size_t>(got));
-            });
+        SendFile(res, folder_ + "/" + files_[0],
+                 ContentTypeOf(fs::path(files_[0]).extension().string()), std::move(keep));
         return;
     }
     // Several files: the archive is made as it goes out.

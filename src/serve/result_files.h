@@ -15,6 +15,11 @@ struct Response;
 
 namespace repex::serve {
 
+// Sends the file at `path` as the answer, read from disk as it goes out;
+// `keep` lives until then. Throws Error when it cannot be opened.
+void SendFile(httplib::Response& res, const std::string& path, const std::string& contentType,
+              std::shared_ptr<const void> keep);
+
 class ResultFiles {
 public:
     // Throws Error when the folder holds no file, or more bytes than `most`.

@@ -183,6 +183,80 @@ TEST(DataSources, TemplateNamingItsDataPrintsTheSamplesPdf) {
     EXPECT_FALSE(fs::exists(dir / "outside.txt"));
 }
 
+// A one-pass report reads an SQLite master as it goes, a thousand rows at
+// a time let go, and prints what the same rows print from CSV files: group
+// headers and footers, page footers naming the page's last record, detail
+// rows by a query per master record against the same rows linked by key.
+TEST(DataSources, StreamedRowsPrintAsTheFileRowsDo) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    std::string masterCsv = "ID:i4,REGION,NAME,AMOUNT:r8\n", detailCsv = "ID:i4,ITEM\n";
+    std::string sql = "BEGIN; CREATE TABLE m (ID INTEGER, REGION TEXT, NAME TEXT, AMOUNT REAL);"
+                      "CREATE TABLE d (ID INTEGER, ITEM TEXT);";
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string id = std::to_string(i), region = "R" + std::to_string(i / 700),
+                          name = "Name " + std::to_string(i * 7919 % 10007),
+                          amount = std::to_string(i % 97) + ".25";
+        masterCsv += id + "," + region + "," + name + "," + amount + "\n";
+        sql += "INSERT INTO m VALUES (" + id + ",'" + region + "','" + name + "'," + amount + ");";
+        if (i % 500 == 0) {
+            detailCsv += id + ",item " + id + "\n";
+            sql += "INSERT INTO d VALUES (" + id + ",'item " + id + "');";
+        }
+    }
+    sql += "COMMIT;";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "rows.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    std::ofstream(dir / "m.csv") << masterCsv;
+    std::ofstream(dir / "d.csv") << detailCsv;
+    std::ofstream(dir / "rows.xml") << R"(<report passSetting="onePass">
+  <group field="REGION">
+    <groupHeader height="5"><dbText field="REGION" width="40" height="5"/></groupHeader>
+    <groupFooter height="5">
+      <dbCalc field="AMOUNT" function="sum" reset="group" group="REGION" width="40" height="5"/>
+    </groupFooter>
+  </group>
+  <detail height="5">
+    <dbText field="ID" width="20" height="5"/>
+    <dbText field="NAME" left="25" width="50" height="5"/>
+    <dbText field="AMOUNT" left="80" width="30" height="5" displayFormat="0.00"/>
+    <subReport pipeline="DBPipeline3" left="120" width="60" height="5">
+      <detail height="5"><dbText field="ITEM" width="50" height="5"/></detail>
+    </subReport>
+  </detail>
+  <pageFooter height="5">
+    <dbText field="NAME" width="50" height="5"/>
+    <dbCalc field="AMOUNT" function="sum" reset="page" left="60" width="40" height="5"/>
+  </pageFooter>
+  <summary height="5"><dbCalc function="count" width="40" height="5"/></summary>
+</report>
+)";
+    auto run = [&](const std::string& data, const std::string& out) {
+        test::ToolResult r = test::RunTool(
+            "REPEX_JOB_TRACE=" + (dir / (out + ".trace")).string() + " " +
+            test::RepexProgram().string() + " export -q --template " + (dir / "rows.xml").string() +
+            data + " --key ID --format txt -o " + (dir / out).string());
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        return repex::ReadWholeFile((dir / out).string(), "the text");
+    };
+    const std::string db = "sqlite:" + (dir / "rows.db").string();
+    const std::string fromFiles =
+        run(" --data " + (dir / "m.csv").string() + " --detail " + (dir / "d.csv").string(),
+            "files.txt");
+    const std::string streamed =
+        run(" --data " + db + " --query 'SELECT * FROM m ORDER BY ID'" + " --detail " + db +
+                " --detail-query 'SELECT * FROM d WHERE ID = :ID'",
+            "streamed.txt");
+    EXPECT_NE(fromFiles.find("item 3000"), std::string::npos);
+    EXPECT_TRUE(fromFiles == streamed) << "the streamed rows print otherwise than the CSV rows";
+    const std::string trace =
+        repex::ReadWholeFile((dir / "streamed.txt.trace").string(), "the trace");
+    EXPECT_NE(trace.find("master (read as the report goes): " + db), std::string::npos) << trace;
+    EXPECT_NE(trace.find("detail (a query per master record): " + db), std::string::npos);
+}
+
 TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
     if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
     test::PostgresServer server;
@@ -206,6 +280,75 @@ TEST(DataSources, PostgresDataPrintsTheSamplesPdfByteForByte) {
         none.string());
     EXPECT_EQ(r.Status, 0) << r.Output;
     EXPECT_TRUE(pdf == DatabasePdf(dir, server.Connection())) << "the bills table changed";
+}
+
+// Bad data sources fail the job with the source and the problem, and the
+// file already under the output name stays as it was; a bad value far into
+// a master read as the report goes too.
+TEST(DataSources, BadSourcesNameTheSourceAndWriteNothing) {
+    if (!fs::exists(test::RepexProgram())) GTEST_SKIP() << "the repex command is not built";
+    test::TempDir dir;
+    const std::string db = "sqlite:" + (dir / "shop.db").string();
+    std::string sql = "BEGIN; CREATE TABLE m (ID INTEGER, D DATE); CREATE TABLE d (ID INTEGER);";
+    for (int i = 1; i <= 2500; ++i)
+        sql += "INSERT INTO m VALUES (" + std::to_string(i) + ", '" +
+               (i == 2400 ? "2026-13-45" : "2026-03-11") + "');";
+    sql += "COMMIT;";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "shop.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    std::ofstream(dir / "t.xml") << "<report passSetting=\"onePass\"><detail height=\"5\">"
+                                    "<dbText field=\"ID\" width=\"20\" height=\"5\"/>"
+                                    "</detail></report>";
+    std::ofstream(dir / "comma.json") << "[{\"ID\": 1},\n ]";
+    std::ofstream(dir / "big.json") << "[{\"ID\": 123456789012345678901234}]";
+    test::PostgresServer server;
+    struct Case {
+        std::string Name, Data, Message;
+        bool NeedsServer = false;
+    } cases[] = {
+        {"a database that does not exist",
+         " --data sqlite:" + (dir / "none.db").string() + " --query 'SELECT 1 AS ID'",
+         "none.db: the database cannot be opened"},
+        {"a syntax error", " --data " + db + " --query 'SELECT ID FORM m'",
+         db + ": the query: near \"m\": syntax error (at character 16)"},
+        {"a detail parameter naming no master field",
+         " --data " + db + " --query 'SELECT ID FROM m' --detail " + db +
+             " --detail-query 'SELECT * FROM d WHERE ID = :ID AND ID <> :OTHER' --key ID",
+         db + ": the detail query names the parameter :OTHER, which is no field of the master "
+              "data"},
+        {"a bad value far into a streamed master",
+         " --data " + db + " --query 'SELECT * FROM m ORDER BY ID'",
+         db + ": row 2400, column \"D\": \"2026-13-45\" is not a date"},
+        {"a JSON trailing comma", " --data " + (dir / "comma.json").string(),
+         "comma.json:2: column 2:"},
+        {"a JSON number too large", " --data " + (dir / "big.json").string(),
+         "big.json:1: column 34: the number \"123456789012345678901234\" is too large"},
+        {"a server that refuses the connection",
+         " --data 'postgresql:///shop?host=" + (dir / "no-server").string() +
+             "' --query 'SELECT 1 AS ID'",
+         "the database \"shop\" on \"" + (dir / "no-server").string() + "\" cannot be reached"},
+        {"a login refused",
+         " --data 'postgresql:///postgres?host=" + server.Folder() +
+             "&user=nobody' --query 'SELECT 1 AS ID'",
+         "role \"nobody\" does not exist", true},
+        {"a column repex cannot print",
+         " --data '" + server.Connection() + "' --query 'SELECT 1 AS ID, point(1,2) AS P'",
+         "the column \"p\" has a type repex cannot print (type oid 600)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsServer && !server.Running()) continue;
+        const fs::path out = dir / "out.txt";
+        std::ofstream(out) << "the last report";
+        test::ToolResult r =
+            test::RunTool(test::RepexProgram().string() + " export -q --template " +
+                          (dir / "t.xml").string() + c.Data + " --format txt -o " + out.string());
+        EXPECT_EQ(r.Status, 1) << r.Output;
+        EXPECT_NE(r.Output.find(c.Message), std::string::npos) << r.Output;
+        EXPECT_EQ(repex::ReadWholeFile(out.string(), "the output"), "the last report");
+    }
 }
 
 } // namespace

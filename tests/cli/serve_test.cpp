@@ -468,8 +468,9 @@ std::string SlowJob() {
 
 // Jobs that take long: an id at once (202), the state and the pages while
 // it runs, the result once done (the file `repex export` writes), removed
-// after the time it is kept; a job cancelled with DELETE, or past its time
-// limit, ends and leaves nothing in $TMPDIR.
+// after the time it is kept; a job cancelled with DELETE, past its time
+// limit or still running at the end of the grace period after SIGTERM ends
+// and leaves nothing in $TMPDIR.
 TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
@@ -518,7 +519,29 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId))).Status, 404);
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + std::string(32, '0')))).Status, 404);
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+
+    // SIGTERM while a job and a render run past the grace period: both are
+    // cancelled, the render answered 503, and nothing is left.
     EXPECT_EQ(service.Stop(), 0) << service.Log();
+    repex::test::TempDir other;
+    Service stopping(other, {"--grace", "1"});
+    ASSERT_FALSE(stopping.Port().empty()) << stopping.Log();
+    const Reply running =
+        Curl(other, SlowJob() + " " + ShellQuote(stopping.Url("/v1/jobs?format=jpg")));
+    ASSERT_EQ(running.Status, 202);
+    Reply render;
+    std::thread caller([&] {
+        render = Curl(other, SlowJob() + " " + ShellQuote(stopping.Url("/v1/render?format=tif")));
+    });
+    WaitForJob(other, stopping, JsonField(running.Body, "id"), "queued", 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stopping.Stop(), 0) << stopping.Log();
+    caller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(6));
+    EXPECT_EQ(render.Status, 503) << render.Body;
+    EXPECT_NE(render.Headers.find("Retry-After: 1"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(stopping.TemporaryFolder()));
 }
 
 // The operations side: settings from a file and from the environment

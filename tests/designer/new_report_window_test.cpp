@@ -16,6 +16,8 @@
 #include "designer/new_report_dialog.h"
 #include "designer_test_support.h"
 #include "engine/template/report_template.h"
+#include "platform/whole_file.h"
+#include "support/external_tool.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -117,6 +119,94 @@ TEST_F(NewReportWindowTest, NewReportOverTheSampleDataAndAFieldDroppedOnTheDetai
     test::KeepPicture(*window_, "designer-new-report.png");
 }
 
+// Enter on a field's row adds it to the current band, right of what the
+// band holds: the keyboard's way to what a drag does.
+TEST_F(NewReportWindowTest, EnterOnAFieldAddsItToTheCurrentBand) {
+    NewOverSample();
+    Gtk::TreeView& view = window_->Fields().View();
+    for (const char* row : {"0:3", "0:4"}) { // PROVIDER_ID, TOTAL_AMT
+        view.row_activated(Gtk::TreePath(row), *view.get_column(0));
+        test::Pump();
+    }
+    const auto& components = report_.Main.Detail.Components;
+    ASSERT_EQ(components.size(), 2u) << window_->Status();
+    EXPECT_EQ(components[0].Field, "PROVIDER_ID");
+    EXPECT_EQ(components[1].Field, "TOTAL_AMT");
+    EXPECT_GE(components[1].Left, components[0].Left + components[0].Width);
+    EXPECT_NE(window_->Status().find("added in Detail"), std::string::npos);
+}
+
+// JSON files and SQL queries give the tree their fields like data packets.
+TEST_F(NewReportWindowTest, FieldTreeShowsJsonAndSqlDataSets) {
+    test::TempDir dir;
+    const std::string json =
+        dir.Write("orders.json", R"([{"ORDER_ID": 7, "CUSTOMER": "Ames", "PAID": true}])");
+    const bool sqlite = test::HaveTool("sqlite3");
+    const std::string db = (dir / "orders.db").string();
+    if (sqlite) {
+        ASSERT_EQ(test::RunTool("sqlite3 " + test::ShellQuote(db) +
+                                " \"CREATE TABLE lines (ORDER_ID INTEGER, AMOUNT REAL, NOTE TEXT);"
+                                " INSERT INTO lines VALUES (7, 2.5, 'x');\"")
+                      .Status,
+                  0);
+    }
+    designer::NewReportDialog dialog(*window_);
+    dialog.Master().set_text(json);
+    dialog.Key().set_text("ORDER_ID");
+    if (sqlite) {
+        dialog.Detail().set_text("sqlite:" + db);
+        dialog.DetailQuery().set_text("SELECT ORDER_ID, AMOUNT, NOTE FROM lines");
+    }
+    ASSERT_TRUE(dialog.Accept()) << dialog.Message();
+    window_->NewReport(dialog.Choice());
+    test::Pump();
+    const std::vector<std::string> rows = TreeRows();
+    EXPECT_TRUE(Has(rows, "DBPipeline1/CUSTOMER:text"));
+    EXPECT_TRUE(Has(rows, "DBPipeline1/PAID:boolean"));
+    if (sqlite) {
+        EXPECT_TRUE(Has(rows, "DBPipeline3/AMOUNT:number")) << rows.size();
+    }
+    // A query the database refuses keeps the dialog with its message.
+    if (sqlite) {
+        dialog.DetailQuery().set_text("SELECT AMOUNT FROM nowhere");
+        EXPECT_FALSE(dialog.Accept());
+        EXPECT_NE(dialog.Message().find("nowhere"), std::string::npos) << dialog.Message();
+    }
+}
+
+TEST_F(NewReportWindowTest, OpenReplacesTheTemplateOrSaysWhyNot) {
+    test::TempDir dir;
+    const std::string bad =
+        dir.Write("bad.xml", "<report><detail height=\"5\"><labl/></detail></report>");
+    EXPECT_FALSE(window_->Open(bad));
+    EXPECT_NE(window_->Status().find(bad + ":1:"), std::string::npos) << window_->Status();
+    const std::string sample = std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml";
+    ASSERT_TRUE(window_->Open(sample));
+    EXPECT_EQ(window_->TemplatePath(), sample);
+    EXPECT_EQ(window_->get_title(), "ReportBuilder"); // as on disk
+    EXPECT_NO_THROW(Band("Group header: PROVIDER_ID"));
+    EXPECT_FALSE(window_->Document().CanUndo());
+    // A file not written yet opens as a new report that Save writes there.
+    const std::string fresh = (dir / "fresh.xml").string();
+    ASSERT_TRUE(window_->Open(fresh));
+    EXPECT_NO_THROW(Band("Detail"));
+    EXPECT_TRUE(window_->Save());
+    EXPECT_NO_THROW(LoadReportTemplate(fresh));
+    // A DB text given no field yet: not saved, and the status says why;
+    // the file keeps what it had.
+    const std::string before = ReadWholeFile(fresh);
+    designer::BandPath detail;
+    detail.Slot.Kind = BandKind::Detail;
+    window_->Document().Change("Add", [&](ReportTemplate& t) {
+        designer::AddComponent(t, detail, ComponentKind::DBText, 0, 0);
+    });
+    EXPECT_FALSE(window_->Save());
+    EXPECT_NE(window_->Status().find("Not saved"), std::string::npos) << window_->Status();
+    EXPECT_NE(window_->Status().find("field"), std::string::npos) << window_->Status();
+    EXPECT_EQ(ReadWholeFile(fresh), before);
+    EXPECT_EQ(window_->get_title(), "* ReportBuilder");
+}
+
 TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
     NewOverSample();
     designer::GroupDialog dialog(*window_, window_->Document(), {}, {"PROVIDER_ID"});
@@ -134,6 +224,34 @@ TEST_F(NewReportWindowTest, GroupsDialogAddsAGroupAsOneStep) {
     EXPECT_EQ(report_.Main.Groups.size(), 1u);
     window_->Undo();
     EXPECT_TRUE(report_.Main.Groups.empty());
+}
+
+// The Report menu's band items, its groups and its sub-report data work on
+// the sub-report whose band was clicked last.
+TEST_F(NewReportWindowTest, ReportMenuWorksOnTheCurrentSubReport) {
+    NewOverSample();
+    designer::BandPath detail;
+    detail.Slot.Kind = BandKind::Detail;
+    designer::ComponentRef sub;
+    window_->Document().Change("Add", [&](ReportTemplate& t) {
+        sub = designer::AddComponent(t, detail, ComponentKind::SubReport, 0, 0);
+    });
+    window_->Document().Selection = {sub};
+    EXPECT_FALSE(window_->SetSubReportPipeline("DBPipeline9"));
+    EXPECT_TRUE(window_->SetSubReportPipeline("DBPipeline1"));
+    ReportSection& section = *report_.Main.Detail.Components.at(0).SubReport;
+    EXPECT_EQ(section.Pipeline, "DBPipeline1");
+    window_->Undo();
+    EXPECT_EQ(report_.Main.Detail.Components.at(0).SubReport->Pipeline, "DBPipeline3");
+    // A click in the sub-report's detail band; then Report > Summary band.
+    window_->Document().Selection.clear();
+    const DesignBand b = Band("SubReport1: Detail");
+    test::Press(window_->Canvas(), X(b, 100000), Y(b, 1000));
+    test::Release(window_->Canvas(), X(b, 100000), Y(b, 1000));
+    window_->ToggleBand(BandKind::Summary);
+    EXPECT_TRUE(report_.Main.Detail.Components.at(0).SubReport->Summary.Present);
+    EXPECT_FALSE(report_.Main.Summary.Present);
+    EXPECT_NO_THROW(Band("SubReport1: Summary"));
 }
 
 TEST_F(NewReportWindowTest, DragsKeepTheUnmovedAxisAndMeetNeighboursEdges) {

@@ -9,10 +9,12 @@
 #include "designer/design_edits.h"
 #include "designer/design_guides.h"
 #include "designer/design_layout.h"
+#include "designer/design_rendering.h"
 #include "designer/new_report.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
+#include "platform/units.h"
 #include "support/temp_dir.h"
 
 namespace repex::designer {
@@ -23,6 +25,12 @@ std::vector<std::string> Captions(ReportTemplate& t) {
     for (const DesignBand& b : LayOutBands(t))
         out.push_back(b.Caption);
     return out;
+}
+
+GroupSettings Group(const std::string& field) {
+    GroupSettings g;
+    g.Field = field;
+    return g;
 }
 
 BandPath Slot(BandKind kind, int group = -1) {
@@ -140,7 +148,7 @@ TEST(DropField, KindByTypeOrAsAskedWithItsLabelInsideTheBand) {
 
 TEST(DropField, CalculationSumsWithItsBand) {
     ReportTemplate t = NewReport();
-    ASSERT_EQ(AddGroup(t, {}, {"PROVIDER_ID"}), "");
+    ASSERT_EQ(AddGroup(t, {}, Group("PROVIDER_ID")), "");
     const FieldDrop sum{"DBPipeline1", "AMOUNT", FieldType::Double, ComponentKind::DBCalc, false};
     const struct {
         BandPath Band;
@@ -153,7 +161,9 @@ TEST(DropField, CalculationSumsWithItsBand) {
         EXPECT_EQ(calc->Function, CalcFunction::Sum);
         EXPECT_EQ(calc->Field, "AMOUNT");
         EXPECT_EQ(calc->Reset, c.Reset);
-        if (c.Reset == CalcReset::Group) EXPECT_EQ(calc->ResetGroup, "PROVIDER_ID");
+        if (c.Reset == CalcReset::Group) {
+            EXPECT_EQ(calc->ResetGroup, "PROVIDER_ID");
+        }
     }
     // A text field is counted.
     FieldDrop count = sum;
@@ -175,8 +185,8 @@ TEST(Groups, AddChangeMoveRemoveEachOneUndoStep) {
         doc.Change("Group", [&](ReportTemplate& r) { problem = edit(r); });
         return problem;
     };
-    EXPECT_EQ(step([](ReportTemplate& r) { return AddGroup(r, {}, {"REGION"}); }), "");
-    GroupSettings inner{"CUSTOMER"};
+    EXPECT_EQ(step([](ReportTemplate& r) { return AddGroup(r, {}, Group("REGION")); }), "");
+    GroupSettings inner = Group("CUSTOMER");
     inner.Header = false;
     inner.StartOnNewPage = true;
     EXPECT_EQ(step([&](ReportTemplate& r) { return AddGroup(r, {}, inner); }), "");
@@ -187,17 +197,17 @@ TEST(Groups, AddChangeMoveRemoveEachOneUndoStep) {
     // A sum in REGION's footer follows the group's field when it changes.
     DropField(t, Slot(BandKind::GroupFooter, 0),
               {"", "AMOUNT", FieldType::Double, ComponentKind::DBCalc, false}, 0, 0);
-    EXPECT_EQ(step([](ReportTemplate& r) { return SetGroup(r, {}, 0, {"AREA"}); }), "");
+    EXPECT_EQ(step([](ReportTemplate& r) { return SetGroup(r, {}, 0, Group("AREA")); }), "");
     EXPECT_EQ(t.Main.Groups[0].Footer.Components[0].ResetGroup, "AREA");
     // Its footer holds the sum: it stays, and the group cannot go while the
     // sum starts again with it.
-    GroupSettings noFooter{"AREA"};
+    GroupSettings noFooter = Group("AREA");
     noFooter.Footer = false;
     EXPECT_NE(SetGroup(t, {}, 0, noFooter), "");
     EXPECT_EQ(step([](ReportTemplate& r) { return MoveGroup(r, {}, 0, 1); }), "");
     EXPECT_EQ(t.Main.Groups[0].Field, "CUSTOMER");
     EXPECT_NE(MoveGroup(t, {}, 1, 1), "");
-    EXPECT_NE(AddGroup(t, {}, {""}), "");
+    EXPECT_NE(AddGroup(t, {}, Group("")), "");
     // Removing the group takes its bands and their sum with it.
     EXPECT_EQ(step([](ReportTemplate& r) { return RemoveGroup(r, {}, 1); }), "");
     ASSERT_EQ(t.Main.Groups.size(), 1u);
@@ -223,7 +233,7 @@ TEST(Groups, ASubReportHasGroupsAndBandsOfItsOwn) {
     ComponentRef sub = AddComponent(t, Slot(BandKind::Detail), ComponentKind::SubReport, 0, 0);
     BandPath section;
     section.SubReports.emplace_back(sub.Band.Slot, sub.Index);
-    EXPECT_EQ(AddGroup(t, section, {"INVOICE_ID"}), "");
+    EXPECT_EQ(AddGroup(t, section, Group("INVOICE_ID")), "");
     EXPECT_TRUE(ToggleBand(t, BandKind::Summary, section));
     ToggleBand(t, BandKind::Summary, section);
     EXPECT_FALSE(ToggleBand(t, BandKind::Detail, section)); // its only body band
@@ -238,6 +248,24 @@ TEST(Groups, ASubReportHasGroupsAndBandsOfItsOwn) {
     SaveReportTemplate(t, (dir / "t.xml").string());
     ReportTemplate back = LoadReportTemplate((dir / "t.xml").string());
     EXPECT_EQ(Captions(back), captions);
+}
+
+// A DB text with no field yet (just placed from the palette) stays in sight
+// once deselected: its frame and its name are drawn.
+TEST(DesignRendering, AnEmptyDBTextKeepsItsFrameAndName) {
+    ReportTemplate t = NewReport();
+    AddComponent(t, Slot(BandKind::Detail), ComponentKind::DBText, 10000, 1000);
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    const Bitmap b = RenderDesign(t, bands, 100000, 96);
+    const DesignBand& detail = bands[1];
+    ASSERT_EQ(detail.Caption, "Detail");
+    const ComponentTemplate& c = t.Main.Detail.Components[0];
+    int inked = 0;
+    for (int y = MicronsToPixelsV(detail.Top + c.Top, 96);
+         y < MicronsToPixelsV(detail.Top + c.Top + c.Height, 96); ++y)
+        for (int x = MicronsToPixelsH(c.Left, 96); x < MicronsToPixelsH(c.Left + c.Width, 96); ++x)
+            inked += b.Pixel(x, y) != clWhite;
+    EXPECT_GT(inked, 20);
 }
 
 TEST(Guides, EdgesAndCentresWithinSlack) {

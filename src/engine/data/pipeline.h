@@ -4,6 +4,7 @@
 // master's current key, in file order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,23 @@ public:
                                                    std::vector<std::string> declaredFields = {});
     const std::string& LinkField() const { return detailField_; }
 
+    // Makes a pipeline whose rows are read as the report goes, one pass
+    // from the first: `read` appends the next row to the set it is given
+    // (false at the end), and the rows before the ones still needed are let
+    // go (Release), so memory stays flat in the number of rows. `schema`
+    // holds the fields. Rows() is empty: the generator walks it with Fetch.
+    using RowReader = std::function<bool(DataSet& into)>;
+    static std::unique_ptr<DataPipeline> Streamed(std::string userName,
+                                                  std::shared_ptr<const DataSet> schema,
+                                                  RowReader read,
+                                                  std::vector<std::string> declaredFields = {});
+    bool Streaming() const { return static_cast<bool>(read_); }
+    // Reads rows up to `row`; false when the data ends before it. A row
+    // before those still held is a logic error (a second pass).
+    bool Fetch(int row);
+    // The rows before `row` are no longer needed.
+    void Release(int row);
+
     // Puts the rows in the order of the keys (field index, descending),
     // stable, for all rows and each master's: numbers and dates by value,
     // texts by Unicode code point (UTF-8 byte order), NULL first.
@@ -94,6 +112,10 @@ private:
     DetailRowsFetcher fetch_;
     mutable std::shared_ptr<const DataSet> nestedData_;
     mutable std::vector<int> nestedRows_;
+    // Streamed pipelines: the rows held and how the next is read.
+    std::shared_ptr<DataSet> window_;
+    RowReader read_;
+    bool ended_ = false;
 };
 
 // The text a key value is matched by: trailing blanks of fixed-width

@@ -26,8 +26,12 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     auto declared = [&](const std::vector<std::string>& list) {
         return data.DeclaredFields ? list : std::vector<std::string>{};
     };
-    DataPipeline& master = set->Add(std::make_unique<DataPipeline>(
-        "DBPipeline1", data.Master, declared(MasterPipelineFields())));
+    DataPipeline& master = set->Add(
+        data.MasterStream
+            ? DataPipeline::Streamed("DBPipeline1", data.MasterStream->Schema(),
+                                     data.MasterStream->Reader(), declared(MasterPipelineFields()))
+            : std::make_unique<DataPipeline>("DBPipeline1", data.Master,
+                                             declared(MasterPipelineFields())));
     set->Add(std::make_unique<DataPipeline>("DBPipeline2", data.Aux));
     if (data.DetailQuery) {
         set->Add(DataPipeline::PerMaster("DBPipeline3", master, data.DetailQuery->Schema(),
@@ -60,7 +64,7 @@ std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const st
     if (!query.empty())
         throw InputError(InputName(name), "a query is for a database data source (sqlite:FILE, "
                                           "postgresql://...), not a data file");
-    return LoadDataSet(name, files.Csv);
+    return LoadDataSet(name, files.Csv, files.Scope);
 }
 
 } // namespace
@@ -69,7 +73,14 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
-    data.Master = LoadSource(files, files.Master, files.MasterQuery, files.MasterDefaults);
+    if (files.StreamMaster && IsSqlConnection(files.Master)) {
+        data.MasterStream =
+            StreamedQuery::Open({files.Master, files.MasterQuery, files.PasswordFile},
+                                ParametersWith(files, files.MasterDefaults));
+        data.Master = data.MasterStream->Schema();
+    } else {
+        data.Master = LoadSource(files, files.Master, files.MasterQuery, files.MasterDefaults);
+    }
     if (!files.Aux.empty())
         data.Aux = LoadSource(files, files.Aux, files.AuxQuery, files.AuxDefaults);
     // A detail query naming master fields runs for each master record;

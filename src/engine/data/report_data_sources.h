@@ -9,6 +9,7 @@
 #include "engine/data/detail_query.h"
 #include "engine/data/pipeline.h"
 #include "engine/data/sql_data_source.h"
+#include "engine/data/streamed_query.h"
 
 namespace repex {
 
@@ -30,6 +31,12 @@ struct DataSourceFiles {
     // Default values of the parameters of each set's query (a template's
     // <parameter>s), for the names Parameters does not give.
     QueryParameters MasterDefaults, DetailDefaults, AuxDefaults;
+    // Read a database master as the report goes (a report that reads its
+    // records once: ReportGenerator::ReadsMainOnce), not whole first.
+    bool StreamMaster = false;
+    // InputScope::InputRoot for data files a job's configuration names: they
+    // are opened beneath the input root when one is set.
+    InputScope Scope = InputScope::Anywhere;
 };
 
 // The host's field lists of the master and detail pipelines.
@@ -48,6 +55,9 @@ struct LoadedDataSets {
     // record (Detail then holds its fields and no rows); null when the
     // detail is read once and linked by the key.
     std::shared_ptr<const MasterBoundQuery> DetailQuery;
+    // A master read as the report goes (Master then holds its fields and no
+    // rows); null when the master is read whole.
+    std::shared_ptr<const StreamedQuery> MasterStream;
     std::string Key = "PROVIDER_ID";
     bool DeclaredFields = false;
 };

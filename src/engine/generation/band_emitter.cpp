@@ -137,6 +137,14 @@ void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
             SetBarCode(b, c, p.Text);
             break;
         }
+        case ComponentKind::Chart: {
+            if (!p.Chart) break;
+            auto& chart = page.Add<TppDrawChart>();
+            Box(chart, p, left, top);
+            chart.DataType = TppDataType::dtGraphic;
+            chart.Chart = p.Chart;
+            break;
+        }
         default: // a sub-report's pages are its own; the texts are above
             break;
         }

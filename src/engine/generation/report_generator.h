@@ -46,6 +46,13 @@ public:
                     GeneratorOptions options = {});
     ~ReportGenerator();
 
+    // True when the report reads its main pipeline's records once, in the
+    // order they come: one pass, no sort, no group kept together (which
+    // looks ahead), no e-invoice (built from all records first), and no
+    // sub-report over the same pipeline. Such a report may take the main
+    // pipeline streamed (DataPipeline::Streamed).
+    static bool ReadsMainOnce(const ReportTemplate& report);
+
     void Generate(const std::function<void(TppPage&)>& accept);
     // Pages of the last pass.
     int PageCount() const { return pageCount_; }
@@ -78,7 +85,13 @@ private:
     void RunPass(const std::function<void(TppPage&)>& accept, bool final);
     void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
     void RunDetail(const ReportSection& section, DataPipeline& pipeline, int left);
-    void PlaceBand(const BandTemplate& band, int left);
+    // `rows` of `pipeline`: the band's records, which its charts show.
+    void PlaceBand(const BandTemplate& band, int left, const std::vector<int>* rows = nullptr,
+                   DataPipeline* pipeline = nullptr);
+    void CompileChart(const ComponentTemplate& c, DataPipeline& pipeline);
+    // The records of group `level` starting at rows[start].
+    std::vector<int> GroupRows(const ReportSection& section, DataPipeline& pipeline, size_t level,
+                               const std::vector<int>& rows, size_t start);
     int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
 
     // Heights in 64 bits: they add up whole groups and sub-reports.
@@ -115,6 +128,9 @@ private:
     struct OpenGroup {
         const GroupTemplate* Group;
         int Left;
+        // The group's records, which its header's and footer's charts show.
+        std::vector<int> Rows;
+        DataPipeline* Pipeline;
     };
     std::vector<OpenGroup> open_;
     // Group values seen in this run of a section, to warn of data out of order.

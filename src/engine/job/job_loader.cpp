@@ -12,6 +12,7 @@
 #include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
 #include "engine/template/template_writer.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 
@@ -46,6 +47,7 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         in.Data = DataSourcesOf(config);
         in.TemplateFile = config.TemplateFile;
+        in.TemplateScope = InputScope::InputRoot;
         in.AnsiCodePage = config.CodePage;
         in.OemCodePage = config.OemCodePage;
         in.AnsiCodePageFrom = "CodePage in " + a.Ini;
@@ -169,7 +171,7 @@ LoadedDataSets LoadJobData(const JobFiles& files) {
 }
 
 ReportTemplate LoadJobTemplate(const JobFiles& files) {
-    return LoadReportTemplate(files.TemplateFile);
+    return LoadReportTemplate(files.TemplateFile, files.TemplateScope);
 }
 
 GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
@@ -178,7 +180,8 @@ GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
     return options;
 }
 
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate) {
     LoadedJob job;
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
@@ -187,14 +190,20 @@ LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
     // data sources in its template reads it; then the template's. A
     // database named without its query waits for the template's.
     const DataSourceFiles named = job.Files.Data;
-    const bool templateFirst = !named.Master.empty() && WaitsForTemplateQueries(job.Files);
+    const bool templateFirst =
+        WaitsForTemplateQueries(job.Files) || (request.StreamData && IsSqlConnection(named.Master));
     if (!templateFirst) job.Data = LoadJobData(job.Files);
-    job.Template = LoadJobTemplate(job.Files);
+    job.Template = loadTemplate ? loadTemplate(job.Files.TemplateFile) : LoadJobTemplate(job.Files);
     AddTemplateDataSources(job.Files, job.Template);
     if (job.Files.Data.Master.empty() && !dataOptional)
         throw JobRequestError("give --data FILE, or name the master data in the template (" +
                               job.Files.TemplateFile +
                               " has no <pipeline name=\"DBPipeline1\" dataSource=\"...\"/>)");
+    // Only the master's pipeline is read as the report goes, and only when
+    // the report runs through it (another pipeline shows its first record).
+    job.Files.Data.StreamMaster = request.StreamData && IsSqlConnection(job.Files.Data.Master) &&
+                                  EqualsIgnoringCase(job.Template.Main.Pipeline, "DBPipeline1") &&
+                                  ReportGenerator::ReadsMainOnce(job.Template);
     if (templateFirst || job.Files.Data.Master != named.Master ||
         job.Files.Data.Detail != named.Detail || job.Files.Data.Aux != named.Aux)
         job.Data = LoadJobData(job.Files);
@@ -314,9 +323,11 @@ std::string DescribeJob(const LoadedJob& job) {
         << "max input bytes: " << Settings().MaxInputBytes << '\n'
         << "key: " << job.Data.Key << (job.Data.DeclaredFields ? " (declared fields)" : "") << '\n'
         << "locale: " << job.Options.Locale << '\n';
-    DescribeData(out, "master", job.Data.Master);
+    DescribeData(out, job.Data.MasterStream ? "master (read as the report goes)" : "master",
+                 job.Data.Master);
     DescribeData(out, "aux", job.Data.Aux);
-    DescribeData(out, "detail", job.Data.Detail);
+    DescribeData(out, job.Data.DetailQuery ? "detail (a query per master record)" : "detail",
+                 job.Data.Detail);
     out << "-- template\n" << TemplateXml(job.Template, job.Files.TemplateFile) << "\n-- pages\n";
     std::unique_ptr<PipelineSet> pipelines = BuildPipelines(job.Data);
     ReportGenerator generator(job.Template, *pipelines, job.Options);

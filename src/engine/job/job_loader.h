@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ struct JobRequest {
     std::string Query, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Read a database master as the report goes when the report reads its
+    // records once (an export; not a window, which generates again and
+    // again, nor a burst, which splits the records first).
+    bool StreamData = false;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,
@@ -54,7 +59,9 @@ public:
 // The files a job works on and the code pages to read them with.
 struct JobFiles {
     std::string TemplateFile; // empty: the INI's "path" is empty
-    DataSourceFiles Data;     // Master empty: no master named
+    // InputRoot for the INI's template: opened beneath the input root.
+    InputScope TemplateScope = InputScope::Anywhere;
+    DataSourceFiles Data; // Master empty: no master named
     int AnsiCodePage = 1252;
     int OemCodePage = 0;
     // Where each code page came from, for a message naming it: "--codepage",
@@ -109,7 +116,10 @@ struct LoadedJob {
 // and the template's data sources (the data read again with them). Without an INI, a master named
 // neither by
 // --data nor by the template is a JobRequestError (unless dataOptional).
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional = false);
+// loadTemplate: how the template file is read (the designer also starts a
+// new report where the file does not exist yet); empty: LoadJobTemplate.
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional = false,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate = {});
 
 // The request as name/value pairs and back, for the C entry points of the
 // window library (the command's preview and design hand their flags over

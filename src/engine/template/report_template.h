@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "device/draw_chart.h"
 #include "device/draw_command.h"
 #include "device/page.h"
 #include "engine/data/sql_data_source.h"
 #include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
+#include "platform/confined_open.h"
 #include "platform/font.h"
 #include "platform/picture.h"
 
@@ -38,7 +40,8 @@ enum class ComponentKind : uint8_t {
     DBCheckBox,
     SystemVariable,
     DBCalc,
-    SubReport
+    SubReport,
+    Chart
 };
 // The kinds printed as a text in the component's font (a label, a field, a
 // memo, a system variable, a calculation): the generator lays them out and
@@ -137,6 +140,37 @@ struct SortKey {
     bool Descending = false;
 };
 
+// One series of a chart: its name in the legend, the expression of its
+// values (a number per record, or per group value when the chart totals),
+// and its colour (the default palette's when none is given).
+struct ChartSeriesTemplate {
+    std::string Name;
+    std::string Value; // an expression
+    std::optional<TColor> Color;
+    int Line = 0;
+    bool operator==(const ChartSeriesTemplate&) const = default;
+};
+
+// What a chart shows and how (docs/template-format.md, docs/charts.md). Its
+// records are the component's pipeline's, within the band's group where it
+// is the band's own pipeline; the component's font is the chart's texts',
+// its display format the values'.
+struct ChartTemplate {
+    ChartKind Kind = ChartKind::Bar;
+    bool Horizontal = false, Stacked = false, Markers = true;
+    std::string Title;
+    // Expressions: the category of each record (a scatter's x); with
+    // GroupBy one point per value of it, the Total of each series' values.
+    std::string Category, GroupBy;
+    CalcFunction Total = CalcFunction::Sum;
+    std::string CategoryFormat; // display format of the categories
+    std::string CategoryTitle, ValueTitle;
+    std::optional<double> Min, Max; // a fixed value axis
+    bool Gridlines = true, DataLabels = false;
+    ChartLegend Legend = ChartLegend::Right;
+    std::vector<ChartSeriesTemplate> Series;
+};
+
 struct ComponentTemplate {
     ComponentKind Kind = ComponentKind::Label;
     std::string Name;
@@ -190,6 +224,8 @@ struct ComponentTemplate {
     std::string ResetGroup; // group field for CalcReset::Group
     // sub-report
     std::shared_ptr<ReportSection> SubReport;
+    // chart
+    ChartTemplate Chart;
 
     bool IsDataAware() const;
     bool PrintsText() const { return repex::PrintsText(Kind); }
@@ -288,9 +324,10 @@ struct ReportTemplate {
     std::shared_ptr<const TemplateFileText> SourceText;
 };
 
-// Loads a template file; throws InputError naming the file and the line for
-// malformed XML, unknown elements or attributes and impossible values.
-ReportTemplate LoadReportTemplate(const std::string& path);
+// Loads a template file (InputScope::InputRoot: one a job's configuration
+// names); throws InputError naming the file and the line for malformed XML,
+// unknown elements or attributes and impossible values.
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope = InputScope::Anywhere);
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path);
 
 // The report before any template: A4, margins 6350, "Report", two passes.

@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "engine/template/template_vocabulary.h"
+
 namespace repex {
 
 namespace {
@@ -206,6 +208,13 @@ void TemplateXmlBuilder::Component(pugi::xml_node parent, const ComponentTemplat
     pugi::xml_node node = parent.append_child(ComponentElementName(c.Kind));
     Element(node, ComponentValues(c, target_, index), c.Source);
     if (c.Kind == ComponentKind::SubReport && c.SubReport) Section(node, *c.SubReport, false);
+    if (c.Kind == ComponentKind::Chart)
+        for (const ChartSeriesTemplate& series : c.Chart.Series) {
+            pugi::xml_node s = node.append_child("series");
+            if (!series.Name.empty()) s.append_attribute("name") = series.Name.c_str();
+            s.append_attribute("value") = series.Value.c_str();
+            if (series.Color) s.append_attribute("color") = ColorName(*series.Color).c_str();
+        }
 }
 
 } // namespace repex

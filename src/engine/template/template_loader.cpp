@@ -145,12 +145,20 @@ private:
         return out.str();
     }
 
+    void HoldsNoElements(pugi::xml_node node, const std::string& what) const {
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail(what + " holds no elements");
+    }
+
     void ReadAttachment(pugi::xml_node node, ReportTemplate& t) {
         TemplateElement e = Element(node);
         TemplateAttachment a;
         a.Line = e.Line();
         a.File = e.RequiredString("file");
         if (a.File.empty()) e.Fail("file is empty");
+        if (!InsideInputRoot(ResolveRelativeTo(file_, a.File)))
+            e.Fail(OutsideInputRoot("the attachment", a.File));
         a.Relationship = e.Choice<std::string>("relationship", "Unspecified",
                                                {{"Source", "Source"},
                                                 {"Data", "Data"},
@@ -159,9 +167,7 @@ private:
                                                 {"Unspecified", "Unspecified"}});
         a.Description = e.String("description", "");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("an <attachment> holds no elements");
+        HoldsNoElements(node, "an <attachment>");
         t.Attachments.push_back(std::move(a));
         t.DocumentElements.push_back(ElementXml(node));
     }
@@ -230,9 +236,7 @@ private:
         if (p.Name.empty()) e.Fail("the attribute name is required");
         p.DataSource = e.RequiredString("dataSource");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("a <pipeline> holds no elements");
+        HoldsNoElements(node, "a <pipeline>");
         for (const TemplatePipeline& other : t.Pipelines)
             if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
         t.Pipelines.push_back(std::move(p));
@@ -503,6 +507,9 @@ private:
         case ComponentKind::SubReport:
             ReadSubReport(e, c, depth);
             return;
+        case ComponentKind::Chart:
+            ReadChart(e, c);
+            return;
         default:
             break;
         }
@@ -512,7 +519,7 @@ private:
     void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
         if (e.Has("file")) {
             c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
-            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
+            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file", 0, InputScope::InputRoot);
             if (!Content(e, false).empty())
                 e.Fail("the rich text is given both as a file and as content");
         } else {
@@ -544,6 +551,45 @@ private:
             e.Fail("reset=\"group\" needs the group's field in group");
         if (c.Reset != CalcReset::Group && !c.ResetGroup.empty())
             e.Fail("group is only for reset=\"group\"");
+    }
+
+    // A chart's expressions and its <series> children, and the rules
+    // between its attributes.
+    void ReadChart(TemplateElement& e, ComponentTemplate& c) {
+        ChartTemplate& chart = c.Chart;
+        chart.Category = ReadExpression(e, "category");
+        chart.GroupBy = ReadExpression(e, "groupBy");
+        for (const std::string* format : {&c.DisplayFormat, &chart.CategoryFormat})
+            if (auto problem = DisplayFormatProblem(*format)) e.Fail(*problem);
+        for (pugi::xml_node child : e.Node().children()) {
+            if (child.type() == pugi::node_pcdata &&
+                std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
+                    std::string_view::npos)
+                e.Fail("text outside a <series>");
+            if (child.type() != pugi::node_element) continue;
+            TemplateElement s = Element(child);
+            if (s.Name() != "series") s.Fail("unknown element in <chart> (series)");
+            ChartSeriesTemplate series;
+            series.Line = s.Line();
+            series.Name = s.String("name", "");
+            series.Value = ReadExpression(s, "value");
+            if (series.Value.empty()) s.RequiredString("value");
+            if (s.Has("color")) series.Color = s.Color("color", clBlack);
+            s.Finish();
+            chart.Series.push_back(std::move(series));
+        }
+        const bool round = chart.Kind == ChartKind::Pie || chart.Kind == ChartKind::Doughnut;
+        if (chart.Series.empty()) e.Fail("a chart needs a <series value=\"...\"/>");
+        if (round && chart.Series.size() > 1)
+            e.Fail(std::string("a ") + (chart.Kind == ChartKind::Pie ? "pie" : "doughnut") +
+                   " shows one series, and this chart has " + std::to_string(chart.Series.size()));
+        if (chart.Kind == ChartKind::Scatter && chart.Category.empty())
+            e.Fail("a scatter chart needs category: the expression of each point's x");
+        if (chart.Kind == ChartKind::Scatter && !chart.GroupBy.empty())
+            e.Fail("a scatter chart shows records, not totals: leave out groupBy");
+        if (!chart.Category.empty() && !chart.GroupBy.empty())
+            e.Fail("give category or groupBy, not both");
+        if (chart.Min && chart.Max && *chart.Min >= *chart.Max) e.Fail("min must be below max");
     }
 
     void ReadSubReport(TemplateElement& e, ComponentTemplate& c, int depth) {
@@ -600,10 +646,10 @@ ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& pa
     return t;
 }
 
-ReportTemplate LoadReportTemplate(const std::string& path) {
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope) {
     // "-": the template comes from standard input; what it names is found
     // from the working folder.
-    return ParseReportTemplate(ReadWholeFile(path, "the template file"), InputName(path));
+    return ParseReportTemplate(ReadWholeFile(path, "the template file", 0, scope), InputName(path));
 }
 
 } // namespace repex

@@ -177,7 +177,11 @@ private:
     void InPlace(const Child& c, const SourceElementSpan& span, std::vector<Edit>& out) {
         claimed_.insert(span.Begin);
         Attributes(span, ValuesOf(c), *c.Source, out);
-        if (c.What != Child::Page) Children(span, ChildrenOf(c), out);
+        // A chart's <series> stay as the file has them (a changed series
+        // makes the save write the whole file).
+        const bool chart =
+            c.What == Child::Component && c.ComponentModel->Kind == ComponentKind::Chart;
+        if (c.What != Child::Page && !chart) Children(span, ChildrenOf(c), out);
     }
 
     void Attributes(const SourceElementSpan& span, const ElementValues& values,
@@ -242,7 +246,7 @@ private:
         for (size_t begin : span.Children) {
             const SourceElementSpan* s = map_.At(begin);
             // What the designer does not edit (attachments, the e-invoice
-            // mapping, data sources) stays as it is.
+            // mapping, data sources and their pipelines) stays as it is.
             if (kept.count(begin) || !DesignedElement(s->Name)) continue;
             out.push_back(Removal(*s));
         }

@@ -106,6 +106,14 @@ constexpr std::pair<const char*, CalcFunction> kFunctions[] = {{"sum", CalcFunct
                                                                {"maximum", CalcFunction::Maximum}};
 constexpr std::pair<const char*, CalcReset> kResets[] = {
     {"report", CalcReset::Report}, {"page", CalcReset::Page}, {"group", CalcReset::Group}};
+constexpr std::pair<const char*, ChartKind> kChartKinds[] = {
+    {"bar", ChartKind::Bar}, {"line", ChartKind::Line},         {"area", ChartKind::Area},
+    {"pie", ChartKind::Pie}, {"doughnut", ChartKind::Doughnut}, {"scatter", ChartKind::Scatter}};
+constexpr std::pair<const char*, ChartLegend> kChartLegends[] = {{"right", ChartLegend::Right},
+                                                                 {"bottom", ChartLegend::Bottom},
+                                                                 {"top", ChartLegend::Top},
+                                                                 {"left", ChartLegend::Left},
+                                                                 {"none", ChartLegend::None}};
 constexpr std::pair<const char*, ComponentKind> kKinds[] = {
     {"label", ComponentKind::Label},
     {"dbText", ComponentKind::DBText},
@@ -124,6 +132,7 @@ constexpr std::pair<const char*, ComponentKind> kKinds[] = {
     {"systemVariable", ComponentKind::SystemVariable},
     {"dbCalc", ComponentKind::DBCalc},
     {"subReport", ComponentKind::SubReport},
+    {"chart", ComponentKind::Chart},
 };
 
 struct NamedColor {
@@ -197,6 +206,12 @@ NameTable<CalcFunction> CalcFunctionNames() {
 }
 NameTable<CalcReset> CalcResetNames() {
     return Table(kResets);
+}
+NameTable<ChartKind> ChartKindNames() {
+    return Table(kChartKinds);
+}
+NameTable<ChartLegend> ChartLegendNames() {
+    return Table(kChartLegends);
 }
 NameTable<ComponentKind> ComponentElementNames() {
     return Table(kKinds);

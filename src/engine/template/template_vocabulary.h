@@ -35,6 +35,8 @@ NameTable<TBarCodeOrientation> BarCodeOrientationNames();
 NameTable<SystemVariableKind> SystemVariableNames();
 NameTable<CalcFunction> CalcFunctionNames();
 NameTable<CalcReset> CalcResetNames();
+NameTable<ChartKind> ChartKindNames();
+NameTable<ChartLegend> ChartLegendNames();
 NameTable<ComponentKind> ComponentElementNames(); // element name of each kind
 
 // The first name of a value in its table (a value with no name: empty).

@@ -22,10 +22,8 @@ std::unique_ptr<TppDrawCommand> CopyOfDrawCommand(const TppDrawCommand& c) {
 
 PageItems::PageItems(const TReportBand& band, bool ownCommands) {
     items_.reserve(band.size());
-    for (const TReportItem* item : band) {
+    for (const TReportItem* item : band)
         items_.push_back(*item);
-        if (item->ItemType == riRichText) richText_ = true;
-    }
     needsPage_ = !ownCommands;
     if (needsPage_) return;
     std::vector<std::unique_ptr<TppDrawCommand>> copies;

@@ -24,8 +24,6 @@ public:
     // Whether the items still point into the page: no copies were asked
     // for, or a draw command is of a kind not copied.
     bool NeedsPage() const { return needsPage_; }
-    // Whether an item is rich text.
-    bool HoldsRichText() const { return richText_; }
     // The items in the order they were given, pointing into this object.
     TReportBand Band();
 
@@ -33,7 +31,6 @@ private:
     std::vector<TReportItem> items_;
     std::vector<std::unique_ptr<TppDrawCommand>> commands_;
     bool needsPage_ = false;
-    bool richText_ = false;
 };
 
 // A copy of a draw command of one of the engine's kinds; null for any other.

@@ -106,6 +106,17 @@ bool PaintsInStrips(const TReportBand& band, int ppi) {
 // threads, in the same steps: paint in true colour (32-bit, the drawing
 // surface's layout, for the indexed formats), map to the stored format,
 // encode.
+PictureWork PlanPictureWork(uint64_t perPage, int workers) {
+    workers = std::max(workers, 1);
+    const uint64_t budget =
+        std::min(kMaxPicturesInFlightBytes, kPictureBytesPerWorker * uint64_t(workers));
+    const uint64_t pages = std::max<uint64_t>(1, budget / std::max<uint64_t>(1, perPage));
+    PictureWork plan;
+    plan.Threads = static_cast<int>(std::min<uint64_t>(uint64_t(workers), pages));
+    plan.PagesInFlight = static_cast<size_t>(pages);
+    return plan;
+}
+
 uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings) {
     const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
     // A metafile page is its records: a megabyte is generous.

@@ -58,6 +58,24 @@ private:
 // a pixel more while it is painted.
 uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings);
 
+// Page pictures being painted or waiting to be written are bounded by
+// memory as well as by the threads: twice the cores of pages in flight at
+// 300 pixels per inch would be hundreds of megabytes. The budget is about
+// 40 MB a worker (at 300 pixels per inch, A4 in 8 bits, a page painted and
+// most of one waiting to be written), at most 1 GB in all, so memory grows
+// with the workers but never with the pages.
+constexpr uint64_t kPictureBytesPerWorker = uint64_t(40) << 20;
+constexpr uint64_t kMaxPicturesInFlightBytes = uint64_t(1) << 30;
+
+struct PictureWork {
+    int Threads = 1;
+    size_t PagesInFlight = 1;
+};
+// The threads and the pages in flight for pictures of `perPage` bytes each
+// (PagePictureBytes) with `workers` workers: as many pages as the budget
+// holds, at least one, and no more threads than pages.
+PictureWork PlanPictureWork(uint64_t perPage, int workers);
+
 // Paints the items on a page of width x height pixels and encodes it, with
 // the page picture (and page file) taken from `buffers` when given.
 PagePicture MakePagePicture(PageItems& items, int width, int height,

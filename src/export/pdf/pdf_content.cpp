@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
@@ -12,6 +13,10 @@
 #include "export/pdf/pdf_page_plan.h"
 
 namespace repex {
+
+struct RealBox {
+    long double x, y, w, h;
+};
 
 namespace {
 
@@ -79,9 +84,7 @@ std::string DashPattern(TPenStyle s) {
     }
 }
 
-struct RealBox {
-    long double x, y, w, h;
-};
+const std::string kBlackFill = "0.000 0.000 0.000 rg";
 
 RealBox BoxOf(const TReportItem& item, int pageHeightPt) {
     return {MicronsToPointsReal(item.Left), pageHeightPt - MicronsToPointsReal(item.Top),
@@ -216,6 +219,8 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteImage(*item);
         else if (item->ItemType == riBarCode)
             WriteBarCode(*item);
+        else if (item->ItemType == riChart)
+            WriteChart(*item);
         else if (item->ItemType == riShape)
             WriteShape(*item);
         else if (item->ItemType == riLine)
@@ -488,6 +493,14 @@ void TPDFContent::WriteRichText(const TReportItem& item) {
             start = i + 1;
         }
     }
+    // Rich text as text takes the fill colour in effect: the one it had
+    // when every boxed text before it was clipped (and put the colour back).
+    if (fillInEffect_ != fillAsClipped_) {
+        Line(fillAsClipped_);
+        fillInEffect_ = lastColor_ = fillAsClipped_;
+    }
+    lastFont_.clear(); // set here outside the texts' state
+    lastLeading_.clear();
     Line("BT");
     if (res != TPDFFonts::kMixedRuns) Line("/F" + std::to_string(res) + " 9 Tf");
     Line(PDFNumber(TPDFFonts::FontLineHeight(arial)) + " TL");
@@ -524,8 +537,15 @@ void TPDFContent::WriteText(const TReportItem& item) {
         Line("Q");
         Line("0.000 0.000 0.000 rg");
         lastColor_.clear();
+        fillInEffect_ = fillAsClipped_ = kBlackFill;
     }
-    bool clipped = !dt->IsMemo && !dt->AutoSize;
+    // A text is clipped to its box (and 5 points below it) unless it is a
+    // memo or auto-sized, but only where its ink leaves that area: where it
+    // stays inside, the clip changes nothing on the page, and without it the
+    // text keeps its state and text object for the next one.
+    const bool boxed = !dt->IsMemo && !dt->AutoSize;
+    const bool clipped = boxed && InkLeavesClip(item, *dt, res, source, x0, b, r);
+    const std::string fillBefore = fillInEffect_;
     if (clipped) {
         CloseText(false);
         // The box's four numbers formatted once for its five corners, the
@@ -550,10 +570,10 @@ void TPDFContent::WriteText(const TReportItem& item) {
         Line(line_);
     }
     if (textMode_ == TTextMode::tmNone) {
+        // The font and the leading are graphics state: they hold across text
+        // objects until a clip's Q or rich text changes them.
         Line("BT");
         textMode_ = TTextMode::tmText;
-        lastFont_.clear();
-        lastLeading_.clear();
     }
     auto stateLine = [&](const std::string& line, std::string& last) {
         if (line == last) return;
@@ -562,6 +582,8 @@ void TPDFContent::WriteText(const TReportItem& item) {
         last = line;
     };
     stateLine(FillColorLine(font.Color), lastColor_);
+    fillInEffect_ = lastColor_;
+    if (!boxed) fillAsClipped_ = lastColor_;
     if (res != TPDFFonts::kMixedRuns) {
         line_.assign("/F");
         char digits[24];
@@ -652,6 +674,7 @@ void TPDFContent::WriteText(const TReportItem& item) {
         lastFont_.clear();
         lastColor_.clear();
         lastLeading_.clear();
+        fillInEffect_ = fillBefore;
     }
 }
 
@@ -757,22 +780,91 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
     CloseText(false);
 }
 
+std::pair<long double, long double> TPDFContent::UnderlineSpan(int resource,
+                                                               const TReportItem& item,
+                                                               const std::string& lastLine,
+                                                               long double x0) const {
+    const auto& dt = *item.As<TppDrawText>();
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
+    if (dt.TextAlignment == TTextAlignment::taCentered) {
+        long double t = plan_.Fonts.TextWidth(resource, dt.Font, lastLine);
+        long double x1 = r.x + (r.w - t) / 2;
+        return {x1, x1 + t};
+    }
+    if (dt.TextAlignment == TTextAlignment::taRightJustified) {
+        long double x2 = r.x + r.w;
+        return {x2 - plan_.Fonts.TextWidth(resource, dt.Font, dt.Text), x2};
+    }
+    return {x0, x0 + MicronsToPoints(item.ContentWidth) + 1};
+}
+
+// Where each line of the text is drawn, as WriteText places it: the
+// centred and right-aligned lines one by one inside the box, the others
+// from x0, every line a leading below the one before, and its ink from the
+// glyphs' outlines. The text needs its clip when any of it, or the
+// underline, could leave the clip's area, or when that cannot be told (runs
+// in several fonts, a composite font's face, emboldened strokes).
+bool TPDFContent::InkLeavesClip(const TReportItem& item, const TppDrawText& text, int resource,
+                                const std::string& source, long double x0, long double b,
+                                const RealBox& box) const {
+    const TPDFPageFonts& fonts = plan_.Fonts;
+    const TFont& font = text.Font;
+    if (resource == TPDFFonts::kMixedRuns || fonts.SyntheticBold(resource, font)) return true;
+    // The clip's corners are written with four decimals: a hair inside them.
+    constexpr long double kHair = 0.001L;
+    const long double left = box.x + kHair, right = box.x + box.w - kHair;
+    const long double top = box.y - kHair, bottom = box.y - box.h - 5 + kHair;
+    const long double step = TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(text.Leading);
+    const bool aligned = text.TextAlignment == TTextAlignment::taCentered ||
+                         text.TextAlignment == TTextAlignment::taRightJustified;
+    std::vector<std::string> lines;
+    if (aligned) {
+        lines = SplitLines(source);
+    } else {
+        // LFs are dropped and each CR starts a line.
+        const std::string text1 = ReplaceAllText(source, "\n", "");
+        size_t start = 0;
+        for (size_t i = 0;; ++i) {
+            if (i < text1.size() && text1[i] != '\r') continue;
+            lines.push_back(text1.substr(start, i - start));
+            if (i >= text1.size()) break;
+            start = i + 1;
+        }
+    }
+    long double baseline = b;
+    for (const std::string& line : lines) {
+        const std::optional<TPDFPageFonts::LineInk> ink = fonts.InkOf(resource, font, line);
+        if (!ink) return true;
+        if (!ink->Empty()) {
+            long double at = x0;
+            if (aligned) {
+                const long double t = fonts.TextWidthPoints(resource, font, line);
+                at = text.TextAlignment == TTextAlignment::taRightJustified
+                         ? box.x + box.w - t
+                         : box.x + box.w - t / 2 - box.w / 2;
+            }
+            if (at + ink->Left < left || at + ink->Right > right || baseline + ink->Top > top ||
+                baseline + ink->Bottom < bottom)
+                return true;
+        }
+        baseline -= step;
+    }
+    if (font.Style & fsUnderline) {
+        // One point wide at b - 2, with butt ends.
+        const auto [x1, x2] =
+            UnderlineSpan(resource, item, lines.empty() ? std::string() : lines.back(), x0);
+        // A right-aligned one ends at the box's edge: a hair either way
+        // of it is no pixel.
+        if (x1 < box.x - kHair || x2 > box.x + box.w + kHair || b - 1.5L > top || b - 2.5L < bottom)
+            return true;
+    }
+    return false;
+}
+
 void TPDFContent::WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                                  long double x0, long double b) {
     const auto& dt = *item.As<TppDrawText>();
-    RealBox r = BoxOf(item, plan_.PageHeightPt);
-    long double x1, x2;
-    if (dt.TextAlignment == TTextAlignment::taCentered) {
-        long double t = plan_.Fonts.TextWidth(resource, dt.Font, lastLine);
-        x1 = r.x + (r.w - t) / 2;
-        x2 = x1 + t;
-    } else if (dt.TextAlignment == TTextAlignment::taRightJustified) {
-        x2 = r.x + r.w;
-        x1 = x2 - plan_.Fonts.TextWidth(resource, dt.Font, dt.Text);
-    } else {
-        x1 = x0;
-        x2 = x0 + MicronsToPoints(item.ContentWidth) + 1;
-    }
+    const auto [x1, x2] = UnderlineSpan(resource, item, lastLine, x0);
     CloseText(false);
     Line("1 w");
     bool coloured = ResolveColor(dt.Font.Color) != clBlack;

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/framework/report_item.h"
@@ -15,6 +16,8 @@
 namespace repex {
 
 struct TPDFPagePlan;
+// An item's box in points, from its top left corner, y upwards.
+struct RealBox;
 
 // Micrometres to points, rounded half to even / unrounded.
 int MicronsToPoints(long double v);
@@ -71,6 +74,8 @@ private:
     void Part(std::string_view s);
     void WriteImage(const TReportItem& item);
     void WriteBarCode(const TReportItem& item);
+    // In pdf_chart.cpp.
+    void WriteChart(const TReportItem& item);
     void WriteShape(const TReportItem& item);
     void WriteLine(const TReportItem& item);
     void WriteRichText(const TReportItem& item);
@@ -92,6 +97,15 @@ private:
     std::string ShownRuns(const TFont& font, std::string_view line, const std::string& size);
     void WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                         long double x0, long double b);
+    // Where the underline of a text runs: from x1 to x2 at b - 2.
+    std::pair<long double, long double> UnderlineSpan(int resource, const TReportItem& item,
+                                                      const std::string& lastLine,
+                                                      long double x0) const;
+    // Whether a boxed text's ink (or its underline) could reach outside its
+    // clip, or cannot be told to stay inside.
+    bool InkLeavesClip(const TReportItem& item, const TppDrawText& text, int resource,
+                       const std::string& source, long double x0, long double b,
+                       const RealBox& box) const;
     void QuarterArc(long double sx, long double sy, long double ex, long double ey, long double rx,
                     long double ry);
     void RoundRectPath(long double x, long double yTop, long double w, long double h,
@@ -115,6 +129,11 @@ private:
     std::string lastColor_;
     std::string lastFont_;
     std::string lastLeading_;
+    // The fill colour in effect, and the one that would be had every boxed
+    // text been clipped (its colour undone by the clip's Q): rich text as
+    // text takes the latter, as it always has.
+    std::string fillInEffect_ = "0.000 0.000 0.000 rg";
+    std::string fillAsClipped_ = "0.000 0.000 0.000 rg";
     long double arrayBaseline_ = 0;
     long double arrayEnd_ = 0;
     // The next of the plan's images, bar codes, rich texts and font resources.

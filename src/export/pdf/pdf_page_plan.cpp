@@ -3,9 +3,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "device/draw_chart.h"
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
+#include "platform/codepage.h"
+#include "platform/font_service.h"
 
 namespace repex {
 
@@ -76,6 +79,47 @@ bool TPDFPageFonts::SyntheticBold(int resource, const TFont& font) const {
     return resource >= 0 && FontSyntheticBold(Info(resource), font);
 }
 
+std::optional<TPDFPageFonts::LineInk> TPDFPageFonts::InkOf(int resource, const TFont& font,
+                                                           std::string_view utf8) const {
+    // A reader draws a TrueType font's own glyphs (embedded, or the face the
+    // name finds); a standard font's, a symbol font's and a slant it makes
+    // up are its own.
+    const TFontInfo& info = Info(resource);
+    if (info.Composite || !info.IsTrueType) return std::nullopt;
+    FontService& service = FontService::Instance();
+    const FaceInfo& face = service.Face(font.Name, font.Style);
+    if (face.SyntheticItalic || face.Symbol) return std::nullopt;
+    TFont f1000;
+    f1000.Name = font.Name;
+    f1000.Style = font.Style;
+    f1000.Charset = font.Charset;
+    f1000.PixelsPerInch = 72;
+    f1000.Size = 1000;
+    LineInk ink;
+    long double pen = 0; // thousandths of the em, as TextWidthPoints sums them
+    bool any = false;
+    auto add = [&](char32_t c) {
+        const InkBox box = service.CharInk1000(f1000, c);
+        if (!box.Known) return false;
+        if (box.Right >= box.Left) {
+            const long double l = pen + box.Left, r = pen + box.Right;
+            if (!any || l < ink.Left) ink.Left = l;
+            if (!any || r > ink.Right) ink.Right = r;
+            if (!any || box.Bottom < ink.Bottom) ink.Bottom = box.Bottom;
+            if (!any || box.Top > ink.Top) ink.Top = box.Top;
+            any = true;
+        }
+        pen += service.CharWidth1000(f1000, c);
+        return true;
+    };
+    for (char32_t c : Utf8ToUtf32(utf8))
+        if (!add(c)) return std::nullopt;
+    if (!any) return LineInk{};
+    const long double scale = std::abs(font.Size) / 1000.0L;
+    ink.Left *= scale, ink.Right *= scale, ink.Bottom *= scale, ink.Top *= scale;
+    return ink;
+}
+
 namespace {
 
 // Arial 9, the font of rich text written as plain text.
@@ -99,6 +143,18 @@ TFont BarCodeTextFont(const BarCodeGeometry& g, const BarCodeText& t) {
 // again (bar-code texts, rich text) and the runs of the texts that need
 // several fonts, so the resources and the composite fonts' glyphs come out
 // as they did when the content was written on the job's thread.
+const std::vector<ChartText>& ChartTexts(const TReportItem& item) {
+    static const std::vector<ChartText> none;
+    const auto* chart = item.As<TppDrawChart>();
+    return chart && chart->Chart ? chart->Chart->Texts : none;
+}
+
+TFont ChartTextFont(const ChartText& text) {
+    TFont font = text.Font;
+    font.Size = std::abs(font.Size);
+    return font;
+}
+
 TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int pageHeightPt,
                              bool richTextAsImage) {
     TPDFPagePlan plan;
@@ -119,6 +175,9 @@ TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int page
             for (const BarCodeText& t : g.Texts)
                 fonts.RegisterText(BarCodeTextFont(g, t), t.Text);
             plan.BarCodes.push_back(std::move(g));
+        } else if (item->ItemType == riChart) {
+            for (const ChartText& t : ChartTexts(*item))
+                fonts.RegisterText(ChartTextFont(t), t.Text);
         } else if (item->ItemType == riRichText) {
             fonts.RegisterFont(TFont{});
             if (!richTextAsImage) {
@@ -148,6 +207,13 @@ TPDFPagePlan PlanPageContent(TPDFFonts& fonts, const TReportBand& band, int page
             const BarCodeGeometry& g = plan.BarCodes[nextBarCode++];
             for (const BarCodeText& t : g.Texts) {
                 const TFont font = BarCodeTextFont(g, t);
+                const int resource = fonts.RegisterText(font, t.Text);
+                answers.AddResource(resource);
+                if (resource == TPDFFonts::kMixedRuns) answers.PlanRuns(fonts, font, t.Text);
+            }
+        } else if (item->ItemType == riChart) {
+            for (const ChartText& t : ChartTexts(*item)) {
+                const TFont font = ChartTextFont(t);
                 const int resource = fonts.RegisterText(font, t.Text);
                 answers.AddResource(resource);
                 if (resource == TPDFFonts::kMixedRuns) answers.PlanRuns(fonts, font, t.Text);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,14 @@ public:
     // Width in points of a text in a resource, kMixedRuns included.
     long double TextWidth(int resource, const TFont& font, std::string_view utf8) const;
     bool SyntheticBold(int resource, const TFont& font) const;
+    // The ink of a one-line text in a simple font, in points from its pen
+    // start on the baseline (y upwards), from its glyphs' outlines; none
+    // when it cannot be told (a composite font, a glyph from another face).
+    struct LineInk {
+        long double Left = 0, Right = -1, Bottom = 0, Top = -1;
+        bool Empty() const { return Right < Left; }
+    };
+    std::optional<LineInk> InkOf(int resource, const TFont& font, std::string_view utf8) const;
 
     // Planning, on the job's thread.
     void AddResource(int resource) { resources_.push_back(resource); }
@@ -65,6 +74,12 @@ struct TPDFPagePlan {
     std::vector<std::string> RichTexts;
     TPDFPageFonts Fonts;
 };
+
+struct ChartText;
+// A chart item's texts (none for another item), and the font the content
+// shows one in.
+const std::vector<ChartText>& ChartTexts(const TReportItem& item);
+TFont ChartTextFont(const ChartText& text);
 
 // Registers the fonts of a band sorted into drawing order and plans its
 // content: everything but the images, which the caller adds once it has

@@ -19,17 +19,11 @@
 extern "C" __attribute__((visibility("default"))) int32_t
 RepexDesign(int32_t count, const char* const* names, const char* const* values) {
     try {
-        // The job loader's steps, but for the template: a file that does not
-        // exist yet, or an empty <report/>, starts a new report there.
-        const repex::JobRequest request =
-            repex::JobRequestFromFields(repex::host::FieldsOf(count, names, values));
-        repex::LoadedJob job;
-        job.Files = repex::ResolveJobFiles(request, /*dataOptional=*/true);
-        repex::RequireJobFiles(job.Files, request, /*dataOptional=*/true);
-        repex::ApplyJobSettings(job.Files, request);
-        job.Data = repex::LoadJobData(job.Files);
-        job.Template = repex::designer::OpenDesignTemplate(job.Files.TemplateFile);
-        job.Options = repex::JobGeneratorOptions(request);
+        // A template file that does not exist yet, or an empty <report/>,
+        // starts a new report there.
+        repex::LoadedJob job =
+            repex::LoadJob(repex::JobRequestFromFields(repex::host::FieldsOf(count, names, values)),
+                           /*dataOptional=*/true, repex::designer::OpenDesignTemplate);
         repex::TraceLoadedJob(job, "designer");
         if (!repex::designer::InitToolkit()) return 2; // the command says so
         repex::designer::RunDesigner(nullptr, job.Template, job.Data, job.Files.TemplateFile,

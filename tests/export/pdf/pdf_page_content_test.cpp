@@ -364,6 +364,7 @@ TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
     // One creation date for every file: two writes a second apart differ in it.
     ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     auto write = [](int threads, bool richTextAsImage) {
+        setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // the same dates in every file
         OptionsGuard options;
         options.PDF().RichTextAsImage = richTextAsImage;
         SetWorkerCount(threads);
@@ -379,6 +380,7 @@ TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
             }
         });
         SetWorkerCount(1);
+        unsetenv("SOURCE_DATE_EPOCH");
         return path;
     };
     for (bool richTextAsImage : {false, true}) {
@@ -401,6 +403,116 @@ TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
         }
     }
     ::unsetenv("SOURCE_DATE_EPOCH");
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+using namespace pdftest;
+
+// A boxed text (neither a memo nor auto-sized) is clipped to its box and 5
+// points below it only where its ink could leave that area; either way,
+// poppler shows no ink of it outside the area, and a text that stays inside
+// shows all of its words.
+TEST(PdfPageContent, ClipsOnlyTextsWhoseInkLeavesTheirBox) {
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("pdftotext");
+    struct Case {
+        const char* Name;
+        std::string Text;
+        int Width, Height, Size;
+        TTextAlignment Alignment;
+        TFontStyles Style;
+        bool Clipped;
+    } cases[] = {
+        {"fits", "Supplier 10 Trading", 50000, 5000, 9, TTextAlignment::taLeftJustified, 0, false},
+        {"right", "1,520.19", 20000, 5000, 9, TTextAlignment::taRightJustified, 0, false},
+        {"centred", "Total", 20000, 5000, 9, TTextAlignment::taCentered, 0, false},
+        {"too long", "A text far longer than its box", 15000, 5000, 9,
+         TTextAlignment::taLeftJustified, 0, true},
+        {"too long right", "A text far longer than its box", 15000, 5000, 9,
+         TTextAlignment::taRightJustified, 0, true},
+        {"too tall", "Mjg", 50000, 3000, 30, TTextAlignment::taLeftJustified, 0, true},
+        // The underline of a left-aligned text runs a point past its width:
+        // past the box when the text nearly fills it.
+        {"underlined", "Due", 50000, 5000, 9, TTextAlignment::taLeftJustified, fsUnderline, false},
+        {"underlined full", "Due", 6200, 5000, 9, TTextAlignment::taLeftJustified, fsUnderline,
+         true},
+        {"right underlined", "Due", 50000, 5000, 9, TTextAlignment::taRightJustified, fsUnderline,
+         false},
+        {"mixed scripts", "Total \xE5\xAE\xA2\xE6\x88\xB7", 50000, 5000, 9,
+         TTextAlignment::taLeftJustified, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OptionsGuard options;
+        PageList pages;
+        TppDrawText& t = AddText(AddPage(pages), c.Text, 25400, 25400, c.Width, c.Height);
+        t.Font.Size = c.Size;
+        t.Font.Style = c.Style;
+        t.TextAlignment = c.Alignment;
+        const std::string path = TempPath(std::string("clip-") + c.Name + ".pdf");
+        const std::string content = ContentStreams(Export(pages, path)).at(0);
+        EXPECT_EQ(content.find("W\r\nn") != std::string::npos, c.Clipped) << content;
+        test::TempDir dir;
+        ASSERT_EQ(RunTool("pdftoppm -gray -r 144 -singlefile '" + path + "' '" +
+                          (dir / "p").string() + "'")
+                      .Status,
+                  0);
+        test::GreyPage page;
+        ASSERT_TRUE(test::ReadGreyPage(dir / "p.pgm", page));
+        // The clip's area in pixels at 144 per inch (2 a point), a pixel of
+        // smoothing around it.
+        const int left = 144 - 1, top = 144 - 1;
+        const int right = 144 + c.Width * 144 / 25400 + 1;
+        const int bottom = 144 + c.Height * 144 / 25400 + 10 + 1;
+        long outside = 0, inside = 0;
+        for (int y = 0; y < page.Height; ++y)
+            for (int x = 0; x < page.Width; ++x)
+                if (page.At(x, y) < 250)
+                    ++((x < left || x > right || y < top || y > bottom) ? outside : inside);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+        if (!c.Clipped) {
+            ToolResult text = RunTool("pdftotext '" + path + "' -");
+            EXPECT_NE(text.Output.find(c.Text), std::string::npos) << text.Output;
+        }
+    }
+}
+
+// Texts that need no clip keep the font, leading and colour they set for the
+// texts after them, even across other items; rich text written as text
+// still takes the colour it always had: black here, as the red texts before
+// it were clipped until they needed no clip, which put the colour back.
+TEST(PdfPageContent, StateIsWrittenOnlyWhenItChanges) {
+    OptionsGuard options;
+    options.PDF().RichTextAsImage = false;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    for (int row = 0; row < 3; ++row) {
+        AddText(page, "Row " + std::to_string(row), 25400, 25400 + row * 10000).Font.Color = clRed;
+        auto& rule = page.Add<TppDrawLine>();
+        rule.Left = 25400, rule.Top = 31000 + row * 10000, rule.Width = 100000, rule.Height = 1000;
+    }
+    auto& rich = page.Add<TppDrawRichText>();
+    rich.RichTextStream = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Note\\par}";
+    rich.EndCharPos = 100;
+    rich.Left = 25400, rich.Top = 80000, rich.Width = 100000, rich.Height = 10000;
+    const std::string c = ContentOf(pages, "state.pdf");
+    auto count = [&](const std::string& s) {
+        size_t n = 0;
+        for (size_t at = c.find(s); at != std::string::npos; at = c.find(s, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("W\r\nn"), 0u) << c;
+    EXPECT_EQ(count("/F0 10 Tf"), 1u) << c;
+    EXPECT_EQ(count(" TL"), 2u) << c; // the texts' leading, then the rich text's
+    EXPECT_EQ(count("1.000 0.000 0.000 rg"), 1u) << c;
+    EXPECT_NE(c.find("0.000 0.000 0.000 rg\r\nBT\r\n/F0 9 Tf"), std::string::npos) << c;
 }
 
 } // namespace
