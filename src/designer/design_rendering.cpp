@@ -134,6 +134,8 @@ std::string DesignText(const ComponentTemplate& c) {
 
 void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage& page) {
     FontTextMeasurer measurer;
+    const TppPageDef& paper = t.PageDef;
+    const int printable = paper.mmWidth - paper.mmMarginLeft - paper.mmMarginRight;
     for (const DesignBand& d : bands) {
         BandTemplate* b = ResolveBand(t, d.Path);
         if (!b) continue;
@@ -142,6 +144,14 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
         // Frames and captions drawn for components without content; the
         // band refers to them only after the last is added.
         std::vector<ComponentTemplate> own;
+        // A band that prints only while a condition holds: its mark at the
+        // band's right edge.
+        if (!b->VisibleWhen.empty()) {
+            ComponentTemplate whole;
+            whole.Width = printable - d.Left;
+            whole.VisibleWhen = b->VisibleWhen;
+            ConditionMarks(whole, own);
+        }
         for (const ComponentTemplate& c : b->Components) {
             ConditionMarks(c, own);
             PlacedComponent p;

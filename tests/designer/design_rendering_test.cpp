@@ -125,5 +125,22 @@ TEST(DesignRendering, EveryTextOfTheInvoiceSampleIsInked) {
     EXPECT_GT(checked, 40);
 }
 
+TEST(DesignRendering, ABandsConditionIsMarkedAtItsRightEdge) {
+    ReportTemplate t = ParseReportTemplate(R"(<report>
+  <page width="100" height="100" marginLeft="0" marginRight="0"/>
+  <title height="10"/>
+  <detail height="10" visibleWhen="DUE > 0"/>
+</report>)",
+                                           "t.xml");
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    ASSERT_EQ(bands.size(), 2u);
+    const Bitmap b = RenderDesign(t, bands, 100000, kPpi);
+    for (const DesignBand& d : bands) {
+        SCOPED_TRACE(d.Caption);
+        const bool conditional = d.Caption == "Detail";
+        EXPECT_EQ(Count(b, 95000, d.Top, 5000, 2500, Orange) > 4, conditional);
+    }
+}
+
 } // namespace
 } // namespace repex
