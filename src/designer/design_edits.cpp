@@ -168,6 +168,15 @@ ComponentRef AddComponent(ReportTemplate& t, const BandPath& band, ComponentKind
     case ComponentKind::DBCalc:
         c.Function = field.empty() ? CalcFunction::Count : CalcFunction::Sum;
         break;
+    case ComponentKind::Chart: {
+        // A bar chart of one series: the field's values (a count of the
+        // records without one), which the template then takes further.
+        ChartSeriesTemplate series;
+        series.Name = field.empty() ? "Records" : field;
+        series.Value = field.empty() ? "1" : field;
+        c.Chart.Series.push_back(std::move(series));
+        break;
+    }
     case ComponentKind::SubReport: {
         auto section = std::make_shared<ReportSection>();
         section->Pipeline = "DBPipeline3";
@@ -175,15 +184,6 @@ ComponentRef AddComponent(ReportTemplate& t, const BandPath& band, ComponentKind
         section->Detail.Kind = BandKind::Detail;
         section->Detail.Height = 5000;
         c.SubReport = section;
-        break;
-    }
-    case ComponentKind::Chart: {
-        // One series, of the field dropped (else a bar per record), so the
-        // template saved loads again.
-        ChartSeriesTemplate series;
-        series.Name = field.empty() ? "Records" : field;
-        series.Value = field.empty() ? "1" : field;
-        c.Chart.Series.push_back(std::move(series));
         break;
     }
     default:
@@ -415,6 +415,10 @@ std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, con
             c->Reset = CalcReset::Page;
         }
         if (IsNumeric(drop.Type)) c->Style.Alignment = TTextAlignment::taRightJustified;
+    } else if (kind == ComponentKind::Chart && !IsNumeric(drop.Type)) {
+        // A text field as a chart: how many records have each value.
+        c->Chart.Series[0] = {drop.Field, "1", std::nullopt, 0};
+        c->Chart.GroupBy = drop.Field;
     } else if (kind == ComponentKind::DBText && IsNumeric(drop.Type)) {
         c->Style.Alignment = TTextAlignment::taRightJustified;
     } else if (kind == ComponentKind::DBText && drop.Characters > 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/generation/band_emitter.h"
+#include "engine/generation/chart_layout.h"
 #include "engine/generation/chart_series.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/generation/text_measurer.h"
@@ -88,6 +89,13 @@ void ConditionMarks(const ComponentTemplate& c, std::vector<ComponentTemplate>& 
     if (!c.StyleWhen.When.empty()) mark(TShapeType::stRectangle, kStyleWhenMark);
 }
 
+// The chart as it looks, over made-up values (there are no records in the
+// designer): the engine's sample of its kind, titles and series.
+std::shared_ptr<const ChartDrawing> SampleChart(const ComponentTemplate& c,
+                                                TextMeasurer& measurer) {
+    return LayOutComponentChart(c, SampleChartData(c), measurer);
+}
+
 } // namespace
 
 std::string DesignText(const ComponentTemplate& c) {
@@ -114,6 +122,8 @@ std::string DesignText(const ComponentTemplate& c) {
 
 void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage& page) {
     FontTextMeasurer measurer;
+    const TppPageDef& paper = t.PageDef;
+    const int printable = paper.mmWidth - paper.mmMarginLeft - paper.mmMarginRight;
     for (const DesignBand& d : bands) {
         BandTemplate* b = ResolveBand(t, d.Path);
         if (!b) continue;
@@ -122,6 +132,14 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
         // Frames and captions drawn for components without content; the
         // band refers to them only after the last is added.
         std::vector<ComponentTemplate> own;
+        // A band that prints only while a condition holds: its mark at the
+        // band's right edge.
+        if (!b->VisibleWhen.empty()) {
+            ComponentTemplate whole;
+            whole.Width = printable - d.Left;
+            whole.VisibleWhen = b->VisibleWhen;
+            ConditionMarks(whole, own);
+        }
         for (const ComponentTemplate& c : b->Components) {
             ConditionMarks(c, own);
             PlacedComponent p;
@@ -142,6 +160,8 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
                             c.Style.WordWrap;
                 if (p.Wrapped)
                     p.Lines = WrapText(measurer, c.Style.Font, p.Text, c.Width, c.Style.WordWrap);
+                else if (!c.Style.AutoSize) // cut with an ellipsis: there is more to it
+                    p.Text = FitText(measurer, c.Style.Font, p.Text, c.Width);
                 band.Items.push_back(std::move(p));
                 continue;
             }
@@ -181,8 +201,12 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
                 Placeholder(c, own, "Sub-report: " + DesignText(c));
                 continue;
             case ComponentKind::Chart:
-                // Its kind, titles and series over sample values.
-                p.Chart = LayOutComponentChart(c, SampleChartData(c), measurer);
+                try {
+                    p.Chart = SampleChart(c, measurer);
+                } catch (const Error&) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
                 break;
             default:
                 break;
