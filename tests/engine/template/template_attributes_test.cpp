@@ -71,7 +71,8 @@ TEST(ComponentAttributes, EveryRowLoadsAndWritesItsValueForEveryComponentThatHas
         {"shape", "circle"},         {"type", "code128"},      {"orientation", "topToBottom"},
         {"font", "Courier New"},     {"fontSize", "14"},       {"fontStyle", "bold"},
         {"charset", "symbol"},       {"alignment", "right"},   {"displayFormat", "#,0.00"},
-        {"dataType", "integer"},     {"wideBarRatio", "2.75"}, {"name", "Total"}};
+        {"dataType", "integer"},     {"wideBarRatio", "2.75"}, {"name", "Total"},
+        {"altText", "Company logo"}};
     // Rows whose value needs another attribute beside it, read by the
     // loader's own steps, or tested with the files they name.
     const std::set<std::string> elsewhere = {
