@@ -1,9 +1,9 @@
 #include "export/pdf/pdf_content.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <charconv>
 #include <cstring>
 
 #include "export/framework/conversions.h"
@@ -201,7 +201,16 @@ void TPDFContent::CloseText(bool reopen) {
 
 void TPDFContent::WriteBand(const TReportBand& band) {
     bool richAsImage = device_.Options->RichTextAsImage;
-    for (const TReportItem* item : band) {
+    const std::vector<std::string>& marks = device_.PageMarks;
+    for (size_t i = 0; i < band.size(); ++i) {
+        const TReportItem* item = band[i];
+        // A tagged page's item is its own marked content: text objects end
+        // before it ends.
+        const bool marked = i < marks.size() && !marks[i].empty();
+        if (marked) {
+            CloseText(false);
+            device_.WriteOutput(marks[i]);
+        }
         if (item->ItemType != riText) CloseText(false);
         if (IsImageLike(*item, richAsImage))
             WriteImage(*item);
@@ -215,6 +224,10 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteRichText(*item);
         else if (item->ItemType == riText)
             WriteText(*item);
+        if (marked) {
+            CloseText(false);
+            device_.WriteOutput("EMC");
+        }
     }
     CloseText(false);
 }
@@ -567,9 +580,9 @@ void TPDFContent::WriteText(const TReportItem& item) {
         char digits[24];
         line_.append(digits, std::to_chars(digits, digits + sizeof digits, res).ptr);
         line_ += ' ';
-        line_.append(digits, std::to_chars(digits, digits + sizeof digits,
-                                           static_cast<long long>(size))
-                                 .ptr);
+        line_.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(size)).ptr);
         line_ += " Tf";
         stateLine(line_, lastFont_);
     }
