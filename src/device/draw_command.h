@@ -81,8 +81,11 @@ enum class TppStructureRole : uint8_t {
 struct TppStructureNode {
     enum class TKind : uint8_t { Section, Table, Row, HeaderCell, Cell };
     TKind Kind = TKind::Section;
-    uint32_t Number = 0;     // unique in the report: the same number, the same element
-    uint16_t ColumnSpan = 1; // cells
+    uint32_t Number = 0; // unique in the report: the same number, the same element
+    // Cells: the columns they span; rows: the table's columns, so that a
+    // row whose record leaves a column empty still has a cell for it.
+    uint16_t ColumnSpan = 1;
+    uint16_t Column = 0; // cells: the first column
     bool operator==(const TppStructureNode&) const = default;
 };
 // From the outermost container in; shared by the commands of one container.

@@ -174,7 +174,9 @@ uint32_t NextStructureNumber(GenerationState& state) {
 const StructurePath& TableRow::Cell(int column, GenerationState& state) {
     if (cells_.size() <= static_cast<size_t>(column)) cells_.resize(column + 1);
     StructurePath& cell = cells_[column];
-    if (!cell) cell = ExtendPath(row_, {cellKind_, NextStructureNumber(state), 1});
+    if (!cell)
+        cell = ExtendPath(
+            row_, {cellKind_, NextStructureNumber(state), 1, static_cast<uint16_t>(column)});
     return cell;
 }
 
@@ -261,7 +263,8 @@ void AssignPageHeaderStructure(BandInstance& band, const TableColumns* columns) 
     }
 }
 
-void ResolvePageHeadings(TppPage& page, GenerationState& state) {
+void ResolvePageHeadings(TppPage& page, const TableColumns* headings, GenerationState& state) {
+    const auto columns = static_cast<uint16_t>(headings ? headings->Spans.size() : 0);
     auto waiting = [](const TppStructure& s) {
         return s.Role == TppStructureRole::Content && !s.Path;
     };
@@ -287,7 +290,7 @@ void ResolvePageHeadings(TppPage& page, GenerationState& state) {
     }
     TableRow header;
     if (table)
-        header = TableRow(ExtendPath(table, {Kind::Row, NextStructureNumber(state), 1}),
+        header = TableRow(ExtendPath(table, {Kind::Row, NextStructureNumber(state), columns, 0}),
                           Kind::HeaderCell);
     // The headings read just before the table's first row: the reading
     // order is taken again with them moved there.

@@ -96,6 +96,6 @@ void AssignPageHeaderStructure(BandInstance& band, const TableColumns* columns);
 // Gives the page header's waiting headings to the first table that has a
 // row on the page (a header row of its own on every page the table is on),
 // or makes them pagination when the page holds no table row.
-void ResolvePageHeadings(TppPage& page, GenerationState& state);
+void ResolvePageHeadings(TppPage& page, const TableColumns* headings, GenerationState& state);
 
 } // namespace repex

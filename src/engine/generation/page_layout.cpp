@@ -138,7 +138,7 @@ void PageLayout::FinishPage(bool last) {
                  t.PageDef.mmHeight - t.PageDef.mmMarginBottom - main_.PageFooter.Height);
         MarkPageBand(*page_, first, TppPageBand::Footer);
     }
-    if (state_.FinalPass) ResolvePageHeadings(*page_, state_);
+    if (state_.FinalPass) ResolvePageHeadings(*page_, PageHeadings, state_);
     page_->LastPage = last;
     std::unique_ptr<TppPage> done = std::move(page_);
     ++pagesDone_;

@@ -474,10 +474,11 @@ const TableColumns& ReportGenerator::ColumnsOf(const ReportSection& section, boo
 void ReportGenerator::OpenTable(StructureRun& run, bool headed) {
     using Kind = TppStructureNode::TKind;
     run.Table = ExtendPath(run.Path, {Kind::Table, NextStructureNumber(state_), 1});
-    run.Header = headed
-                     ? TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), 1}),
-                                Kind::HeaderCell)
-                     : TableRow();
+    const auto columns = static_cast<uint16_t>(run.Columns->Spans.size());
+    run.Header =
+        headed ? TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns}),
+                          Kind::HeaderCell)
+               : TableRow();
 }
 
 int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous,
@@ -585,9 +586,10 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
     using Kind = TppStructureNode::TKind;
     StructureRun& run = runs_.back();
     const bool table = run.Columns->IsTable();
+    const auto columns = static_cast<uint16_t>(run.Columns->Spans.size());
     auto newRow = [&] {
         if (!run.Table) OpenTable(run, false);
-        return TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), 1}),
+        return TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns}),
                         Kind::Cell);
     };
     TableRow row = table ? newRow() : TableRow();
@@ -603,9 +605,10 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
             StructurePath outer = container_;
             container_ = run.Path;
             if (table) {
-                auto holder = ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), 1});
-                container_ = ExtendPath(holder, {Kind::Cell, NextStructureNumber(state_),
-                                                 static_cast<uint16_t>(run.Columns->Spans.size())});
+                auto holder =
+                    ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns});
+                container_ =
+                    ExtendPath(holder, {Kind::Cell, NextStructureNumber(state_), columns, 0});
             }
             RunSection(*sub.SubReport, p, left + sub.Left, false);
             container_ = outer;

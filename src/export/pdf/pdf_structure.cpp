@@ -87,12 +87,13 @@ std::string TPDFStructureTree::Add(const TppStructure& s, const TPDFMarkedConten
     struct Link {
         Key Id;
         std::string Type, Attributes;
+        const TppStructureNode* Node = nullptr;
     };
     std::vector<Link> chain;
     if (s.Path)
         for (const TppStructureNode& n : *s.Path)
             chain.push_back(
-                {{static_cast<uint8_t>(n.Kind), n.Number}, NodeType(n), NodeAttributes(n)});
+                {{static_cast<uint8_t>(n.Kind), n.Number}, NodeType(n), NodeAttributes(n), &n});
     const uint8_t role = static_cast<uint8_t>(kRole + static_cast<uint8_t>(s.Role));
     switch (s.Role) {
     case TppStructureRole::Heading:
@@ -120,6 +121,13 @@ std::string TPDFStructureTree::Add(const TppStructure& s, const TPDFMarkedConten
     CloseTo(common);
     for (size_t i = common; i < chain.size(); ++i) {
         Element e = MakeElement(chain[i].Id, chain[i].Type, chain[i].Attributes);
+        if (const TppStructureNode* n = chain[i].Node) {
+            if (n->Kind == Node::Row) e.Columns = n->ColumnSpan;
+            if (n->Kind == Node::Cell || n->Kind == Node::HeaderCell) {
+                e.Column = n->Column;
+                e.Span = n->ColumnSpan;
+            }
+        }
         if (e.Type == "Figure") {
             std::string box;
             for (long double v : content.Box)
@@ -151,10 +159,39 @@ void TPDFStructureTree::CloseTo(size_t depth) {
         Element e = std::move(open_.back());
         open_.pop_back();
         const int parent = open_.empty() ? document_ : open_.back().Object;
+        if (e.Columns > 0) CompleteRow(e);
         Write(e, parent);
-        (open_.empty() ? documentKids_ : open_.back().Kids)
-            .push_back({Kid::TKind::Element, e.Object, 0});
+        if (open_.empty()) {
+            documentKids_.push_back({Kid::TKind::Element, e.Object, 0});
+            continue;
+        }
+        Element& up = open_.back();
+        if (e.Column >= 0) up.HeaderRow = e.Type == "TH";
+        up.Kids.push_back({Kid::TKind::Element, e.Object, 0, e.Column});
+        // The columns a cell spans have it.
+        for (int c = e.Column + 1; e.Column >= 0 && c < e.Column + e.Span; ++c)
+            up.Kids.push_back({Kid::TKind::Content, -1, 0, c});
     }
+}
+
+void TPDFStructureTree::CompleteRow(Element& row) {
+    std::vector<bool> has(row.Columns, false);
+    for (const Kid& k : row.Kids)
+        if (k.Column >= 0 && k.Column < row.Columns) has[k.Column] = true;
+    for (int c = 0; c < row.Columns; ++c) {
+        if (has[c]) continue;
+        const int cell = w_.NewObject();
+        w_.BeginObject(cell);
+        w_.WriteLine(std::string("<< /S /") + (row.HeaderRow ? "TH" : "TD") + " /P " +
+                     Ref(row.Object) + (row.HeaderRow ? " /A << /O /Table /Scope /Column >>" : "") +
+                     " /K [ ] >>");
+        w_.EndObject();
+        row.Kids.push_back({Kid::TKind::Element, cell, 0, c});
+    }
+    std::stable_sort(row.Kids.begin(), row.Kids.end(),
+                     [](const Kid& a, const Kid& b) { return a.Column < b.Column; });
+    std::erase_if(row.Kids,
+                  [](const Kid& k) { return k.Kind == Kid::TKind::Content && k.Object < 0; });
 }
 
 void TPDFStructureTree::Write(const Element& e, int parent) {

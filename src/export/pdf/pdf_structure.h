@@ -58,6 +58,7 @@ private:
         enum class TKind : uint8_t { Element, Content, Annotation } Kind;
         int Object; // element or annotation; the MCID for Content
         int Page;
+        int Column = -1; // a cell of a row
     };
     // What an element stands for, to tell whether the next command is in it.
     struct Key {
@@ -72,11 +73,16 @@ private:
         std::string Type;       // "TD"
         std::string Attributes; // further entries of its dictionary
         std::vector<Kid> Kids;
+        int Column = -1, Span = 1; // a cell
+        int Columns = 0;           // a row: the table's columns
+        bool HeaderRow = false;
     };
     Element MakeElement(Key id, std::string type, std::string attributes);
     void Open(Element e);
     void CloseTo(size_t depth);
     void Write(const Element& e, int parent);
+    // A row's empty cells, for the columns its record left empty.
+    void CompleteRow(Element& row);
     // A text string of a dictionary (alternative text), encrypted as the
     // object's when the file is.
     std::string TextString(const std::string& utf8, int object) const;
