@@ -86,6 +86,10 @@ struct TppStructureNode {
     // row whose record leaves a column empty still has a cell for it.
     uint16_t ColumnSpan = 1;
     uint16_t Column = 0; // cells: the first column
+    // Cells: the header cell (its Number) that heads the column from
+    // elsewhere on the page, for a table below the one whose header row it
+    // is (column headings in the page header); 0 when none.
+    uint32_t Headers = 0;
     bool operator==(const TppStructureNode&) const = default;
 };
 // From the outermost container in; shared by the commands of one container.

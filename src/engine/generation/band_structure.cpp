@@ -263,6 +263,46 @@ void AssignPageHeaderStructure(BandInstance& band, const TableColumns* columns) 
     }
 }
 
+namespace {
+
+// The first table node of a path, or -1.
+int FirstTable(const TppStructurePath& path) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i].Kind == Kind::Table) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+void HeadLaterTables(TppPage& page, const TppStructurePath& headed,
+                     const std::vector<TppStructure*>& order) {
+    // The header cell of each column, from the header row just made.
+    const size_t at = headed.size() - 1; // the headed table's node
+    std::map<uint16_t, uint32_t> heads;
+    for (const TppStructure* s : order)
+        if (s->Path && s->Path->size() == at + 3 && s->Path->back().Kind == Kind::HeaderCell &&
+            (*s->Path)[at] == headed[at])
+            heads[s->Path->back().Column] = s->Path->back().Number;
+    std::map<uint32_t, StructurePath> cells; // by cell number: the path with its header
+    for (int i = 0; i < page.DrawCommandCount(); ++i) {
+        TppStructure& s = page.DrawCommand(i).Structure;
+        if (!s.Path) continue;
+        const int t = FirstTable(*s.Path);
+        if (t < 0 || (*s.Path)[t] == headed[at] || s.Path->size() < size_t(t) + 3) continue;
+        const TppStructureNode& cell = (*s.Path)[t + 2];
+        if (cell.Kind != Kind::Cell || cell.ColumnSpan != 1 || cell.Headers) continue;
+        auto head = heads.find(cell.Column);
+        if (head == heads.end()) continue;
+        StructurePath& path = cells[cell.Number];
+        if (!path) {
+            auto copy = std::make_shared<TppStructurePath>(*s.Path);
+            (*copy)[t + 2].Headers = head->second;
+            path = std::move(copy);
+        }
+        s.Path = path;
+    }
+}
+
 void ResolvePageHeadings(TppPage& page, const TableColumns* headings, GenerationState& state) {
     const auto columns = static_cast<uint16_t>(headings ? headings->Spans.size() : 0);
     auto waiting = [](const TppStructure& s) {
@@ -315,6 +355,7 @@ void ResolvePageHeadings(TppPage& page, const TableColumns* headings, Generation
         s.Path = header.Cell(static_cast<int>(s.Number), state);
         s.Number = 0;
     }
+    if (table) HeadLaterTables(page, *table, order);
 }
 
 } // namespace repex

@@ -97,5 +97,10 @@ void AssignPageHeaderStructure(BandInstance& band, const TableColumns* columns);
 // row on the page (a header row of its own on every page the table is on),
 // or makes them pagination when the page holds no table row.
 void ResolvePageHeadings(TppPage& page, const TableColumns* headings, GenerationState& state);
+// The cells of the page's other tables below the headed one name the header
+// cell of their column (TppStructureNode::Headers): the page header's
+// headings head them too.
+void HeadLaterTables(TppPage& page, const TppStructurePath& headed,
+                     const std::vector<TppStructure*>& order);
 
 } // namespace repex

@@ -96,10 +96,16 @@ std::string TPDFStructureTree::Add(const TppStructure& s, const TPDFMarkedConten
                 {{static_cast<uint8_t>(n.Kind), n.Number}, NodeType(n), NodeAttributes(n), &n});
     const uint8_t role = static_cast<uint8_t>(kRole + static_cast<uint8_t>(s.Role));
     switch (s.Role) {
-    case TppStructureRole::Heading:
+    case TppStructureRole::Heading: {
+        // The file's first heading is H1 and the rest keep their distance
+        // from it: a page range or a report without a title begins with a
+        // group's heading.
+        const int level = std::clamp<int>(s.Level, 1, 6);
+        if (headingShift_ < 0) headingShift_ = level - 1;
         chain.push_back(
-            {{role, s.Number}, "H" + std::to_string(std::clamp<int>(s.Level, 1, 6)), ""});
+            {{role, s.Number}, "H" + std::to_string(std::max(1, level - headingShift_)), ""});
         break;
+    }
     case TppStructureRole::Paragraph:
         chain.push_back({{role, s.Number}, "P", ""});
         break;
@@ -127,6 +133,16 @@ std::string TPDFStructureTree::Add(const TppStructure& s, const TPDFMarkedConten
                 e.Column = n->Column;
                 e.Span = n->ColumnSpan;
             }
+            // Header cells are named, so that the cells of a table they
+            // head from outside it can say so (/Headers).
+            if (n->Kind == Node::HeaderCell) {
+                const std::string id = "th" + std::to_string(n->Number);
+                e.Attributes += " /ID " + TextString(id, e.Object);
+                ids_.emplace_back(id, e.Object);
+            }
+            if (n->Kind == Node::Cell && n->Headers)
+                e.Attributes = "/A << /O /Table /Headers [ " +
+                               TextString("th" + std::to_string(n->Headers), e.Object) + " ] >>";
         }
         if (e.Type == "Figure") {
             std::string box;
@@ -260,9 +276,23 @@ void TPDFStructureTree::Finish(const std::string& language) {
     w_.WriteLine("] >>");
     w_.EndObject();
 
+    // The header cells' names, in the byte order a name tree keeps.
+    int idTree = 0;
+    if (!ids_.empty()) {
+        idTree = w_.NewObject();
+        std::sort(ids_.begin(), ids_.end());
+        w_.BeginObject(idTree);
+        w_.WriteLine("<< /Names [");
+        for (const auto& [id, object] : ids_)
+            w_.WriteLine(TextString(id, idTree) + " " + Ref(object));
+        w_.WriteLine("] >>");
+        w_.EndObject();
+    }
+
     w_.BeginObject(root_);
     w_.WriteLine("<< /Type /StructTreeRoot /K " + Ref(document_) + " /ParentTree " +
-                 Ref(parentTree) + " /ParentTreeNextKey " + std::to_string(nextKey_));
+                 Ref(parentTree) + " /ParentTreeNextKey " + std::to_string(nextKey_) +
+                 (idTree ? " /IDTree " + Ref(idTree) : std::string()));
     // The report's own structure types and the standard ones they read as.
     w_.WriteLine("/RoleMap << /Group /Sect >> >>");
     w_.EndObject();

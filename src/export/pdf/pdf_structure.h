@@ -92,11 +92,14 @@ private:
     int root_ = 0, document_ = 0;
     int page_ = 0, pageKey_ = -1;
     int nextKey_ = 0;
-    uint32_t unnamed_ = 0; // commands without a structure: a paragraph each
+    uint32_t unnamed_ = 0;
+    int headingShift_ =
+        -1; // the first heading's level less 1 // commands without a structure: a paragraph each
     std::vector<Element> open_;
     std::vector<Kid> documentKids_;
-    std::vector<int> pageParents_;                // the current page's element of each MCID
-    std::vector<std::pair<int, int>> parentTree_; // key, object
+    std::vector<int> pageParents_;                 // the current page's element of each MCID
+    std::vector<std::pair<int, int>> parentTree_;  // key, object
+    std::vector<std::pair<std::string, int>> ids_; // header cells: ID, object
 };
 
 } // namespace repex
