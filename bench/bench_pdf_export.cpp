@@ -1,6 +1,7 @@
 // PDF export of 1,000 invoice-list pages (60 texts, 10 lines and one logo
 // shared by every page), with FastCompression off and on, on one thread and
-// with the page streams deflated on every core,
+// with the page content streams written and deflated on 2, 4, 8 and every
+// core,
 // against the floor that zlib alone sets: deflating the same content streams
 // at the same level.
 #include <benchmark/benchmark.h>
@@ -66,6 +67,9 @@ BENCHMARK(BM_PdfExport)
     ->ArgNames({"FastCompression", "jobs"})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({0, 8})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond);
 

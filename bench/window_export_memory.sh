@@ -7,6 +7,8 @@
 # before the exports and after each, the peak, and what the C library's
 # arenas hold (in use and free) before and after, to show where what stays
 # is: live allocations, free memory the heap keeps, or font files mapped.
+# ROUNDS=N exports in every format N times (keys of later rounds end in
+# "_rN"), to tell what the first export of a kind keeps from what each adds.
 #   bench/window_export_memory.sh       (needs a build with the host: build/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,7 +29,7 @@ xvfb=$!
 read -r -t 15 display <&3
 env DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_RUNTIME_DIR="$work/home" \
     NO_AT_BRIDGE=1 GDK_BACKEND=x11 GSETTINGS_BACKEND=memory DBUS_SESSION_BUS_ADDRESS=disabled: \
-    GTK_MODULES="$build/tests/librepex_window_driver.so" REPEX_DRIVER_SCENARIO=memory \
+    GTK_MODULES="$build/tests/librepex_window_driver.so" REPEX_DRIVER_SCENARIO=memory REPEX_DRIVER_ROUNDS="${ROUNDS:-1}" \
     REPEX_DRIVER_OUT="$work/result.txt" REPEX_DRIVER_DIR="$work" REPEX_DRIVER_SMAPS="$work/s" \
     timeout 600 "$work/repex-host" "$build/src/window/host/librepexhost.so" >/dev/null 2>&1 || true
 grep -E '^(rss_kb|peak)' "$work/result.txt"
@@ -43,6 +45,7 @@ print(f"{system // 1024} kB taken from the system, {(system - free) // 1024} kB 
 PY
 }
 echo "arenas before: $(arenas "$work/s.rss_kb_before.malloc")"
-echo "arenas after:  $(arenas "$work/s.rss_kb_after_TXT.malloc")"
+last="rss_kb_after_TXT$([ "${ROUNDS:-1}" -gt 1 ] && echo "_r$ROUNDS")"
+echo "arenas after:  $(arenas "$work/s.$last.malloc")"
 echo "mappings after the exports:"
-python3 "$root/bench/smaps_summary.py" "$work/s.rss_kb_after_TXT"
+python3 "$root/bench/smaps_summary.py" "$work/s.$last"

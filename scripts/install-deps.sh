@@ -38,8 +38,10 @@ check_pkgs=(
   # pikepdf, the embedded invoice XML against the EN 16931 rules (an XSLT
   # 2.0 stylesheet run by Saxon HE).
   python3-pikepdf python3-fonttools default-jre-headless libsaxonhe-java
-  # The service's tests call it over HTTP.
-  curl
+  # The service's tests call it over HTTP, read its metrics with the
+  # Prometheus client's parser and load it with wrk; the cluster recipe
+  # runs on a Slurm of the test's own (with munge); unzip reads its ZIPs.
+  curl unzip python3-prometheus-client python3-yaml wrk slurm-wlm munge
 )
 
 want=("${build_pkgs[@]}")

@@ -274,7 +274,7 @@ void RunExport(const ExportArgs& a) {
     CheckOutputIsNoFolder(a.Output);
     if (!request.StandardOutput) RefuseJobInputAsOutput(request.FileName, a);
     SetWorkerCount(a.Burst.Jobs); // 0: the cores
-    JobInputs in = LoadInputs(a);
+    JobInputs in = LoadInputs(a, /*streamData=*/true);
     if (!a.Quiet) ReportSniffedDelimiters(*in.Pipelines);
     ReportGenerator generator(in.Template, *in.Pipelines, GenerationOptions(a));
     Progress progress(a.Quiet);

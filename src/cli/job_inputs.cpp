@@ -135,10 +135,12 @@ void AddMaxInputSizeOption(CLI::App& cmd, InputArgs& args) {
         ->check(CLI::PositiveNumber);
 }
 
-JobInputs LoadInputs(const InputArgs& a) {
+JobInputs LoadInputs(const InputArgs& a, bool streamData) {
     LoadedJob job;
     try {
-        job = LoadJob(RequestOf(a));
+        JobRequest request = RequestOf(a);
+        request.StreamData = streamData;
+        job = LoadJob(request);
     } catch (const JobRequestError& e) {
         throw UsageError(e.what());
     }

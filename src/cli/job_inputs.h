@@ -68,8 +68,9 @@ struct JobInputs {
 };
 
 // The job loader's LoadJob; UsageError for flags that do not go together,
-// InputError for files that are missing or malformed.
-JobInputs LoadInputs(const InputArgs& a);
+// InputError for files that are missing or malformed. `streamData`: a
+// database master may be read as the report goes (JobRequest::StreamData).
+JobInputs LoadInputs(const InputArgs& a, bool streamData = false);
 
 // What the input flags ask of the generator (--locale), the same for a
 // single export and for each report of a burst.

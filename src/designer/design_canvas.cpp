@@ -6,6 +6,7 @@
 
 #include "designer/design_edits.h"
 #include "designer/design_rendering.h"
+#include "designer/field_tree.h"
 #include "platform/units.h"
 #include "viewer/engine_lock.h"
 
@@ -13,9 +14,11 @@ namespace repex::designer {
 
 namespace {
 
-constexpr double kRuler = 24;    // pixels: the rulers along the top and left
-constexpr double kHandle = 6;    // pixels: a resize handle's side
-constexpr double kEdgeSlack = 3; // pixels: how near a band's lower edge a drag starts
+constexpr double kRuler = 24;     // pixels: the rulers along the top and left
+constexpr double kHandle = 6;     // pixels: a resize handle's side
+constexpr double kEdgeSlack = 3;  // pixels: how near a band's lower edge a drag starts
+constexpr double kGuideSlack = 5; // pixels: how near an edge or centre a drag is drawn to it
+constexpr double kDragStart = 2;  // pixels the pointer moves before an axis counts as moved
 
 } // namespace
 
@@ -39,8 +42,11 @@ Cairo::RefPtr<Cairo::ImageSurface> SurfaceOf(const Bitmap& bitmap) {
 DesignCanvas::DesignCanvas(DesignDocument& document, DesignSettings& settings)
     : doc_(document), settings_(settings) {
     set_can_focus(true);
+    set_name("DesignCanvas");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                Gdk::KEY_PRESS_MASK);
+    drag_dest_set({Gtk::TargetEntry(kFieldDragTarget, Gtk::TARGET_SAME_APP)}, Gtk::DEST_DEFAULT_ALL,
+                  Gdk::ACTION_COPY);
     Refresh();
 }
 
@@ -72,7 +78,24 @@ void DesignCanvas::Refresh() {
     bands_ = LayOutBands(doc_.Report());
     surfaceStale_ = true;
     UpdateSize();
+    PublishBands();
     queue_draw();
+}
+
+void DesignCanvas::PublishBands() {
+    // "caption x y width height" a line, in widget pixels: a test that
+    // drives the window from outside finds a band where a person sees it.
+    const TppPageDef& p = doc_.Report().PageDef;
+    std::string text;
+    for (const DesignBand& b : bands_) {
+        const double x0 = ToPixelX(b.Left),
+                     x1 = ToPixelX(p.mmWidth - p.mmMarginLeft - p.mmMarginRight);
+        const double y0 = ToPixelY(b.Top), y1 = ToPixelY(b.Top + b.Height);
+        text += b.Caption + "\t" + std::to_string(std::lround(x0)) + " " +
+                std::to_string(std::lround(y0)) + " " + std::to_string(std::lround(x1 - x0)) + " " +
+                std::to_string(std::lround(y1 - y0)) + "\n";
+    }
+    g_object_set_data_full(G_OBJECT(gobj()), "repex-bands", g_strdup(text.c_str()), g_free);
 }
 
 void DesignCanvas::UpdateSize() {
@@ -188,8 +211,13 @@ bool DesignCanvas::on_button_press_event(GdkEventButton* event) {
         const int left = SnapValue(ToMicronsX(event->x) - band->Left);
         const int top = SnapValue(std::max(0, ToMicronsY(event->y) - band->Top));
         ComponentRef added;
-        doc_.Change("Add " + std::string(ComponentElementName(kind)),
-                    [&](ReportTemplate& t) { added = AddComponent(t, path, kind, left, top); });
+        doc_.Change("Add " + std::string(ComponentElementName(kind)), [&](ReportTemplate& t) {
+            added = AddComponent(t, path, kind, left, top);
+            ComponentTemplate* c = ResolveComponent(t, added);
+            BandTemplate* b = ResolveBand(t, path);
+            if (c->Height > b->Height) b->Height = c->Height;
+            c->Top = KeepInBand(*b, c->Top, c->Height);
+        });
         Select({added});
         if (const ComponentTemplate* c = ResolveComponent(doc_.Report(), added))
             status_.emit(c->Name + " added in " + caption);
@@ -242,6 +270,7 @@ bool DesignCanvas::on_motion_notify_event(GdkEventMotion* event) {
     }
     lastX_ = event->x;
     lastY_ = event->y;
+    if (drag_ == Drag::Move) DragMove(lastX_, lastY_);
     queue_draw();
     return true;
 }
@@ -296,37 +325,171 @@ bool DesignCanvas::on_button_release_event(GdkEventButton* event) {
     return true;
 }
 
+DesignCanvas::MoveDelta DesignCanvas::DragMove(double px, double py) {
+    MoveDelta m;
+    guides_.clear();
+    const std::vector<ComponentRef>& sel = doc_.Selection;
+    if (sel.empty()) return m;
+    const ComponentTemplate* first = ResolveComponent(doc_.Report(), sel[0]);
+    const DesignBand* from = BandOfPath(sel[0].Band);
+    const BandTemplate* band = ResolveBand(doc_.Report(), sel[0].Band);
+    if (!first || !from || !band) return m;
+    // An axis the pointer has not left keeps its value: a sideways drag
+    // does not snap the top to the grid.
+    m.MovedX = std::abs(px - pressX_) >= kDragStart;
+    m.MovedY = std::abs(py - pressY_) >= kDragStart;
+    int left = first->Left, top = first->Top;
+    if (m.MovedX) left += static_cast<int>(std::lround((px - pressX_) / PixelsPerMicron()));
+    if (m.MovedY) top += static_cast<int>(std::lround((py - pressY_) / PixelsPerMicron()));
+    // Guides within the band the component stays in, where one is nearer
+    // than the grid's nearest line.
+    const int gridLeft = m.MovedX ? SnapValue(left) : left;
+    const int gridTop = m.MovedY ? SnapValue(top) : top;
+    const DesignBand* to = BandAt(from->Top + top);
+    if (to == from) {
+        std::vector<GuideBox> others;
+        for (int i = 0; i < static_cast<int>(band->Components.size()); ++i) {
+            if (std::find(sel.begin(), sel.end(), ComponentRef{sel[0].Band, i}) != sel.end())
+                continue;
+            const ComponentTemplate& c = band->Components[i];
+            others.push_back({c.Left, c.Top, c.Width, c.Height});
+        }
+        const TppPageDef& p = doc_.Report().PageDef;
+        const int width = p.mmWidth - p.mmMarginLeft - p.mmMarginRight - from->Left;
+        const int slack = static_cast<int>(kGuideSlack / PixelsPerMicron());
+        const GuideSnap snap = FindGuides({left, top, first->Width, first->Height}, others, width,
+                                          from->Height, slack, m.MovedX, m.MovedY);
+        const bool grid = settings_.SnapToGrid;
+        m.GuidedX = snap.FoundX && (!grid || std::abs(snap.Dx) < std::abs(gridLeft - left));
+        m.GuidedY = snap.FoundY && (!grid || std::abs(snap.Dy) < std::abs(gridTop - top));
+        left = m.GuidedX ? left + snap.Dx : gridLeft;
+        top = m.GuidedY ? top + snap.Dy : gridTop;
+        // The lines the box now shares with the others and the band.
+        guides_ = FindGuides({left, top, first->Width, first->Height}, others, width, from->Height,
+                             0, m.MovedX, m.MovedY)
+                      .Guides;
+        guideBand_ = sel[0].Band;
+    } else {
+        left = gridLeft;
+        top = gridTop;
+    }
+    m.Dx = left - first->Left;
+    m.Dy = top - first->Top;
+    return m;
+}
+
 void DesignCanvas::FinishMove(double px, double py) {
-    const int dx = static_cast<int>(std::lround((px - pressX_) / PixelsPerMicron()));
-    const int dy = static_cast<int>(std::lround((py - pressY_) / PixelsPerMicron()));
     const std::optional<ComponentRef> clicked = std::exchange(clicked_, std::nullopt);
-    if (std::abs(px - pressX_) < 2 && std::abs(py - pressY_) < 2) { // a click
+    if (std::abs(px - pressX_) < kDragStart && std::abs(py - pressY_) < kDragStart) { // a click
+        guides_.clear();
         if (clicked) Select({*clicked});
         return;
     }
+    const MoveDelta m = DragMove(px, py);
+    guides_.clear();
     const std::vector<ComponentRef> sel = doc_.Selection;
     if (sel.empty()) return;
     const ComponentTemplate* first = ResolveComponent(doc_.Report(), sel[0]);
     const DesignBand* from = BandOfPath(sel[0].Band);
     if (!first || !from) return;
-    // The first component's new corner, snapped; the others keep their
-    // distance from it.
-    const int left = SnapValue(first->Left + dx), top = first->Top + dy;
+    const int dx = m.MovedX ? static_cast<int>(std::lround((px - pressX_) / PixelsPerMicron())) : 0;
+    const int dy = m.MovedY ? static_cast<int>(std::lround((py - pressY_) / PixelsPerMicron())) : 0;
+    const int top = first->Top + dy;
     const DesignBand* to = BandAt(from->Top + top);
     if (sel.size() == 1 && to && !(to->Path == from->Path)) {
         const BandPath target = to->Path;
         const int newTop = SnapValue(std::max(0, from->Top + top - to->Top));
-        const int newLeft = SnapValue(from->Left + first->Left + dx - to->Left);
+        const int newLeft = m.MovedX ? SnapValue(from->Left + first->Left + dx - to->Left)
+                                     : from->Left + first->Left - to->Left;
         ComponentRef moved;
         doc_.Change("Move", [&](ReportTemplate& t) {
             moved = MoveToBand(t, sel[0], target, newLeft, newTop);
+            if (ComponentTemplate* c = ResolveComponent(t, moved))
+                c->Top = KeepInBand(*ResolveBand(t, moved.Band), c->Top, c->Height);
         });
         Select({moved});
         return;
     }
-    const int ddx = left - first->Left, ddy = SnapValue(top) - first->Top;
-    if (ddx == 0 && ddy == 0) return;
-    doc_.Change("Move", [&](ReportTemplate& t) { MoveComponents(t, sel, ddx, ddy); });
+    // Kept inside their bands: a drag to the lower edge leaves nothing
+    // hanging below it.
+    std::vector<std::pair<ComponentRef, int>> tops;
+    for (const ComponentRef& r : sel) {
+        const ComponentTemplate* c = ResolveComponent(doc_.Report(), r);
+        const BandTemplate* b = ResolveBand(doc_.Report(), r.Band);
+        if (!c || !b) continue;
+        tops.emplace_back(r, m.Dy == 0 ? c->Top : KeepInBand(*b, c->Top + m.Dy, c->Height));
+    }
+    bool changes = m.Dx != 0;
+    for (const auto& [r, t] : tops)
+        changes |= t != ResolveComponent(doc_.Report(), r)->Top;
+    if (!changes) return;
+    doc_.Change("Move", [&](ReportTemplate& t) {
+        for (const auto& [r, newTop] : tops)
+            if (ComponentTemplate* c = ResolveComponent(t, r)) {
+                c->Left += m.Dx;
+                c->Top = newTop;
+            }
+    });
+}
+
+bool DesignCanvas::DropField(const FieldDrop& drop, double px, double py) {
+    const DesignBand* band = BandAt(ToMicronsY(py));
+    if (!band) {
+        status_.emit("Drop the field on a band");
+        return false;
+    }
+    return AddFieldAt(drop, *band, SnapValue(std::max(0, ToMicronsX(px) - band->Left)),
+                      SnapValue(std::max(0, ToMicronsY(py) - band->Top)));
+}
+
+bool DesignCanvas::AddField(const FieldDrop& drop) {
+    const DesignBand* band = currentBand_ ? BandOfPath(*currentBand_) : nullptr;
+    if (!band)
+        for (const DesignBand& b : bands_)
+            if (b.Path.SubReports.empty() && b.Path.Slot.Kind == BandKind::Detail) band = &b;
+    if (!band) {
+        status_.emit("Click in a band for the field to go to");
+        return false;
+    }
+    int left = 0;
+    if (const BandTemplate* b = ResolveBand(doc_.Report(), band->Path))
+        for (const ComponentTemplate& c : b->Components)
+            left = std::max(left, c.Left + c.Width + 2000);
+    return AddFieldAt(drop, *band, SnapValue(left), 0);
+}
+
+bool DesignCanvas::AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top) {
+    const BandPath path = band.Path;
+    const std::string caption = band.Caption;
+    std::vector<ComponentRef> added;
+    doc_.Change("Add " + drop.Field,
+                [&](ReportTemplate& t) { added = designer::DropField(t, path, drop, left, top); });
+    if (added.empty()) {
+        status_.emit("A " + drop.Field + " cannot go there");
+        return false;
+    }
+    Select({added.back()});
+    currentBand_ = path;
+    if (const ComponentTemplate* c = ResolveComponent(doc_.Report(), added.back()))
+        status_.emit(c->Name + " (" + drop.Field + ") added in " + caption);
+    return true;
+}
+
+bool DesignCanvas::on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                                  guint time) {
+    // Where a field dragged from the tree would go.
+    const DesignBand* band = BandAt(ToMicronsY(y));
+    const std::string where =
+        band ? "Drop the field in " + band->Caption : "Drop the field on a band";
+    if (where != dragStatus_) status_.emit(dragStatus_ = where);
+    return Gtk::DrawingArea::on_drag_motion(context, x, y, time);
+}
+
+void DesignCanvas::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int x, int y,
+                                         const Gtk::SelectionData& data, guint, guint) {
+    dragStatus_.clear();
+    if (data.get_length() <= 0) return;
+    fieldDropped_.emit(data.get_data_as_string(), x, y);
 }
 
 void DesignCanvas::FinishResize(double px, double py) {
@@ -397,6 +560,7 @@ bool DesignCanvas::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->paint();
     DrawBands(cr);
     DrawSelection(cr);
+    DrawGuides(cr);
     DrawRulers(cr, width, height);
     return true;
 }
@@ -433,8 +597,14 @@ void DesignCanvas::DrawBands(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 void DesignCanvas::DrawSelection(const Cairo::RefPtr<Cairo::Context>& cr) {
-    const double mx = drag_ == Drag::Move ? lastX_ - pressX_ : 0;
-    const double my = drag_ == Drag::Move ? lastY_ - pressY_ : 0;
+    // A moving selection shows where it will go: snapped to the guides or
+    // the grid.
+    double mx = 0, my = 0;
+    if (drag_ == Drag::Move) {
+        const MoveDelta m = DragMove(lastX_, lastY_);
+        mx = m.Dx * PixelsPerMicron();
+        my = m.Dy * PixelsPerMicron();
+    }
     cr->set_line_width(1);
     for (const ComponentRef& r : doc_.Selection) {
         const DesignBand* band = BandOfPath(r.Band);
@@ -477,6 +647,26 @@ void DesignCanvas::DrawSelection(const Cairo::RefPtr<Cairo::Context>& cr) {
         cr->line_to(get_allocated_width(), std::floor(lastY_) + 0.5);
         cr->stroke();
     }
+}
+
+void DesignCanvas::DrawGuides(const Cairo::RefPtr<Cairo::Context>& cr) {
+    if (drag_ != Drag::Move || guides_.empty()) return;
+    const DesignBand* band = BandOfPath(guideBand_);
+    if (!band) return;
+    cr->set_source_rgb(0.9, 0.1, 0.7);
+    cr->set_line_width(1);
+    for (const Guide& g : guides_) {
+        if (g.Vertical) {
+            const double x = std::floor(ToPixelX(band->Left + g.At)) + 0.5;
+            cr->move_to(x, ToPixelY(band->Top + g.From) - 4);
+            cr->line_to(x, ToPixelY(band->Top + g.To) + 4);
+        } else {
+            const double y = std::floor(ToPixelY(band->Top + g.At)) + 0.5;
+            cr->move_to(ToPixelX(band->Left + g.From) - 4, y);
+            cr->line_to(ToPixelX(band->Left + g.To) + 4, y);
+        }
+    }
+    cr->stroke();
 }
 
 void DesignCanvas::DrawRulers(const Cairo::RefPtr<Cairo::Context>& cr, double width,

@@ -12,6 +12,8 @@
 #include <gtkmm.h>
 
 #include "designer/design_document.h"
+#include "designer/design_edits.h"
+#include "designer/design_guides.h"
 #include "designer/design_settings.h"
 #include "platform/bitmap.h"
 
@@ -42,6 +44,18 @@ public:
     // The band the selection or the last click is in, for pasting.
     std::optional<BandPath> CurrentBand() const { return currentBand_; }
 
+    // Adds what a field dropped at widget point (px, py) becomes, in the
+    // band there, as one undo step; false (and a status) outside a band.
+    bool DropField(const FieldDrop& drop, double px, double py);
+    // The same from the keyboard (Enter on a field of the tree): into the
+    // current band (else the report's detail band), right of what it holds.
+    bool AddField(const FieldDrop& drop);
+    // A field dragged from the field tree was dropped: its drag text and
+    // the widget point.
+    sigc::signal<void, std::string, double, double>& SignalFieldDropped() { return fieldDropped_; }
+    // The guides the drag in progress shows (empty when none).
+    const std::vector<Guide>& Guides() const { return guides_; }
+
     sigc::signal<void>& SignalSelectionChanged() { return selectionChanged_; }
     // What a click did or why it did nothing, for the status bar.
     sigc::signal<void, std::string>& SignalStatus() { return status_; }
@@ -52,6 +66,10 @@ protected:
     bool on_motion_notify_event(GdkEventMotion* event) override;
     bool on_button_release_event(GdkEventButton* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
+    bool on_drag_motion(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                        guint time) override;
+    void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                               const Gtk::SelectionData& data, guint info, guint time) override;
 
 private:
     enum class Drag { None, Move, Resize, Band, Rubber };
@@ -71,6 +89,18 @@ private:
     void DrawRulers(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height);
     void DrawBands(const Cairo::RefPtr<Cairo::Context>& cr);
     void DrawSelection(const Cairo::RefPtr<Cairo::Context>& cr);
+    void DrawGuides(const Cairo::RefPtr<Cairo::Context>& cr);
+    // The move of the drag in progress to (px, py), in micrometres, with
+    // the guides it meets; an axis the pointer has not left stays as it is.
+    struct MoveDelta {
+        int Dx = 0, Dy = 0;
+        bool MovedX = false, MovedY = false;
+        bool GuidedX = false, GuidedY = false;
+    };
+    MoveDelta DragMove(double px, double py);
+    // Where the bands are on the widget, for those who look from outside.
+    void PublishBands();
+    bool AddFieldAt(const FieldDrop& drop, const DesignBand& band, int left, int top);
     void UpdateSize();
     void EnsureSurface();
 
@@ -90,6 +120,10 @@ private:
     int handle_ = -1;
     std::optional<ComponentRef> clicked_; // a plain click on a selected component
     BandPath dragBand_;
+    std::vector<Guide> guides_; // micrometres in guideBand_
+    BandPath guideBand_;
+    std::string dragStatus_; // what the status says while a field is dragged over
+    sigc::signal<void, std::string, double, double> fieldDropped_;
     sigc::signal<void> selectionChanged_;
     sigc::signal<void, std::string> status_;
 };

@@ -36,6 +36,16 @@ void DesignDocument::Redo() {
     Changed();
 }
 
+void DesignDocument::Replace(ReportTemplate report, bool saved) {
+    report_ = std::move(report);
+    undo_.clear();
+    redo_.clear();
+    Selection.clear();
+    revision_ = nextRevision_++;
+    if (saved) savedRevision_ = revision_;
+    Changed();
+}
+
 void DesignDocument::Changed() {
     DropStaleSelection();
     if (OnChanged) OnChanged();

@@ -26,10 +26,15 @@ public:
     void Change(const std::string& what, const std::function<void(ReportTemplate&)>& edit);
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
+    size_t UndoSteps() const { return undo_.size(); }
     std::string UndoName() const { return undo_.empty() ? "" : undo_.back().What; }
     std::string RedoName() const { return redo_.empty() ? "" : redo_.back().What; }
     void Undo();
     void Redo();
+    // Another template in place of this one (File > New, File > Open): the
+    // history starts again. saved: as it is on disk (Open), else a new
+    // report that is not saved yet.
+    void Replace(ReportTemplate report, bool saved);
 
     // Changed since it was loaded or last saved.
     bool Modified() const { return revision_ != savedRevision_; }

@@ -333,11 +333,13 @@ void SetBandHeight(ReportTemplate& t, const BandPath& band, int height) {
     if (BandTemplate* b = ResolveBand(t, band)) b->Height = std::max(0, height);
 }
 
-bool ToggleBand(ReportTemplate& t, BandKind kind) {
+bool ToggleBand(ReportTemplate& t, BandKind kind, const BandPath& section) {
     BandPath path;
+    path.SubReports = section.SubReports;
     path.Slot.Kind = kind;
     BandTemplate* b = ResolveBand(t, path);
-    if (!b) return false;
+    const ReportSection* s = SectionOf(t, path);
+    if (!b || !s) return false;
     if (!b->Present) {
         b->Present = true;
         b->Kind = kind;
@@ -345,14 +347,204 @@ bool ToggleBand(ReportTemplate& t, BandKind kind) {
         return true;
     }
     if (!b->Components.empty()) return false;
-    const ReportSection& s = t.Main;
-    const int bodies = s.Title.Present + s.Detail.Present + s.Summary.Present;
+    const int bodies = s->Title.Present + s->Detail.Present + s->Summary.Present;
     const bool body =
         kind == BandKind::Title || kind == BandKind::Detail || kind == BandKind::Summary;
     if (body && bodies == 1) return false;
     *b = BandTemplate();
     b->Kind = kind;
     return true;
+}
+
+ComponentKind KindForField(FieldType type) {
+    switch (type) {
+    case FieldType::Memo:
+        return ComponentKind::DBMemo;
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return ComponentKind::DBImage;
+    case FieldType::Boolean:
+        return ComponentKind::DBCheckBox;
+    default:
+        return ComponentKind::DBText;
+    }
+}
+
+int KeepInBand(const BandTemplate& band, int top, int height) {
+    return std::max(0, std::min(top, band.Height - height));
+}
+
+std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, const FieldDrop& drop,
+                                    int left, int top) {
+    std::vector<ComponentRef> added;
+    const ReportSection* section = SectionOf(t, band);
+    if (!ResolveBand(t, band) || !section) return added;
+    const ComponentKind kind = drop.Kind.value_or(KindForField(drop.Type));
+    if (kind == ComponentKind::SubReport) return added;
+    const bool own = drop.Pipeline.empty() || EqualsIgnoringCase(drop.Pipeline, section->Pipeline);
+    int x = left;
+    if (drop.WithLabel) {
+        ComponentRef label = AddComponent(t, band, ComponentKind::Label, x, top);
+        ComponentTemplate* c = ResolveComponent(t, label);
+        c->Text = drop.Field;
+        x += c->Width + 1000;
+        added.push_back(label);
+    }
+    ComponentRef ref = AddComponent(t, band, kind, x, top, drop.Field);
+    ComponentTemplate* c = ResolveComponent(t, ref);
+    if (!own) c->Pipeline = drop.Pipeline;
+    if (kind == ComponentKind::DBCalc) {
+        c->Function = IsNumeric(drop.Type) ? CalcFunction::Sum : CalcFunction::Count;
+        if (c->Function == CalcFunction::Count) c->Field.clear();
+        if (band.Slot.Kind == BandKind::GroupHeader || band.Slot.Kind == BandKind::GroupFooter) {
+            c->Reset = CalcReset::Group;
+            c->ResetGroup = section->Groups[band.Slot.Group].Field;
+        } else if (band.Slot.Kind == BandKind::PageFooter ||
+                   band.Slot.Kind == BandKind::PageHeader) {
+            c->Reset = CalcReset::Page;
+        }
+        if (IsNumeric(drop.Type)) c->Style.Alignment = TTextAlignment::taRightJustified;
+    } else if (kind == ComponentKind::DBText && IsNumeric(drop.Type)) {
+        c->Style.Alignment = TTextAlignment::taRightJustified;
+    } else if (kind == ComponentKind::DBText && drop.Characters > 0) {
+        c->Width = std::clamp(drop.Characters * 2000, 15000, 80000);
+    }
+    added.push_back(ref);
+    // Inside the band: taller where it must be, else placed higher.
+    BandTemplate* b = ResolveBand(t, band);
+    int tallest = 0;
+    for (const ComponentRef& r : added)
+        tallest = std::max(tallest, ResolveComponent(t, r)->Height);
+    if (b->Height < tallest) b->Height = tallest;
+    for (const ComponentRef& r : added) {
+        ComponentTemplate* a = ResolveComponent(t, r);
+        a->Top = KeepInBand(*b, a->Top, a->Height);
+    }
+    return added;
+}
+
+GroupSettings SettingsOf(const GroupTemplate& g) {
+    GroupSettings s;
+    s.Field = g.Field;
+    s.Pipeline = g.Pipeline;
+    s.StartOnNewPage = g.StartOnNewPage;
+    s.KeepTogether = g.KeepTogether;
+    s.ResetPageNumbers = g.ResetPageNumbers;
+    s.ReprintHeader = g.ReprintHeader;
+    s.Header = g.Header.Present;
+    s.Footer = g.Footer.Present;
+    return s;
+}
+
+namespace {
+
+void SetGroupBand(BandTemplate& b, BandKind kind, bool present) {
+    if (present == b.Present) return;
+    b = BandTemplate();
+    b.Kind = kind;
+    b.Present = present;
+    b.Height = present ? 8000 : 0;
+}
+
+// Whether a calculation of the section (or its sub-reports) starts again
+// with the group of this field.
+bool ResetsBy(const ReportSection& s, const std::string& field) {
+    auto inBand = [&](const BandTemplate& b) {
+        for (const ComponentTemplate& c : b.Components) {
+            if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group &&
+                EqualsIgnoringCase(c.ResetGroup, field))
+                return true;
+            if (c.SubReport && ResetsBy(*c.SubReport, field)) return true;
+        }
+        return false;
+    };
+    for (const BandTemplate* b : {&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary})
+        if (inBand(*b)) return true;
+    for (const GroupTemplate& g : s.Groups)
+        if (inBand(g.Header) || inBand(g.Footer)) return true;
+    return false;
+}
+
+void RenameResets(ReportSection& s, const std::string& from, const std::string& to) {
+    auto inBand = [&](BandTemplate& b) {
+        for (ComponentTemplate& c : b.Components) {
+            if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group &&
+                EqualsIgnoringCase(c.ResetGroup, from))
+                c.ResetGroup = to;
+            if (c.SubReport) RenameResets(*c.SubReport, from, to);
+        }
+    };
+    for (BandTemplate* b : {&s.Title, &s.PageHeader, &s.Detail, &s.PageFooter, &s.Summary})
+        inBand(*b);
+    for (GroupTemplate& g : s.Groups) {
+        inBand(g.Header);
+        inBand(g.Footer);
+    }
+}
+
+std::string CheckGroupSettings(const GroupSettings& settings) {
+    if (settings.Field.empty()) return "A group needs the field it groups by";
+    return "";
+}
+
+} // namespace
+
+std::string AddGroup(ReportTemplate& t, const BandPath& section, const GroupSettings& settings) {
+    ReportSection* s = SectionOf(t, section);
+    if (!s) return "There is no such sub-report";
+    if (std::string problem = CheckGroupSettings(settings); !problem.empty()) return problem;
+    GroupTemplate g;
+    s->Groups.push_back(std::move(g));
+    return SetGroup(t, section, static_cast<int>(s->Groups.size()) - 1, settings);
+}
+
+std::string SetGroup(ReportTemplate& t, const BandPath& section, int group,
+                     const GroupSettings& settings) {
+    ReportSection* s = SectionOf(t, section);
+    if (!s || group < 0 || group >= static_cast<int>(s->Groups.size()))
+        return "There is no such group";
+    if (std::string problem = CheckGroupSettings(settings); !problem.empty()) return problem;
+    GroupTemplate& g = s->Groups[group];
+    if ((!settings.Header && !g.Header.Components.empty()) ||
+        (!settings.Footer && !g.Footer.Components.empty()))
+        return "The band stays: it holds components";
+    // The calculations that start again with the group follow its field.
+    if (!g.Field.empty() && !EqualsIgnoringCase(g.Field, settings.Field))
+        RenameResets(*s, g.Field, settings.Field);
+    g.Field = settings.Field;
+    g.Pipeline = settings.Pipeline;
+    g.StartOnNewPage = settings.StartOnNewPage;
+    g.KeepTogether = settings.KeepTogether;
+    g.ResetPageNumbers = settings.ResetPageNumbers;
+    g.ReprintHeader = settings.ReprintHeader;
+    SetGroupBand(g.Header, BandKind::GroupHeader, settings.Header);
+    SetGroupBand(g.Footer, BandKind::GroupFooter, settings.Footer);
+    return "";
+}
+
+std::string RemoveGroup(ReportTemplate& t, const BandPath& section, int group) {
+    ReportSection* s = SectionOf(t, section);
+    if (!s || group < 0 || group >= static_cast<int>(s->Groups.size()))
+        return "There is no such group";
+    const std::string field = s->Groups[group].Field;
+    GroupTemplate removed = std::move(s->Groups[group]);
+    s->Groups.erase(s->Groups.begin() + group);
+    if (ResetsBy(*s, field)) {
+        s->Groups.insert(s->Groups.begin() + group, std::move(removed));
+        return "A calculation starts again with this group: change its reset first";
+    }
+    return "";
+}
+
+std::string MoveGroup(ReportTemplate& t, const BandPath& section, int group, int delta) {
+    ReportSection* s = SectionOf(t, section);
+    if (!s || group < 0 || group >= static_cast<int>(s->Groups.size()))
+        return "There is no such group";
+    const int to = group + delta;
+    if (to < 0 || to >= static_cast<int>(s->Groups.size()))
+        return delta < 0 ? "The group is the outermost" : "The group is the innermost";
+    std::swap(s->Groups[group], s->Groups[to]);
+    return "";
 }
 
 } // namespace repex::designer

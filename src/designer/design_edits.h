@@ -5,10 +5,12 @@
 // window wraps each in one undo step.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "designer/design_layout.h"
+#include "engine/data/data_set.h"
 #include "engine/template/report_template.h"
 
 namespace repex::designer {
@@ -52,8 +54,61 @@ void SetBandHeight(ReportTemplate& t, const BandPath& band, int height);
 
 // Adds the band (10 mm high) or takes it away; a band that holds components
 // stays (false), as does the last of title, detail and summary (the loader
-// needs one).
-bool ToggleBand(ReportTemplate& t, BandKind kind);
+// needs one). section: the sub-report whose band it is (its SubReports
+// path; empty: the report's own).
+bool ToggleBand(ReportTemplate& t, BandKind kind, const BandPath& section = {});
+
+// The component a field dropped on a band becomes: by the field's type (a
+// memo field a DB memo, a picture a DB image, a boolean a DB check box, any
+// other a DB text), or the kind asked for.
+ComponentKind KindForField(FieldType type);
+
+struct FieldDrop {
+    std::string Pipeline, Field;
+    FieldType Type = FieldType::String;
+    std::optional<ComponentKind> Kind; // empty: by type
+    bool WithLabel = false;            // a label naming the field at its left
+    int Characters = 0;                // a text field's declared width (0: not known)
+};
+
+// Adds the component a dropped field becomes at (left, top) of the band
+// (and its label first, the component after it), inside the band: placed
+// higher when it would hang below the band's lower edge, the band made
+// taller when it is higher than the band. A DB calculation sums a numeric
+// field (counts another) and starts again with the group of a group band,
+// with each page in a page footer. A DB text is as wide as the field's
+// declared characters (2 mm each, 15 to 80 mm). The pipeline is named only when it is
+// not the band's own. Returns what it added, the field's component last.
+std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, const FieldDrop& drop,
+                                    int left, int top);
+
+// Moves top up so a component of that height stays inside the band
+// (never above 0).
+int KeepInBand(const BandTemplate& band, int top, int height);
+
+// A group's field, its options and which of its bands it has.
+struct GroupSettings {
+    std::string Field;
+    std::string Pipeline; // empty: the section's
+    bool StartOnNewPage = false, KeepTogether = false, ResetPageNumbers = false,
+         ReprintHeader = false;
+    bool Header = true, Footer = true;
+};
+GroupSettings SettingsOf(const GroupTemplate& g);
+
+// Group edits in the section `section` names (its SubReports path; empty:
+// the report). Each returns what stopped it (nothing changed), or "".
+// A new group goes inside the others (innermost), its bands 8 mm high.
+std::string AddGroup(ReportTemplate& t, const BandPath& section, const GroupSettings& settings);
+// A band that holds components is not taken away by clearing Header or
+// Footer.
+std::string SetGroup(ReportTemplate& t, const BandPath& section, int group,
+                     const GroupSettings& settings);
+// Takes the group and its bands' components away; refused while a
+// calculation starts again with it.
+std::string RemoveGroup(ReportTemplate& t, const BandPath& section, int group);
+// Moves the group delta places out (negative) or in among the groups.
+std::string MoveGroup(ReportTemplate& t, const BandPath& section, int group, int delta);
 
 // A name no component of the template has: base followed by a number.
 std::string UniqueName(ReportTemplate& t, const std::string& base);

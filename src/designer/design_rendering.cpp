@@ -63,9 +63,35 @@ void Placeholder(const ComponentTemplate& c, std::vector<ComponentTemplate>& own
     own.push_back(text);
 }
 
+// Marks in a component's top-right corner for what only the data decides:
+// an orange dot for a visibility condition, a violet square for a
+// conditional style.
+constexpr TColor kVisibleWhenMark = RGB(0xE0, 0x70, 0x00);
+constexpr TColor kStyleWhenMark = RGB(0x80, 0x30, 0xC0);
+
+void ConditionMarks(const ComponentTemplate& c, std::vector<ComponentTemplate>& own) {
+    constexpr int kSize = 1500, kGap = 300;
+    int right = c.Left + std::max(c.Width, kSize + kGap);
+    auto mark = [&](TShapeType shape, TColor color) {
+        ComponentTemplate m = NewComponent(ComponentKind::Shape);
+        m.Shape = shape;
+        m.Left = right - kSize - kGap;
+        m.Top = c.Top + kGap;
+        m.Width = m.Height = kSize;
+        m.Brush.Color = color;
+        m.Pen.Color = color;
+        own.push_back(m);
+        right = m.Left;
+    };
+    if (!c.VisibleWhen.empty()) mark(TShapeType::stEllipse, kVisibleWhenMark);
+    if (!c.StyleWhen.When.empty()) mark(TShapeType::stRectangle, kStyleWhenMark);
+}
+
 } // namespace
 
 std::string DesignText(const ComponentTemplate& c) {
+    // A computed text shows its expression.
+    if (!c.Expression.empty()) return c.Expression;
     switch (c.Kind) {
     case ComponentKind::Label:
     case ComponentKind::Memo:
@@ -96,6 +122,7 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
         // band refers to them only after the last is added.
         std::vector<ComponentTemplate> own;
         for (const ComponentTemplate& c : b->Components) {
+            ConditionMarks(c, own);
             PlacedComponent p;
             p.Template = &c;
             p.Left = c.Left;
@@ -104,6 +131,12 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             p.Height = c.Height;
             if (c.PrintsText()) {
                 p.Text = DesignText(c);
+                // Nothing to print yet (a DB text with no field): its frame
+                // and name, so it stays in sight once deselected.
+                if (p.Text.empty()) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
                 p.Wrapped = c.Kind == ComponentKind::Memo || c.Kind == ComponentKind::DBMemo ||
                             c.Style.WordWrap;
                 if (p.Wrapped)

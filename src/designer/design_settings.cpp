@@ -53,6 +53,16 @@ DesignSettings DesignSettings::Load(const std::string& path) {
         s.ShowGrid = Flag(ini, "ShowGrid", s.ShowGrid);
         s.SnapToGrid = Flag(ini, "SnapToGrid", s.SnapToGrid);
         s.ZoomPercent = Integer(ini, "Zoom", s.ZoomPercent, 10, 800);
+        // A size is taken with its place, or not at all.
+        const int w = Integer(ini, "WindowWidth", 0, 200, 20000);
+        const int h = Integer(ini, "WindowHeight", 0, 150, 20000);
+        if (w && h) {
+            s.WindowWidth = w;
+            s.WindowHeight = h;
+            s.WindowX = Integer(ini, "WindowLeft", 0, -20000, 20000);
+            s.WindowY = Integer(ini, "WindowTop", 0, -20000, 20000);
+            s.WindowMaximized = Flag(ini, "WindowMaximized", false);
+        }
     } catch (const Error&) {
         // A damaged settings file: start from the defaults; Save mends it.
     }
@@ -68,6 +78,13 @@ bool DesignSettings::Save(const std::string& path) const {
     text += std::string("ShowGrid=") + (ShowGrid ? "1" : "0") + "\n";
     text += std::string("SnapToGrid=") + (SnapToGrid ? "1" : "0") + "\n";
     text += "Zoom=" + std::to_string(ZoomPercent) + "\n";
+    if (WindowWidth > 0 && WindowHeight > 0) {
+        text += "WindowLeft=" + std::to_string(WindowX) + "\n";
+        text += "WindowTop=" + std::to_string(WindowY) + "\n";
+        text += "WindowWidth=" + std::to_string(WindowWidth) + "\n";
+        text += "WindowHeight=" + std::to_string(WindowHeight) + "\n";
+        text += std::string("WindowMaximized=") + (WindowMaximized ? "1" : "0") + "\n";
+    }
     try {
         WriteWholeFile(path, text);
         return true;

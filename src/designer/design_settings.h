@@ -1,7 +1,7 @@
 // The designer's own settings, kept between sessions in
 // $XDG_CONFIG_HOME/repex/designer.ini (~/.config when XDG_CONFIG_HOME is
 // not set), the place of the RBuilder.ini the Windows designer kept: the
-// grid, snapping, the zoom and the window's size.
+// grid, snapping, the zoom and the window's place and size.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ struct DesignSettings {
     bool ShowGrid = true;
     bool SnapToGrid = true;
     int ZoomPercent = 100;
+    // The window as the author left it; 0 wide: never closed yet (it opens
+    // at 600 by 400, centred).
+    int WindowX = 0, WindowY = 0, WindowWidth = 0, WindowHeight = 0;
+    bool WindowMaximized = false;
 
     // The file named above; empty when neither variable is set.
     static std::string FilePath();

@@ -2,7 +2,11 @@
 
 #include <glibmm/main.h>
 
+#include <filesystem>
+
 #include "designer/design_edits.h"
+#include "designer/group_dialog.h"
+#include "designer/new_report.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
 #include "viewer/engine_lock.h"
@@ -63,9 +67,16 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
       pipelines_(FieldLists(data)), path_(std::move(templatePath)), doc_(report),
       canvas_(doc_, settings_), panel_(doc_, pipelines_.get()) {
     set_title("ReportBuilder");
-    set_default_size(600, 400);
-    move(100, 50);
-    set_position(Gtk::WIN_POS_CENTER);
+    // The first time 600 by 400 in the middle of the screen; then where
+    // and as large as the author left it.
+    if (settings_.WindowWidth > 0) {
+        set_default_size(settings_.WindowWidth, settings_.WindowHeight);
+        move(settings_.WindowX, settings_.WindowY);
+        if (settings_.WindowMaximized) maximize();
+    } else {
+        set_default_size(600, 400);
+        set_position(Gtk::WIN_POS_CENTER);
+    }
     accel_ = Gtk::AccelGroup::create();
     add_accel_group(accel_);
     add(box_);
@@ -78,6 +89,10 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     canvasScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     paned_.pack1(canvasScroll_, true, false);
     paned_.pack2(panel_, false, false);
+    fieldTree_.set_size_request(150, -1);
+    fieldTree_.SetPipelines(pipelines_.get());
+    treePaned_.pack1(fieldTree_, false, false);
+    treePaned_.pack2(paned_, true, false);
     // The panel keeps its width as the selection changes what it shows;
     // the canvas takes the rest of the window.
     paned_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
@@ -89,7 +104,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
             return false;
         });
     });
-    notebook_.append_page(paned_, "Design");
+    notebook_.append_page(treePaned_, "Design");
     // The Preview tab: the page viewer of the preview window, with paging.
     auto button = [this](const char* label, const char* tip, std::function<void()> action) {
         auto* b = Gtk::manage(new Gtk::Button(label));
@@ -109,10 +124,8 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     button("100%", "Actual size",
            [this] { viewer_.SetZoomSetting(host::ZoomSetting::zs100Percent); });
     previewBar_.pack_start(previewPage_, Gtk::PACK_SHRINK, 8);
-    viewer_.SignalPageChanged().connect([this] {
-        previewPage_.set_text("Page " + std::to_string(viewer_.AbsolutePageNo()) + " of " +
-                              std::to_string(viewer_.PageCount()));
-    });
+    previewPage_.set_name("PreviewPage");
+    viewer_.SignalPageChanged().connect([this] { UpdatePreviewPage(); });
     previewBox_.pack_start(previewBar_, Gtk::PACK_SHRINK);
     previewBox_.pack_start(viewer_, Gtk::PACK_EXPAND_WIDGET);
     notebook_.append_page(previewBox_, "Preview");
@@ -130,6 +143,12 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     doc_.OnChanged = [this] { OnChanged(); };
     canvas_.SignalSelectionChanged().connect([this] { OnSelectionChanged(); });
     canvas_.SignalStatus().connect([this](std::string s) { SetStatus(s); });
+    canvas_.SignalFieldDropped().connect([this](std::string text, double x, double y) {
+        if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.DropField(*drop, x, y);
+    });
+    fieldTree_.SignalFieldActivated().connect([this](std::string text) {
+        if (std::optional<FieldDrop> drop = fieldTree_.DropOf(text)) canvas_.AddField(*drop);
+    });
     show_all_children();
     panel_.Refresh();
     SetStatus(path_.empty() ? "New template" : path_);
@@ -137,6 +156,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
 
 DesignerWindow::~DesignerWindow() {
     panelIdle_.disconnect();
+    pagesChanged_.disconnect();
     doc_.OnChanged = nullptr;
 }
 
@@ -163,6 +183,8 @@ void DesignerWindow::BuildMenu() {
         return *menu;
     };
     Gtk::Menu& file = submenu("_File");
+    AddMenuItem(file, "_New...", "<Control>n", [this] { NewDialog(); });
+    AddMenuItem(file, "_Open...", "<Control>o", [this] { OpenDialog(); });
     AddMenuItem(file, "_Save", "<Control>s", [this] { Save(); });
     AddMenuItem(file, "Save _As...", "<Control><Shift>s", [this] { SaveAsDialog(); });
     AddMenuItem(file, "_Close", "<Control>w", [this] {
@@ -194,6 +216,9 @@ void DesignerWindow::BuildMenu() {
         const BandKind k = kind;
         AddMenuItem(bands, label, "", [this, k] { ToggleBand(k); });
     }
+    bands.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
+    AddMenuItem(bands, "_Groups...", "", [this] { EditGroups(); });
+    AddMenuItem(bands, "Sub-report _data...", "", [this] { SubReportDialog(); });
     Gtk::Menu& arrange = submenu("_Arrange");
     const std::pair<const char*, Alignment> aligns[] = {
         {"Align _lefts", Alignment::Lefts},
@@ -278,8 +303,17 @@ bool DesignerWindow::Save() {
 }
 
 bool DesignerWindow::SaveAs(const std::string& path) {
+    TemplateSaveResult saved;
     try {
-        SaveReportTemplate(report_, path);
+        // A template the loader would refuse (a DB text placed from the
+        // palette and given no field yet) is not written: the file would
+        // not open again, in the designer or anywhere.
+        try {
+            ParseReportTemplate(TemplateXml(report_, path), path);
+        } catch (const InputError& e) {
+            throw Error("Not saved: the template would not load: " + e.Problem());
+        }
+        saved = SaveReportTemplate(report_, path);
     } catch (const Error& e) {
         SetStatus(e.what());
         Gtk::MessageDialog dialog(*this, e.what(), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
@@ -290,7 +324,9 @@ bool DesignerWindow::SaveAs(const std::string& path) {
     path_ = path;
     doc_.MarkSaved();
     set_title("ReportBuilder");
-    SetStatus("Saved " + path);
+    // Say when the file could not keep the author's layout.
+    SetStatus(saved.Whole && !saved.Why.empty() ? "Saved " + path + ", written whole: " + saved.Why
+                                                : "Saved " + path);
     return true;
 }
 
@@ -393,15 +429,191 @@ void DesignerWindow::SendToBack() {
     OnChanged();
 }
 
+BandPath DesignerWindow::CurrentSection() const {
+    BandPath section;
+    if (!doc_.Selection.empty())
+        section.SubReports = doc_.Selection.front().Band.SubReports;
+    else if (std::optional<BandPath> band = canvas_.CurrentBand())
+        section.SubReports = band->SubReports;
+    return section;
+}
+
 void DesignerWindow::ToggleBand(BandKind kind) {
+    const BandPath section = CurrentSection();
     ReportTemplate trial = host::CopyReportTemplate(report_);
-    if (!designer::ToggleBand(trial, kind)) {
+    if (!designer::ToggleBand(trial, kind, section)) {
         SetStatus("The band stays: it holds components, or the report needs a title, detail or "
                   "summary band");
         return;
     }
     doc_.Selection.clear();
-    doc_.Change("Band", [&](ReportTemplate& t) { designer::ToggleBand(t, kind); });
+    doc_.Change("Band", [&](ReportTemplate& t) { designer::ToggleBand(t, kind, section); });
+}
+
+void DesignerWindow::EditGroups() {
+    const BandPath section = CurrentSection();
+    std::vector<std::string> fields;
+    if (const ReportSection* s = SectionOf(report_, section); s && pipelines_)
+        if (const DataPipeline* p = pipelines_->Find(s->Pipeline))
+            fields = PropertyPanel::FieldsOf(*p);
+    GroupDialog dialog(*this, doc_, section, fields);
+    dialog.run();
+}
+
+std::optional<ComponentRef> DesignerWindow::CurrentSubReport() const {
+    if (doc_.Selection.size() == 1) {
+        const ComponentRef& r = doc_.Selection[0];
+        const ComponentTemplate* c = ResolveComponent(report_, r);
+        if (c && c->Kind == ComponentKind::SubReport) return r;
+    }
+    const BandPath section = CurrentSection();
+    if (section.SubReports.empty()) return std::nullopt;
+    ComponentRef r;
+    r.Band.SubReports.assign(section.SubReports.begin(), section.SubReports.end() - 1);
+    r.Band.Slot = section.SubReports.back().first;
+    r.Index = section.SubReports.back().second;
+    return r;
+}
+
+bool DesignerWindow::SetSubReportPipeline(const std::string& pipeline) {
+    const std::optional<ComponentRef> sub = CurrentSubReport();
+    if (!sub) {
+        SetStatus("Select a sub-report, or click in one of its bands");
+        return false;
+    }
+    if (pipeline.empty() || (pipelines_ && !pipelines_->Find(pipeline))) {
+        SetStatus("The pipeline " + pipeline + " is not loaded");
+        return false;
+    }
+    const ComponentRef ref = *sub;
+    doc_.Change("Sub-report data", [&](ReportTemplate& t) {
+        if (ComponentTemplate* c = ResolveComponent(t, ref); c && c->SubReport)
+            c->SubReport->Pipeline = pipeline;
+    });
+    SetStatus("The sub-report prints the records of " + pipeline);
+    return true;
+}
+
+void DesignerWindow::SubReportDialog() {
+    const std::optional<ComponentRef> sub = CurrentSubReport();
+    const ComponentTemplate* c = sub ? ResolveComponent(report_, *sub) : nullptr;
+    if (!c || !c->SubReport) {
+        SetStatus("Select a sub-report, or click in one of its bands");
+        return;
+    }
+    Gtk::Dialog dialog("Sub-report data", *this, true);
+    auto* label = Gtk::manage(new Gtk::Label("The records of _pipeline", true));
+    auto* combo = Gtk::manage(new Gtk::ComboBoxText(true));
+    label->set_mnemonic_widget(*combo);
+    if (pipelines_)
+        for (const auto& p : pipelines_->All())
+            combo->append(p->UserName());
+    combo->get_entry()->set_text(c->SubReport->Pipeline);
+    combo->get_entry()->set_activates_default(true);
+    Gtk::Box& box = *dialog.get_content_area();
+    box.set_border_width(6);
+    box.set_spacing(6);
+    box.pack_start(*label, Gtk::PACK_SHRINK);
+    box.pack_start(*combo, Gtk::PACK_SHRINK);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("O_K", Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+    dialog.show_all_children();
+    while (dialog.run() == Gtk::RESPONSE_OK)
+        if (SetSubReportPipeline(combo->get_entry()->get_text())) break;
+}
+
+bool DesignerWindow::ConfirmDiscard(const std::string& discard) {
+    if (!askToSave_ || !doc_.Modified()) return true;
+    Gtk::MessageDialog dialog(
+        *this, "Save the changes to " + (path_.empty() ? std::string("the template") : path_) + "?",
+        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    dialog.add_button(discard, Gtk::RESPONSE_NO);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Save", Gtk::RESPONSE_YES);
+    switch (dialog.run()) {
+    case Gtk::RESPONSE_YES:
+        return Save();
+    case Gtk::RESPONSE_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesignerWindow::SetData(LoadedDataSets data) {
+    viewer_.SetSource(nullptr);
+    pagesChanged_.disconnect();
+    pages_.reset();
+    data_ = std::move(data);
+    std::unique_ptr<PipelineSet> pipelines = FieldLists(data_);
+    panel_.SetPipelines(pipelines.get());
+    fieldTree_.SetPipelines(pipelines.get());
+    pipelines_ = std::move(pipelines);
+}
+
+void DesignerWindow::NewReport(const NewReportChoice& choice) {
+    ReportTemplate t = designer::NewReport(choice.Page);
+    SetData(choice.Data);
+    // `repex design new.xml` then File > New: the report still goes to
+    // new.xml; after any other it is a new file that Save asks for.
+    std::error_code ec;
+    if (doc_.ChangedSinceOpened() || std::filesystem::exists(path_, ec)) path_.clear();
+    doc_.Replace(std::move(t), /*saved=*/false);
+    SetStatus("New report: drag fields from the tree onto a band");
+}
+
+void DesignerWindow::NewDialog() {
+    if (!ConfirmDiscard("_Discard the changes")) return;
+    NewReportDialog dialog(*this);
+    if (std::optional<NewReportChoice> choice = dialog.Choose()) NewReport(*choice);
+}
+
+bool DesignerWindow::Open(const std::string& path) {
+    ReportTemplate t;
+    try {
+        t = OpenDesignTemplate(path);
+    } catch (const Error& e) {
+        SetStatus(e.what());
+        Gtk::MessageDialog dialog(*this, e.what(), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
+                                  true);
+        if (askToSave_) dialog.run(); // a test drives the window without dialogs
+        return false;
+    }
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    path_ = path;
+    doc_.Replace(std::move(t), exists);
+    SetStatus(exists ? path : path + " (new)");
+    return true;
+}
+
+void DesignerWindow::OpenDialog() {
+    if (!ConfirmDiscard("_Discard the changes")) return;
+    Gtk::FileChooserDialog dialog(*this, "Open a template", Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Open", Gtk::RESPONSE_OK);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Report templates (*.xml)");
+    filter->add_pattern("*.xml");
+    dialog.add_filter(filter);
+    if (dialog.run() == Gtk::RESPONSE_OK) Open(dialog.get_filename());
+}
+
+void DesignerWindow::UpdatePreviewPage() {
+    // The count grows as generation goes on; it is final once it ends.
+    if (!viewer_.PageCount()) return;
+    const bool done = !pages_ || pages_->Finished();
+    previewPage_.set_text("Page " + std::to_string(viewer_.AbsolutePageNo()) + " of " +
+                          std::to_string(viewer_.PageCount()) + (done ? "" : "..."));
+}
+
+void DesignerWindow::RememberGeometry() {
+    if (!get_realized()) return;
+    settings_.WindowMaximized = is_maximized();
+    if (settings_.WindowMaximized && settings_.WindowWidth > 0) return; // keeps the size before
+    get_position(settings_.WindowX, settings_.WindowY);
+    get_size(settings_.WindowWidth, settings_.WindowHeight);
 }
 
 void DesignerWindow::ShowPreview() {
@@ -416,26 +628,15 @@ void DesignerWindow::ShowPreview() {
         previewPage_.set_text(error);
         SetStatus(error);
     });
+    pagesChanged_.disconnect();
+    pagesChanged_ = pages_->SignalChanged().connect([this] { UpdatePreviewPage(); });
     viewer_.SetSource(pages_);
 }
 
 bool DesignerWindow::ConfirmClose() {
+    RememberGeometry();
     settings_.Save(DesignSettings::FilePath());
-    if (!askToSave_ || !doc_.Modified()) return true;
-    Gtk::MessageDialog dialog(
-        *this, "Save the changes to " + (path_.empty() ? std::string("the template") : path_) + "?",
-        false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
-    dialog.add_button("Close _without saving", Gtk::RESPONSE_NO);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Save", Gtk::RESPONSE_YES);
-    switch (dialog.run()) {
-    case Gtk::RESPONSE_YES:
-        return Save();
-    case Gtk::RESPONSE_NO:
-        return true;
-    default:
-        return false;
-    }
+    return ConfirmDiscard("Close _without saving");
 }
 
 bool DesignerWindow::on_key_press_event(GdkEventKey* event) {

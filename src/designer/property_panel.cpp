@@ -1,5 +1,7 @@
 #include "designer/property_panel.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -91,6 +93,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     AddContentEditors();
     AddLookEditors();
     AddKindEditors();
+    AddConditionEditors();
     messageLabel_.set_line_wrap(true);
     messageLabel_.set_xalign(0);
     messageLabel_.set_name("PropertyMessage");
@@ -124,10 +127,7 @@ void PropertyPanel::AddPlacementEditors() {
 void PropertyPanel::AddContentEditors() {
     AddEntry(editor::kText, "Text").signal_activate().connect([this] { ApplyText(); });
     auto& pipeline = AddCombo(editor::kPipeline, "Pipeline");
-    pipeline.append("");
-    if (pipelines_)
-        for (const auto& p : pipelines_->All())
-            pipeline.append(p->UserName());
+    FillPipelines();
     pipeline.signal_changed().connect([this] { ApplyPipeline(); });
     auto& field = AddCombo(editor::kField, "Field", true);
     field.signal_changed().connect([this] {
@@ -282,8 +282,8 @@ Gtk::Entry& PropertyPanel::AddEntry(const std::string& name, const std::string& 
     auto& e = AddRow(name, caption, std::make_unique<Gtk::Entry>());
     e.set_width_chars(6);
     // Leaving the field applies it too, as the object inspector does.
-    e.signal_focus_out_event().connect([&e](GdkEventFocus*) {
-        if (e.get_visible()) e.activate();
+    e.signal_focus_out_event().connect([this, &e](GdkEventFocus*) {
+        if (!closing_ && e.get_visible()) e.activate();
         return false;
     });
     return e;
@@ -318,6 +318,17 @@ void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
     if (filling_ || doc_.Selection.empty()) return;
     const std::vector<ComponentRef> sel = doc_.Selection;
     Accept();
+    // A value that changes nothing (an editor applied again as it leaves
+    // the focus, a choice made twice) is no undo step.
+    const bool changes = std::any_of(sel.begin(), sel.end(), [&](const ComponentRef& r) {
+        const ComponentTemplate* c = ResolveComponent(doc_.Report(), r);
+        if (!c) return false;
+        ComponentTemplate after = *c;
+        edit(after);
+        return ComponentAttributes(after, doc_.Report().File) !=
+               ComponentAttributes(*c, doc_.Report().File);
+    });
+    if (!changes) return;
     doc_.Change(what, [&](ReportTemplate& t) {
         for (const ComponentRef& r : sel)
             if (ComponentTemplate* c = ResolveComponent(t, r)) edit(*c);
@@ -417,7 +428,10 @@ void PropertyPanel::ApplyField() {
             return void(Refuse("Field: " + field + " is not a field of " + pipeline));
     }
     Apply("Field", [field](ComponentTemplate& c) {
-        if (EditsComponent(editor::kField, c.Kind)) c.Field = field;
+        if (!EditsComponent(editor::kField, c.Kind)) return;
+        c.Field = field;
+        // A DB text prints a field or an expression, not both.
+        if (!field.empty()) c.Expression.clear();
     });
 }
 
@@ -468,6 +482,23 @@ void PropertyPanel::FillFields(const std::string& pipeline) {
             combo->append(f);
 }
 
+void PropertyPanel::FillPipelines() {
+    auto* combo = static_cast<Gtk::ComboBoxText*>(Editor(editor::kPipeline));
+    const bool filling = std::exchange(filling_, true);
+    combo->remove_all();
+    combo->append("");
+    if (pipelines_)
+        for (const auto& p : pipelines_->All())
+            combo->append(p->UserName());
+    filling_ = filling;
+}
+
+void PropertyPanel::SetPipelines(const PipelineSet* pipelines) {
+    pipelines_ = pipelines;
+    FillPipelines();
+    Refresh();
+}
+
 void PropertyPanel::Refresh() {
     filling_ = true;
     const ComponentTemplate* c =
@@ -478,6 +509,13 @@ void PropertyPanel::Refresh() {
         w->set_visible(shown);
         captions_[name]->set_visible(shown);
     }
+    // A fault was for the text the editor showed before.
+    for (auto& [name, label] : faults_) {
+        label->set_text("");
+        label->set_visible(false);
+    }
+    names_.set_visible(c != nullptr);
+    namesCaption_.set_visible(c != nullptr);
     if (!c) {
         if (message_.empty())
             messageLabel_.set_text(
@@ -536,6 +574,7 @@ void PropertyPanel::ShowValues(const ComponentTemplate& c) {
     entry(editor::kResetGroup)->set_text(c.ResetGroup);
     combo(editor::kVariable)->set_active_text(NameOf(SystemVariableNames(), c.Variable));
     combo(editor::kShape)->set_active_text(NameOf(ShapeNames(), c.Shape));
+    ShowConditions(c);
 }
 
 } // namespace repex::designer

@@ -1,11 +1,15 @@
 // The property panel: the selected components' position, size, font,
 // colours, alignment, auto-size, word wrap, stretch, text or field (the
 // pipeline and field lists come from the loaded data sets), display format,
-// bar-code type and data, picture file, calculation function and reset. A
-// value is checked before it is written: one out of range (a negative
-// width) or unknown (a field the pipeline does not have) is refused with a
-// message and the model keeps its value. Each accepted value is one undo
-// step, applied to every selected component.
+// bar-code type and data, picture file, calculation function and reset, the
+// expression a DB text prints, the visibility condition and the conditional
+// style, with the names an expression can use. A value is checked before it
+// is written: one out of range (a negative width) or unknown (a field the
+// pipeline does not have) is refused with a message and the model keeps its
+// value; an expression the template loader would refuse keeps its text in
+// the field with the fault and its position beside it, until corrected. Each
+// accepted value is one undo step, applied to every selected component; a
+// value that changes nothing is none.
 #pragma once
 
 #include <map>
@@ -15,6 +19,7 @@
 #include <gtkmm.h>
 
 #include "designer/design_document.h"
+#include "designer/expression_name_list.h"
 #include "engine/data/pipeline.h"
 #include "engine/template/template_vocabulary.h"
 
@@ -24,9 +29,14 @@ class PropertyPanel : public Gtk::ScrolledWindow {
 public:
     // pipelines may be null (no data loaded: any field name is taken).
     PropertyPanel(DesignDocument& document, const PipelineSet* pipelines);
+    // The editors go first: one that has the focus loses it as it goes,
+    // and applies nothing then.
+    ~PropertyPanel() override { closing_ = true; }
 
     // Shows the first selected component's values.
     void Refresh();
+    // Other data sets were loaded (File > New): their pipelines and fields.
+    void SetPipelines(const PipelineSet* pipelines);
 
     // The message of the last refused value (empty after an accepted one).
     const std::string& Message() const { return message_; }
@@ -38,6 +48,11 @@ public:
     // Field names a pipeline offers (declared fields, else the data's).
     static std::vector<std::string> FieldsOf(const DataPipeline& pipeline);
 
+    // The fault shown beside an expression editor, empty when none.
+    std::string Fault(const std::string& name) const;
+    // The names an expression of the selected component can use.
+    ExpressionNameList& Names() { return names_; }
+
 private:
     using Edit = std::function<void(ComponentTemplate&)>;
 
@@ -47,6 +62,17 @@ private:
     void AddLookEditors();
     void AddKindEditors();
     void AddCalculationEditors();
+    // property_panel_expressions.cpp: the expression, the visibility
+    // condition, the conditional style and the list of names.
+    void AddConditionEditors();
+    void AddExpressionEditor(const std::string& name, const std::string& caption);
+    void ApplyExpression(const std::string& name);
+    void ApplyStylePart(const std::string& name);
+    // Keeps the editor's text and shows why it is refused beside it.
+    void Fault(const std::string& name, const std::string& fault, const std::string& message);
+    void ShowConditions(const ComponentTemplate& c);
+    void InsertName(const std::string& text);
+    void FillPipelines();
 
     Gtk::Entry& AddEntry(const std::string& name, const std::string& caption);
     // A check box that sets the flag member gives of every selected component.
@@ -86,8 +112,13 @@ private:
     std::string message_;
     int row_ = 0;
     bool filling_ = false; // Refresh is setting the editors: no edits
+    bool closing_ = false;
     std::map<std::string, std::unique_ptr<Gtk::Widget>> editors_;
     std::map<std::string, std::unique_ptr<Gtk::Label>> captions_;
+    std::map<std::string, std::unique_ptr<Gtk::Label>> faults_; // beside expression editors
+    ExpressionNameList names_;
+    Gtk::Label namesCaption_;
+    std::string lastExpressionEditor_; // where a chosen name goes
 };
 
 } // namespace repex::designer

@@ -306,7 +306,7 @@ void SetSource(cairo_t* cr, TColor c) {
 
 Bitmap Paint(const Layout& layout, const BarCodeSpec& spec, int dpi) {
     // The labels' fonts are cairo's shared scaled fonts (cairo_text_lock.h).
-    std::lock_guard<std::mutex> textLock(CairoTextLock());
+    std::lock_guard<std::recursive_mutex> textLock(CairoTextLock());
     SurfacePtr surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.length, layout.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();

@@ -2,8 +2,8 @@
 
 namespace repex {
 
-std::mutex& CairoTextLock() {
-    static std::mutex lock;
+std::recursive_mutex& CairoTextLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 

@@ -3,14 +3,16 @@
 // thread while another has its glyph cache frozen for drawing, and abort
 // ("cairo_scaled_font_destroy: Assertion `! scaled_font->cache_frozen'").
 // Text is drawn under this one lock, from setting the font to releasing
-// it. Drawing text is a small part of painting a page, so the threads
-// still paint in parallel.
+// it, and rich text is laid out under it (pango makes and frees cairo's
+// scaled fonts as it shapes): a paragraph holds it while it is laid out
+// and drawn, so the lock is taken again inside (recursive). Text is a small
+// part of painting most pages, so the threads still paint in parallel.
 #pragma once
 
 #include <mutex>
 
 namespace repex {
 
-std::mutex& CairoTextLock();
+std::recursive_mutex& CairoTextLock();
 
 } // namespace repex

@@ -21,4 +21,16 @@ TSize TCanvas::TextExtent(std::string_view utf8) const {
     return {fonts.TextWidth(Font, utf8), fonts.Metrics(Font).Height};
 }
 
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    for (size_t i = 1; i < points.size(); ++i)
+        Line(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (points.size() < 2) return;
+    std::vector<TPoint> closed = points;
+    closed.push_back(points.front());
+    Polyline(closed);
+}
+
 } // namespace repex

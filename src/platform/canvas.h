@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/barcode.h"
 #include "platform/bitmap.h"
@@ -87,6 +88,12 @@ public:
     virtual void Ellipse(const TRect& r) = 0;
     // Fills with the brush only.
     virtual void FillRect(const TRect& r) = 0;
+    // A closed figure through the points, filled with the brush (unless
+    // clear) and outlined with the pen (unless psClear), as GDI's Polygon.
+    // This base draws the outline alone, with Line.
+    virtual void Polygon(const std::vector<TPoint>& points);
+    // Lines through the points in turn with the pen, as GDI's Polyline.
+    virtual void Polyline(const std::vector<TPoint>& points);
     // Text in Font with its cell's top-left at (x, y); the cell is filled
     // with the brush first unless the brush is clear.
     virtual void TextOut(int x, int y, std::string_view utf8) = 0;
@@ -149,6 +156,8 @@ public:
     void RoundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void Ellipse(const TRect& r) override;
     void FillRect(const TRect& r) override;
+    void Polygon(const std::vector<TPoint>& points) override;
+    void Polyline(const std::vector<TPoint>& points) override;
     void TextOut(int x, int y, std::string_view utf8) override;
     void TextOutWidth(int x, int y, std::string_view utf8, double width) override;
     void StretchDraw(const TRect& dest, const Bitmap& bitmap) override;

@@ -18,8 +18,13 @@ namespace repex {
 FontFace::FontFace(FT_Library library, std::string file, int index)
     : file_(std::move(file)), index_(index) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file_.c_str(), index, &face) != 0 || face == nullptr)
-        throw Error("Cannot open font file " + file_);
+    // The process's one mapping of the file (font_file_mapping.h), or the
+    // file by name where it cannot be mapped.
+    mapping_ = MapFontFile(file_);
+    const FT_Error error = mapping_ ? FT_New_Memory_Face(library, mapping_->Data(),
+                                                         FT_Long(mapping_->Size()), index, &face)
+                                    : FT_New_Face(library, file_.c_str(), index, &face);
+    if (error != 0 || face == nullptr) throw Error("Cannot open font file " + file_);
     face_.reset(face);
     if (face->family_name != nullptr) family_ = face->family_name;
     // Prefer the Unicode cmap; a face with only a symbol cmap keeps that.

@@ -14,6 +14,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/font_file_mapping.h"
+
 namespace repex {
 
 // Releases a FreeType face (one reference of it).
@@ -65,6 +67,8 @@ private:
     uint8_t ClassifyFamily() const;
     Glyph Load(char32_t c);
 
+    // Before the face: the face reads the mapping until it is done.
+    std::shared_ptr<const FontFileMapping> mapping_;
     FtFacePtr face_;
     std::string file_;
     int index_;

@@ -5,7 +5,6 @@
 // needs is cached on first use.
 #include "platform/font_service.h"
 
-#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -23,8 +22,10 @@
 #include "platform/font_face.h"
 #include "platform/font_substitution.h"
 #include "platform/fontconfig_pattern.h"
+#include "platform/shared_cairo_faces.h"
 
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 namespace repex {
 
@@ -36,10 +37,6 @@ struct FcConfigDeleter {
 struct FtLibraryDeleter {
     void operator()(FT_Library l) const { FT_Done_FreeType(l); } // also frees its memory object
 };
-struct CairoFaceDeleter {
-    void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
-};
-using CairoFacePtr = std::unique_ptr<cairo_font_face_t, CairoFaceDeleter>;
 
 // A fontconfig match: file, face index and family names.
 struct Match {
@@ -97,6 +94,8 @@ struct ResolvedFont {
     std::array<int, 256> Latin1000;
     // The same at the em sizes text was measured at (TextWidth).
     std::map<int, std::array<int, 256>> LatinPixels;
+    // CharInk1000 of the characters below 256, once asked for.
+    std::unique_ptr<std::array<std::optional<InkBox>, 256>> LatinInk;
     ResolvedFont() { Latin1000.fill(-1); }
 };
 
@@ -125,7 +124,8 @@ struct FontService::Impl {
     // The resolved fonts by the name exactly as asked for, one per
     // bold/italic combination: a repeat request skips trimming and folding.
     std::unordered_map<std::string, std::array<ResolvedFont*, 4>, NameHash, NameEqual> byName;
-    std::map<std::tuple<int, bool, bool>, CairoFacePtr> cairoFaces;
+    // This thread's faces to the process's cairo faces (shared_cairo_faces.h).
+    std::map<std::tuple<int, bool, bool>, cairo_font_face_t*> cairoFaces;
     std::string lastName;
     int lastStyle = 0;
     ResolvedFont* lastFont = nullptr;
@@ -283,6 +283,27 @@ struct FontService::Impl {
                 font.Info.SyntheticItalic};
     }
 
+    InkBox Ink1000(ResolvedFont& font, char32_t c) {
+        const GlyphRef g = Glyph(font, c);
+        if (g.FaceId != font.FaceId || (g.Glyph == 0 && g.Advance == 0)) return {};
+        const FontFace& face = *faces[g.FaceId];
+        FT_Face ft = face.Ft();
+        if (FT_Load_Glyph(ft, g.Glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
+            ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return {};
+        InkBox box;
+        box.Known = true;
+        if (ft->glyph->outline.n_points == 0) return box; // inks nothing
+        FT_BBox b;
+        FT_Outline_Get_CBox(&ft->glyph->outline, &b);
+        const double s = 1000.0 / face.UnitsPerEm;
+        box.Left = int(std::floor(double(b.xMin) * s));
+        box.Bottom = int(std::floor(double(b.yMin) * s));
+        box.Right = int(std::ceil(double(b.xMax) * s));
+        box.Top = int(std::ceil(double(b.yMax) * s));
+        return box;
+    }
+
     int Pixels(const GlyphRef& g, int em) {
         if (g.Glyph == 0 && g.Advance == 0) return 0;
         int px = int(std::nearbyint(double(g.Advance) * em / faces[g.FaceId]->UnitsPerEm));
@@ -398,6 +419,15 @@ void FontService::CharWidths1000(const TFont& font, std::string_view utf8,
         widths.push_back(impl_->Width1000(r, c));
 }
 
+InkBox FontService::CharInk1000(const TFont& font, char32_t c) {
+    ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
+    if (c >= 256) return impl_->Ink1000(r, c);
+    if (!r.LatinInk) r.LatinInk = std::make_unique<std::array<std::optional<InkBox>, 256>>();
+    std::optional<InkBox>& box = (*r.LatinInk)[c];
+    if (!box) box = impl_->Ink1000(r, c);
+    return *box;
+}
+
 int FontService::TextWidth(const TFont& font, std::string_view utf8) {
     ResolvedFont& r = impl_->Resolve(font.Name, font.Style);
     int em = impl_->Em(r, font);
@@ -474,39 +504,16 @@ std::optional<CoveringFace> FontService::FindCoveringFace(const std::string& fam
     return impl_->covering->Find(family, style, chars, kind);
 }
 
-namespace {
-
-// The cairo face holds its own reference to the FreeType face and to the
-// library, so that it may outlive the service in cairo's font caches.
-const cairo_user_data_key_t kFtFaceKey{};
-
-void ReleaseFtFace(void* face) {
-    FT_Face f = static_cast<FT_Face>(face);
-    FT_Library library = f->glyph->library;
-    FT_Done_Face(f);
-    FT_Done_Library(library);
-}
-
-} // namespace
-
 cairo_font_face_t* FontService::CairoFace(int faceId, bool syntheticBold, bool syntheticItalic) {
     if (faceId < 0 || faceId >= int(impl_->faces.size())) return nullptr;
     auto key = std::make_tuple(faceId, syntheticBold, syntheticItalic);
     auto it = impl_->cairoFaces.find(key);
-    if (it != impl_->cairoFaces.end()) return it->second.get();
-    FT_Face ft = impl_->faces[faceId]->Ft();
-    CairoFacePtr face(cairo_ft_font_face_create_for_ft_face(ft, 0));
-    FT_Reference_Face(ft);
-    FT_Reference_Library(impl_->library.get());
-    if (cairo_font_face_set_user_data(face.get(), &kFtFaceKey, ft, ReleaseFtFace) !=
-        CAIRO_STATUS_SUCCESS) {
-        ReleaseFtFace(ft);
-        return nullptr;
-    }
-    unsigned synth = (syntheticBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) |
-                     (syntheticItalic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
-    if (synth != 0) cairo_ft_font_face_set_synthesize(face.get(), synth);
-    return impl_->cairoFaces.emplace(key, std::move(face)).first->second.get();
+    if (it != impl_->cairoFaces.end()) return it->second;
+    const FontFace& face = *impl_->faces[faceId];
+    cairo_font_face_t* shared =
+        SharedCairoFace(face.File(), face.Index(), syntheticBold, syntheticItalic);
+    if (shared != nullptr) impl_->cairoFaces.emplace(key, shared);
+    return shared;
 }
 
 } // namespace repex

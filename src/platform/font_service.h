@@ -80,6 +80,14 @@ struct FaceInfo {
     bool SyntheticItalic = false;
 };
 
+// The ink of one glyph at a 1000-pixel em, from its pen position on the
+// baseline, y upwards, rounded outwards. Empty (Right < Left) for a glyph
+// that inks nothing (a space); not Known when it cannot be told.
+struct InkBox {
+    int Left = 0, Bottom = 0, Right = -1, Top = -1;
+    bool Known = false;
+};
+
 // A stretch of a line drawn in one face, as Layout draws it: the text, and
 // for characters the font lacks the family of the covering face that shows
 // them (empty for the font's own face).
@@ -113,6 +121,13 @@ public:
     // and the widths of the first 256 characters kept in a table per face.
     void CharWidths1000(const TFont& font, std::string_view utf8, std::vector<int>& widths);
 
+    // The ink of a character's glyph in the font's own face: the outline's
+    // control box, which holds every point the glyph can ink, so a writer
+    // can tell whether a text needs its clip. Not Known for a character the
+    // face does not draw itself (a fallback face's) or a glyph without an
+    // outline. Kept per face for the first 256 characters.
+    InkBox CharInk1000(const TFont& font, char32_t c);
+
     // Width in pixels of a UTF-8 text in the font at its Height(): the sum
     // of the characters' advances at that size, without kerning.
     int TextWidth(const TFont& font, std::string_view utf8);
@@ -144,8 +159,8 @@ public:
                                                  std::u32string_view chars, CoveringFaceKind kind);
 
     // The cairo face for a FaceId of Layout, with the synthetic bold and
-    // slant the font's FaceInfo asks for. Owned by the service, valid as
-    // long as it lives.
+    // slant the font's FaceInfo asks for: the process's one face for that
+    // file (shared_cairo_faces.h), valid as long as the process runs.
     cairo_font_face_t* CairoFace(int faceId, bool syntheticBold, bool syntheticItalic);
 
     FontService(const FontService&) = delete;

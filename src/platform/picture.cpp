@@ -40,7 +40,8 @@ std::shared_ptr<const TPicture> TPicture::Decode(std::string_view bytes, const s
 }
 
 std::shared_ptr<const TPicture> TPicture::Load(const std::string& path) {
-    return Decode(ReadWholeFile(path, "the picture file", kMaxPictureFile), path);
+    return Decode(ReadWholeFile(path, "the picture file", kMaxPictureFile, InputScope::InputRoot),
+                  path);
 }
 
 std::shared_ptr<const TPicture> TPicture::FromBitmap(Bitmap bitmap) {

@@ -19,7 +19,8 @@ public:
     // Throws PictureError naming `what` (a file name or field) and the
     // reason when the bytes are not a picture that can be decoded.
     static std::shared_ptr<const TPicture> Decode(std::string_view bytes, const std::string& what);
-    // Reads and decodes a picture file; InputError when it cannot be read
+    // Reads and decodes a picture file a template names (beneath the input
+    // root when one is set); InputError when it cannot be read
     // (ReadWholeFile), PictureError when it is no picture.
     static std::shared_ptr<const TPicture> Load(const std::string& path);
     static std::shared_ptr<const TPicture> FromBitmap(Bitmap bitmap);

@@ -566,6 +566,44 @@ void RasterCanvas::FillRect(const TRect& rect) {
     impl_->Touch(r);
 }
 
+// Paths through the pixel centres, as the outlines of the other shapes.
+void RasterCanvas::Polygon(const std::vector<TPoint>& points) {
+    impl_->Follow();
+    if (points.size() < 3) return Polyline(points);
+    cairo_t* c = impl_->cr.get();
+    int l = points[0].X, t = points[0].Y, r = l, b = t;
+    for (const TPoint& p : points) {
+        cairo_line_to(c, p.X + 0.5, p.Y + 0.5);
+        l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+    }
+    cairo_close_path(c);
+    if (Pen.Style == TPenStyle::psClear)
+        impl_->FillWithBrush(Brush);
+    else
+        FillThenStroke(
+            c, [&] { impl_->FillWithBrush(Brush); }, [&] { impl_->StrokeWithPen(Pen, Brush); });
+    cairo_new_path(c);
+    int h = std::max(1, Pen.Width) / 2 + 1;
+    impl_->Touch({l - h, t - h, r + h + 1, b + h + 1});
+}
+
+void RasterCanvas::Polyline(const std::vector<TPoint>& points) {
+    impl_->Follow();
+    if (points.size() < 2 || Pen.Style == TPenStyle::psClear) return;
+    cairo_t* c = impl_->cr.get();
+    int l = points[0].X, t = points[0].Y, r = l, b = t;
+    for (const TPoint& p : points) {
+        cairo_line_to(c, p.X + 0.5, p.Y + 0.5);
+        l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+    }
+    cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+    impl_->StrokeWithPen(Pen, Brush);
+    cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+    cairo_new_path(c);
+    int h = std::max(1, Pen.Width) / 2 + 1;
+    impl_->Touch({l - h, t - h, r + h + 1, b + h + 1});
+}
+
 void RasterCanvas::TextOut(int x, int y, std::string_view utf8) {
     TextOutWidth(x, y, utf8, -1);
 }
@@ -584,7 +622,7 @@ void RasterCanvas::TextOutWidth(int x, int y, std::string_view utf8, double scal
     if (Brush.Style == TBrushStyle::bsSolid)
         impl_->FillBand(x, y, x + width, y + m.Height, Brush.Color);
 
-    std::unique_lock<std::mutex> textLock(CairoTextLock());
+    std::unique_lock<std::recursive_mutex> textLock(CairoTextLock());
     cairo_save(c);
     cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_t* options = cairo_font_options_create();

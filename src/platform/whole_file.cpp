@@ -54,8 +54,8 @@ std::string InputName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-std::string ReadWholeFile(const std::string& path, const std::string& what,
-                          std::uintmax_t maxBytes) {
+std::string ReadWholeFile(const std::string& path, const std::string& what, std::uintmax_t maxBytes,
+                          InputScope scope) {
     const bool settingLimit = maxBytes == 0;
     if (settingLimit) maxBytes = MaxInputBytes();
     const bool standardInput = path == "-";
@@ -64,8 +64,9 @@ std::string ReadWholeFile(const std::string& path, const std::string& what,
         throw InputError(name, what + " cannot be read: standard input was read already");
     // Not blocking in open: a FIFO without a writer would wait there forever,
     // before the check below could refuse it.
-    int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) ThrowUnreadable(name, what, errno);
+    const int fd = standardInput ? STDIN_FILENO : OpenInputFile(path, scope);
+    if (fd == -EXDEV) throw InputError(name, OutsideInputRoot(what, path));
+    if (fd < 0) ThrowUnreadable(name, what, -fd);
     FileDescriptor file(fd, !standardInput);
     struct stat info {};
     if (::fstat(fd, &info) != 0) ThrowUnreadable(name, what, errno);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/confined_open.h"
+
 namespace repex {
 
 // The largest input file read whole, unless a caller names its own limit:
@@ -19,9 +21,12 @@ std::uintmax_t MaxInputBytes();
 // end or not read, and is refused by name ("<what> is not a regular file").
 // Throws InputError naming the path: "<what> does not exist", "<what> cannot
 // be read: <reason>", and "<what> is larger than N bytes" past `maxBytes`
-// (0: MaxInputBytes()).
+// (0: MaxInputBytes()). A file a template or a job's configuration names is
+// read with InputScope::InputRoot: opened beneath the input root when one is
+// set, and "<what> "PATH" is outside the input root ROOT" where the path
+// leads outside it when it is opened.
 std::string ReadWholeFile(const std::string& path, const std::string& what = "the file",
-                          std::uintmax_t maxBytes = 0);
+                          std::uintmax_t maxBytes = 0, InputScope scope = InputScope::Anywhere);
 
 // The name messages give a path: "standard input" for "-", else the path.
 std::string InputName(const std::string& path);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/cairo_text_lock.h"
 #include "platform/font_service.h"
 
 namespace repex {
@@ -45,6 +46,12 @@ public:
         return environment;
     }
     PangoContext* Context() const { return context_.get(); }
+    // Freeing the font map frees cairo's scaled fonts: under the lock too.
+    ~PangoEnvironment() {
+        std::lock_guard<std::recursive_mutex> lock(CairoTextLock());
+        context_.reset();
+        fontMap_.reset();
+    }
 
 private:
     PangoEnvironment()
@@ -215,6 +222,7 @@ const RichCharFormat& LaidParagraph::FormatAt(size_t byte) const {
 LaidParagraph LayOutParagraph(const RichParagraph& p, double width,
                               const RichCharFormat& markFormat, FirstLine firstLine) {
     LaidParagraph out;
+    out.Lock = std::unique_lock<std::recursive_mutex>(CairoTextLock());
     const RichParaFormat& f = p.Format;
     std::unique_ptr<PangoAttrList, AttrListUnref> attrs = Attributes(p, out);
     if (out.Formats.empty()) out.Formats.emplace_back(0, &markFormat);

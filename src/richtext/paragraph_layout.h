@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,12 @@ struct LaidLine {
     int EndChar = 0;     // characters of the paragraph up to the line's end
 };
 
-// A paragraph broken into lines at a width.
+// A paragraph broken into lines at a width. It holds the cairo text lock
+// (platform/cairo_text_lock.h) from its layout to its end, so whatever
+// reads or draws the layout on any thread does so under it; the lock is
+// the first member, released after the layout is freed.
 struct LaidParagraph {
+    std::unique_lock<std::recursive_mutex> Lock;
     std::unique_ptr<PangoLayout, LayoutUnref> Layout;
     std::string Text; // the layout's text: '\v' as U+2028
     double X = 0;     // the layout's left edge, points from the text's left

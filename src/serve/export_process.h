@@ -5,21 +5,46 @@
 // takes only its own request with it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace repex::serve {
 
-struct ExportRun {
-    int Status = -1;    // the exit status; 128 + the signal's number when one ended it
-    std::string Errors; // what it wrote to standard error
-};
+class ExportProcess {
+public:
+    // Starts `program` with `arguments` (no shell), standard input from
+    // /dev/null, standard output dropped, standard error into `errorFile`, no
+    // other descriptor of the service's; the signals the service holds for its
+    // own shutdown are open to it. Its temporary files go into `temporary`
+    // (its TMPDIR), so a job ended at any point leaves nothing behind once
+    // that folder is removed. Throws Error when it cannot start.
+    ExportProcess(const std::string& program, const std::vector<std::string>& arguments,
+                  std::string errorFile, const std::string& temporary);
+    // A process still running is ended (SIGKILL) and waited for.
+    ~ExportProcess();
+    ExportProcess(const ExportProcess&) = delete;
+    ExportProcess& operator=(const ExportProcess&) = delete;
 
-// Runs `program` with `arguments` (no shell), standard input from
-// /dev/null, standard output dropped, standard error into `errorFile`, no
-// other descriptor of the service's; the signals the service holds for its
-// own shutdown are open to it.
-ExportRun RunExportProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& errorFile);
+    // Whether it has ended (without waiting); its status then.
+    bool Ended();
+    int Status() const { return status_; }
+    // Ends it: SIGTERM, so it removes what it was writing; SIGKILL when
+    // asked again more than a second later.
+    void Terminate();
+    // What it wrote to standard error so far (at most 1 MiB).
+    std::string Errors() const;
+
+private:
+    bool Reap(bool block);
+
+    std::chrono::steady_clock::time_point terminated_{};
+
+    std::string errorFile_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
 
 } // namespace repex::serve

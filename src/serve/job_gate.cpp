@@ -1,37 +1,47 @@
 #include "job_gate.h"
 
+#include <chrono>
+
 namespace repex::serve {
 
 JobGate::JobGate(unsigned workers, unsigned queueLength)
     : workers_(workers == 0 ? 1 : workers), queueLength_(queueLength) {}
 
 JobGate::Pass::~Pass() {
-    if (gate_) gate_->Leave();
+    if (gate_) gate_->Leave(running_);
 }
 
-std::optional<JobGate::Pass> JobGate::Enter() {
-    std::unique_lock lock(mutex_);
-    if (running_ >= workers_) {
-        if (waiting_ >= queueLength_) return std::nullopt;
-        ++waiting_;
-        free_.wait(lock, [this] { return running_ < workers_; });
-        --waiting_;
+bool JobGate::Pass::Start(const std::function<bool()>& stop) {
+    if (running_) return true;
+    std::unique_lock lock(gate_->mutex_);
+    while (gate_->running_ >= gate_->workers_) {
+        if (stop()) return false;
+        gate_->free_.wait_for(lock, std::chrono::milliseconds(50));
     }
-    ++running_;
+    --gate_->waiting_;
+    ++gate_->running_;
+    running_ = true;
+    return true;
+}
+
+std::optional<JobGate::Pass> JobGate::Admit() {
+    std::lock_guard lock(mutex_);
+    if (running_ + waiting_ >= workers_ + queueLength_) return std::nullopt;
+    ++waiting_;
     return std::optional<Pass>(std::in_place, *this);
 }
 
-void JobGate::Leave() {
+void JobGate::Leave(bool running) {
     {
         std::lock_guard lock(mutex_);
-        --running_;
+        --(running ? running_ : waiting_);
     }
     free_.notify_one();
 }
 
 bool JobGate::Full() const {
     std::lock_guard lock(mutex_);
-    return running_ >= workers_ && waiting_ >= queueLength_;
+    return running_ + waiting_ >= workers_ + queueLength_;
 }
 
 unsigned JobGate::Running() const {

@@ -1,9 +1,10 @@
 // How many jobs the service runs at once and how many it keeps waiting: a
 // job that finds the workers busy and the queue full is turned away at
-// once (the caller answers 503 with Retry-After) instead of piling up.
+// once (the caller answers 429 with Retry-After) instead of piling up.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -13,31 +14,40 @@ class JobGate {
 public:
     JobGate(unsigned workers, unsigned queueLength);
 
-    // A place among the running jobs for as long as it lives.
+    // A place in the queue, then among the running jobs, for as long as it
+    // lives.
     class Pass {
     public:
         explicit Pass(JobGate& gate) : gate_(&gate) {}
-        Pass(Pass&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
+        Pass(Pass&& other) noexcept : gate_(other.gate_), running_(other.running_) {
+            other.gate_ = nullptr;
+        }
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
         Pass& operator=(Pass&&) = delete;
         ~Pass();
 
+        // Waits for a worker; false when `stop` said so first (asked every
+        // 50 ms), the place in the queue given up.
+        bool Start(const std::function<bool()>& stop = [] { return false; });
+
     private:
         JobGate* gate_;
+        bool running_ = false;
     };
 
-    // Waits for a worker when one is busy and the queue has room; none
-    // when the queue is full.
-    std::optional<Pass> Enter();
+    // A place in the queue (the job starts at once when a worker is free);
+    // none when the workers are busy and the queue is full.
+    std::optional<Pass> Admit();
 
-    // Whether a job entering now would be turned away.
+    // Whether a job admitted now would be turned away.
     bool Full() const;
+    unsigned Workers() const { return workers_; }
     unsigned Running() const;
     unsigned Waiting() const;
 
 private:
-    void Leave();
+    void Leave(bool running);
 
     const unsigned workers_, queueLength_;
     mutable std::mutex mutex_;

@@ -13,7 +13,7 @@ namespace {
 // The fields that carry a file, as the command's flags name them, and the
 // plain fields that carry a flag's value.
 const std::set<std::string> kFileFields = {"template", "data", "detail", "aux", "file"};
-const std::set<std::string> kValueFields = {"key", "codepage", "oem-codepage", "locale"};
+const std::set<std::string> kValueFields = {"key", "codepage", "oem-codepage", "locale", "pages"};
 
 std::string Stem(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -22,12 +22,19 @@ std::string Stem(const std::string& name) {
 
 } // namespace
 
-RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
-                           const std::string& extension, unsigned jobThreads,
+std::vector<std::string> OutputArguments(const RenderJob& job, const std::string& format,
+                                         const std::string& output) {
+    std::vector<std::string> args = job.Arguments;
+    args.insert(args.end(), {"--format", format, "-o", output});
+    return args;
+}
+
+RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThreads,
                            RequestFolder& folder) {
     RenderJob job;
     std::vector<std::string>& args = job.Arguments;
-    args = {"export", "--quiet"};
+    // Not quiet: the job's progress and its pages are read from its lines.
+    args = {"export"};
     std::set<std::string> given;
     std::vector<std::string> options;
     for (const FormPart& part : form) {
@@ -53,7 +60,7 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string&
         } else {
             throw Error("unknown form field " + QuotedExcerpt(part.Name) +
                         " (the fields are template, data, detail, aux, file, key, codepage, "
-                        "oem-codepage, locale and option)");
+                        "oem-codepage, locale, pages and option)");
         }
     }
     if (!given.count("template"))
@@ -72,8 +79,7 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string&
             args.push_back("--option=" + option);
     }
     args.push_back("--jobs=" + std::to_string(jobThreads));
-    args.insert(args.end(), {"--input-root", folder.Inputs(), "--format", format, "-o",
-                             folder.Outputs() + "/" + job.OutputStem + extension});
+    args.insert(args.end(), {"--input-root", folder.Inputs()});
     return job;
 }
 

@@ -21,14 +21,19 @@ struct FormPart {
 };
 
 struct RenderJob {
-    std::vector<std::string> Arguments; // after the program's name
-    std::string OutputStem;             // "bills": the template's name without its extension
+    // After the program's name, up to the format and the output: the same
+    // inputs can be written in any format (OutputArguments).
+    std::vector<std::string> Arguments;
+    std::string OutputStem; // "bills": the template's name without its extension
 };
+
+// The job's arguments with the format and the output file added.
+std::vector<std::string> OutputArguments(const RenderJob& job, const std::string& format,
+                                         const std::string& output);
 
 // Throws Error for a form that makes no job (no template, an unknown field,
 // a file name that is no plain name), with the message the caller gets.
-RenderJob PrepareRenderJob(const std::vector<FormPart>& form, const std::string& format,
-                           const std::string& extension, unsigned jobThreads,
+RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThreads,
                            RequestFolder& folder);
 
 } // namespace repex::serve

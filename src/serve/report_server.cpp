@@ -3,6 +3,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -10,43 +14,40 @@
 
 #include "access_token.h"
 #include "content_types.h"
-#include "export_process.h"
+#include "export_job.h"
 #include "job_gate.h"
+#include "job_table.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
-#include "platform/whole_file.h"
 #include "render_request.h"
 #include "request_folder.h"
+#include "result_files.h"
+#include "result_pipe.h"
+#include "serve_metrics.h"
+#include "viewer_page.h"
 
 namespace repex::serve {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 // Seconds a caller turned away waits before it asks again.
 constexpr const char* kRetryAfter = "1";
 
-void SendError(httplib::Response& res, int status, const std::string& message) {
-    res.status = status;
-    res.set_content(nlohmann::json{{"error", message}}.dump(), "application/json");
+std::string Json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// "repex: the data file ... is missing\n" as the message alone: the lines of
-// the command's standard error without its name.
-std::string CommandMessage(const std::string& errors) {
-    std::string message;
-    size_t start = 0;
-    while (start < errors.size()) {
-        size_t end = errors.find('\n', start);
-        if (end == std::string::npos) end = errors.size();
-        std::string line = errors.substr(start, end - start);
-        if (line.starts_with("repex: ")) line.erase(0, 7);
-        if (!line.empty() && !line.starts_with("Run repex"))
-            message += (message.empty() ? "" : "\n") + line;
-        start = end + 1;
-    }
-    return message.empty() ? "the export failed" : message;
+void SendError(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(Json({{"error", message}}), "application/json");
+}
+
+void SendBusy(httplib::Response& res, int status, const std::string& message) {
+    res.set_header("Retry-After", kRetryAfter);
+    SendError(res, status, message);
 }
 
 const char* StatusText(int status) {
@@ -66,6 +67,62 @@ const char* StatusText(int status) {
     }
 }
 
+// The route a path belongs to, for the metrics and the log: no id in it.
+std::string RouteOf(const std::string& path) {
+    for (const char* fixed :
+         {"/healthz", "/readyz", "/metrics", "/v1/formats", "/v1/render", "/v1/jobs"})
+        if (path == fixed) return fixed;
+    if (path.starts_with("/v1/jobs/"))
+        return path.ends_with("/result") ? "/v1/jobs/{id}/result" : "/v1/jobs/{id}";
+    if (path.starts_with("/view/")) {
+        if (path.find("/pages/") != std::string::npos) return "/view/{id}/pages/{n}";
+        if (path.ends_with("/pages")) return "/view/{id}/pages";
+        if (path.ends_with("/download")) return "/view/{id}/download";
+        return "/view/{id}";
+    }
+    return "other";
+}
+
+// When the request on this thread started (set before routing).
+thread_local Clock::time_point requestStart;
+
+std::string UtcNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+    return text;
+}
+
+const char* EndName(JobOutcome::End end) {
+    switch (end) {
+    case JobOutcome::End::Done:
+        return "done";
+    case JobOutcome::End::Failed:
+        return "failed";
+    case JobOutcome::End::Cancelled:
+        return "cancelled";
+    case JobOutcome::End::TimedOut:
+        return "timed_out";
+    case JobOutcome::End::TooManyPages:
+        return "too_many_pages";
+    }
+    return "failed";
+}
+
+std::vector<FormPart> FormOf(const httplib::Request& req) {
+    std::vector<FormPart> form;
+    for (const auto& [field, part] : req.files)
+        form.push_back({field, part.filename, part.content});
+    return form;
+}
+
 } // namespace
 
 ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
@@ -80,17 +137,34 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
         config_.JobThreads =
             std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / config_.Workers);
     gate_ = std::make_unique<JobGate>(config_.Workers, static_cast<unsigned>(config_.QueueLength));
+    metrics_ = std::make_unique<ServeMetrics>();
+    jobs_ = std::make_unique<JobTable>(std::chrono::seconds(config_.KeepResultsSeconds),
+                                       config_.MaxJobsKept);
     server_ = std::make_unique<httplib::Server>();
-    // A thread per running or waiting job, and a few for the probes and for
-    // those turned away.
-    const size_t threads = config_.Workers + static_cast<size_t>(config_.QueueLength) + 4;
+    // A thread per running or waiting synchronous job, and a few for the
+    // probes, the jobs API and those turned away.
+    const size_t threads = config_.Workers + static_cast<size_t>(config_.QueueLength) + 8;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(config_.MaxRequestBytes);
     server_->set_read_timeout(30, 0);
+    // An answer's headers and body go in separate writes: without this the
+    // body waits for the peer's delayed acknowledgement (some 40 ms) on
+    // every kept-alive connection.
+    server_->set_tcp_nodelay(true);
     Route();
+    RouteJobs();
+    RouteViewer();
 }
 
-ReportServer::~ReportServer() = default;
+ReportServer::~ReportServer() {
+    {
+        std::lock_guard lock(graceMutex_);
+        cancelAll_ = true;
+    }
+    graceWake_.notify_all();
+    if (grace_.joinable()) grace_.join();
+    jobs_.reset(); // cancels and joins the jobs left
+}
 
 int ReportServer::Bind() {
     const int port =
@@ -108,8 +182,36 @@ void ReportServer::Run() {
 }
 
 void ReportServer::Stop() {
-    stopping_ = true;
-    server_->stop();
+    if (stopping_.exchange(true)) return;
+    // New jobs are refused from now on (503, and /readyz says so, so a load
+    // balancer sends no more); the listening socket stays open until the
+    // jobs running have been answered, since closing it cuts the answers
+    // still being sent. After the grace period the jobs left are cancelled.
+    grace_ = std::thread([this] {
+        auto idle = [this] { return gate_->Running() + gate_->Waiting() == 0; };
+        auto waitIdle = [&](std::chrono::seconds most) {
+            const Clock::time_point end = Clock::now() + most;
+            while (!idle() && Clock::now() < end) {
+                std::unique_lock lock(graceMutex_);
+                if (graceWake_.wait_for(lock, std::chrono::milliseconds(20),
+                                        [this] { return cancelAll_.load(); }))
+                    break;
+            }
+        };
+        waitIdle(std::chrono::seconds(config_.GraceSeconds));
+        if (!idle()) {
+            cancelAll_ = true;
+            jobs_->CancelAll();
+            waitIdle(std::chrono::seconds(5));
+        }
+        server_->stop();
+    });
+}
+
+const ServeFormat* ReportServer::FindFormat(const std::string& name) const {
+    for (const ServeFormat& f : config_.Formats)
+        if (f.Name == name) return &f;
+    return nullptr;
 }
 
 void ReportServer::Route() {
@@ -121,12 +223,42 @@ void ReportServer::Route() {
             return httplib::Server::HandlerResponse::Handled;
         }));
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (config_.Token.empty() || !req.path.starts_with("/v1/") ||
+        requestStart = Clock::now();
+        const bool guarded = req.path.starts_with("/v1/") || req.path.starts_with("/view/");
+        if (config_.Token.empty() || !guarded ||
             AuthorizationMatches(req.get_header_value("Authorization"), config_.Token))
             return httplib::Server::HandlerResponse::Unhandled;
         res.set_header("WWW-Authenticate", "Bearer");
         SendError(res, 401, "a bearer token is required (Authorization: Bearer TOKEN)");
         return httplib::Server::HandlerResponse::Handled;
+    });
+    // One JSON line per request: what was asked, the answer and its time;
+    // never a header (the token), a form value or a query beyond the format.
+    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        const double seconds =
+            requestStart == Clock::time_point{}
+                ? 0.0
+                : std::chrono::duration<double>(Clock::now() - requestStart).count();
+        requestStart = {};
+        const std::string route = RouteOf(req.path);
+        metrics_->Request(route, res.status, seconds);
+        if (!config_.LogRequests) return;
+        nlohmann::json line = {{"time", UtcNow()},
+                               {"remote", req.remote_addr},
+                               {"method", req.method},
+                               {"route", route},
+                               {"path", req.path},
+                               {"status", res.status},
+                               {"seconds", std::round(seconds * 1e4) / 1e4}};
+        if (req.has_param("format")) line["format"] = req.get_param_value("format");
+        if (res.has_header("X-Repex-Job")) line["job"] = res.get_header_value("X-Repex-Job");
+        if (!res.body.empty() && res.status >= 400) {
+            const auto error = nlohmann::json::parse(res.body, nullptr, false);
+            if (error.is_object() && error.contains("error")) line["error"] = error["error"];
+        }
+        const std::string text = Json(line) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
     });
     s.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"status\":\"ok\"}", "application/json");
@@ -134,11 +266,23 @@ void ReportServer::Route() {
     s.Get("/readyz", [this](const httplib::Request&, httplib::Response& res) {
         const bool ready = !stopping_ && !gate_->Full();
         res.status = ready ? 200 : 503;
-        res.set_content(nlohmann::json{{"status", ready ? "ready" : "busy"},
-                                       {"running", gate_->Running()},
-                                       {"waiting", gate_->Waiting()}}
-                            .dump(),
+        if (!ready) res.set_header("Retry-After", kRetryAfter);
+        res.set_content(Json({{"status", stopping_ ? "stopping"
+                                         : ready   ? "ready"
+                                                   : "busy"},
+                              {"running", gate_->Running()},
+                              {"waiting", gate_->Waiting()}}),
                         "application/json");
+    });
+    s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        GaugeValues g;
+        g.Running = gate_->Running();
+        g.Waiting = gate_->Waiting();
+        g.Workers = gate_->Workers();
+        g.QueueLength = static_cast<unsigned>(config_.QueueLength);
+        g.JobsKept = jobs_->Count();
+        g.Ready = !stopping_ && !gate_->Full();
+        res.set_content(metrics_->Text(g), "text/plain; version=0.0.4; charset=utf-8");
     });
     s.Get("/v1/formats", [this](const httplib::Request&, httplib::Response& res) {
         nlohmann::json formats = nlohmann::json::array();
@@ -146,13 +290,11 @@ void ReportServer::Route() {
             formats.push_back({{"name", f.Name},
                                {"extension", f.Extension},
                                {"contentType", ContentTypeOf(f.Extension)}});
-        res.set_content(nlohmann::json{{"formats", formats}}.dump(), "application/json");
+        res.set_content(Json({{"formats", formats}}), "application/json");
     });
     s.Post("/v1/render", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.get_param_value("format");
-        const ServeFormat* format = nullptr;
-        for (const ServeFormat& f : config_.Formats)
-            if (f.Name == name) format = &f;
+        const ServeFormat* format = FindFormat(name);
         if (!format)
             return SendError(res, 400,
                              name.empty() ? "name the format: POST /v1/render?format=pdf"
@@ -161,52 +303,421 @@ void ReportServer::Route() {
         if (!req.is_multipart_form_data())
             return SendError(res, 400,
                              "the template and data files go as a multipart/form-data upload");
-        std::optional<JobGate::Pass> pass = gate_->Enter();
-        if (!pass) {
-            res.set_header("Retry-After", kRetryAfter);
-            return SendError(res, 503,
-                             "the service is busy: every worker is running a job "
-                             "and the queue is full");
-        }
-        std::optional<RequestFolder> made;
+        std::shared_ptr<RequestFolder> folder;
+        RenderJob render;
         try {
-            RequestFolder& folder = made.emplace();
-            std::vector<FormPart> form;
-            for (const auto& [field, part] : req.files)
-                form.push_back({field, part.filename, part.content});
-            RenderJob job;
+            folder = std::make_shared<RequestFolder>();
             try {
-                job = PrepareRenderJob(form, format->Name, format->Extension, config_.JobThreads,
-                                       folder);
+                render = PrepareRenderJob(FormOf(req), config_.JobThreads, *folder);
             } catch (const Error& e) {
                 return SendError(res, 400, e.what());
             }
-            const ExportRun run =
-                RunExportProcess(config_.Program, job.Arguments, folder.Path() + "/errors");
-            if (run.Status != 0)
-                return SendError(res,
-                                 run.Status == 2   ? 400
-                                 : run.Status == 1 ? 422
-                                                   : 500,
-                                 folder.Hide(CommandMessage(run.Errors)));
-            std::vector<fs::path> files;
-            for (const auto& entry : fs::directory_iterator(folder.Outputs()))
-                files.push_back(entry.path());
-            if (files.size() != 1)
-                return SendError(res, 501,
-                                 "the " + format->Name + " report is " +
-                                     std::to_string(files.size()) +
-                                     " files (its pages or pictures): the service sends "
-                                     "single files only so far");
-            // A quote would end the header's quoted name early.
-            std::string fileName = files[0].filename().string();
-            std::replace(fileName.begin(), fileName.end(), '"', '_');
-            res.set_content(ReadWholeFile(files[0].string(), "the report", config_.MaxResultBytes),
-                            ContentTypeOf(format->Extension));
-            res.set_header("Content-Disposition", "attachment; filename=\"" + fileName + "\"");
         } catch (const Error& e) {
-            SendError(res, 500, made ? made->Hide(e.what()) : e.what());
+            return SendError(res, 500, folder ? folder->Hide(e.what()) : e.what());
         }
+        Render(req, res, std::move(folder), render, *format);
+    });
+}
+
+void ReportServer::Render(const httplib::Request&, httplib::Response& res,
+                          std::shared_ptr<RequestFolder> folder, const RenderJob& render,
+                          const ServeFormat& format) {
+    if (stopping_) return SendBusy(res, 503, "the service is stopping");
+    std::optional<JobGate::Pass> admitted = gate_->Admit();
+    if (!admitted) {
+        metrics_->JobRefused(format.Name);
+        return SendBusy(res, 429,
+                        "the service is busy: every worker is running a job and the queue is "
+                        "full");
+    }
+    auto pass = std::make_shared<JobGate::Pass>(std::move(*admitted));
+    if (!pass->Start([this] { return Cancelling(); }))
+        return SendBusy(res, 503, "the service is stopping");
+    const Clock::time_point started = Clock::now();
+    const JobLimits limits{std::chrono::seconds(config_.JobTimeoutSeconds), config_.MaxPages};
+    const std::string fileName = render.OutputStem + format.Extension;
+    // A quote would end the header's quoted name early.
+    auto disposition = [](std::string name) {
+        std::replace(name.begin(), name.end(), '"', '_');
+        return "attachment; filename=\"" + name + "\"";
+    };
+    auto ended = [this, format, started](const JobOutcome& outcome, unsigned long long bytes) {
+        metrics_->JobEnded(format.Name, EndName(outcome.How), outcome.Pages, bytes,
+                           std::chrono::duration<double>(Clock::now() - started).count());
+    };
+    auto fail = [&](const JobOutcome& outcome) {
+        ended(outcome, 0);
+        if (outcome.How == JobOutcome::End::Cancelled && stopping_)
+            return SendBusy(res, 503, "the service stopped before the job was done");
+        SendError(res, outcome.HttpStatus, folder->Hide(outcome.Message));
+    };
+    try {
+        const std::string out = folder->NewOutputs();
+        if (!format.Streams) {
+            ExportJob job(
+                config_.Program, OutputArguments(render, format.Name, out + "/" + fileName),
+                out + ".errors", folder->Temporary(), limits, [this] { return Cancelling(); });
+            const JobOutcome outcome = job.Finish();
+            if (outcome.How != JobOutcome::End::Done) return fail(outcome);
+            const ResultFiles files(out, render.OutputStem, format.Extension,
+                                    config_.MaxResultBytes);
+            ended(outcome, files.Bytes());
+            return files.Send(res, folder);
+        }
+        // Streamed: the job writes a FIFO that this request reads as it
+        // fills. The answer's status waits for the first bytes (the job holds
+        // them back until its first page), so a job that fails before gets
+        // its message; one that fails after ends the transfer unfinished.
+        struct Stream {
+            std::shared_ptr<RequestFolder> Folder;
+            std::shared_ptr<JobGate::Pass> Pass;
+            std::unique_ptr<ResultPipe> Pipe;
+            std::unique_ptr<ExportJob> Job;
+            std::string Pending;
+            bool WriterEnded = false;
+            unsigned long long Bytes = 0;
+        };
+        auto stream = std::make_shared<Stream>();
+        stream->Folder = folder;
+        stream->Pass = pass;
+        // Named without the extension: the command gives a FIFO's writer the
+        // name with the format's extension, so messages name "bills.pdf".
+        stream->Pipe = std::make_unique<ResultPipe>(out + "/" + render.OutputStem);
+        stream->Job = std::make_unique<ExportJob>(
+            config_.Program, OutputArguments(render, format.Name, stream->Pipe->Path()),
+            out + ".errors", folder->Temporary(), limits, [this] { return Cancelling(); });
+        // Reads until there are bytes or the job ended; false at the end.
+        auto pull = [](Stream& s) {
+            for (;;) {
+                if (!s.Pipe->Read(s.Pending, std::chrono::milliseconds(20))) return false;
+                if (!s.Pending.empty()) return true;
+                if (!s.WriterEnded && s.Job->Poll()) {
+                    s.Pipe->WriterEnded();
+                    s.WriterEnded = true;
+                }
+            }
+        };
+        if (!pull(*stream)) {
+            const JobOutcome outcome = stream->Job->Finish();
+            if (outcome.How != JobOutcome::End::Done) return fail(outcome);
+            ended(outcome, 0);
+            res.set_header("Content-Disposition", disposition(fileName));
+            return res.set_content("", ContentTypeOf(format.Extension));
+        }
+        if (stream->Job->OverLimit()) return fail(stream->Job->Finish());
+        res.set_header("Content-Disposition", disposition(fileName));
+        const std::uint64_t most = config_.MaxResultBytes;
+        res.set_chunked_content_provider(
+            ContentTypeOf(format.Extension),
+            [stream, pull, ended, most](size_t, httplib::DataSink& sink) {
+                if (stream->Pending.empty() && !pull(*stream)) {
+                    const JobOutcome outcome = stream->Job->Finish();
+                    ended(outcome, stream->Bytes);
+                    if (outcome.How != JobOutcome::End::Done) return false; // cut short
+                    sink.done();
+                    return true;
+                }
+                stream->Bytes += stream->Pending.size();
+                if (stream->Bytes > most ||
+                    !sink.write(stream->Pending.data(), stream->Pending.size())) {
+                    // Too large, or the caller went away: the job ends.
+                    stream->Job->Cancel();
+                    ended(stream->Job->Finish(), stream->Bytes);
+                    return false;
+                }
+                stream->Pending.clear();
+                return true;
+            });
+    } catch (const Error& e) {
+        SendError(res, 500, folder->Hide(e.what()));
+    }
+}
+
+namespace {
+
+nlohmann::json JobJson(const ServeJob& job) {
+    const ServeJob::State state = job.Now;
+    nlohmann::json j = {{"id", job.Id},
+                        {"format", job.Format},
+                        {"state", StateName(state)},
+                        {"page", job.Page.load()},
+                        {"pages", job.PageCount.load()},
+                        {"result", "/v1/jobs/" + job.Id + "/result"},
+                        {"view", "/view/" + job.Id}};
+    if (state == ServeJob::State::Failed || state == ServeJob::State::Cancelled)
+        j["error"] = job.Error;
+    if (state != ServeJob::State::Queued && state != ServeJob::State::Running) {
+        const auto left = job.Expires - Clock::now();
+        j["expiresIn"] =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(left).count());
+    }
+    return j;
+}
+
+} // namespace
+
+void ReportServer::RunJob(ServeJob& job) {
+    const Clock::time_point started = Clock::now();
+    auto stop = [this, &job] { return job.CancelAsked || Cancelling(); };
+    auto finish = [this, &job](ServeJob::State state, int status, std::string error) {
+        job.HttpStatus = status;
+        job.Error = job.Folder->Hide(std::move(error));
+        jobs_->Ended(job);
+        job.Now = state;
+    };
+    JobOutcome outcome;
+    std::string out;
+    try {
+        out = job.Folder->NewOutputs();
+        ExportJob run(config_.Program,
+                      OutputArguments(job.Render, job.Format,
+                                      out + "/" + job.Render.OutputStem + job.Extension),
+                      out + ".errors", job.Folder->Temporary(),
+                      JobLimits{std::chrono::seconds(config_.JobTimeoutSeconds), config_.MaxPages},
+                      stop);
+        while (!run.Poll()) {
+            job.Page = run.Page();
+            job.PageCount = run.PageCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        outcome = run.Finish();
+    } catch (const Error& e) {
+        outcome = {JobOutcome::End::Failed, 500, e.what(), 0};
+    }
+    job.Page = outcome.Pages;
+    job.PageCount = outcome.Pages;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (outcome.How != JobOutcome::End::Done) {
+        // Nothing of a job that did not finish is kept.
+        std::error_code ec;
+        if (!out.empty()) fs::remove_all(out, ec);
+        // What a job ended by SIGKILL left in its TMPDIR goes as well.
+        for (const auto& entry : fs::directory_iterator(job.Folder->Temporary(), ec))
+            fs::remove_all(entry.path(), ec);
+        metrics_->JobEnded(job.Format, EndName(outcome.How), outcome.Pages, 0, seconds);
+        if (outcome.How == JobOutcome::End::Cancelled)
+            return finish(ServeJob::State::Cancelled, 410,
+                          stopping_ ? "the service stopped before the job was done"
+                                    : "the job was cancelled");
+        return finish(ServeJob::State::Failed, outcome.HttpStatus, outcome.Message);
+    }
+    try {
+        const ResultFiles files(out, job.Render.OutputStem, job.Extension, config_.MaxResultBytes);
+        metrics_->JobEnded(job.Format, "done", outcome.Pages, files.Bytes(), seconds);
+        job.Result = out;
+        finish(ServeJob::State::Done, 200, "");
+    } catch (const Error& e) {
+        metrics_->JobEnded(job.Format, "failed", outcome.Pages, 0, seconds);
+        finish(ServeJob::State::Failed, 500, e.what());
+    }
+}
+
+void ReportServer::RouteJobs() {
+    httplib::Server& s = *server_;
+    s.Post("/v1/jobs", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.get_param_value("format");
+        const ServeFormat* format = FindFormat(name.empty() ? "pdf" : name);
+        if (!format)
+            return SendError(res, 400,
+                             "unknown format " + QuotedExcerpt(name) + " (see GET /v1/formats)");
+        if (!req.is_multipart_form_data())
+            return SendError(res, 400,
+                             "the template and data files go as a multipart/form-data upload");
+        if (stopping_) return SendBusy(res, 503, "the service is stopping");
+        std::optional<JobGate::Pass> admitted = gate_->Admit();
+        if (!admitted) {
+            metrics_->JobRefused(format->Name);
+            return SendBusy(res, 429,
+                            "the service is busy: every worker is running a job and the queue "
+                            "is full");
+        }
+        std::shared_ptr<ServeJob> job = jobs_->Add();
+        if (!job)
+            return SendBusy(res, 429,
+                            "the service keeps " + std::to_string(config_.MaxJobsKept) +
+                                " jobs' results already: fetch or DELETE some first");
+        try {
+            job->Format = format->Name;
+            job->Extension = format->Extension;
+            job->Folder = std::make_unique<RequestFolder>();
+            job->Render = PrepareRenderJob(FormOf(req), config_.JobThreads, *job->Folder);
+        } catch (const Error& e) {
+            const std::string message = job->Folder ? job->Folder->Hide(e.what()) : e.what();
+            jobs_->Remove(job->Id);
+            job->Now = ServeJob::State::Failed;
+            return SendError(res, 400, message);
+        }
+        auto pass = std::make_shared<JobGate::Pass>(std::move(*admitted));
+        ServeJob* raw = job.get(); // the table holds the job until its thread is joined
+        job->Worker = std::thread([this, raw, pass] {
+            if (!pass->Start([this, raw] { return raw->CancelAsked || Cancelling(); })) {
+                raw->HttpStatus = 410;
+                raw->Error = "the job was cancelled before it started";
+                jobs_->Ended(*raw);
+                raw->Now = ServeJob::State::Cancelled;
+                metrics_->JobEnded(raw->Format, "cancelled", 0, 0, 0);
+                return;
+            }
+            raw->Now = ServeJob::State::Running;
+            RunJob(*raw);
+        });
+        res.status = 202;
+        res.set_header("Location", "/v1/jobs/" + job->Id);
+        res.set_header("X-Repex-Job", job->Id);
+        res.set_content(Json(JobJson(*job)), "application/json");
+    });
+    s.Get(R"(/v1/jobs/([0-9a-f]{32}))",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+              if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+              res.set_content(Json(JobJson(*job)), "application/json");
+          });
+    s.Get(R"(/v1/jobs/([0-9a-f]{32})/result)", [this](const httplib::Request& req,
+                                                      httplib::Response& res) {
+        std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+        if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+        res.set_header("X-Repex-Job", job->Id);
+        switch (job->Now.load()) {
+        case ServeJob::State::Queued:
+        case ServeJob::State::Running:
+            res.set_header("Retry-After", kRetryAfter);
+            res.status = 202;
+            return res.set_content(Json(JobJson(*job)), "application/json");
+        case ServeJob::State::Failed:
+        case ServeJob::State::Cancelled:
+            return SendError(res, job->HttpStatus, job->Error);
+        case ServeJob::State::Done:
+            break;
+        }
+        try {
+            ResultFiles(job->Result, job->Render.OutputStem, job->Extension, config_.MaxResultBytes)
+                .Send(res, job);
+        } catch (const Error& e) {
+            SendError(res, 500, job->Folder->Hide(e.what()));
+        }
+    });
+    s.Delete(
+        R"(/v1/jobs/([0-9a-f]{32}))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+            if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+            const ServeJob::State was = job->Now;
+            jobs_->Remove(job->Id);
+            const bool ended = was != ServeJob::State::Queued && was != ServeJob::State::Running;
+            res.set_content(Json({{"id", job->Id},
+                                  {"state", ended ? StateName(was) : "cancelled"},
+                                  {"removed", true}}),
+                            "application/json");
+        });
+}
+
+bool ReportServer::MakePictures(ServeJob& job, httplib::Response& res) {
+    std::lock_guard lock(job.Pictures);
+    if (job.PictureCount >= 0) return true;
+    if (!job.PictureError.empty()) {
+        SendError(res, 422, job.PictureError);
+        return false;
+    }
+    std::optional<JobGate::Pass> pass = gate_->Admit();
+    if (!pass) {
+        SendBusy(res, 429,
+                 "the service is busy: every worker is running a job and the queue is full");
+        return false;
+    }
+    if (!pass->Start([this, &job] { return job.CancelAsked || Cancelling(); })) {
+        SendBusy(res, 503, "the service is stopping");
+        return false;
+    }
+    try {
+        const std::string out = job.Folder->NewOutputs();
+        RenderJob render = job.Render;
+        // 144 pixels per inch: sharp at 150 % on a desktop and on a phone's
+        // dense screen; the viewer draws it at 96 CSS pixels per inch.
+        render.Arguments.push_back("--option=graphic.PixelsPerInch=144");
+        ExportJob run(config_.Program, OutputArguments(render, "jpg", out + "/page.jpg"),
+                      out + ".errors", job.Folder->Temporary(),
+                      JobLimits{std::chrono::seconds(config_.JobTimeoutSeconds), config_.MaxPages},
+                      [this, &job] { return job.CancelAsked || Cancelling(); });
+        const JobOutcome outcome = run.Finish();
+        if (outcome.How != JobOutcome::End::Done) {
+            job.PictureError = job.Folder->Hide(outcome.Message);
+            SendError(res, outcome.HttpStatus, job.PictureError);
+            return false;
+        }
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(out))
+            if (entry.path().extension() == ".jpg") ++count;
+        job.PictureFolder = out;
+        job.PictureCount = count;
+        return true;
+    } catch (const Error& e) {
+        SendError(res, 500, job.Folder->Hide(e.what()));
+        return false;
+    }
+}
+
+void ReportServer::RouteViewer() {
+    httplib::Server& s = *server_;
+    s.Get(R"(/view/([0-9a-f]{32})/?)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+        if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+        std::vector<ServeFormat> formats = config_.Formats;
+        // The e-invoice XML is only for a report that carries one.
+        std::erase_if(formats, [](const ServeFormat& f) { return f.Name == "cii"; });
+        res.set_header("Content-Security-Policy",
+                       "default-src 'none'; img-src 'self'; connect-src 'self'; "
+                       "style-src 'unsafe-inline'; script-src 'unsafe-inline'");
+        res.set_content(ViewerPage(job->Id, job->Render.OutputStem, formats),
+                        "text/html; charset=utf-8");
+    });
+    // The number of pages once the pictures are drawn; 202 while the job runs.
+    s.Get(R"(/view/([0-9a-f]{32})/pages)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+              if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+              const ServeJob::State state = job->Now;
+              if (state == ServeJob::State::Queued || state == ServeJob::State::Running) {
+                  res.status = 202;
+                  return res.set_content(Json(JobJson(*job)), "application/json");
+              }
+              if (state != ServeJob::State::Done)
+                  return SendError(res, job->HttpStatus, job->Error);
+              if (!MakePictures(*job, res)) return;
+              res.set_content(Json({{"pages", job->PictureCount}}), "application/json");
+          });
+    s.Get(R"(/view/([0-9a-f]{32})/pages/(\d{1,6})\.jpg)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+              if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+              if (job->Now != ServeJob::State::Done)
+                  return SendError(res, 409, "the job has no pages to show (yet)");
+              if (!MakePictures(*job, res)) return;
+              const int n = std::stoi(req.matches[2]);
+              if (n < 1 || n > job->PictureCount)
+                  return SendError(res, 404, "the report has no page " + std::to_string(n));
+              char name[32];
+              std::snprintf(name, sizeof name, "/page%04d.jpg", n);
+              res.set_header("Cache-Control", "private, max-age=600");
+              try {
+                  SendFile(res, job->PictureFolder + name, "image/jpeg", job);
+              } catch (const Error&) {
+                  SendError(res, 404, "the report has no page " + std::to_string(n));
+              }
+          });
+    // The job's inputs written again in another format.
+    s.Get(R"(/view/([0-9a-f]{32})/download)", [this](const httplib::Request& req,
+                                                     httplib::Response& res) {
+        std::shared_ptr<ServeJob> job = jobs_->Find(req.matches[1]);
+        if (!job) return SendError(res, 404, "no such job (or its result was removed)");
+        const ServeFormat* format = FindFormat(req.get_param_value("format"));
+        if (!format)
+            return SendError(res, 400,
+                             "unknown format " + QuotedExcerpt(req.get_param_value("format")) +
+                                 " (see GET /v1/formats)");
+        if (job->Now != ServeJob::State::Done)
+            return SendError(res, 409, "the job has not finished");
+        // The folder lives on with the job; the render holds it as well.
+        std::shared_ptr<RequestFolder> folder(job, job->Folder.get());
+        Render(req, res, folder, job->Render, *format);
     });
 }
 

@@ -46,7 +46,7 @@ RequestFolder::RequestFolder() {
         throw Error("cannot make a folder for the request in the temporary folder: " +
                     std::string(std::strerror(errno)));
     path_ = pattern;
-    for (const char* sub : {"/in", "/opt", "/out"})
+    for (const char* sub : {"/in", "/opt", "/out", "/tmp"})
         if (::mkdir((path_ + sub).c_str(), 0700) != 0) {
             std::error_code ec;
             fs::remove_all(path_, ec);
@@ -78,6 +78,14 @@ std::string RequestFolder::WriteInput(const std::string& folder, const std::stri
     return path;
 }
 
+std::string RequestFolder::NewOutputs() {
+    const std::string path = path_ + "/out" + std::to_string(++outputs_);
+    if (::mkdir(path.c_str(), 0700) != 0)
+        throw Error("cannot make a folder for the request's result: " +
+                    std::string(std::strerror(errno)));
+    return path;
+}
+
 std::string RequestFolder::WriteOption(std::string_view value) {
     const std::string path = path_ + "/opt/" + std::to_string(++options_);
     WriteNewFile(path, value);
@@ -87,6 +95,8 @@ std::string RequestFolder::WriteOption(std::string_view value) {
 std::string RequestFolder::Hide(std::string message) const {
     ReplaceAll(message, Inputs() + "/", "");
     ReplaceAll(message, Outputs() + "/", "");
+    for (int i = outputs_; i >= 1; --i)
+        ReplaceAll(message, Outputs() + std::to_string(i) + "/", "");
     ReplaceAll(message, Inputs(), "(the request's files)");
     ReplaceAll(message, path_ + "/opt/", "option ");
     ReplaceAll(message, path_, "the request's folder");

@@ -1,7 +1,7 @@
 // The files of one request: a folder of its own under $TMPDIR (mode 0700)
 // holding the upload (in/, the job's input root), the option values that
-// are secrets (opt/) and the result (out/); removed with all in it when the
-// request is done, answered or failed.
+// are secrets (opt/), the result (out/) and the job's temporary files (tmp/); removed with all in
+// it when the request is done, answered or failed.
 #pragma once
 
 #include <string>
@@ -20,6 +20,11 @@ public:
     const std::string& Path() const { return path_; }
     std::string Inputs() const { return path_ + "/in"; }
     std::string Outputs() const { return path_ + "/out"; }
+    // The jobs' TMPDIR: their spool and scratch files go with the folder.
+    std::string Temporary() const { return path_ + "/tmp"; }
+    // A new empty folder for one more result of the same inputs (a viewer's
+    // page pictures, a download in another format). Throws Error.
+    std::string NewOutputs();
 
     // Writes an uploaded file into in/ (or into in/<folder>/, made when
     // needed) under its own name and returns the path; throws Error for a
@@ -37,7 +42,7 @@ public:
 
 private:
     std::string path_;
-    int options_ = 0;
+    int options_ = 0, outputs_ = 0;
 };
 
 // Whether `name` can be an uploaded file's name in in/.

@@ -11,6 +11,9 @@ namespace repex::serve {
 struct ServeFormat {
     std::string Name;      // "pdf", as `repex export --format` names it
     std::string Extension; // ".pdf"
+    // Written straight through as it is made (a FIFO), so it streams to the
+    // caller; else written to a file (or page files) and sent when done.
+    bool Streams = false;
 };
 
 struct ServeConfig {
@@ -25,6 +28,12 @@ struct ServeConfig {
     int QueueLength = -1; // jobs waiting beyond those; -1: as many as the workers
     std::uint64_t MaxRequestBytes = 64u << 20;
     std::uint64_t MaxResultBytes = 1u << 30; // a larger report is an error, not an answer
+    unsigned JobTimeoutSeconds = 300;        // a job past it is cancelled; 0: none
+    int MaxPages = 0;                        // a report of more pages is refused; 0: any
+    unsigned KeepResultsSeconds = 600;       // a /v1/jobs result kept so long after its end
+    unsigned MaxJobsKept = 1000;             // /v1/jobs records at once; beyond them 429
+    unsigned GraceSeconds = 30; // at shutdown, running jobs may finish so long, then are cancelled
+    bool LogRequests = true;    // a JSON line on standard error per request
     // The repex command each job runs as `repex export` (a process of its own,
     // so the process-wide export options, code pages and input root of one
     // job never meet another's).

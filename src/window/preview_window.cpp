@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "viewer/engine_lock.h"
 #include "window/designer_launcher.h"
+#include "window/heap_thresholds.h"
 #include "window/message_box.h"
 #include "window/report_printer.h"
 
@@ -55,6 +56,8 @@ std::string ExecutableDirectory() {
 }
 
 PreviewWindow::PreviewWindow(JobRequest inputs) : inputs_(std::move(inputs)) {
+    // Before the report's data and pages take memory (heap_thresholds.h).
+    FixHeapThresholds();
     set_name("FormPrnPreview");
     set_title(kCaption);
     set_default_size(1024, 768);
@@ -95,6 +98,9 @@ void PreviewWindow::Create() {
         ApplyJobSettings(files_, inputs_);
         report_.Options = JobGeneratorOptions(inputs_);
         resolved_ = true;
+        // A template may name its own data (<pipeline dataSource=...>).
+        if (inputs_.Ini.empty() && !files_.TemplateFile.empty() && WaitsForTemplateQueries(files_))
+            AddTemplateDataSources(files_, LoadJobTemplate(files_));
         if (files_.Data.Master.empty()) {
             pendingErrors_.push_back(
                 (inputs_.Ini.empty() ? std::string("repex preview") : inputs_.Ini) +

@@ -140,6 +140,23 @@ void PrintCanvas::FillAndOutline(double w) {
         Fill(Brush);
 }
 
+void PrintCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (points.size() < 3) return Polyline(points);
+    for (const TPoint& p : points)
+        cairo_line_to(cr_, p.X + 0.5, p.Y + 0.5);
+    cairo_close_path(cr_);
+    FillAndOutline(Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width));
+}
+
+void PrintCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (points.size() < 2 || Pen.Style == TPenStyle::psClear) return;
+    for (const TPoint& p : points)
+        cairo_line_to(cr_, p.X + 0.5, p.Y + 0.5);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    Stroke(std::max(1, Pen.Width));
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+}
+
 void PrintCanvas::FillRect(const TRect& rect) {
     TRect r = Normalized(rect);
     cairo_rectangle(cr_, r.Left, r.Top, r.Width(), r.Height());

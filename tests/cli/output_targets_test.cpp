@@ -454,6 +454,14 @@ TEST_F(OutputTargets, HostileTargetsAreServedOrRefusedBeforeAnythingIsWritten) {
          },
          1, "the picture file \"link.bmp\" " + outside,
          [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
+        {"an attachment outside the input root",
+         [&] {
+             Write("in/attach.xml", "<report>\n<attachment file=\"../outside.bmp\"/>\n"
+                                    "<detail height=\"6\"/>\n</report>\n");
+             return confined(In("attach.xml"));
+         },
+         1, "<attachment>: the attachment \"../outside.bmp\" " + outside,
+         [&] { EXPECT_TRUE(fs::is_empty(dir_ / "out")); }},
         {"an INI naming data outside the input root",
          [&] {
              Write("in/rpttemp.ini", "[rpttemp]\npath=t.xml\ntempfile=../elsewhere.csv\n");

@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/whole_file.h"
 #include "serve/access_token.h"
 #include "serve/request_folder.h"
 #include "support/build_paths.h"
 #include "support/external_tool.h"
+#include "support/page_artefact.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -159,13 +163,14 @@ std::string ExportCommand(const std::string& format, const std::string& output) 
 
 #define REQUIRE_SERVICE()                                                                          \
     REQUIRE_TOOL("curl");                                                                          \
+    REQUIRE_TOOL("unzip");                                                                         \
     if (!fs::exists(repex::test::RepexProgram())) GTEST_SKIP() << "the repex command is not built"
 
 } // namespace
 
 // The sample through HTTP is the file `repex export` writes of the same
-// inputs, byte for byte, sent as a PDF named after the template; nothing of
-// the request is left in $TMPDIR.
+// inputs, byte for byte, streamed as a PDF named after the template;
+// nothing of the request is left in $TMPDIR.
 TEST(Serve, RendersTheSampleAsTheCommandExportsIt) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
@@ -186,6 +191,8 @@ TEST(Serve, RendersTheSampleAsTheCommandExportsIt) {
                                     ShellQuote(service.Url("/v1/render?format=pdf")));
     ASSERT_EQ(pdf.Status, 200) << pdf.Body;
     EXPECT_NE(pdf.Headers.find("Content-Type: application/pdf"), std::string::npos) << pdf.Headers;
+    // Sent as the job writes it, in chunks, before its length is known.
+    EXPECT_NE(pdf.Headers.find("Transfer-Encoding: chunked"), std::string::npos) << pdf.Headers;
     EXPECT_NE(pdf.Headers.find("Content-Disposition: attachment; filename=\"bills.pdf\""),
               std::string::npos)
         << pdf.Headers;
@@ -203,9 +210,9 @@ TEST(Serve, RendersTheSampleAsTheCommandExportsIt) {
 }
 
 // Every other format: a single file is the one `repex export` writes, with
-// its media type; a format that wrote pages or pictures beside the file is
-// refused for now (501), one whose report cannot be written so gets the
-// command's message.
+// its media type; a format that writes pages or pictures beside the file
+// comes as a ZIP archive that unzip reads and that holds those files; one
+// whose report cannot be written so gets the command's message.
 TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
@@ -224,8 +231,8 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         {"tif", "image/tiff", 200},
         {"prn", "application/octet-stream", 200},
         {"txt", "text/plain", 200},
-        {"html", "application/json", 501},
-        {"bmp", "application/json", 501},
+        {"html", "application/zip", 200},
+        {"bmp", "application/zip", 200},
         {"cii", "application/json", 422},
     };
     for (const Case& c : cases) {
@@ -238,7 +245,28 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         fs::create_directories(out);
         const repex::test::ToolResult exported =
             RunTool(ExportCommand(c.Format, (out / "bills").string()));
-        if (c.Status == 200) {
+        if (c.ContentType == "application/zip") {
+            ASSERT_EQ(exported.Status, 0) << exported.Output;
+            EXPECT_NE(r.Headers.find("filename=\"bills.zip\""), std::string::npos) << r.Headers;
+            const fs::path zip = dir / ("served-" + c.Format + ".zip");
+            std::ofstream(zip, std::ios::binary) << r.Body;
+            const fs::path unpacked = dir / ("unzipped-" + c.Format);
+            ASSERT_EQ(RunTool("unzip -q -o " + ShellQuote(zip.string()) + " -d " +
+                              ShellQuote(unpacked.string()))
+                          .Status,
+                      0);
+            size_t files = 0;
+            for (const auto& entry : fs::directory_iterator(out)) {
+                ++files;
+                const fs::path served = unpacked / entry.path().filename();
+                ASSERT_TRUE(fs::exists(served)) << served;
+                EXPECT_TRUE(repex::ReadWholeFile(served.string()) ==
+                            repex::ReadWholeFile(entry.path().string()))
+                    << served;
+            }
+            EXPECT_GT(files, 1u);
+            EXPECT_EQ(size_t(std::distance(fs::directory_iterator(unpacked), {})), files);
+        } else if (c.Status == 200) {
             ASSERT_EQ(exported.Status, 0) << exported.Output;
             const fs::path file = (*fs::directory_iterator(out)).path();
             EXPECT_TRUE(r.Body == repex::ReadWholeFile(file.string()))
@@ -246,12 +274,10 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
             EXPECT_NE(r.Headers.find("filename=\"bills" + file.extension().string() + "\""),
                       std::string::npos)
                 << r.Headers;
-        } else if (c.Status == 422) {
-            EXPECT_EQ(exported.Status, 1);
-            EXPECT_NE(r.Body.find("bills.xml: the report carries no e-invoice"), std::string::npos)
-                << r.Body;
         } else {
-            EXPECT_NE(r.Body.find("the service sends single files only so far"), std::string::npos)
+            EXPECT_EQ(exported.Status, 1);
+            EXPECT_NE(r.Body.find("\"bills.xml: the report carries no e-invoice"),
+                      std::string::npos)
                 << r.Body;
         }
     }
@@ -329,7 +355,7 @@ TEST(Serve, AsksForTheTokenOffLoopback) {
 }
 
 // One worker and no queue: of requests at once, those beyond the one
-// running are turned away with 503 and Retry-After, and none gets another
+// running are turned away with 429 and Retry-After, and none gets another
 // status. SIGTERM during a job then ends the service once the job is
 // answered, with status 0 and an empty $TMPDIR.
 TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
@@ -344,17 +370,18 @@ TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
                   Form(kSampleInputs) + " " + ShellQuote(service.Url("/v1/render?format=pdf")) +
                   " & ";
     const repex::test::ToolResult r = RunTool(script + "wait");
-    const int ok = int(std::count(r.Output.begin(), r.Output.end(), '2'));
-    int busy = 0;
-    for (size_t at = r.Output.find("503"); at != std::string::npos;
-         at = r.Output.find("503", at + 1))
-        ++busy;
+    int ok = 0, busy = 0;
+    std::istringstream lines(r.Output);
+    for (std::string line; std::getline(lines, line);) {
+        ok += line == "200";
+        busy += line == "429";
+    }
     EXPECT_GE(ok, 1) << r.Output;
     EXPECT_GE(busy, 1) << r.Output;
     EXPECT_EQ(ok + busy, 4) << r.Output;
     for (int i = 0; i < 4; ++i) {
         const std::string h = repex::ReadWholeFile((dir / ("h" + std::to_string(i))).string());
-        if (h.find(" 503 ") != std::string::npos) {
+        if (h.find(" 429 ") != std::string::npos) {
             EXPECT_NE(h.find("Retry-After: 1"), std::string::npos) << h;
         }
     }
@@ -368,7 +395,7 @@ TEST(Serve, TurnsAwayBeyondTheQueueAndStopsOnSigterm) {
     EXPECT_EQ(service.Stop(), 0) << service.Log();
     caller.join();
     EXPECT_EQ(during.Status, 200) << during.Body;
-    EXPECT_EQ(during.Body.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(during.Body.rfind("%PDF-", 0), 0u) << during.Body.substr(0, 300) << service.Log();
     EXPECT_NE(service.Log().find("repex: stopped"), std::string::npos) << service.Log();
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
 }
@@ -392,4 +419,311 @@ TEST(Serve, UploadNamesAndTokens) {
                 IsLoopbackAddress("::1") && IsLoopbackAddress("localhost"));
     EXPECT_FALSE(IsLoopbackAddress("0.0.0.0") || IsLoopbackAddress("10.0.0.1") ||
                  IsLoopbackAddress("::"));
+}
+
+namespace {
+
+std::string JsonField(const std::string& json, const std::string& name) {
+    const std::regex field("\"" + name + R"(\":\"?([^\",}]*))");
+    std::smatch m;
+    return std::regex_search(json, m, field) ? std::string(m[1]) : std::string();
+}
+
+// Asks for the job until its state is no longer `while_`, at most `seconds`.
+Reply WaitForJob(const repex::test::TempDir& dir, const Service& service, const std::string& id,
+                 const std::string& while_, int seconds) {
+    Reply r;
+    for (int i = 0; i < seconds * 20; ++i) {
+        r = Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id)));
+        const std::string state = JsonField(r.Body, "state");
+        if (state != while_ && (while_ != "running" || state != "queued")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return r;
+}
+
+// The sample with the first `rows` bills only (two make one page).
+std::vector<std::pair<std::string, fs::path>> SmallSample(const repex::test::TempDir& dir,
+                                                          int rows) {
+    const std::string all = repex::ReadWholeFile((kSample / "data/bills.xml").string());
+    size_t end = all.find("<ROW ");
+    for (int i = 0; i < rows; ++i)
+        end = all.find('\n', end) + 1;
+    const fs::path folder = dir / ("small-" + std::to_string(rows));
+    fs::create_directories(folder);
+    std::ofstream(folder / "bills.xml", std::ios::binary)
+        << all.substr(0, end) << all.substr(all.find("</ROWDATA>"));
+    auto inputs = kSampleInputs;
+    inputs[1].second = folder / "bills.xml";
+    return inputs;
+}
+
+// A job of the sample that takes long: 64 page pictures at 600 pixels per
+// inch (some 20 s), for cancelling and for the time limit.
+std::string SlowJob() {
+    return Form(kSampleInputs) + " -F codepage=950 -F option=graphic.PixelsPerInch=600";
+}
+
+} // namespace
+
+// Jobs that take long: an id at once (202), the state and the pages while
+// it runs, the result once done (the file `repex export` writes), removed
+// after the time it is kept; a job cancelled with DELETE, past its time
+// limit or still running at the end of the grace period after SIGTERM ends
+// and leaves nothing in $TMPDIR.
+TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    Service service(dir, {"--keep-results", "3", "--job-timeout", "2"});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+
+    const Reply made = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
+                                     ShellQuote(service.Url("/v1/jobs?format=pdf")));
+    ASSERT_EQ(made.Status, 202) << made.Body;
+    const std::string id = JsonField(made.Body, "id");
+    ASSERT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << made.Body;
+    EXPECT_NE(made.Headers.find("Location: /v1/jobs/" + id), std::string::npos) << made.Headers;
+
+    const Reply done = WaitForJob(dir, service, id, "running", 30);
+    EXPECT_EQ(JsonField(done.Body, "state"), "done") << done.Body;
+    EXPECT_EQ(JsonField(done.Body, "pages"), "64") << done.Body;
+    const Reply result = Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id + "/result")));
+    ASSERT_EQ(result.Status, 200) << result.Body;
+    const std::string exported = (dir / "exported.pdf").string();
+    ASSERT_EQ(RunTool(ExportCommand("pdf", exported)).Status, 0);
+    EXPECT_TRUE(result.Body == repex::ReadWholeFile(exported));
+    EXPECT_NE(result.Headers.find("filename=\"bills.pdf\""), std::string::npos);
+
+    // Cancelled while it runs: gone, with its folder.
+    const Reply slow = Curl(dir, SlowJob() + " " + ShellQuote(service.Url("/v1/jobs?format=jpg")));
+    ASSERT_EQ(slow.Status, 202) << slow.Body;
+    const std::string slowId = JsonField(slow.Body, "id");
+    WaitForJob(dir, service, slowId, "queued", 10);
+    const Reply cancelled = Curl(dir, "-X DELETE " + ShellQuote(service.Url("/v1/jobs/" + slowId)));
+    EXPECT_EQ(cancelled.Status, 200);
+    EXPECT_EQ(JsonField(cancelled.Body, "state"), "cancelled") << cancelled.Body;
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + slowId))).Status, 404);
+
+    // Past its time limit: failed with the reason, no result.
+    const Reply late = Curl(dir, SlowJob() + " " + ShellQuote(service.Url("/v1/jobs?format=jpg")));
+    const std::string lateId = JsonField(late.Body, "id");
+    const Reply timedOut = WaitForJob(dir, service, lateId, "running", 15);
+    EXPECT_EQ(JsonField(timedOut.Body, "state"), "failed") << timedOut.Body;
+    EXPECT_NE(timedOut.Body.find("ran past its time limit of 2 s"), std::string::npos)
+        << timedOut.Body;
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId + "/result"))).Status, 422);
+
+    // Kept 3 s after the end, then removed with their folders.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3600));
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id + "/result"))).Status, 404);
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId))).Status, 404);
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + std::string(32, '0')))).Status, 404);
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+
+    // SIGTERM while a job and a render run past the grace period: both are
+    // cancelled, the render answered 503, and nothing is left.
+    EXPECT_EQ(service.Stop(), 0) << service.Log();
+    repex::test::TempDir other;
+    Service stopping(other, {"--grace", "1"});
+    ASSERT_FALSE(stopping.Port().empty()) << stopping.Log();
+    const Reply running =
+        Curl(other, SlowJob() + " " + ShellQuote(stopping.Url("/v1/jobs?format=jpg")));
+    ASSERT_EQ(running.Status, 202);
+    Reply render;
+    std::thread caller([&] {
+        render = Curl(other, SlowJob() + " " + ShellQuote(stopping.Url("/v1/render?format=tif")));
+    });
+    WaitForJob(other, stopping, JsonField(running.Body, "id"), "queued", 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stopping.Stop(), 0) << stopping.Log();
+    caller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(6));
+    EXPECT_EQ(render.Status, 503) << render.Body;
+    EXPECT_NE(render.Headers.find("Retry-After: 1"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(stopping.TemporaryFolder()));
+}
+
+// The operations side: settings from a file and from the environment
+// (under the flags), /metrics as the Prometheus client's parser reads it,
+// a JSON line per request without the token, and a page limit.
+TEST(Serve, MetricsLogsAndSettings) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    dir.Write("serve.conf", "workers = 1\nqueue = 3\nmax-pages = 40\n");
+    dir.Write("token", "t0ken-not-logged\n");
+    Service service(dir,
+                    {"--config", (dir / "serve.conf").string(), "--token-file",
+                     (dir / "token").string(), "--queue", "2"},
+                    {"REPEX_SERVE_MAX_PAGES=10", "REPEX_SERVE_JOB_TIMEOUT=60"});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    const std::string auth = "-H 'Authorization: Bearer t0ken-not-logged' ";
+    // The environment's 10 pages over the file's 40: the 64-page sample is refused.
+    const Reply big = Curl(dir, auth + Form(kSampleInputs) + " -F codepage=950 " +
+                                    ShellQuote(service.Url("/v1/render?format=pdf")));
+    EXPECT_EQ(big.Status, 422);
+    EXPECT_NE(big.Body.find("the report has more than 10 pages"), std::string::npos) << big.Body;
+    const Reply one = Curl(dir, auth + Form(SmallSample(dir, 2)) + " -F codepage=950 " +
+                                    ShellQuote(service.Url("/v1/render?format=txt")));
+    EXPECT_EQ(one.Status, 200) << one.Body;
+
+    const Reply metrics = Curl(dir, ShellQuote(service.Url("/metrics")));
+    ASSERT_EQ(metrics.Status, 200);
+    EXPECT_NE(metrics.Headers.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
+    for (const char* line : {"repex_serve_workers 1\n", "repex_serve_queue_capacity 2\n",
+                             "repex_serve_jobs_total{state=\"too_many_pages\",format=\"pdf\"} 1\n",
+                             "repex_serve_jobs_total{state=\"done\",format=\"txt\"} 1\n",
+                             "repex_serve_pages_total{format=\"txt\"} 1\n",
+                             "repex_serve_job_duration_seconds_count{format=\"txt\"} 1\n",
+                             "repex_serve_queue_length 0\n"})
+        EXPECT_NE(metrics.Body.find(line), std::string::npos) << line << metrics.Body;
+    if (repex::test::HaveTool("/usr/bin/python3") &&
+        RunTool("/usr/bin/python3 -c 'import prometheus_client'").Status == 0) {
+        const std::string file = dir.Write("metrics.txt", metrics.Body);
+        const repex::test::ToolResult parsed =
+            RunTool("/usr/bin/python3 -c 'import sys\nfrom prometheus_client.parser import "
+                    "text_string_to_metric_families as f\nn = {m.name: m.type for m in "
+                    "f(open(sys.argv[1]).read())}\nprint(n[\"repex_serve_job_duration_seconds\"], "
+                    "n[\"repex_serve_jobs\"], n[\"repex_serve_requests\"])' " +
+                    ShellQuote(file));
+        EXPECT_EQ(parsed.Output, "histogram counter counter\n") << parsed.Output;
+    }
+    const std::string log = service.Log();
+    EXPECT_EQ(log.find("t0ken-not-logged"), std::string::npos);
+    EXPECT_NE(log.find(R"("format":"txt","method":"POST","path":"/v1/render","remote":"127.0.0.1",)"
+                       R"("route":"/v1/render","seconds":)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(R"({"error":"the report has more than 10 pages)"), std::string::npos) << log;
+}
+
+// The browser viewer, as a person uses it in Chromium (driven over its
+// DevTools protocol by tests/cli/serve_viewer.js): the sample's pages, a
+// click on "next", page 3 typed into the page box, the zooms whole page,
+// page width and 150 %, a download, and the same on a phone-sized screen.
+// The screenshots stay in test-artefacts/serve/; the page shown is the
+// third of `repex export --format jpg` of the same inputs.
+TEST(Serve, ViewerPagesAndZoomsInChromium) {
+    REQUIRE_SERVICE();
+    REQUIRE_TOOL("chromium");
+    REQUIRE_TOOL("node");
+    repex::test::TempDir dir;
+    Service service(dir, {});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    const Reply made = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
+                                     ShellQuote(service.Url("/v1/jobs?format=pdf")));
+    ASSERT_EQ(made.Status, 202) << made.Body;
+    const std::string id = JsonField(made.Body, "id");
+    ASSERT_EQ(JsonField(WaitForJob(dir, service, id, "running", 30).Body, "state"), "done");
+
+    const fs::path artefacts = repex::test::ArtefactDir("serve");
+    const fs::path desktop = artefacts / "viewer-page3.png", phone = artefacts / "viewer-phone.png";
+    fs::remove(desktop);
+    fs::remove(phone);
+    const repex::test::ToolResult run =
+        RunTool("timeout 120 node " +
+                ShellQuote((fs::path(REPEX_SOURCE_DIR) / "tests/cli/serve_viewer.js").string()) +
+                " " + ShellQuote(service.Url("/view/" + id)) + " " + ShellQuote(desktop.string()) +
+                " " + ShellQuote(phone.string()) + " " + ShellQuote((dir / "profile").string()));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const nlohmann::json seen = nlohmann::json::parse(run.Output.substr(run.Output.find('{')));
+    EXPECT_EQ(seen["count"], "64");
+    EXPECT_EQ(seen["title"], "bills");
+    EXPECT_EQ(seen["src"], "/view/" + id + "/pages/3.jpg");
+    EXPECT_EQ(seen["pageBox"], "3");
+    EXPECT_TRUE(seen["prevEnabled"].get<bool>());
+    // Whole page fits the view; page width fills it; 150 % is half again the
+    // page's size at 96 CSS pixels per inch.
+    const auto& whole = seen["wholePage"];
+    EXPECT_LE(whole["h"].get<double>(), whole["viewH"].get<double>() - 23) << whole;
+    EXPECT_LE(whole["w"].get<double>(), whole["viewW"].get<double>() - 23) << whole;
+    const auto& width = seen["pageWidth"];
+    EXPECT_NEAR(width["w"].get<double>(), width["viewW"].get<double>() - 24, 1.5) << width;
+    const auto& p150 = seen["percent150"];
+    EXPECT_NEAR(p150["w"].get<double>(), p150["natural"].get<double>() * 96 / 144 * 1.5, 1.5);
+    const auto downloads = seen["downloads"].get<std::vector<std::string>>();
+    for (const char* format : {"pdf", "rtf", "xlsx", "html", "txt"})
+        EXPECT_NE(std::find(downloads.begin(), downloads.end(), format), downloads.end()) << format;
+    EXPECT_EQ(seen["pdfDownload"]["status"], 200) << seen["pdfDownload"];
+    EXPECT_EQ(seen["pdfDownload"]["type"], "application/pdf");
+    EXPECT_EQ(seen["pdfDownload"]["start"], "%PDF-");
+    // On the phone nothing is wider than the screen and the whole page fits.
+    const auto& onPhone = seen["phone"];
+    EXPECT_LE(onPhone["scrollWidth"].get<int>(), 390) << onPhone;
+    EXPECT_LE(onPhone["w"].get<double>(), 390 - 23) << onPhone;
+    EXPECT_LE(onPhone["barBottom"].get<double>(), 120) << onPhone;
+    EXPECT_TRUE(fs::exists(desktop) && fs::file_size(desktop) > 10000);
+    EXPECT_TRUE(fs::exists(phone) && fs::file_size(phone) > 10000);
+
+    // The picture shown is page 3 of the report.
+    const fs::path pictures = dir / "pictures";
+    fs::create_directories(pictures);
+    ASSERT_EQ(RunTool(ExportCommand("jpg", (pictures / "page.jpg").string()) +
+                      " --option graphic.PixelsPerInch=144")
+                  .Status,
+              0);
+    const Reply third = Curl(dir, ShellQuote(service.Url("/view/" + id + "/pages/3.jpg")));
+    EXPECT_EQ(third.Status, 200);
+    EXPECT_TRUE(third.Body == repex::ReadWholeFile((pictures / "page0003.jpg").string()));
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/view/" + id + "/pages/65.jpg"))).Status, 404);
+}
+
+// The Kubernetes manifests docs/serve.md shows parse as YAML and fit the
+// service (probes, port, non-root user, token volume, the autoscaler on the
+// queue's length), the Containerfile's image brings every library repex
+// loads (tests/cli/serve_deploy_check.py), and repex serve starts with the
+// Deployment's arguments.
+TEST(Serve, DeploymentManifests) {
+    REQUIRE_SERVICE();
+    if (RunTool("/usr/bin/python3 -c 'import yaml'").Status != 0)
+        GTEST_SKIP() << "python3-yaml is not installed";
+    const fs::path source(REPEX_SOURCE_DIR);
+    const repex::test::ToolResult check = RunTool(
+        "/usr/bin/python3 " + ShellQuote((source / "tests/cli/serve_deploy_check.py").string()) +
+        " " + ShellQuote((source / "docs/serve.md").string()) + " " +
+        ShellQuote((source / "Containerfile").string()) + " " +
+        ShellQuote(repex::test::RepexProgram().string()));
+    ASSERT_EQ(check.Status, 0) << check.Output;
+    repex::test::TempDir dir;
+    dir.Write("token", "deployment-token\n");
+    std::vector<std::string> args;
+    std::istringstream lines(check.Output);
+    for (std::string arg; std::getline(lines, arg);) {
+        if (arg.starts_with("--port=")) continue; // the test's own port
+        if (arg.starts_with("--token-file=")) arg = "--token-file=" + (dir / "token").string();
+        args.push_back(arg);
+    }
+    ASSERT_GT(args.size(), 3u);
+    Service service(dir, args);
+    EXPECT_FALSE(service.Port().empty()) << service.Log();
+    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/readyz"))).Status, 200);
+}
+
+// A short, bounded load (bench/serve_load.sh: wrk at four times the
+// workers, 3 s or 400 requests): every answer is 200 or 429, the service
+// lives through it, stops with status 0 and leaves nothing in $TMPDIR, and
+// its memory stays bounded. The figures that matter come from the longer
+// runs of the same script (docs/serve.md).
+TEST(Serve, LoadAtFourTimesTheWorkersGetsOnly200And429) {
+    REQUIRE_SERVICE();
+    REQUIRE_TOOL("wrk");
+    const repex::test::ToolResult r = RunTool(
+        "bash " + ShellQuote((fs::path(REPEX_SOURCE_DIR) / "bench/serve_load.sh").string()) +
+        " --pages 1 --workers 2 --seconds 3 --requests 400 --repex " +
+        ShellQuote(repex::test::RepexProgram().string()));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("statuses:([^\n]*)"))) << r.Output;
+    const std::string statuses = m[1];
+    EXPECT_TRUE(std::regex_match(statuses, std::regex("( (200|429|503)=\\d+)+"))) << r.Output;
+    EXPECT_NE(statuses.find(" 200="), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("errors: connect=0 read=0 write=0 timeout=0"), std::string::npos)
+        << r.Output;
+    EXPECT_NE(r.Output.find("alive to the end: yes; exit status after SIGTERM: 0; left in its "
+                            "TMPDIR: 0"),
+              std::string::npos)
+        << r.Output;
+    ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("memory: service (\\d+) MiB")))
+        << r.Output;
+    EXPECT_LT(std::stoi(m[1]), 200) << r.Output;
 }

@@ -166,6 +166,15 @@ std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name) {
     return out / name;
 }
 
+void TypeInto(designer::PropertyPanel& panel, const std::string& editor, const std::string& text) {
+    Gtk::Widget* w = panel.Editor(editor);
+    auto* e = dynamic_cast<Gtk::Entry*>(w);
+    if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(w)) e = combo->get_entry();
+    if (!e) throw std::runtime_error("no entry " + editor);
+    e->set_text(text);
+    e->activate();
+}
+
 } // namespace repex::test
 
 int main(int argc, char** argv) {

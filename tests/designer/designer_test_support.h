@@ -59,6 +59,15 @@ void Release(Gtk::Widget& w, double x, double y, guint state = 0);
 void Drag(Gtk::Widget& w, double x0, double y0, double x1, double y1, guint state = 0);
 void Key(Gtk::Widget& w, guint keyval, guint state = 0);
 
+// A property panel's editor by name, of the widget type it is.
+template <class W> W& PanelEditor(designer::PropertyPanel& panel, const std::string& name) {
+    auto* w = dynamic_cast<W*>(panel.Editor(name));
+    if (!w) throw std::runtime_error("no editor " + name);
+    return *w;
+}
+// Types into a panel's entry (or a combo box's entry) and presses Enter.
+void TypeInto(designer::PropertyPanel& panel, const std::string& editor, const std::string& text);
+
 // Paints the window and keeps a picture of it as build/test-artefacts/name
 // for a person to look at; its path, empty when none could be taken.
 std::filesystem::path KeepPicture(Gtk::Window& w, const std::string& name);

@@ -103,9 +103,9 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
     step("key --window " + id + " l");
     ASSERT_TRUE(test::WaitFor([&] { return windows() == 1; })) << "the Insert menu stayed open";
     // In the detail band: the canvas sits below the menu, the palette and
-    // the tabs; the band starts 10 mm (the margin) and a caption below the
-    // ruler and is 80 mm high.
-    step("mousemove --window " + id + " 180 280 click 1");
+    // the tabs, right of the field tree; the band starts 10 mm (the margin)
+    // and a caption below the ruler and is 80 mm high.
+    step("mousemove --window " + id + " 360 280 click 1");
     ASSERT_TRUE(test::WaitFor([&] { return title() == "* ReportBuilder"; }))
         << "the click placed nothing: the title is " << title();
     step("key --window " + id + " ctrl+s");
@@ -130,11 +130,13 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
 }
 
 // A template that does not load opens nothing: the command says which file
-// and line, and exits with 1.
+// and line, and exits with 1. One not written yet, or empty, opens as a new
+// report.
 TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
     test::TempDir dir;
     const std::string bad =
         dir.Write("bad.xml", "<report>\n<detail height=\"5\">\n<labl/>\n</detail></report>\n");
+    const std::string empty = dir.Write("empty.xml", "<?xml version=\"1.0\"?>\n<report/>\n");
     const std::string sample =
         test::ShellQuote(std::string(REPEX_SOURCE_DIR) + "/samples/bills/bills.xml");
     const std::string repex = test::ShellQuote(test::RepexProgram().string());
@@ -147,13 +149,21 @@ TEST(DesignCommand, RefusesATemplateThatDoesNotLoad) {
         {"design --template " + test::ShellQuote(bad),
          "repex: " + bad + ":3: <labl>: unknown component (see the template format for the list)\n",
          1},
-        {"design --template " + test::ShellQuote((dir / "none.xml").string()),
-         "repex: " + (dir / "none.xml").string() + ": the template file does not exist\n", 1},
+        {"design --template " + test::ShellQuote((dir / "no/none.xml").string()),
+         "repex: " + (dir / "no/none.xml").string() +
+             ": the template file does not exist, nor does its folder\n",
+         1},
         {"design --ini " + test::ShellQuote((dir / "none.ini").string()),
          "repex: " + (dir / "none.ini").string() + ": the configuration file does not exist\n", 1},
         // A template that loads, and no display to show it on: said once.
         {"design --template " + sample, "repex: the designer needs a display: DISPLAY is not set\n",
          2, true},
+        // A file not written yet and an empty <report/> start a new report
+        // (so they get as far as the display).
+        {"design --template " + test::ShellQuote((dir / "new.xml").string()),
+         "repex: the designer needs a display: DISPLAY is not set\n", 2, true},
+        {"design --template " + test::ShellQuote(empty),
+         "repex: the designer needs a display: DISPLAY is not set\n", 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/draw_chart.h"
 #include "device/page.h"
 #include "engine/generation/text_measurer.h"
 
@@ -46,6 +47,7 @@ struct RecordedPage {
     };
     std::vector<RichRange> RichTexts;
     int Commands = 0;
+    std::vector<std::shared_ptr<const ChartDrawing>> Charts;
     std::string AllText() const {
         std::string s;
         for (const RecordedText& t : Texts)
@@ -72,6 +74,8 @@ public:
                 r.Texts.push_back({t->Text, t->WrappedText, t->Left, t->Top, t->Width, t->Height,
                                    t->DataType, t->IsMemo, t->PageBand, t->Font.Color,
                                    t->Font.Style, t->Color, t->Transparent});
+            else if (auto* c = dynamic_cast<TppDrawChart*>(&page.DrawCommand(i)))
+                r.Charts.push_back(c->Chart);
             else if (auto* rt = dynamic_cast<TppDrawRichText*>(&page.DrawCommand(i)))
                 r.RichTexts.push_back({rt->StartCharPos, rt->EndCharPos, rt->Top, rt->Height});
         pages.push_back(std::move(r));

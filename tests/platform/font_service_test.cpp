@@ -7,7 +7,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cairo.h>
+
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/sfnt_collection.h"
 #include "support/external_tool.h"
@@ -189,6 +193,49 @@ TEST(FontService, MissingCharactersMeasureFromAFallbackFace) {
     EXPECT_FALSE(glyphs[0].SyntheticBold);
     EXPECT_TRUE(glyphs[1].SyntheticBold);
     EXPECT_EQ(fs.CharWidth1000(bold, U'\u4E2D'), 1001);
+}
+
+// The mappings of a file in this process (lines of /proc/self/maps).
+int Mappings(const std::string& file) {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        n += line.size() >= file.size() &&
+             line.compare(line.size() - file.size(), file.size(), file) == 0;
+    return n;
+}
+
+// Threads that measure and draw text (as a job's painting threads do) share
+// the process's one cairo face and one mapping of each font file, and leave
+// nothing of theirs behind: cairo keeps the faces it has drawn with, so a
+// face of each thread's own stayed, with its mapping, after every job.
+TEST(FontService, ThreadsDrawWithOneFaceAndLeaveNoMappingBehind) {
+    TFont arial = MakeFont("Arial", 30);
+    auto draw = [&] {
+        auto& fs = FontService::Instance();
+        std::vector<PlacedGlyph> glyphs = fs.Layout(arial, "Hamburgefonts");
+        cairo_font_face_t* face = fs.CairoFace(glyphs[0].FaceId, false, false);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 400, 60);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, 40);
+        cairo_move_to(cr, 0, 50);
+        cairo_show_text(cr, "Hamburgefonts");
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return face;
+    };
+    cairo_font_face_t* mine = draw();
+    const std::string file = FontService::Instance().Face(arial).File;
+    const int before = Mappings(file);
+    ASSERT_GE(before, 1) << file;
+    cairo_font_face_t* theirs[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        std::thread painter([&] { theirs[round] = draw(); });
+        painter.join();
+        EXPECT_EQ(theirs[round], mine);
+        EXPECT_EQ(Mappings(file), before) << "after thread " << round;
+    }
 }
 
 TEST(FontService, ChineseFaceNamesResolveToTheCjkFace) {

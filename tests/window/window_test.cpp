@@ -6,6 +6,8 @@
 // ssconvert.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -283,9 +285,11 @@ std::map<std::string, std::string> TracedJobs(const fs::path& file) {
 // repex preview and repex design take the inputs repex export takes and load
 // them through the same job loader: the command, the window and the designer
 // load the same job (the description of each, from REPEX_JOB_TRACE), and the
-// window's PDF export is the command's, byte for byte. Two jobs: the
+// window's PDF export is the command's, byte for byte. The jobs: the
 // statement sample (a semicolon CSV with decimal commas and day-first dates)
-// and a master/detail CSV pair linked by a key of its own.
+// and a master/detail CSV pair linked by a key of its own; the pair from
+// SQLite by a detail query per master record, and from a template naming
+// its data.
 TEST_F(WindowTest, PreviewAndDesignLoadTheJobsExportLoads) {
     const fs::path dir = folder_.Path();
     const fs::path statement = fs::path(REPEX_SOURCE_DIR) / "samples/statement";
@@ -299,12 +303,45 @@ TEST_F(WindowTest, PreviewAndDesignLoadTheJobsExportLoads) {
            "height=\"5\"><detail height=\"5\"><dbText field=\"ITEM\" width=\"30\" height=\"5\"/>"
            "<dbText field=\"AMOUNT\" left=\"40\" width=\"30\" height=\"5\" "
            "displayFormat=\"#,0.00\"/></detail></subReport>\n</detail>\n</report>\n";
+    // The same suppliers and lines in an SQLite database, and a template
+    // naming that database itself.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "shop.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE suppliers (SUPPLIER TEXT, NAME TEXT);"
+                           "INSERT INTO suppliers VALUES ('A1', 'Alpha Supplies'), "
+                           "('B2', 'Beta Parts');"
+                           "CREATE TABLE lines (SUPPLIER TEXT, ITEM TEXT, AMOUNT REAL);"
+                           "INSERT INTO lines VALUES ('B2', 'N0002', 1020.5), ('A1', 'N0001', "
+                           "10.25), ('A1', 'N0003', 7);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        std::string linked = ReadWholeFile((dir / "linked.xml").string());
+        linked.insert(linked.find('>') + 1,
+                      "\n<dataSource name=\"s\" connection=\"sqlite:shop.db\"><query>SELECT * "
+                      "FROM suppliers ORDER BY SUPPLIER</query></dataSource>\n<dataSource "
+                      "name=\"l\" connection=\"sqlite:shop.db\"><query>SELECT ITEM, AMOUNT FROM "
+                      "lines WHERE SUPPLIER = :SUPPLIER ORDER BY ITEM</query></dataSource>\n"
+                      "<pipeline name=\"DBPipeline1\" dataSource=\"s\"/>\n<pipeline "
+                      "name=\"DBPipeline3\" dataSource=\"l\"/>");
+        std::ofstream(dir / "shop.xml") << linked;
+    }
+    const std::string shop = ShellQuote("sqlite:" + (dir / "shop.db").string());
     struct Case {
         const char* Name;
         std::string Inputs;
         std::string Expected; // a text the report prints
     };
     const std::vector<Case> cases = {
+        {"SQLite, a detail query per master record",
+         "--template " + ShellQuote((dir / "linked.xml").string()) + " --data " + shop +
+             " --query 'SELECT * FROM suppliers' --detail " + shop +
+             " --detail-query 'SELECT * FROM lines WHERE SUPPLIER = :SUPPLIER ORDER BY ITEM'",
+         "N0003"},
+        {"a template naming its data", "--template " + ShellQuote((dir / "shop.xml").string()),
+         "N0003"},
         {"statement",
          "--template " + ShellQuote((statement / "statement.xml").string()) + " --data " +
              ShellQuote((statement / "statement.csv").string()) +

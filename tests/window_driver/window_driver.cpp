@@ -6,13 +6,14 @@
 // as key=value lines. Loaded by GTK itself through GTK_MODULES, so the
 // window under test is exactly what repex-host shows.
 //   REPEX_DRIVER_SCENARIO  window | print | error | exportfail | show | paging |
-//                          exportpdf | close | observe | memory
+//                          exportpdf | close | observe | memory | designer
 //   REPEX_DRIVER_OUT       the file the lines go to
 //   REPEX_DRIVER_DIR       where exports are written and screenshots kept
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -661,6 +662,86 @@ void ObserveScenario() {
     });
 }
 
+// The designer as it shows itself, for a script that drives it from outside:
+// its caption and status line, where each band of the layout surface is and
+// where each field of the field tree is, in screen pixels ("x y width
+// height"). Nothing is done inside the process.
+void DesignerScenario() {
+    Then("observe the designer", [] {
+        static std::map<std::string, std::string> last;
+        auto note = [](const std::string& key, const std::string& value) {
+            auto it = last.find(key);
+            if (it != last.end() && it->second == value) return;
+            last[key] = value;
+            Record(key, value);
+        };
+        stepStart = Clock::now(); // watches to the end
+        GtkWidget* status = Find("Status");
+        if (status && GTK_IS_LABEL(status)) note("status", gtk_label_get_text(GTK_LABEL(status)));
+        auto box = [](int x, int y, int w, int h) {
+            return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                   std::to_string(h);
+        };
+        GtkWidget* canvas = Find("DesignCanvas");
+        if (canvas && gtk_widget_get_mapped(canvas)) {
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_widget_get_window(canvas), &ox, &oy);
+            const char* bands =
+                static_cast<const char*>(g_object_get_data(G_OBJECT(canvas), "repex-bands"));
+            std::string all = bands ? bands : "";
+            note("bands", std::to_string(std::count(all.begin(), all.end(), '\n')));
+            for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos;
+                 at = end + 1) {
+                const std::string line = all.substr(at, end - at);
+                const size_t tab = line.find('\t');
+                int x = 0, y = 0, w = 0, h = 0;
+                if (tab == std::string::npos ||
+                    std::sscanf(line.c_str() + tab + 1, "%d %d %d %d", &x, &y, &w, &h) != 4)
+                    continue;
+                note("band." + line.substr(0, tab), box(ox + x, oy + y, w, h));
+            }
+        }
+        if (GtkWidget* w = Find("FieldDropAs"); w && gtk_widget_get_mapped(w)) {
+            int ox = 0, oy = 0, x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(w)), &ox, &oy);
+            gtk_widget_translate_coordinates(w, gtk_widget_get_toplevel(w), 0, 0, &x, &y);
+            note("dropas.box", box(ox + x, oy + y, gtk_widget_get_allocated_width(w),
+                                   gtk_widget_get_allocated_height(w)));
+            gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(w));
+            note("dropas", text ? text : "");
+            g_free(text);
+        }
+        GtkWidget* tree = Find("FieldTreeView");
+        if (tree && gtk_widget_get_mapped(tree)) {
+            GtkTreeView* view = GTK_TREE_VIEW(tree);
+            GtkTreeModel* model = gtk_tree_view_get_model(view);
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_tree_view_get_bin_window(view), &ox, &oy);
+            GtkTreeIter parent;
+            for (bool p = gtk_tree_model_get_iter_first(model, &parent); p;
+                 p = gtk_tree_model_iter_next(model, &parent)) {
+                gchar* pipeline = nullptr;
+                gtk_tree_model_get(model, &parent, 0, &pipeline, -1);
+                GtkTreeIter child;
+                for (bool c = gtk_tree_model_iter_children(model, &child, &parent); c;
+                     c = gtk_tree_model_iter_next(model, &child)) {
+                    gchar* field = nullptr;
+                    gtk_tree_model_get(model, &child, 0, &field, -1);
+                    GtkTreePath* path = gtk_tree_model_get_path(model, &child);
+                    GdkRectangle r;
+                    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &r);
+                    gtk_tree_path_free(path);
+                    note("row." + std::string(pipeline) + "." + field,
+                         box(ox + r.x, oy + r.y, r.width, r.height));
+                    g_free(field);
+                }
+                g_free(pipeline);
+            }
+        }
+        return false;
+    });
+}
+
 // The window's memory once every page is generated and shown, and again
 // after one export in each format of the menu (each job ended and freed).
 void MemoryScenario() {
@@ -696,14 +777,21 @@ void MemoryScenario() {
         });
     };
     settle("rss_kb_before");
-    for (const char* caption :
-         {"RTF", "HTML", "PrintFile", "BMP", "JPG", "LOTUS", "EXCEL", "XLSX", "PDF", "TXT"}) {
-        const std::string key = std::string("mem-") + caption;
-        Export(caption, key, key);
-        if (std::string(caption) == "TXT")
-            Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
-        WaitForJob(key);
-        settle("rss_kb_after_" + std::string(caption));
+    // REPEX_DRIVER_ROUNDS: the exports again as many times (keys of the
+    // later rounds end in "_r2", "_r3" ...), to tell what one export keeps
+    // from what every export adds.
+    const int rounds = std::max(1, std::atoi(Env("REPEX_DRIVER_ROUNDS").c_str()));
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string suffix = round == 1 ? "" : "_r" + std::to_string(round);
+        for (const char* caption :
+             {"RTF", "HTML", "PrintFile", "BMP", "JPG", "LOTUS", "EXCEL", "XLSX", "PDF", "TXT"}) {
+            const std::string key = std::string("mem-") + caption + suffix;
+            Export(caption, key, key);
+            if (std::string(caption) == "TXT")
+                Then("file name message", [] { return AnswerMessage("Message", "txt.message"); });
+            WaitForJob(key);
+            settle("rss_kb_after_" + std::string(caption) + suffix);
+        }
     }
     Do("close", [] {
         Record("peak_rss_kb", std::to_string(StatusKb("VmHWM")));
@@ -807,6 +895,8 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
         ObserveScenario();
     else if (scenario == "memory")
         MemoryScenario();
+    else if (scenario == "designer")
+        DesignerScenario();
     // Paging ten thousand pages cannot wait 50 ms between two of them.
     g_timeout_add(scenario == "paging" ? 1 : 50, Tick, nullptr);
 }

@@ -116,8 +116,19 @@ void DataSet::AddRow(const Row& row) {
 
 void DataSet::AddRowFrom(const DataSet& other, int row) {
     for (size_t i = 0; i < columns_.size(); ++i)
-        columns_[i].AppendFrom(other.columns_[i], row);
+        columns_[i].AppendFrom(other.columns_[i], static_cast<size_t>(row - other.firstRow_));
     ++rowCount_;
+}
+
+void DataSet::DiscardBefore(int row) {
+    if (row <= firstRow_) return;
+    row = std::min(row, rowCount_);
+    std::vector<DataColumn> kept(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i)
+        for (int r = row; r < rowCount_; ++r)
+            kept[i].AppendFrom(columns_[i], static_cast<size_t>(r - firstRow_));
+    columns_ = std::move(kept);
+    firstRow_ = row;
 }
 
 void DataSet::Reserve(size_t rows) {
@@ -152,11 +163,12 @@ std::string DelimiterName(char delimiter) {
     }
 }
 
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv) {
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv,
+                                           InputScope scope) {
     std::optional<MappedDataFile> mapped =
-        path == "-" ? std::nullopt : MappedDataFile::Open(path, MaxInputBytes());
+        path == "-" ? std::nullopt : MappedDataFile::Open(path, MaxInputBytes(), scope);
     std::string read;
-    if (!mapped) read = ReadWholeFile(path, "the data file");
+    if (!mapped) read = ReadWholeFile(path, "the data file", 0, scope);
     std::string_view bytes = mapped ? mapped->Bytes() : std::string_view(read);
     ReadProgress progress;
     if (mapped) progress = [&](size_t offset) { mapped->Release(offset); };

@@ -14,6 +14,7 @@
 
 #include "device/draw_command.h"
 #include "engine/data/data_column.h"
+#include "platform/confined_open.h"
 
 namespace repex {
 
@@ -82,13 +83,21 @@ public:
     // layer matches them.
     int FieldIndex(const std::string& name) const;
 
+    // Rows are numbered from 0 in the order they were added; a set read as
+    // a report goes holds only the rows from FirstRow() (DiscardBefore).
     int RowCount() const { return rowCount_; }
+    int FirstRow() const { return firstRow_; }
     // A copy of the value (texts are copied out of their column).
-    FieldValue Value(int row, int field) const { return columns_[field].Value(row); }
-    bool IsNull(int row, int field) const { return columns_[field].IsNull(row); }
+    FieldValue Value(int row, int field) const { return columns_[field].Value(row - firstRow_); }
+    bool IsNull(int row, int field) const { return columns_[field].IsNull(row - firstRow_); }
     // CompareValues of two rows' values of one field, without copying them.
-    int Compare(int rowA, int rowB, int field) const { return columns_[field].Compare(rowA, rowB); }
+    int Compare(int rowA, int rowB, int field) const {
+        return columns_[field].Compare(rowA - firstRow_, rowB - firstRow_);
+    }
+    // The column of the rows held (index 0 is FirstRow()).
     const DataColumn& Column(int field) const { return columns_[field]; }
+    // Drops the rows before `row`, keeping their numbers for the rest.
+    void DiscardBefore(int row);
 
     // Appends a row; values missing at its end are NULL.
     void AddRow(const Row& row);
@@ -117,6 +126,7 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<DataColumn> columns_;
     int rowCount_ = 0;
+    int firstRow_ = 0;
 };
 
 // How a CSV file writes its records.
@@ -141,7 +151,8 @@ using ReadProgress = std::function<void(size_t offset)>;
 // standard input (ReadWholeFile). A regular file is mapped rather than read
 // into memory, so the peak is about what the values take. Throws InputError
 // naming the file, the line and the problem.
-std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {});
+std::shared_ptr<const DataSet> LoadDataSet(const std::string& path, const CsvDialect& csv = {},
+                                           InputScope scope = InputScope::Anywhere);
 std::shared_ptr<const DataSet> ReadClientDataSet(std::string_view bytes, const std::string& source,
                                                  const ReadProgress& progress = {});
 // A JSON data file (json_reader.cpp): an array of records, or an object with

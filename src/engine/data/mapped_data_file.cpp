@@ -83,8 +83,9 @@ int ClaimSlot(const char* data, size_t size) {
 
 } // namespace
 
-std::optional<MappedDataFile> MappedDataFile::Open(const std::string& path, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+std::optional<MappedDataFile> MappedDataFile::Open(const std::string& path, size_t maxBytes,
+                                                   InputScope scope) {
+    const int fd = OpenInputFile(path, scope);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     void* data = MAP_FAILED;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/confined_open.h"
+
 namespace repex {
 
 class MappedDataFile {
@@ -21,7 +23,9 @@ public:
     // The file mapped, or nothing where it is not a non-empty regular file
     // within `maxBytes` that can be mapped: the caller then reads it whole,
     // which gives the message for what is wrong.
-    static std::optional<MappedDataFile> Open(const std::string& path, size_t maxBytes);
+    // InputScope::InputRoot: opened beneath the input root when one is set.
+    static std::optional<MappedDataFile> Open(const std::string& path, size_t maxBytes,
+                                              InputScope scope = InputScope::Anywhere);
     MappedDataFile(MappedDataFile&& other) noexcept;
     MappedDataFile& operator=(MappedDataFile&&) = delete;
     ~MappedDataFile();

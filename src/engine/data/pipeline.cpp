@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <numeric>
+#include <stdexcept>
 
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -103,18 +104,62 @@ std::unique_ptr<DataPipeline> DataPipeline::Nested(DataPipeline& master, int fie
                                   def.NestedFields ? *def.NestedFields : std::vector<FieldDef>{});
     auto p = std::make_unique<DataPipeline>(master.UserName() + "." + def.Name, schema);
     p->nestedMaster_ = &master;
-    p->nestedField_ = fieldIndex;
+    p->fetch_ = [fieldIndex](const DataPipeline& m) -> std::shared_ptr<const DataSet> {
+        FieldValue holder = m.Value(fieldIndex);
+        auto* set = std::get_if<std::shared_ptr<const DataSet>>(&holder);
+        return set ? *set : nullptr;
+    };
     return p;
+}
+
+std::unique_ptr<DataPipeline> DataPipeline::PerMaster(std::string userName, DataPipeline& master,
+                                                      std::shared_ptr<const DataSet> schema,
+                                                      DetailRowsFetcher fetch,
+                                                      std::vector<std::string> declaredFields) {
+    auto p = std::make_unique<DataPipeline>(std::move(userName), std::move(schema),
+                                            std::move(declaredFields));
+    p->allRows_.clear();
+    p->nestedMaster_ = &master;
+    p->master_ = &master;
+    p->fetch_ = std::move(fetch);
+    return p;
+}
+
+std::unique_ptr<DataPipeline> DataPipeline::Streamed(std::string userName,
+                                                     std::shared_ptr<const DataSet> schema,
+                                                     RowReader read,
+                                                     std::vector<std::string> declaredFields) {
+    auto window = std::make_shared<DataSet>(schema->Source(), schema->Fields());
+    auto p = std::make_unique<DataPipeline>(std::move(userName), window, std::move(declaredFields));
+    p->window_ = std::move(window);
+    p->read_ = std::move(read);
+    return p;
+}
+
+bool DataPipeline::Fetch(int row) {
+    if (!read_) return row >= 0 && row < (data_ ? data_->RowCount() : 0);
+    if (row < window_->FirstRow())
+        throw std::logic_error("a streamed pipeline is read once: row " + std::to_string(row) +
+                               " was let go");
+    while (!ended_ && window_->RowCount() <= row)
+        ended_ = !read_(*window_);
+    return row < window_->RowCount();
+}
+
+// The rows let go a thousand at a time: each time the few rows still held
+// are copied into fresh columns, so the copying stays small against the
+// reading.
+void DataPipeline::Release(int row) {
+    if (!window_ || row - window_->FirstRow() < 1024) return;
+    window_->DiscardBefore(row);
 }
 
 const std::vector<int>& DataPipeline::Rows() const {
     if (nestedMaster_) {
         nestedData_ = nullptr;
         nestedRows_.clear();
-        FieldValue holder = nestedMaster_->Value(nestedField_);
-        auto* set = std::get_if<std::shared_ptr<const DataSet>>(&holder);
-        if (!set || !*set) return nestedRows_;
-        nestedData_ = set->get();
+        nestedData_ = fetch_(*nestedMaster_);
+        if (!nestedData_) return nestedRows_;
         nestedRows_.resize(nestedData_->RowCount());
         std::iota(nestedRows_.begin(), nestedRows_.end(), 0);
         if (!sortKeys_.empty())

@@ -4,12 +4,14 @@
 // master's current key, in file order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/data/data_set.h"
+#include "engine/data/detail_query.h"
 #include "platform/errors.h"
 
 namespace repex {
@@ -32,7 +34,7 @@ public:
     const std::string& UserName() const { return userName_; }
     // The data the rows index: for a nested pipeline, the nested set of the
     // master's record of the last Rows() (its fields are the same).
-    const DataSet* Data() const { return nestedData_ ? nestedData_ : data_.get(); }
+    const DataSet* Data() const { return nestedData_ ? nestedData_.get() : data_.get(); }
     bool Active() const { return data_ != nullptr; }
     const std::string& Source() const;
 
@@ -53,7 +55,31 @@ public:
     // (of type nested): its records are the nested rows of the master's
     // current record. `schema` holds the nested set's fields.
     static std::unique_ptr<DataPipeline> Nested(DataPipeline& master, int fieldIndex);
+    // Makes a detail pipeline whose records are the rows `fetch` gives for
+    // the master's current record (a detail query bound to the master's
+    // fields). `schema` holds their fields.
+    static std::unique_ptr<DataPipeline> PerMaster(std::string userName, DataPipeline& master,
+                                                   std::shared_ptr<const DataSet> schema,
+                                                   DetailRowsFetcher fetch,
+                                                   std::vector<std::string> declaredFields = {});
     const std::string& LinkField() const { return detailField_; }
+
+    // Makes a pipeline whose rows are read as the report goes, one pass
+    // from the first: `read` appends the next row to the set it is given
+    // (false at the end), and the rows before the ones still needed are let
+    // go (Release), so memory stays flat in the number of rows. `schema`
+    // holds the fields. Rows() is empty: the generator walks it with Fetch.
+    using RowReader = std::function<bool(DataSet& into)>;
+    static std::unique_ptr<DataPipeline> Streamed(std::string userName,
+                                                  std::shared_ptr<const DataSet> schema,
+                                                  RowReader read,
+                                                  std::vector<std::string> declaredFields = {});
+    bool Streaming() const { return static_cast<bool>(read_); }
+    // Reads rows up to `row`; false when the data ends before it. A row
+    // before those still held is a logic error (a second pass).
+    bool Fetch(int row);
+    // The rows before `row` are no longer needed.
+    void Release(int row);
 
     // Puts the rows in the order of the keys (field index, descending),
     // stable, for all rows and each master's: numbers and dates by value,
@@ -80,11 +106,16 @@ private:
     std::unordered_map<std::string, std::vector<int>> byKey_;
     int current_ = -1;
     std::vector<std::pair<int, bool>> sortKeys_;
-    // Nested pipelines: the master and its field; the rows of the last view.
+    // Nested and per-master pipelines: the master and how its record gives
+    // the rows; the rows of the last view.
     DataPipeline* nestedMaster_ = nullptr;
-    int nestedField_ = -1;
-    mutable const DataSet* nestedData_ = nullptr;
+    DetailRowsFetcher fetch_;
+    mutable std::shared_ptr<const DataSet> nestedData_;
     mutable std::vector<int> nestedRows_;
+    // Streamed pipelines: the rows held and how the next is read.
+    std::shared_ptr<DataSet> window_;
+    RowReader read_;
+    bool ended_ = false;
 };
 
 // The text a key value is matched by: trailing blanks of fixed-width

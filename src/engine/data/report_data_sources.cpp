@@ -26,9 +26,19 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
     auto declared = [&](const std::vector<std::string>& list) {
         return data.DeclaredFields ? list : std::vector<std::string>{};
     };
-    DataPipeline& master = set->Add(std::make_unique<DataPipeline>(
-        "DBPipeline1", data.Master, declared(MasterPipelineFields())));
+    DataPipeline& master = set->Add(
+        data.MasterStream
+            ? DataPipeline::Streamed("DBPipeline1", data.MasterStream->Schema(),
+                                     data.MasterStream->Reader(), declared(MasterPipelineFields()))
+            : std::make_unique<DataPipeline>("DBPipeline1", data.Master,
+                                             declared(MasterPipelineFields())));
     set->Add(std::make_unique<DataPipeline>("DBPipeline2", data.Aux));
+    if (data.DetailQuery) {
+        set->Add(DataPipeline::PerMaster("DBPipeline3", master, data.DetailQuery->Schema(),
+                                         data.DetailQuery->Fetcher(),
+                                         declared(DetailPipelineFields())));
+        return set;
+    }
     DataPipeline& detail = set->Add(std::make_unique<DataPipeline>(
         "DBPipeline3", data.Detail, declared(DetailPipelineFields())));
     std::string key = data.Key.empty() ? "PROVIDER_ID" : data.Key;
@@ -39,14 +49,22 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
 namespace {
 
 // A data file, or a database and its query.
+// The report parameters, then the query's defaults.
+QueryParameters ParametersWith(const DataSourceFiles& files, const QueryParameters& defaults) {
+    QueryParameters all = files.Parameters;
+    all.insert(all.end(), defaults.begin(), defaults.end());
+    return all;
+}
+
 std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const std::string& name,
-                                          const std::string& query) {
+                                          const std::string& query,
+                                          const QueryParameters& defaults) {
     if (IsSqlConnection(name))
-        return ReadSqlDataSet({name, query, files.PasswordFile}, files.Parameters);
+        return ReadSqlDataSet({name, query, files.PasswordFile}, ParametersWith(files, defaults));
     if (!query.empty())
         throw InputError(InputName(name), "a query is for a database data source (sqlite:FILE, "
                                           "postgresql://...), not a data file");
-    return LoadDataSet(name, files.Csv);
+    return LoadDataSet(name, files.Csv, files.Scope);
 }
 
 } // namespace
@@ -55,9 +73,25 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     if (files.Master.empty())
         throw InputError("", "no master data file is named (\"tempfile\" is empty)");
     LoadedDataSets data;
-    data.Master = LoadSource(files, files.Master, files.MasterQuery);
-    if (!files.Aux.empty()) data.Aux = LoadSource(files, files.Aux, files.AuxQuery);
-    if (!files.Detail.empty()) data.Detail = LoadSource(files, files.Detail, files.DetailQuery);
+    if (files.StreamMaster && IsSqlConnection(files.Master)) {
+        data.MasterStream =
+            StreamedQuery::Open({files.Master, files.MasterQuery, files.PasswordFile},
+                                ParametersWith(files, files.MasterDefaults));
+        data.Master = data.MasterStream->Schema();
+    } else {
+        data.Master = LoadSource(files, files.Master, files.MasterQuery, files.MasterDefaults);
+    }
+    if (!files.Aux.empty())
+        data.Aux = LoadSource(files, files.Aux, files.AuxQuery, files.AuxDefaults);
+    // A detail query naming master fields runs for each master record;
+    // one naming none is read once and linked by the key.
+    if (!files.Detail.empty() && IsSqlConnection(files.Detail)) {
+        data.DetailQuery = MasterBoundQuery::Open(
+            {files.Detail, files.DetailQuery, files.PasswordFile}, files.Parameters, *data.Master);
+        if (data.DetailQuery) data.Detail = data.DetailQuery->Schema();
+    }
+    if (!files.Detail.empty() && !data.Detail)
+        data.Detail = LoadSource(files, files.Detail, files.DetailQuery, files.DetailDefaults);
     data.Key = files.Key;
     data.DeclaredFields = files.DeclaredFields;
     return data;

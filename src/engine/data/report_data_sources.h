@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/data/detail_query.h"
 #include "engine/data/pipeline.h"
 #include "engine/data/sql_data_source.h"
+#include "engine/data/streamed_query.h"
 
 namespace repex {
 
@@ -26,6 +28,15 @@ struct DataSourceFiles {
     std::string MasterQuery, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Default values of the parameters of each set's query (a template's
+    // <parameter>s), for the names Parameters does not give.
+    QueryParameters MasterDefaults, DetailDefaults, AuxDefaults;
+    // Read a database master as the report goes (a report that reads its
+    // records once: ReportGenerator::ReadsMainOnce), not whole first.
+    bool StreamMaster = false;
+    // InputScope::InputRoot for data files a job's configuration names: they
+    // are opened beneath the input root when one is set.
+    InputScope Scope = InputScope::Anywhere;
 };
 
 // The host's field lists of the master and detail pipelines.
@@ -40,6 +51,13 @@ std::unique_ptr<PipelineSet> LoadDataSources(const DataSourceFiles& files);
 // (a preview window generates and exports the same data many times).
 struct LoadedDataSets {
     std::shared_ptr<const DataSet> Master, Aux, Detail; // null when not loaded
+    // A detail query bound to the master's fields, run for each master
+    // record (Detail then holds its fields and no rows); null when the
+    // detail is read once and linked by the key.
+    std::shared_ptr<const MasterBoundQuery> DetailQuery;
+    // A master read as the report goes (Master then holds its fields and no
+    // rows); null when the master is read whole.
+    std::shared_ptr<const StreamedQuery> MasterStream;
     std::string Key = "PROVIDER_ID";
     bool DeclaredFields = false;
 };

@@ -64,6 +64,10 @@ std::string DeclaredEncoding(std::string_view text) {
 
 } // namespace
 
+std::string DeclaredXmlEncoding(std::string_view bytes) {
+    return DeclaredEncoding(bytes);
+}
+
 int CodePageOfEncoding(std::string_view name) {
     std::string n = ToLowerAscii(name);
     if (n == "utf-8" || n == "utf8" || n == "us-ascii" || n == "ascii") return 0;

@@ -19,6 +19,10 @@ std::string XmlSourceToUtf8(std::string_view bytes, const std::string& source);
 std::string_view XmlSourceAsUtf8(std::string_view bytes, const std::string& source,
                                  std::string& decoded);
 
+// The encoding the XML declaration at the start of the bytes names; empty
+// when there is none.
+std::string DeclaredXmlEncoding(std::string_view bytes);
+
 // The Windows code page of an encoding name ("windows-1252", "big5",
 // "gb2312", "shift_jis" ...); 0 for UTF-8 and US-ASCII, -1 for ISO-8859-1,
 // -2 when unknown.

@@ -1,9 +1,14 @@
 // Which database a data source names, the rule that keeps passwords out of
-// connection texts, and the numbering of named parameters for PostgreSQL.
+// connection texts, the values bound to named parameters and their
+// numbering for PostgreSQL.
 #include "engine/data/sql_data_source.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstdio>
 
+#include "engine/data/field_value_parser.h"
+#include "engine/data/sql_cursor.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 
@@ -37,6 +42,14 @@ bool NameChar(char c) {
 
 } // namespace
 
+bool ConnectionHoldsPassword(std::string_view connection) {
+    return IsPostgres(connection) && HoldsPassword(connection);
+}
+
+bool IsPostgresConnection(std::string_view source) {
+    return IsPostgres(source);
+}
+
 bool IsSqlConnection(std::string_view source) {
     return StartsWithIgnoringCase(source, "sqlite:") || IsPostgres(source);
 }
@@ -51,8 +64,7 @@ const std::string* FindParameter(const QueryParameters& parameters, std::string_
     return nullptr;
 }
 
-std::shared_ptr<const DataSet> ReadSqlDataSet(const SqlQuery& query,
-                                              const QueryParameters& parameters) {
+std::unique_ptr<SqlCursor> OpenSqlCursor(const SqlQuery& query) {
     if (query.Text.empty())
         throw InputError(SqlSourceName(query), "the data source has no query (give --query)");
     if (IsPostgres(query.Connection)) {
@@ -60,9 +72,60 @@ std::shared_ptr<const DataSet> ReadSqlDataSet(const SqlQuery& query,
             throw InputError(SqlSourceName(query).substr(0, query.Connection.find(':')),
                              "the connection holds a password; keep it in ~/.pgpass, the service "
                              "file, PGPASSWORD or a file named by --db-password-file");
-        return ReadPostgresDataSet(query, parameters);
+        return OpenPostgresCursor(query);
     }
-    return ReadSqliteDataSet(query, parameters);
+    return OpenSqliteCursor(query);
+}
+
+std::vector<SqlValue> ParameterValues(const SqlCursor& cursor, const QueryParameters& parameters) {
+    std::vector<SqlValue> values;
+    for (const std::string& name : cursor.ParameterNames()) {
+        const std::string* value = FindParameter(parameters, name);
+        if (!value)
+            throw InputError(cursor.Source(),
+                             "the query names the parameter :" + name + ", which no --param gives");
+        values.emplace_back(*value);
+    }
+    return values;
+}
+
+SqlValue SqlValueOf(const FieldValue& value, FieldType type) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    if (auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&value)) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, *d).ptr);
+    }
+    if (auto* b = std::get_if<bool>(&value)) return std::string(*b ? "1" : "0");
+    if (auto* t = std::get_if<DateTimeValue>(&value)) {
+        const CivilTime c = SplitDateTime(*t);
+        char date[16], time[24];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", c.Year, c.Month, c.Day);
+        if (c.Millisecond)
+            std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", c.Hour, c.Minute, c.Second,
+                          c.Millisecond);
+        else
+            std::snprintf(time, sizeof time, "%02d:%02d:%02d", c.Hour, c.Minute, c.Second);
+        if (type == FieldType::Date) return std::string(date);
+        if (type == FieldType::Time) return std::string(time);
+        return std::string(date) + " " + time;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<DataSet> ReadCursorRows(SqlCursor& cursor) {
+    auto set = std::make_shared<DataSet>(cursor.Source(), cursor.Fields());
+    while (cursor.Next(*set)) {
+    }
+    set->ShrinkToFit();
+    return set;
+}
+
+std::shared_ptr<const DataSet> ReadSqlDataSet(const SqlQuery& query,
+                                              const QueryParameters& parameters) {
+    std::unique_ptr<SqlCursor> cursor = OpenSqlCursor(query);
+    cursor->Run(ParameterValues(*cursor, parameters));
+    return ReadCursorRows(*cursor);
 }
 
 NumberedQuery NumberParameters(std::string_view sql) {

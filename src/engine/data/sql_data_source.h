@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,10 @@ namespace repex {
 // them: texts, which the database converts as the query's use of them asks.
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
+// The value bound to one parameter: a text the database converts as the
+// query uses it, or NULL.
+using SqlValue = std::optional<std::string>;
+
 struct SqlQuery {
     std::string Connection; // "sqlite:orders.db", "postgresql://host/db" ...
     std::string Text;       // the SELECT
@@ -27,6 +32,12 @@ struct SqlQuery {
     // user keeps it apart from ~/.pgpass.
     std::string PasswordFile;
 };
+
+// True when the connection text holds a password (a URI's user:secret@, a
+// password=... keyword), which repex refuses wherever it is written.
+bool ConnectionHoldsPassword(std::string_view connection);
+// True for a PostgreSQL connection ("postgresql://...", "postgres:...").
+bool IsPostgresConnection(std::string_view source);
 
 // True when `source` names a database rather than a file.
 bool IsSqlConnection(std::string_view source);
@@ -42,12 +53,6 @@ std::string SqlSourceName(const SqlQuery& query);
 // print.
 std::shared_ptr<const DataSet> ReadSqlDataSet(const SqlQuery& query,
                                               const QueryParameters& parameters);
-
-// The engines behind ReadSqlDataSet.
-std::shared_ptr<const DataSet> ReadSqliteDataSet(const SqlQuery& query,
-                                                 const QueryParameters& parameters);
-std::shared_ptr<const DataSet> ReadPostgresDataSet(const SqlQuery& query,
-                                                   const QueryParameters& parameters);
 
 // The value of parameter `name` (ignoring letter case), or null.
 const std::string* FindParameter(const QueryParameters& parameters, std::string_view name);

@@ -355,6 +355,10 @@ const ExprFunction* FindExprFunction(std::string_view name) {
     return nullptr;
 }
 
+std::span<const ExprFunction> ExprFunctions() {
+    return kFunctions;
+}
+
 std::string ExprFunctionList() {
     std::string s;
     for (const ExprFunction& f : kFunctions)

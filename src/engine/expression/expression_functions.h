@@ -3,6 +3,7 @@
 // computes. `if` is the one that evaluates lazily (the evaluator does it).
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ExprFunction {
 
 // Null for a name that is no function (names match ignoring case).
 const ExprFunction* FindExprFunction(std::string_view name);
+// Every function, by name.
+std::span<const ExprFunction> ExprFunctions();
 // "abs, contains, ..." for messages.
 std::string ExprFunctionList();
 

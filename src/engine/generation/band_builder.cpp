@@ -4,6 +4,8 @@
 
 #include "engine/data/display_format.h"
 #include "engine/generation/band_emitter.h"
+#include "engine/generation/chart_layout.h"
+#include "engine/generation/chart_series.h"
 #include "engine/generation/report_expressions.h"
 #include "platform/barcode.h"
 #include "platform/control_characters.h"
@@ -228,6 +230,26 @@ std::string ComponentText(const ComponentTemplate& c, GenerationState& state, Tp
     return text;
 }
 
+// The chart's records: the band's own where the chart charts the band's
+// pipeline, else all its pipeline holds now (a detail pipeline's, those of
+// the master record).
+std::shared_ptr<const ChartDrawing> BuildChart(const ComponentTemplate& c, GenerationState& state) {
+    const ChartBinding& b = state.Charts.at(&c);
+    const std::vector<int>& rows =
+        b.SectionPipeline && state.ScopeRows && state.ScopePipeline == b.Pipeline
+            ? *state.ScopeRows
+            : b.Pipeline->Rows();
+    ChartLook look;
+    look.Font = c.Style.Font;
+    look.Width = c.Width;
+    look.Height = c.Height;
+    look.FixedMin = c.Chart.Min;
+    look.FixedMax = c.Chart.Max;
+    ChartData data = CollectChartData(c, b, rows, *state.Expressions, state.Template->File);
+    return std::make_shared<const ChartDrawing>(
+        LayOutChart(std::move(data), look, *state.Measurer));
+}
+
 BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, int offsetTop,
                        int designHeight, bool keepTogether, GenerationState& state) {
     BandInstance band;
@@ -286,6 +308,8 @@ BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, 
         } else if (c->Kind == ComponentKind::BarCode) {
             p.Text = c->Text;
             if (!p.Text.empty()) CheckBarCodeData(*c, p.Text, state);
+        } else if (c->Kind == ComponentKind::Chart) {
+            p.Chart = BuildChart(*c, state);
         } else if (c->Kind == ComponentKind::CheckBox) {
             p.Checked = c->Checked;
         } else if (c->Kind == ComponentKind::DBCheckBox) {

@@ -160,6 +160,14 @@ void EmitComponent(TppPage& page, const PlacedComponent& p, int left, int top) {
         SetBarCode(b, c, p.Text);
         break;
     }
+    case ComponentKind::Chart: {
+        if (!p.Chart) break;
+        auto& chart = page.Add<TppDrawChart>();
+        Box(chart, p, left, top);
+        chart.DataType = TppDataType::dtGraphic;
+        chart.Chart = p.Chart;
+        break;
+    }
     default: // a sub-report's pages are its own; the texts are above
         break;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/draw_chart.h"
 #include "device/draw_command.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/template/report_template.h"
@@ -43,6 +44,8 @@ struct PlacedComponent {
     // Pictures and bar codes.
     std::shared_ptr<const TPicture> Picture;
     bool Checked = false;
+    // A chart, laid out for the component's box.
+    std::shared_ptr<const ChartDrawing> Chart;
     // A conditional style or the display format's colour, over the
     // component's own.
     std::optional<TColor> FontColor, Background;

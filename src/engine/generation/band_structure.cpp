@@ -27,6 +27,7 @@ bool IsFigure(const ComponentTemplate& c) {
     case ComponentKind::DBBarCode:
     case ComponentKind::CheckBox:
     case ComponentKind::DBCheckBox:
+    case ComponentKind::Chart:
         return true;
     default:
         return false;
@@ -78,6 +79,8 @@ std::string FigureText(const PlacedComponent& p, GenerationState& state) {
     case ComponentKind::CheckBox:
     case ComponentKind::DBCheckBox:
         return p.Checked ? "checked" : "not checked";
+    case ComponentKind::Chart:
+        return c.Chart.Title.empty() ? c.Name : c.Chart.Title;
     default:
         return c.Name;
     }

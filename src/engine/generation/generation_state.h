@@ -13,6 +13,7 @@
 #include "engine/data/pipeline.h"
 #include "engine/expression/expression.h"
 #include "engine/generation/calc_accumulator.h"
+#include "engine/generation/chart_series.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/generation/text_measurer.h"
 #include "engine/template/report_template.h"
@@ -46,6 +47,12 @@ struct GenerationState {
     ReportExpressions* Expressions = nullptr;
     std::unordered_map<const ComponentTemplate*, ComponentExpressions> ComponentExprs;
     std::unordered_map<const BandTemplate*, const Expression*> BandVisibility;
+    std::unordered_map<const ComponentTemplate*, ChartBinding> Charts;
+    // The records of the band being built where it has some of its own (a
+    // group's, the report's, a detail band's one), of ScopePipeline: the
+    // charts of the band's pipeline show these. Null: all its records.
+    const std::vector<int>* ScopeRows = nullptr;
+    const DataPipeline* ScopePipeline = nullptr;
     // The printed page number and count: they start again with each group
     // that resets page numbers (each run of pages).
     int PageNo = 0;
@@ -80,6 +87,29 @@ struct GenerationState {
     std::string Language;
     // The last number handed to a structure element (band_structure.h).
     uint32_t StructureNumber = 0;
+};
+
+// Sets the records a band's charts show for as long as it lives, and puts
+// back those of the band around it (a continued group header is built
+// while a detail band is placed).
+class ChartScope {
+public:
+    ChartScope(GenerationState& state, const std::vector<int>* rows, const DataPipeline* pipeline)
+        : state_(state), rows_(state.ScopeRows), pipeline_(state.ScopePipeline) {
+        state.ScopeRows = rows;
+        state.ScopePipeline = pipeline;
+    }
+    ~ChartScope() {
+        state_.ScopeRows = rows_;
+        state_.ScopePipeline = pipeline_;
+    }
+    ChartScope(const ChartScope&) = delete;
+    ChartScope& operator=(const ChartScope&) = delete;
+
+private:
+    GenerationState& state_;
+    const std::vector<int>* rows_;
+    const DataPipeline* pipeline_;
 };
 
 } // namespace repex

@@ -48,6 +48,8 @@ public:
     int BodyHeight() const { return bottom_ - bodyTop_; }
     bool AtBodyTop() const { return y_ == bodyTop_; }
     int PagesDone() const { return pagesDone_; }
+    // The row of `pipeline` a page footer would stand on (-1: none).
+    int PrintedRow(const DataPipeline& pipeline) const { return printed_.RowOf(pipeline); }
 
 private:
     void StartPage();

@@ -23,6 +23,12 @@ public:
     void Printed();
     // A new page: nothing printed on it yet.
     void Clear() { printed_.clear(); }
+    // The row `pipeline` stood on when the last band printed; -1 for none.
+    int RowOf(const DataPipeline& pipeline) const {
+        for (const auto& [p, row] : printed_)
+            if (p == &pipeline) return row;
+        return -1;
+    }
 
     // While it lives, the pipelines stand on the records of the last band
     // printed (unchanged when nothing printed); then back where they were.

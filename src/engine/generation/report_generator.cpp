@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@
 #include "engine/generation/page_layout.h"
 #include "engine/generation/report_expressions.h"
 #include "engine/template/template_element.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
 #include "platform/quoted_excerpt.h"
@@ -51,6 +54,12 @@ std::string LanguageOfLocale(std::string locale) {
 bool HoldsText(FieldType t) {
     return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString ||
            t == FieldType::Memo || t == FieldType::Blob;
+}
+
+bool HasCharts(const BandTemplate& band) {
+    for (const ComponentTemplate& c : band.Components)
+        if (c.Kind == ComponentKind::Chart) return true;
+    return false;
 }
 
 } // namespace
@@ -128,14 +137,15 @@ void ReportGenerator::BuildEInvoices() {
 }
 
 // The template's attachments, read now: a file that is missing fails the
-// job before a page is made.
+// job before a page is made. A template from someone else attaches nothing
+// from outside the input root.
 void ReportGenerator::LoadAttachments() {
     const std::filesystem::path folder = std::filesystem::path(report_.File).parent_path();
     for (const TemplateAttachment& a : report_.Attachments) {
         const std::filesystem::path path = folder / a.File;
         auto file = std::make_shared<TppDocumentFile>();
         try {
-            file->Data = ReadWholeFile(path.string(), "the attachment");
+            file->Data = ReadWholeFile(path.string(), "the attachment", 0, InputScope::InputRoot);
         } catch (const InputError& e) {
             throw InputError(report_.File, a.Line, e.what());
         }
@@ -182,6 +192,7 @@ void ReportGenerator::CompileExpressions() {
         }
         const ComponentTemplate& c = *p.Component;
         const std::string who = "component \"" + c.Name + "\": ";
+        if (c.Kind == ComponentKind::Chart) CompileChart(c, *p.Pipeline);
         ComponentExpressions& e = state_.ComponentExprs[&c];
         e.Visible = expressions_->Compile(c.VisibleWhen, *p.Pipeline, c.Line, who + "visibleWhen");
         e.Style = expressions_->Compile(c.StyleWhen.When, *p.Pipeline, c.Line, who + "styleWhen");
@@ -201,6 +212,33 @@ void ReportGenerator::CompileExpressions() {
                              "visibleWhen \"" + x->Text() + "\" is " + ExprTypeName(x->Type()) +
                                  ", not a condition");
     pending_.clear();
+}
+
+// A chart's category, groupBy and series values, compiled with the fields
+// of its pipeline; a series value must be a number (or of a type known
+// only from the data, checked per record).
+void ReportGenerator::CompileChart(const ComponentTemplate& c, DataPipeline& pipeline) {
+    const std::string who = "component \"" + c.Name + "\": ";
+    ChartBinding& b = state_.Charts.at(&c);
+    const ChartTemplate& chart = c.Chart;
+    b.Category = expressions_->Compile(chart.Category, pipeline, c.Line, who + "category");
+    b.GroupBy = expressions_->Compile(chart.GroupBy, pipeline, c.Line, who + "groupBy");
+    if (chart.Kind == ChartKind::Scatter && b.Category && b.Category->Type() != ExprType::Number &&
+        b.Category->Type() != ExprType::Null)
+        throw InputError(report_.File, c.Line,
+                         who + "category \"" + b.Category->Text() + "\" is " +
+                             ExprTypeName(b.Category->Type()) +
+                             ", and a scatter's x must be a number");
+    b.Values.clear();
+    for (const ChartSeriesTemplate& s : chart.Series) {
+        const Expression* x =
+            expressions_->Compile(s.Value, pipeline, s.Line, who + "series value");
+        if (x->Type() != ExprType::Number && x->Type() != ExprType::Null)
+            throw InputError(report_.File, s.Line,
+                             who + "series value \"" + x->Text() + "\" is " +
+                                 ExprTypeName(x->Type()) + ", not a number");
+        b.Values.push_back(x);
+    }
 }
 
 void ReportGenerator::SortPipeline(const ReportSection& section, DataPipeline& pipeline) {
@@ -309,6 +347,15 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
         if (notes.UndefinedFont >= 0 || notes.UndefinedColor >= 0)
             Warn(report_.File + ":" + std::to_string(c.Line) + ": " +
                  UndefinedRichTextWarning(notes, "component \"" + c.Name + "\""));
+        return;
+    }
+    if (c.Kind == ComponentKind::Chart) {
+        DataPipeline& pipeline =
+            c.Pipeline.empty() ? sectionPipeline : PipelineNamed(c.Pipeline, c.Line);
+        ChartBinding& binding = state_.Charts[&c];
+        binding.Pipeline = &pipeline;
+        binding.SectionPipeline = &pipeline == &sectionPipeline;
+        pending_.push_back({&c, nullptr, &pipeline});
         return;
     }
     if (c.Kind == ComponentKind::DBCalc && c.Reset == CalcReset::Group) {
@@ -432,6 +479,7 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
                 std::vector<const ComponentTemplate*> items;
                 for (const ComponentTemplate& c : g.Group->Header.Components)
                     items.push_back(&c);
+                ChartScope scope(state_, &g.Rows, g.Pipeline);
                 BandInstance band = BuildBand(items, 0, g.Group->Header.Height, false, state_);
                 // Printed again on a new page: read once, where the group begins.
                 if (state_.FinalPass) AssignPagination(band);
@@ -450,8 +498,11 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
     layout_ = nullptr;
 }
 
-void ReportGenerator::PlaceBand(const BandTemplate& band, int left, const BandStructure& how) {
-    if (!band.Present || !state_.Holds(band)) return;
+void ReportGenerator::PlaceBand(const BandTemplate& band, int left, const BandStructure& how,
+                                const std::vector<int>* rows, DataPipeline* pipeline) {
+    if (!band.Present) return;
+    ChartScope scope(state_, rows, pipeline);
+    if (!state_.Holds(band)) return;
     std::vector<const ComponentTemplate*> items;
     for (const ComponentTemplate& c : band.Components)
         items.push_back(&c);
@@ -493,10 +544,29 @@ int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipe
     return static_cast<int>(section.Groups.size());
 }
 
+std::vector<int> ReportGenerator::GroupRows(const ReportSection& section, DataPipeline& pipeline,
+                                            size_t level, const std::vector<int>& rows,
+                                            size_t start) {
+    std::vector<int> group{rows[start]};
+    for (size_t i = start + 1; i < rows.size(); ++i) {
+        if (BreakLevel(section, pipeline, rows[i - 1], rows[i]) <= static_cast<int>(level)) break;
+        group.push_back(rows[i]);
+    }
+    return group;
+}
+
 void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pipeline, int left,
                                  bool main) {
-    const std::vector<int> rows = pipeline.Rows();
-    if (!main && rows.empty()) return; // a sub-report without records prints nothing
+    // A streamed pipeline is read as it goes and holds the rows from the
+    // one before the current (group footers) and the one a page footer
+    // stands on; the others a vector of all rows.
+    const bool streamed = pipeline.Streaming();
+    const std::vector<int> rows = streamed ? std::vector<int>() : pipeline.Rows();
+    auto rowAt = [&](size_t i) -> int {
+        if (streamed) return pipeline.Fetch(static_cast<int>(i)) ? static_cast<int>(i) : -1;
+        return i < rows.size() ? rows[i] : -1;
+    };
+    if (!main && rowAt(0) < 0) return; // a sub-report without records prints nothing
     if (!main) state_.Calcs.ResetSection(section);
     runs_.push_back({&ColumnsOf(section, main), main ? nullptr : container_, {}, nullptr, {}});
     StructureRun& run = runs_.back();
@@ -511,12 +581,12 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             OpenTable(run, true);
             how.Row = &run.Header;
         }
-        PlaceBand(section.Title, left, how);
+        PlaceBand(section.Title, left, how, &rows, &pipeline);
     }
     // A group's footer reads after its table, in the group's section.
     auto closeGroup = [&](const GroupTemplate& group) {
         run.Table = nullptr;
-        PlaceBand(group.Footer, left, paragraphs());
+        PlaceBand(group.Footer, left, paragraphs(), &open_.back().Rows, &pipeline);
         if (!run.Outer.empty()) {
             run.Path = run.Outer.back();
             run.Outer.pop_back();
@@ -524,8 +594,9 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
     };
     const size_t groups = section.Groups.size();
     int previous = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        int level = BreakLevel(section, pipeline, previous, rows[i]);
+    for (size_t i = 0; rowAt(i) >= 0; ++i) {
+        const int row = rowAt(i);
+        int level = BreakLevel(section, pipeline, previous, row);
         if (previous >= 0 && level < static_cast<int>(groups)) {
             pipeline.SetCurrentRow(previous);
             for (size_t g = groups; g-- > static_cast<size_t>(level);) {
@@ -533,20 +604,25 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
                 open_.pop_back();
             }
         }
-        pipeline.SetCurrentRow(rows[i]);
+        pipeline.SetCurrentRow(row);
         for (size_t g = level; g < groups; ++g) {
             const GroupTemplate& group = section.Groups[g];
-            WarnIfGroupReturns(section, pipeline, g, rows[i]);
+            WarnIfGroupReturns(section, pipeline, g, row);
             if (group.ResetPageNumbers && main && previous >= 0)
                 layout_->RestartNumbering(); // the first group's run starts with the report
             else if (group.StartOnNewPage && previous >= 0 && !layout_->AtBodyTop())
                 layout_->NewPage();
             if (group.KeepTogether && !layout_->AtBodyTop()) {
+                if (streamed) throw std::logic_error("a group kept together over a stream");
                 int64_t height = MeasureGroup(section, pipeline, g, rows, i);
                 if (height > layout_->Remaining() && height <= layout_->BodyHeight())
                     layout_->NewPage();
             }
             state_.Calcs.ResetGroup(group.Field);
+            std::vector<int> groupRows;
+            if (HasCharts(group.Header) || HasCharts(group.Footer))
+                groupRows = GroupRows(section, pipeline, g, rows, i);
+            pipeline.SetCurrentRow(row);
             run.Table = nullptr;
             run.Outer.push_back(run.Path);
             run.Path = ExtendPath(
@@ -557,12 +633,16 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
                 OpenTable(run, true);
                 how.Row = &run.Header;
             }
-            PlaceBand(group.Header, left, how);
-            open_.push_back({&group, left});
+            PlaceBand(group.Header, left, how, &groupRows, &pipeline);
+            open_.push_back({&group, left, std::move(groupRows), &pipeline});
         }
         state_.Calcs.RecordPrinted(pipeline);
         RunDetail(section, pipeline, left);
-        previous = rows[i];
+        previous = row;
+        if (streamed) {
+            const int printed = layout_->PrintedRow(pipeline);
+            pipeline.Release(printed >= 0 ? std::min(previous, printed) : previous);
+        }
     }
     if (previous >= 0) {
         pipeline.SetCurrentRow(previous);
@@ -575,8 +655,37 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
         for (const GroupTemplate& g : section.Groups)
             seen_.erase(&g); // each master row's records are a run of their own
     run.Table = nullptr;
-    PlaceBand(section.Summary, left, paragraphs());
+    PlaceBand(section.Summary, left, paragraphs(), &rows, &pipeline);
     runs_.pop_back();
+}
+
+bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
+    if (report.Passes != PassSetting::OnePass || !report.Main.Sort.empty() ||
+        report.FacturX.Present)
+        return false;
+    for (const GroupTemplate& g : report.Main.Groups)
+        if (g.KeepTogether || HasCharts(g.Header) || HasCharts(g.Footer)) return false;
+    // A chart in the title or summary charts every record.
+    if (HasCharts(report.Main.Title) || HasCharts(report.Main.Summary)) return false;
+    // A sub-report over the main pipeline would walk its rows again (one
+    // over a nested set reads the current record's).
+    bool again = false;
+    std::function<void(const BandTemplate&)> scan = [&](const BandTemplate& band) {
+        for (const ComponentTemplate& c : band.Components)
+            if (c.SubReport) {
+                const std::string& p = c.SubReport->Pipeline;
+                if (EqualsIgnoringCase(p, report.Main.Pipeline)) again = true;
+                scan(c.SubReport->Detail);
+            }
+    };
+    scan(report.Main.Detail);
+    for (const GroupTemplate& g : report.Main.Groups) {
+        scan(g.Header);
+        scan(g.Footer);
+    }
+    scan(report.Main.Title);
+    scan(report.Main.Summary);
+    return !again;
 }
 
 void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipeline, int left) {
@@ -620,8 +729,10 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
         if (s.Items.empty() && s.Height == 0) continue;
         const BandStructure how{table ? BandReading::Row : BandReading::Paragraphs, run.Path, 0,
                                 run.Columns, table ? &row : nullptr};
+        const std::vector<int> one{pipeline.CurrentRow()};
         layout_->Place(
             [&] {
+                ChartScope scope(state_, &one, &pipeline);
                 BandInstance instance =
                     BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_);
                 if (state_.FinalPass) AssignStructure(instance, how, state_);

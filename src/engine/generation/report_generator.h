@@ -48,6 +48,13 @@ public:
                     GeneratorOptions options = {});
     ~ReportGenerator();
 
+    // True when the report reads its main pipeline's records once, in the
+    // order they come: one pass, no sort, no group kept together (which
+    // looks ahead), no e-invoice (built from all records first), and no
+    // sub-report over the same pipeline. Such a report may take the main
+    // pipeline streamed (DataPipeline::Streamed).
+    static bool ReadsMainOnce(const ReportTemplate& report);
+
     void Generate(const std::function<void(TppPage&)>& accept);
     // Pages of the last pass.
     int PageCount() const { return pageCount_; }
@@ -80,7 +87,9 @@ private:
     void RunPass(const std::function<void(TppPage&)>& accept, bool final);
     void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
     void RunDetail(const ReportSection& section, DataPipeline& pipeline, int left);
-    void PlaceBand(const BandTemplate& band, int left, const BandStructure& how);
+    // `rows` of `pipeline`: the band's records, which its charts show.
+    void PlaceBand(const BandTemplate& band, int left, const BandStructure& how,
+                   const std::vector<int>* rows = nullptr, DataPipeline* pipeline = nullptr);
     // The structure of the section run being printed (band_structure.h).
     struct StructureRun {
         const TableColumns* Columns = nullptr;
@@ -92,6 +101,10 @@ private:
     const TableColumns& ColumnsOf(const ReportSection& section, bool main);
     // Opens a table in the run (a header row when `headed`).
     void OpenTable(StructureRun& run, bool headed);
+    void CompileChart(const ComponentTemplate& c, DataPipeline& pipeline);
+    // The records of group `level` starting at rows[start].
+    std::vector<int> GroupRows(const ReportSection& section, DataPipeline& pipeline, size_t level,
+                               const std::vector<int>& rows, size_t start);
     int BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous, int current);
 
     // Heights in 64 bits: they add up whole groups and sub-reports.
@@ -128,6 +141,9 @@ private:
     struct OpenGroup {
         const GroupTemplate* Group;
         int Left;
+        // The group's records, which its header's and footer's charts show.
+        std::vector<int> Rows;
+        DataPipeline* Pipeline;
     };
     std::vector<OpenGroup> open_;
     // Group values seen in this run of a section, to warn of data out of order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "engine/template/input_root.h"
 #include "engine/template/rpttemp_config.h"
 #include "engine/template/template_writer.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 
@@ -21,7 +23,9 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         (!a.Template.empty() || !a.Data.empty() || !a.Detail.empty() || !a.Aux.empty()))
         throw JobRequestError("--ini names the template and data itself; leave out --template, "
                               "--data, --detail and --aux");
-    if (a.Ini.empty() && (a.Template.empty() || (a.Data.empty() && !dataOptional)))
+    // Without --data the template may name the data (checked once it is
+    // read, by LoadJob).
+    if (a.Ini.empty() && a.Template.empty())
         throw JobRequestError(dataOptional
                                   ? "give --ini FILE, or --template FILE"
                                   : "give --ini FILE, or --template FILE with --data FILE");
@@ -43,6 +47,7 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         RptTempConfig config = ReadRptTempConfig(a.Ini);
         in.Data = DataSourcesOf(config);
         in.TemplateFile = config.TemplateFile;
+        in.TemplateScope = InputScope::InputRoot;
         in.AnsiCodePage = config.CodePage;
         in.OemCodePage = config.OemCodePage;
         in.AnsiCodePageFrom = "CodePage in " + a.Ini;
@@ -103,6 +108,58 @@ void ApplyJobSettings(const JobFiles& files, const JobRequest& request) {
     Settings().OemCodePage = files.OemCodePage;
 }
 
+bool WaitsForTemplateQueries(const JobFiles& files) {
+    const DataSourceFiles& d = files.Data;
+    auto queryless = [](const std::string& name, const std::string& query) {
+        return IsSqlConnection(name) && query.empty();
+    };
+    return d.Master.empty() || queryless(d.Master, d.MasterQuery) ||
+           queryless(d.Detail, d.DetailQuery) || queryless(d.Aux, d.AuxQuery);
+}
+
+void AddTemplateDataSources(JobFiles& files, const ReportTemplate& report) {
+    for (const TemplatePipeline& p : report.Pipelines) {
+        const TemplateDataSource* d = nullptr;
+        for (const TemplateDataSource& s : report.DataSources)
+            if (s.Name == p.DataSource) d = &s;
+        if (!d) continue; // the loader refuses such a template
+        DataSourceFiles& data = files.Data;
+        std::string* name = &data.Master;
+        std::string* query = &data.MasterQuery;
+        QueryParameters* defaults = &data.MasterDefaults;
+        if (p.Name == "DBPipeline2") {
+            name = &data.Aux;
+            query = &data.AuxQuery;
+            defaults = &data.AuxDefaults;
+        } else if (p.Name == "DBPipeline3") {
+            name = &data.Detail;
+            query = &data.DetailQuery;
+            defaults = &data.DetailDefaults;
+        }
+        // The command's or the INI's data comes first; a database it names
+        // without a query runs the template's.
+        if (!name->empty()) {
+            if (IsSqlConnection(*name) && query->empty()) {
+                *query = d->Query;
+                *defaults = d->Parameters;
+            }
+            continue;
+        }
+        std::string connection = d->Connection;
+        if (connection.rfind("sqlite:", 0) == 0) {
+            const std::string file = connection.substr(std::strlen("sqlite:"));
+            const std::string path = ResolveRelativeTo(report.File, file);
+            if (!InsideInputRoot(path))
+                throw InputError(report.File, d->Line,
+                                 "<dataSource>: " + OutsideInputRoot("the database file", file));
+            connection = "sqlite:" + path;
+        }
+        *name = connection;
+        if (query->empty()) *query = d->Query;
+        *defaults = d->Parameters;
+    }
+}
+
 LoadedDataSets LoadJobData(const JobFiles& files) {
     if (files.Data.Master.empty()) {
         LoadedDataSets none;
@@ -114,7 +171,7 @@ LoadedDataSets LoadJobData(const JobFiles& files) {
 }
 
 ReportTemplate LoadJobTemplate(const JobFiles& files) {
-    return LoadReportTemplate(files.TemplateFile);
+    return LoadReportTemplate(files.TemplateFile, files.TemplateScope);
 }
 
 GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
@@ -123,13 +180,33 @@ GeneratorOptions JobGeneratorOptions(const JobRequest& request) {
     return options;
 }
 
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional) {
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate) {
     LoadedJob job;
     job.Files = ResolveJobFiles(request, dataOptional);
     RequireJobFiles(job.Files, request, dataOptional);
     ApplyJobSettings(job.Files, request);
-    job.Data = LoadJobData(job.Files);
-    job.Template = LoadJobTemplate(job.Files);
+    // The data named by the flags or the INI first, as a job without
+    // data sources in its template reads it; then the template's. A
+    // database named without its query waits for the template's.
+    const DataSourceFiles named = job.Files.Data;
+    const bool templateFirst =
+        WaitsForTemplateQueries(job.Files) || (request.StreamData && IsSqlConnection(named.Master));
+    if (!templateFirst) job.Data = LoadJobData(job.Files);
+    job.Template = loadTemplate ? loadTemplate(job.Files.TemplateFile) : LoadJobTemplate(job.Files);
+    AddTemplateDataSources(job.Files, job.Template);
+    if (job.Files.Data.Master.empty() && !dataOptional)
+        throw JobRequestError("give --data FILE, or name the master data in the template (" +
+                              job.Files.TemplateFile +
+                              " has no <pipeline name=\"DBPipeline1\" dataSource=\"...\"/>)");
+    // Only the master's pipeline is read as the report goes, and only when
+    // the report runs through it (another pipeline shows its first record).
+    job.Files.Data.StreamMaster = request.StreamData && IsSqlConnection(job.Files.Data.Master) &&
+                                  EqualsIgnoringCase(job.Template.Main.Pipeline, "DBPipeline1") &&
+                                  ReportGenerator::ReadsMainOnce(job.Template);
+    if (templateFirst || job.Files.Data.Master != named.Master ||
+        job.Files.Data.Detail != named.Detail || job.Files.Data.Aux != named.Aux)
+        job.Data = LoadJobData(job.Files);
     job.Options = JobGeneratorOptions(request);
     return job;
 }
@@ -246,9 +323,11 @@ std::string DescribeJob(const LoadedJob& job) {
         << "max input bytes: " << Settings().MaxInputBytes << '\n'
         << "key: " << job.Data.Key << (job.Data.DeclaredFields ? " (declared fields)" : "") << '\n'
         << "locale: " << job.Options.Locale << '\n';
-    DescribeData(out, "master", job.Data.Master);
+    DescribeData(out, job.Data.MasterStream ? "master (read as the report goes)" : "master",
+                 job.Data.Master);
     DescribeData(out, "aux", job.Data.Aux);
-    DescribeData(out, "detail", job.Data.Detail);
+    DescribeData(out, job.Data.DetailQuery ? "detail (a query per master record)" : "detail",
+                 job.Data.Detail);
     out << "-- template\n" << TemplateXml(job.Template, job.Files.TemplateFile) << "\n-- pages\n";
     std::unique_ptr<PipelineSet> pipelines = BuildPipelines(job.Data);
     ReportGenerator generator(job.Template, *pipelines, job.Options);

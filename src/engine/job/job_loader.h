@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ struct JobRequest {
     std::string Query, DetailQuery, AuxQuery;
     QueryParameters Parameters;
     std::string PasswordFile;
+    // Read a database master as the report goes when the report reads its
+    // records once (an export; not a window, which generates again and
+    // again, nor a burst, which splits the records first).
+    bool StreamData = false;
 };
 
 // Inputs that do not go together (an INI and data files, a key with an INI,
@@ -54,7 +59,9 @@ public:
 // The files a job works on and the code pages to read them with.
 struct JobFiles {
     std::string TemplateFile; // empty: the INI's "path" is empty
-    DataSourceFiles Data;     // Master empty: no master named
+    // InputRoot for the INI's template: opened beneath the input root.
+    InputScope TemplateScope = InputScope::Anywhere;
+    DataSourceFiles Data; // Master empty: no master named
     int AnsiCodePage = 1252;
     int OemCodePage = 0;
     // Where each code page came from, for a message naming it: "--codepage",
@@ -70,6 +77,18 @@ JobFiles ResolveJobFiles(const JobRequest& request, bool dataOptional = false);
 // InputError for an INI naming no template, or (unless dataOptional) no
 // master data file.
 void RequireJobFiles(const JobFiles& files, const JobRequest& request, bool dataOptional = false);
+
+// The data sets the template names (<pipeline name="DBPipeline1"
+// dataSource="bills"/>) for the pipelines the flags or the INI give no data:
+// the connection (an SQLite file relative to the template's folder, inside
+// the input root), the query unless a flag gives one, the parameters'
+// defaults. A database the flags name without a query takes the template's
+// query and defaults. InputError naming the template's line for a database file
+// outside the input root.
+void AddTemplateDataSources(JobFiles& files, const ReportTemplate& report);
+// True when the data named so far lacks what the template may give: no
+// master, or a database named without its query.
+bool WaitsForTemplateQueries(const JobFiles& files);
 
 // The process settings the job reads its files with: the ANSI and OEM code
 // pages (JobRequestError for a flag's code page this system cannot convert,
@@ -93,8 +112,14 @@ struct LoadedJob {
     GeneratorOptions Options;
 };
 
-// All of the above in order: resolve, require, settings, data, template.
-LoadedJob LoadJob(const JobRequest& request, bool dataOptional = false);
+// All of the above in order: resolve, require, settings, data, template,
+// and the template's data sources (the data read again with them). Without an INI, a master named
+// neither by
+// --data nor by the template is a JobRequestError (unless dataOptional).
+// loadTemplate: how the template file is read (the designer also starts a
+// new report where the file does not exist yet); empty: LoadJobTemplate.
+LoadedJob LoadJob(const JobRequest& request, bool dataOptional = false,
+                  const std::function<ReportTemplate(const std::string&)>& loadTemplate = {});
 
 // The request as name/value pairs and back, for the C entry points of the
 // window library (the command's preview and design hand their flags over

@@ -47,6 +47,9 @@ ComponentTemplate NewComponent(ComponentKind kind) {
     case ComponentKind::SystemVariable:
         c.Text = "Page {page} of {count}";
         break;
+    case ComponentKind::Chart:
+        c.Style.Font.Size = 8;
+        break;
     default:
         break;
     }

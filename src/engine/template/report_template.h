@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "device/draw_chart.h"
 #include "device/draw_command.h"
 #include "device/page.h"
+#include "engine/data/sql_data_source.h"
 #include "engine/template/facturx_mapping.h"
 #include "platform/barcode.h"
 #include "platform/canvas.h"
+#include "platform/confined_open.h"
 #include "platform/font.h"
 #include "platform/picture.h"
 
@@ -38,7 +41,8 @@ enum class ComponentKind : uint8_t {
     DBCheckBox,
     SystemVariable,
     DBCalc,
-    SubReport
+    SubReport,
+    Chart
 };
 // The kinds printed as a text in the component's font (a label, a field, a
 // memo, a system variable, a calculation): the generator lays them out and
@@ -95,6 +99,20 @@ struct TemplateSource {
     bool ContentIsCData = false;
     std::vector<std::string> Comments;         // before the element, in order
     std::map<std::string, std::string> Loaded; // the writer's canonical values at load
+    // The offset of the element's '<' in the file's text (TemplateFileText).
+    size_t Offset = 0;
+};
+
+// The text a template was loaded from, shared by every copy of the model
+// (the designer's undo steps), so a save can edit the file as the author
+// wrote it instead of writing it anew.
+struct TemplateFileText {
+    std::string Text;   // UTF-8, as the loader parsed it
+    std::string Prefix; // the byte-order mark the file began with, if any
+    // The code page the file's bytes are in: 0 for UTF-8; -1 when the file
+    // is in an encoding the text is not written back in (UTF-16, Latin-1).
+    int CodePage = 0;
+    std::string Encoding; // the encoding's name, for messages
 };
 
 // Text properties shared by every component that prints text.
@@ -121,6 +139,37 @@ struct ConditionalStyle {
 struct SortKey {
     std::string Field;
     bool Descending = false;
+};
+
+// One series of a chart: its name in the legend, the expression of its
+// values (a number per record, or per group value when the chart totals),
+// and its colour (the default palette's when none is given).
+struct ChartSeriesTemplate {
+    std::string Name;
+    std::string Value; // an expression
+    std::optional<TColor> Color;
+    int Line = 0;
+    bool operator==(const ChartSeriesTemplate&) const = default;
+};
+
+// What a chart shows and how (docs/template-format.md, docs/charts.md). Its
+// records are the component's pipeline's, within the band's group where it
+// is the band's own pipeline; the component's font is the chart's texts',
+// its display format the values'.
+struct ChartTemplate {
+    ChartKind Kind = ChartKind::Bar;
+    bool Horizontal = false, Stacked = false, Markers = true;
+    std::string Title;
+    // Expressions: the category of each record (a scatter's x); with
+    // GroupBy one point per value of it, the Total of each series' values.
+    std::string Category, GroupBy;
+    CalcFunction Total = CalcFunction::Sum;
+    std::string CategoryFormat; // display format of the categories
+    std::string CategoryTitle, ValueTitle;
+    std::optional<double> Min, Max; // a fixed value axis
+    bool Gridlines = true, DataLabels = false;
+    ChartLegend Legend = ChartLegend::Right;
+    std::vector<ChartSeriesTemplate> Series;
 };
 
 struct ComponentTemplate {
@@ -168,10 +217,10 @@ struct ComponentTemplate {
     double WideBarRatio = 2.5;
     // check box
     bool Checked = false;
-    // Pictures, bar codes and check boxes: what a reader who does not see
+    // Pictures, bar codes, check boxes and charts: what a reader who does not see
     // the page is told it shows (a tagged PDF's alternative text). A text
     // that begins with "=" is an expression; empty: a bar code's data, a
-    // check box's state, a picture's name.
+    // check box's state, a chart's title, a picture's name.
     std::string AltText;
     // system variable
     SystemVariableKind Variable = SystemVariableKind::PageNo;
@@ -181,6 +230,8 @@ struct ComponentTemplate {
     std::string ResetGroup; // group field for CalcReset::Group
     // sub-report
     std::shared_ptr<ReportSection> SubReport;
+    // chart
+    ChartTemplate Chart;
 
     bool IsDataAware() const;
     bool PrintsText() const { return repex::PrintsText(Kind); }
@@ -234,6 +285,25 @@ struct TemplateAttachment {
     int Line = 0;
 };
 
+// A database data source the template names (<dataSource>): a connection
+// and its query, with default values of the query's parameters (--param
+// gives others). Read through the pipeline that names it (<pipeline>).
+struct TemplateDataSource {
+    std::string Name;
+    std::string Connection; // as written; an SQLite file relative to the template's folder
+    std::string Query;
+    QueryParameters Parameters;
+    int Line = 0;
+};
+
+// A pipeline given its data by the template (<pipeline name="DBPipeline1"
+// dataSource="bills"/>).
+struct TemplatePipeline {
+    std::string Name;
+    std::string DataSource;
+    int Line = 0;
+};
+
 struct ReportTemplate {
     std::string File;
     std::string DocumentName = "Report";
@@ -253,14 +323,20 @@ struct ReportTemplate {
     std::vector<std::string> DocumentComments;
     std::vector<TemplateAttachment> Attachments;
     FacturXMapping FacturX;
-    // <attachment> and <facturX> as the file wrote them, in order, for the
-    // template writer (the designer does not edit them).
+    std::vector<TemplateDataSource> DataSources;
+    std::vector<TemplatePipeline> Pipelines;
+    // <attachment>, <facturX>, <dataSource> and <pipeline> as the file
+    // wrote them, in order, for the template writer (the designer does not
+    // edit them).
     std::vector<std::string> DocumentElements;
+    // The file's text; null for a template made in the designer.
+    std::shared_ptr<const TemplateFileText> SourceText;
 };
 
-// Loads a template file; throws InputError naming the file and the line for
-// malformed XML, unknown elements or attributes and impossible values.
-ReportTemplate LoadReportTemplate(const std::string& path);
+// Loads a template file (InputScope::InputRoot: one a job's configuration
+// names); throws InputError naming the file and the line for malformed XML,
+// unknown elements or attributes and impossible values.
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope = InputScope::Anywhere);
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path);
 
 // The report before any template: A4, margins 6350, "Report", two passes.

@@ -55,6 +55,7 @@ DataSourceFiles DataSourcesOf(const RptTempConfig& config) {
     f.Aux = config.AuxFile;
     f.Key = config.Key;
     f.DeclaredFields = true;
+    f.Scope = InputScope::InputRoot;
     return f;
 }
 

@@ -40,9 +40,7 @@ TFontStyles ReadFontStyle(TemplateElement& e, const char* name, TFontStyles fall
     if (!e.Has(name)) return fallback;
     std::string unknown;
     std::optional<TFontStyles> style = ParseFontStyle(e.String(name), &unknown);
-    if (!style)
-        e.Fail(std::string(name) + " " + QuotedExcerpt(unknown) +
-               " is not bold, italic, underline or strikeOut");
+    if (!style) e.Fail(NotAFontStyleMessage(name, unknown));
     return *style;
 }
 
@@ -56,7 +54,16 @@ constexpr ComponentKinds kCheckBoxes{K::CheckBox, K::DBCheckBox};
 constexpr ComponentKinds kPens{K::Line, K::Shape};
 constexpr ComponentKinds kDataFields{K::DBText,    K::DBMemo,     K::DBRichText, K::DBImage,
                                      K::DBBarCode, K::DBCheckBox, K::DBCalc};
-constexpr ComponentKinds kFonts = kTexts | kBarCodes | kCheckBoxes;
+constexpr ComponentKinds kCharts{K::Chart};
+constexpr ComponentKinds kFonts = kTexts | kBarCodes | kCheckBoxes | kCharts;
+
+std::string OptionalNumber(const std::optional<double>& v) {
+    return v ? NumberText(*v) : std::string();
+}
+std::optional<double> ReadOptionalNumber(TemplateElement& e, const char* name) {
+    if (!e.Has(name)) return std::nullopt;
+    return e.Number(name, 0, -1e300, 1e300);
+}
 
 using F = AttributeForm;
 using C = const ComponentTemplate&;
@@ -84,7 +91,7 @@ const ComponentAttribute kComponentAttributes[] = {
     {"visible", F::Boolean, ComponentKinds::All(), ed::kVisible,
      [](C c, T) { return std::string(Bool(c.Visible)); },
      [](E e, M c) { c.Visible = e.Boolean("visible", c.Visible); }},
-    {"visibleWhen", F::Expression, ComponentKinds::All(), ed::kNone,
+    {"visibleWhen", F::Expression, ComponentKinds::All(), ed::kVisibleWhen,
      [](C c, T) { return c.VisibleWhen; }, nullptr},
 
     {"variable",
@@ -106,7 +113,7 @@ const ComponentAttribute kComponentAttributes[] = {
     {"expression",
      F::Expression,
      {K::DBText, K::DBMemo},
-     ed::kNone,
+     ed::kExpression,
      [](C c, T) { return c.Expression; },
      nullptr},
     {"reset",
@@ -269,23 +276,24 @@ const ComponentAttribute kComponentAttributes[] = {
     {"leading", F::Millimetres, kTexts, ed::kNone,
      [](C c, T) { return MillimetreText(c.Style.Leading); },
      [](E e, M c) { c.Style.Leading = e.Millimetres("leading", c.Style.Leading); }},
-    {"displayFormat", F::Text, kTexts, ed::kDisplayFormat, [](C c, T) { return c.DisplayFormat; },
+    {"displayFormat", F::Text, kTexts | kCharts, ed::kDisplayFormat,
+     [](C c, T) { return c.DisplayFormat; },
      [](E e, M c) { c.DisplayFormat = e.String("displayFormat", c.DisplayFormat); }},
-    {"styleWhen", F::Expression, kTexts, ed::kNone, [](C c, T) { return c.StyleWhen.When; },
+    {"styleWhen", F::Expression, kTexts, ed::kStyleWhen, [](C c, T) { return c.StyleWhen.When; },
      nullptr},
-    {"styleFontColor", F::Colour, kTexts, ed::kNone,
+    {"styleFontColor", F::Colour, kTexts, ed::kStyleFontColor,
      [](C c, T) {
          return c.StyleWhen.FontColor ? ColorName(*c.StyleWhen.FontColor) : std::string();
      },
      [](E e, M c) {
          if (e.Has("styleFontColor")) c.StyleWhen.FontColor = e.Color("styleFontColor", clBlack);
      }},
-    {"styleColor", F::Colour, kTexts, ed::kNone,
+    {"styleColor", F::Colour, kTexts, ed::kStyleColor,
      [](C c, T) { return c.StyleWhen.Color ? ColorName(*c.StyleWhen.Color) : std::string(); },
      [](E e, M c) {
          if (e.Has("styleColor")) c.StyleWhen.Color = e.Color("styleColor", clWhite);
      }},
-    {"styleFontStyle", F::FontStyle, kTexts, ed::kNone,
+    {"styleFontStyle", F::FontStyle, kTexts, ed::kStyleFontStyle,
      [](C c, T) {
          return c.StyleWhen.FontStyle ? FontStyleName(*c.StyleWhen.FontStyle) : std::string();
      },
@@ -299,7 +307,7 @@ const ComponentAttribute kComponentAttributes[] = {
              c.DataType = e.Choice("dataType", TppDataType::dtString, DataTypeNames());
      }},
 
-    {"altText", F::Text, kPictures | kBarCodes | kCheckBoxes, ed::kNone,
+    {"altText", F::Text, kPictures | kBarCodes | kCheckBoxes | kCharts, ed::kNone,
      [](C c, T) { return c.AltText; },
      [](E e, M c) { c.AltText = e.String("altText", c.AltText); }},
     {"humanReadable", F::Boolean, kBarCodes, ed::kNone,
@@ -331,6 +339,48 @@ const ComponentAttribute kComponentAttributes[] = {
     {"transparent", F::Boolean, kPictures, ed::kNone,
      [](C c, T) { return std::string(Bool(c.TransparentImage)); },
      [](E e, M c) { c.TransparentImage = e.Boolean("transparent", c.TransparentImage); }},
+
+    {"kind", F::Name, kCharts, ed::kNone,
+     [](C c, T) { return NameOf(ChartKindNames(), c.Chart.Kind); },
+     [](E e, M c) { c.Chart.Kind = e.Choice("kind", c.Chart.Kind, ChartKindNames()); }},
+    {"horizontal", F::Boolean, kCharts, ed::kNone,
+     [](C c, T) { return std::string(Bool(c.Chart.Horizontal)); },
+     [](E e, M c) { c.Chart.Horizontal = e.Boolean("horizontal", c.Chart.Horizontal); }},
+    {"stacked", F::Boolean, kCharts, ed::kNone,
+     [](C c, T) { return std::string(Bool(c.Chart.Stacked)); },
+     [](E e, M c) { c.Chart.Stacked = e.Boolean("stacked", c.Chart.Stacked); }},
+    {"markers", F::Boolean, kCharts, ed::kNone,
+     [](C c, T) { return std::string(Bool(c.Chart.Markers)); },
+     [](E e, M c) { c.Chart.Markers = e.Boolean("markers", c.Chart.Markers); }},
+    {"title", F::Text, kCharts, ed::kNone, [](C c, T) { return c.Chart.Title; },
+     [](E e, M c) { c.Chart.Title = e.String("title", c.Chart.Title); }},
+    {"pipeline", F::Text, kCharts, ed::kPipeline, [](C c, T) { return c.Pipeline; },
+     [](E e, M c) { c.Pipeline = e.String("pipeline", c.Pipeline); }},
+    {"category", F::Expression, kCharts, ed::kNone, [](C c, T) { return c.Chart.Category; },
+     nullptr},
+    {"groupBy", F::Expression, kCharts, ed::kNone, [](C c, T) { return c.Chart.GroupBy; }, nullptr},
+    {"total", F::Name, kCharts, ed::kNone,
+     [](C c, T) { return NameOf(CalcFunctionNames(), c.Chart.Total); },
+     [](E e, M c) { c.Chart.Total = e.Choice("total", c.Chart.Total, CalcFunctionNames()); }},
+    {"categoryFormat", F::Text, kCharts, ed::kNone, [](C c, T) { return c.Chart.CategoryFormat; },
+     [](E e, M c) { c.Chart.CategoryFormat = e.String("categoryFormat", c.Chart.CategoryFormat); }},
+    {"categoryTitle", F::Text, kCharts, ed::kNone, [](C c, T) { return c.Chart.CategoryTitle; },
+     [](E e, M c) { c.Chart.CategoryTitle = e.String("categoryTitle", c.Chart.CategoryTitle); }},
+    {"valueTitle", F::Text, kCharts, ed::kNone, [](C c, T) { return c.Chart.ValueTitle; },
+     [](E e, M c) { c.Chart.ValueTitle = e.String("valueTitle", c.Chart.ValueTitle); }},
+    {"min", F::Number, kCharts, ed::kNone, [](C c, T) { return OptionalNumber(c.Chart.Min); },
+     [](E e, M c) { c.Chart.Min = ReadOptionalNumber(e, "min"); }},
+    {"max", F::Number, kCharts, ed::kNone, [](C c, T) { return OptionalNumber(c.Chart.Max); },
+     [](E e, M c) { c.Chart.Max = ReadOptionalNumber(e, "max"); }},
+    {"gridlines", F::Boolean, kCharts, ed::kNone,
+     [](C c, T) { return std::string(Bool(c.Chart.Gridlines)); },
+     [](E e, M c) { c.Chart.Gridlines = e.Boolean("gridlines", c.Chart.Gridlines); }},
+    {"dataLabels", F::Boolean, kCharts, ed::kNone,
+     [](C c, T) { return std::string(Bool(c.Chart.DataLabels)); },
+     [](E e, M c) { c.Chart.DataLabels = e.Boolean("dataLabels", c.Chart.DataLabels); }},
+    {"legend", F::Name, kCharts, ed::kNone,
+     [](C c, T) { return NameOf(ChartLegendNames(), c.Chart.Legend); },
+     [](E e, M c) { c.Chart.Legend = e.Choice("legend", c.Chart.Legend, ChartLegendNames()); }},
 
     // A label's or memo's text may also be the element's content.
     {"text",

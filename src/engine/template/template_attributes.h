@@ -88,6 +88,12 @@ inline constexpr const char* kReset = "Reset";
 inline constexpr const char* kResetGroup = "ResetGroup";
 inline constexpr const char* kVariable = "Variable";
 inline constexpr const char* kShape = "Shape";
+inline constexpr const char* kExpression = "Expression";
+inline constexpr const char* kVisibleWhen = "VisibleWhen";
+inline constexpr const char* kStyleWhen = "StyleWhen";
+inline constexpr const char* kStyleFontColor = "StyleFontColor";
+inline constexpr const char* kStyleColor = "StyleColor";
+inline constexpr const char* kStyleFontStyle = "StyleFontStyle";
 } // namespace editor
 
 struct ComponentAttribute {

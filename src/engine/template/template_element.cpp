@@ -91,8 +91,7 @@ TColor TemplateElement::Color(const char* name, TColor fallback) {
     const char* raw = Raw(name);
     if (!raw) return fallback;
     if (std::optional<TColor> c = ParseColorName(raw)) return *c;
-    Fail(std::string(name) + " " + QuotedExcerpt(raw) +
-         " is not a colour (#RRGGBB or a name such as navy)");
+    Fail(NotAColourMessage(name, raw));
 }
 
 void TemplateElement::Finish() const {

@@ -1,6 +1,7 @@
 // The template file: an XML document with <report> at its root (see
 // docs/template-format.md). Every element and attribute is checked; what the
 // loader does not know is an error with the file and line.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -9,14 +10,15 @@
 
 #include "engine/data/display_format.h"
 #include "engine/data/source_text.h"
-#include "engine/expression/expression.h"
 #include "engine/template/input_root.h"
 #include "engine/template/report_template.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_element.h"
+#include "engine/template/template_expressions.h"
 #include "engine/template/template_vocabulary.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
+#include "platform/settings.h"
 #include "platform/whole_file.h"
 
 namespace repex {
@@ -73,6 +75,10 @@ public:
                 ReadPage(child, t);
             } else if (std::strcmp(child.name(), "attachment") == 0) {
                 ReadAttachment(child, t);
+            } else if (std::strcmp(child.name(), "dataSource") == 0) {
+                ReadDataSource(child, t);
+            } else if (std::strcmp(child.name(), "pipeline") == 0) {
+                ReadPipeline(child, t);
             } else if (std::strcmp(child.name(), "facturX") == 0) {
                 if (t.FacturX.Present) Element(child).Fail("the Factur-X mapping is given twice");
                 ReadFacturX(child, t);
@@ -80,6 +86,11 @@ public:
                 ReadSectionChild(child, t.Main, true, 0);
             }
         }
+        for (const TemplatePipeline& p : t.Pipelines)
+            if (std::none_of(t.DataSources.begin(), t.DataSources.end(),
+                             [&](const TemplateDataSource& d) { return d.Name == p.DataSource; }))
+                TemplateElement::Fail(
+                    file_, p.Line, "<pipeline>: no <dataSource> is named \"" + p.DataSource + "\"");
         if (!t.Main.Detail.Present && !t.Main.Title.Present && !t.Main.Summary.Present)
             TemplateElement::Fail(file_, e.Line(),
                                   "<report>: the report has no title, detail or summary band");
@@ -100,16 +111,8 @@ private:
     static std::string ReadExpression(TemplateElement& e, const char* name) {
         std::string text = e.String(name, "");
         if (!e.Has(name)) return text;
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-            e.Fail(std::string(name) + " is empty");
-        struct AnyName : ExprNames {
-            std::optional<ExprSymbol> Resolve(std::string_view) override { return ExprSymbol{}; }
-        } anyName;
-        try {
-            Expression::Compile(text, anyName);
-        } catch (const ExpressionError& fault) {
-            e.Fail(std::string(name) + " " + QuotedExcerpt(text, 60) + ": " + fault.what());
-        }
+        if (auto fault = TemplateExpressionFault(text))
+            e.Fail(TemplateExpressionMessage(name, text, *fault));
         return text;
     }
 
@@ -121,6 +124,7 @@ private:
     static TemplateSource Capture(pugi::xml_node node) {
         TemplateSource src;
         src.Known = true;
+        src.Offset = static_cast<size_t>(node.offset_debug()) - 1; // the name follows '<'
         for (pugi::xml_attribute a : node.attributes())
             src.Given.emplace_back(a.name(), a.value());
         for (pugi::xml_node child : node.children())
@@ -146,12 +150,20 @@ private:
         return out.str();
     }
 
+    void HoldsNoElements(pugi::xml_node node, const std::string& what) const {
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                Element(child).Fail(what + " holds no elements");
+    }
+
     void ReadAttachment(pugi::xml_node node, ReportTemplate& t) {
         TemplateElement e = Element(node);
         TemplateAttachment a;
         a.Line = e.Line();
         a.File = e.RequiredString("file");
         if (a.File.empty()) e.Fail("file is empty");
+        if (!InsideInputRoot(ResolveRelativeTo(file_, a.File)))
+            e.Fail(OutsideInputRoot("the attachment", a.File));
         a.Relationship = e.Choice<std::string>("relationship", "Unspecified",
                                                {{"Source", "Source"},
                                                 {"Data", "Data"},
@@ -160,10 +172,79 @@ private:
                                                 {"Unspecified", "Unspecified"}});
         a.Description = e.String("description", "");
         e.Finish();
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element)
-                Element(child).Fail("an <attachment> holds no elements");
+        HoldsNoElements(node, "an <attachment>");
         t.Attachments.push_back(std::move(a));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <dataSource name="bills" connection="sqlite:orders.db"> with its
+    // <query> and <parameter name="FROM" value="2026/03/01"/> defaults. A
+    // password is never written here: the connection is refused before
+    // anything connects, as on the command line.
+    void ReadDataSource(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplateDataSource d;
+        d.Line = e.Line();
+        d.Name = e.RequiredString("name");
+        d.Connection = e.RequiredString("connection");
+        e.Finish();
+        if (d.Name.empty()) e.Fail("name is empty");
+        for (const TemplateDataSource& other : t.DataSources)
+            if (other.Name == d.Name) e.Fail("a data source \"" + d.Name + "\" is named twice");
+        if (!IsSqlConnection(d.Connection))
+            e.Fail("connection \"" + d.Connection +
+                   "\" is not a database (sqlite:FILE, postgresql://..., postgres:...)");
+        if (ConnectionHoldsPassword(d.Connection))
+            e.Fail("the connection holds a password; keep it in ~/.pgpass, the service file, "
+                   "PGPASSWORD or a file named by --db-password-file");
+        if (IsPostgresConnection(d.Connection) && !InputRoot().empty())
+            e.Fail("a template read under an input root names no database server (the data "
+                   "comes from files inside " +
+                   InputRoot() + ")");
+        bool queried = false;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            TemplateElement c = Element(child);
+            if (std::strcmp(child.name(), "query") == 0) {
+                if (queried) c.Fail("the query is given twice");
+                queried = true;
+                c.Finish();
+                d.Query = child.text().get();
+                if (d.Query.find_first_not_of(" \t\r\n") == std::string::npos)
+                    c.Fail("the query is empty");
+            } else if (std::strcmp(child.name(), "parameter") == 0) {
+                std::string name = c.RequiredString("name");
+                std::string value = c.RequiredString("value");
+                c.Finish();
+                if (FindParameter(d.Parameters, name))
+                    c.Fail("the parameter " + name + " is given twice");
+                d.Parameters.emplace_back(std::move(name), std::move(value));
+            } else {
+                c.Fail("unknown element in <dataSource> (query or parameter)");
+            }
+        }
+        if (!queried) e.Fail("the data source has no <query>");
+        t.DataSources.push_back(std::move(d));
+        t.DocumentElements.push_back(ElementXml(node));
+    }
+
+    // <pipeline name="DBPipeline1" dataSource="bills"/>: the report's
+    // pipelines are the host's three.
+    void ReadPipeline(pugi::xml_node node, ReportTemplate& t) {
+        TemplateElement e = Element(node);
+        TemplatePipeline p;
+        p.Line = e.Line();
+        p.Name = e.Choice<std::string>("name", "",
+                                       {{"DBPipeline1", "DBPipeline1"},
+                                        {"DBPipeline2", "DBPipeline2"},
+                                        {"DBPipeline3", "DBPipeline3"}});
+        if (p.Name.empty()) e.Fail("the attribute name is required");
+        p.DataSource = e.RequiredString("dataSource");
+        e.Finish();
+        HoldsNoElements(node, "a <pipeline>");
+        for (const TemplatePipeline& other : t.Pipelines)
+            if (other.Name == p.Name) e.Fail("the pipeline " + p.Name + " is given its data twice");
+        t.Pipelines.push_back(std::move(p));
         t.DocumentElements.push_back(ElementXml(node));
     }
 
@@ -403,16 +484,13 @@ private:
         if (c.Kind == ComponentKind::DBText || c.Kind == ComponentKind::DBMemo) {
             c.Expression = ReadExpression(e, "expression");
             if (!c.Expression.empty() && e.Has("field"))
-                e.Fail("give field or expression, not both");
+                e.Fail(*FieldAndExpressionProblem(c, true));
         }
         if (!c.PrintsText()) return;
         if (auto problem = DisplayFormatProblem(c.DisplayFormat)) e.Fail(*problem);
         ConditionalStyle& when = c.StyleWhen;
         when.When = ReadExpression(e, "styleWhen");
-        if (when.When.empty() && (when.FontColor || when.Color || when.FontStyle))
-            e.Fail("styleFontColor, styleColor and styleFontStyle need the condition styleWhen");
-        if (!when.When.empty() && !when.FontColor && !when.Color && !when.FontStyle)
-            e.Fail("styleWhen needs a style to give: styleFontColor, styleColor or styleFontStyle");
+        if (auto problem = ConditionalStyleProblem(when)) e.Fail(*problem);
     }
 
     // The element's text, the files it names and a sub-report's bands.
@@ -434,6 +512,9 @@ private:
         case ComponentKind::SubReport:
             ReadSubReport(e, c, depth);
             return;
+        case ComponentKind::Chart:
+            ReadChart(e, c);
+            return;
         default:
             break;
         }
@@ -443,7 +524,7 @@ private:
     void ReadRichTextSource(TemplateElement& e, ComponentTemplate& c) {
         if (e.Has("file")) {
             c.SourceFile = NamedFile(e, c, e.String("file"), "the rich-text file");
-            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file");
+            c.Text = ReadWholeFile(c.SourceFile, "the rich-text file", 0, InputScope::InputRoot);
             if (!Content(e, false).empty())
                 e.Fail("the rich text is given both as a file and as content");
         } else {
@@ -477,6 +558,45 @@ private:
             e.Fail("group is only for reset=\"group\"");
     }
 
+    // A chart's expressions and its <series> children, and the rules
+    // between its attributes.
+    void ReadChart(TemplateElement& e, ComponentTemplate& c) {
+        ChartTemplate& chart = c.Chart;
+        chart.Category = ReadExpression(e, "category");
+        chart.GroupBy = ReadExpression(e, "groupBy");
+        for (const std::string* format : {&c.DisplayFormat, &chart.CategoryFormat})
+            if (auto problem = DisplayFormatProblem(*format)) e.Fail(*problem);
+        for (pugi::xml_node child : e.Node().children()) {
+            if (child.type() == pugi::node_pcdata &&
+                std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
+                    std::string_view::npos)
+                e.Fail("text outside a <series>");
+            if (child.type() != pugi::node_element) continue;
+            TemplateElement s = Element(child);
+            if (s.Name() != "series") s.Fail("unknown element in <chart> (series)");
+            ChartSeriesTemplate series;
+            series.Line = s.Line();
+            series.Name = s.String("name", "");
+            series.Value = ReadExpression(s, "value");
+            if (series.Value.empty()) s.RequiredString("value");
+            if (s.Has("color")) series.Color = s.Color("color", clBlack);
+            s.Finish();
+            chart.Series.push_back(std::move(series));
+        }
+        const bool round = chart.Kind == ChartKind::Pie || chart.Kind == ChartKind::Doughnut;
+        if (chart.Series.empty()) e.Fail("a chart needs a <series value=\"...\"/>");
+        if (round && chart.Series.size() > 1)
+            e.Fail(std::string("a ") + (chart.Kind == ChartKind::Pie ? "pie" : "doughnut") +
+                   " shows one series, and this chart has " + std::to_string(chart.Series.size()));
+        if (chart.Kind == ChartKind::Scatter && chart.Category.empty())
+            e.Fail("a scatter chart needs category: the expression of each point's x");
+        if (chart.Kind == ChartKind::Scatter && !chart.GroupBy.empty())
+            e.Fail("a scatter chart shows records, not totals: leave out groupBy");
+        if (!chart.Category.empty() && !chart.GroupBy.empty())
+            e.Fail("give category or groupBy, not both");
+        if (chart.Min && chart.Max && *chart.Min >= *chart.Max) e.Fail("min must be below max");
+    }
+
     void ReadSubReport(TemplateElement& e, ComponentTemplate& c, int depth) {
         if (depth >= kMaxSubReportDepth) e.Fail("sub-reports are nested too deeply");
         auto section = std::make_shared<ReportSection>();
@@ -498,16 +618,43 @@ private:
 
 } // namespace
 
+namespace {
+
+// The file's text and how its bytes are written, for a save that edits it
+// in place.
+std::shared_ptr<TemplateFileText> FileText(std::string_view bytes, const std::string& path) {
+    auto file = std::make_shared<TemplateFileText>();
+    file->Text = XmlSourceToUtf8(bytes, path);
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, 3) == kBom) {
+        file->Prefix = kBom;
+        bytes.remove_prefix(3);
+    }
+    if (bytes == file->Text) return file;
+    const std::string declared = DeclaredXmlEncoding(bytes);
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    const int codePage = declared.empty() ? Settings().AnsiCodePage : CodePageOfEncoding(declared);
+    file->CodePage = utf16 || codePage <= 0 ? -1 : codePage;
+    file->Encoding = utf16              ? std::string("UTF-16")
+                     : declared.empty() ? "code page " + std::to_string(codePage)
+                                        : declared;
+    return file;
+}
+
+} // namespace
+
 ReportTemplate ParseReportTemplate(std::string_view bytes, const std::string& path) {
-    ReportTemplate t = TemplateParser(XmlSourceToUtf8(bytes, path), path).Parse();
+    std::shared_ptr<TemplateFileText> file = FileText(bytes, path);
+    ReportTemplate t = TemplateParser(file->Text, path).Parse();
+    t.SourceText = std::move(file);
     RecordLoadedAttributes(t);
     return t;
 }
 
-ReportTemplate LoadReportTemplate(const std::string& path) {
+ReportTemplate LoadReportTemplate(const std::string& path, InputScope scope) {
     // "-": the template comes from standard input; what it names is found
     // from the working folder.
-    return ParseReportTemplate(ReadWholeFile(path, "the template file"), InputName(path));
+    return ParseReportTemplate(ReadWholeFile(path, "the template file", 0, scope), InputName(path));
 }
 
 } // namespace repex

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/template/template_element.h"
+#include "platform/quoted_excerpt.h"
 
 namespace repex {
 
@@ -105,6 +106,14 @@ constexpr std::pair<const char*, CalcFunction> kFunctions[] = {{"sum", CalcFunct
                                                                {"maximum", CalcFunction::Maximum}};
 constexpr std::pair<const char*, CalcReset> kResets[] = {
     {"report", CalcReset::Report}, {"page", CalcReset::Page}, {"group", CalcReset::Group}};
+constexpr std::pair<const char*, ChartKind> kChartKinds[] = {
+    {"bar", ChartKind::Bar}, {"line", ChartKind::Line},         {"area", ChartKind::Area},
+    {"pie", ChartKind::Pie}, {"doughnut", ChartKind::Doughnut}, {"scatter", ChartKind::Scatter}};
+constexpr std::pair<const char*, ChartLegend> kChartLegends[] = {{"right", ChartLegend::Right},
+                                                                 {"bottom", ChartLegend::Bottom},
+                                                                 {"top", ChartLegend::Top},
+                                                                 {"left", ChartLegend::Left},
+                                                                 {"none", ChartLegend::None}};
 constexpr std::pair<const char*, ComponentKind> kKinds[] = {
     {"label", ComponentKind::Label},
     {"dbText", ComponentKind::DBText},
@@ -123,6 +132,7 @@ constexpr std::pair<const char*, ComponentKind> kKinds[] = {
     {"systemVariable", ComponentKind::SystemVariable},
     {"dbCalc", ComponentKind::DBCalc},
     {"subReport", ComponentKind::SubReport},
+    {"chart", ComponentKind::Chart},
 };
 
 struct NamedColor {
@@ -196,6 +206,12 @@ NameTable<CalcFunction> CalcFunctionNames() {
 }
 NameTable<CalcReset> CalcResetNames() {
     return Table(kResets);
+}
+NameTable<ChartKind> ChartKindNames() {
+    return Table(kChartKinds);
+}
+NameTable<ChartLegend> ChartLegendNames() {
+    return Table(kChartLegends);
 }
 NameTable<ComponentKind> ComponentElementNames() {
     return Table(kKinds);
@@ -273,6 +289,16 @@ std::string NumberText(double value) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
+}
+
+std::string NotAColourMessage(std::string_view attribute, std::string_view value) {
+    return std::string(attribute) + " " + QuotedExcerpt(value) +
+           " is not a colour (#RRGGBB or a name such as navy)";
+}
+
+std::string NotAFontStyleMessage(std::string_view attribute, std::string_view word) {
+    return std::string(attribute) + " " + QuotedExcerpt(word) +
+           " is not bold, italic, underline or strikeOut";
 }
 
 } // namespace repex

@@ -35,6 +35,8 @@ NameTable<TBarCodeOrientation> BarCodeOrientationNames();
 NameTable<SystemVariableKind> SystemVariableNames();
 NameTable<CalcFunction> CalcFunctionNames();
 NameTable<CalcReset> CalcResetNames();
+NameTable<ChartKind> ChartKindNames();
+NameTable<ChartLegend> ChartLegendNames();
 NameTable<ComponentKind> ComponentElementNames(); // element name of each kind
 
 // The first name of a value in its table (a value with no name: empty).
@@ -48,12 +50,16 @@ template <class E> std::string NameOf(NameTable<E> table, E value) {
 std::optional<TColor> ParseColorName(std::string_view text);
 // The colour's name where it has one ("navy"), else #rrggbb.
 std::string ColorName(TColor color);
+// The loader's words for an attribute's value that is no colour.
+std::string NotAColourMessage(std::string_view attribute, std::string_view value);
 
 // Font styles as the file lists them ("bold italic").
 // Null for a word that is none of them (given in unknownWord).
 std::optional<TFontStyles> ParseFontStyle(std::string_view text,
                                           std::string* unknownWord = nullptr);
 std::string FontStyleName(TFontStyles style);
+// The loader's words for a word of an attribute's font styles that is none.
+std::string NotAFontStyleMessage(std::string_view attribute, std::string_view word);
 
 // The largest font size a template holds, in points (a LOGFONT height
 // of 32767 twips at 20 twips a point, rounded down).

@@ -52,7 +52,7 @@ void TExportDevice::FinishPage() {}
 
 void TExportDevice::ProcessPage(TppPage& page) {
     TReportItemList list;
-    BuildItemList(page, list, ItemsToExport);
+    BuildItemList(page, list, ItemsToExport, ChartsAsTexts);
     if (list.empty()) return;
     BeginPage();
     size_t i = 0;

@@ -79,6 +79,9 @@ public:
     bool BandByRow = true;
     std::vector<TImageCRC> ImageList;
     TReportExportItems ItemsToExport = TReportExportItems::All();
+    // The writer shows a chart as its data, in cells or lines of text
+    // (ChartDataTexts), rather than drawn.
+    bool ChartsAsTexts = false;
     std::array<uint32_t, 256> CRCTable{};
 
 private:

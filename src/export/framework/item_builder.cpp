@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "device/draw_chart.h"
 #include "export/framework/conversions.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -19,6 +20,7 @@ constexpr int kRowTolerance = 2000;
 
 bool Exported(TReportItemType type, TReportExportItems items) {
     if (type == riNone) return true;
+    if (type == riChart) return items.Contains(TReportExportType::reImage);
     return items.Contains(static_cast<TReportExportType>(type - 1));
 }
 
@@ -82,6 +84,8 @@ std::unique_ptr<TReportItem> MakeItem(const TppDrawCommand& command, int index,
     } else if (auto* shape = dynamic_cast<const TppDrawShape*>(&command)) {
         if (shape->Pen.Style != TPenStyle::psClear || shape->Brush.Style != TBrushStyle::bsClear)
             item->ItemType = riShape;
+    } else if (auto* chart = dynamic_cast<const TppDrawChart*>(&command)) {
+        if (chart->Chart && chart->Width > 0 && chart->Height > 0) item->ItemType = riChart;
     } else if (auto* barCode = dynamic_cast<const TppDrawBarCode*>(&command)) {
         if (!barCode->Data.empty()) {
             MeasureBarCode(*item);
@@ -124,11 +128,75 @@ char32_t CheckMarkUnicode(char32_t c) {
     }
 }
 
-void BuildItemList(const TppPage& page, TReportItemList& list, TReportExportItems itemsToExport) {
+std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawCommand& command) {
+    std::vector<std::shared_ptr<const TppDrawText>> texts;
+    const auto* chart = dynamic_cast<const TppDrawChart*>(&command);
+    if (!chart || !chart->Chart) return texts;
+    const ChartData& d = chart->Chart->Data;
+    TFont font = chart->Chart->Texts.empty() ? TFont{} : chart->Chart->Texts.back().Font;
+    font.Style = 0;
+    font.Size = std::abs(font.Size);
+    font.PixelsPerInch = ScreenPixelsPerInch();
+    // At least a line of Arial 10 apart, as the texts of bands are: rows of
+    // the text file's grid then never fall together.
+    TFont ten;
+    ten.PixelsPerInch = ScreenPixelsPerInch();
+    FontService& service = FontService::Instance();
+    const int line =
+        ScreenPixelsToMicronsV(std::max(service.Metrics(font).Height, service.Metrics(ten).Height));
+    const int columns = static_cast<int>(d.Series.size()) + 1;
+    const int width = std::max(1, chart->Width / columns);
+    int top = chart->Top;
+    auto add = [&](int column, std::string text, bool number, bool bold) {
+        if (text.empty()) return;
+        auto t = std::make_shared<TppDrawText>();
+        t->Left = chart->Left + column * width;
+        t->Top = top;
+        t->Width = width;
+        t->Height = line;
+        t->Text = std::move(text);
+        t->Font = font;
+        if (bold) t->Font.Style = fsBold;
+        t->Component = chart->Component;
+        t->PageBand = chart->PageBand;
+        t->DataType = number ? TppDataType::dtDouble : TppDataType::dtString;
+        if (number) {
+            t->TextAlignment = TTextAlignment::taRightJustified;
+            t->DisplayFormat = d.DisplayFormat;
+        }
+        texts.push_back(std::move(t));
+    };
+    if (!d.Title.empty()) {
+        add(0, d.Title, false, true);
+        top += line;
+    }
+    add(0, d.Kind == ChartKind::Scatter && d.CategoryTitle.empty() ? "x" : d.CategoryTitle, false,
+        true);
+    for (size_t s = 0; s < d.Series.size(); ++s)
+        add(static_cast<int>(s) + 1, d.Series[s].Name, false, true);
+    top += line;
+    for (size_t i = 0; i < d.Categories.size(); ++i, top += line) {
+        add(0, d.Categories[i], d.Kind == ChartKind::Scatter, false);
+        for (size_t s = 0; s < d.Series.size(); ++s)
+            if (i < d.Series[s].Texts.size())
+                add(static_cast<int>(s) + 1, d.Series[s].Texts[i], true, false);
+    }
+    return texts;
+}
+
+void BuildItemList(const TppPage& page, TReportItemList& list, TReportExportItems itemsToExport,
+                   bool chartsAsTexts) {
     list.clear();
     list.reserve(page.DrawCommandCount());
-    for (int i = 0; i < page.DrawCommandCount(); ++i)
+    for (int i = 0; i < page.DrawCommandCount(); ++i) {
         list.push_back(MakeItem(page.DrawCommand(i), i, itemsToExport));
+        if (!chartsAsTexts || list.back()->ItemType != riChart) continue;
+        for (auto& text : ChartDataTexts(page.DrawCommand(i))) {
+            auto item = MakeItem(*text, i, itemsToExport);
+            item->Normalized = std::move(text);
+            list.push_back(std::move(item));
+        }
+    }
 
     // Comparing positions as numbers gives the order that keys of
     // zero-padded decimal text give for every position they can hold, and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "export/framework/chart_drawing.h"
 #include "export/framework/conversions.h"
 #include "export/framework/item_builder.h"
 #include "export/framework/item_drawing.h"
@@ -84,6 +85,9 @@ void PaintItem(TCanvas& canvas, Bitmap& pageBitmap, const PagePaintOptions& o, T
                 DrawLineItem(canvas, scaled, rect);
             }
         }
+        break;
+    case riChart:
+        if (const auto* chart = item.As<TppDrawChart>()) DrawChartItem(canvas, *chart, ppi, rect);
         break;
     case riText:
     case riCheckBox:

@@ -20,6 +20,8 @@ enum TReportItemType : uint8_t {
     riRichText = 5,
     riBarCode = 6,
     riCheckBox = 7,
+    // Not one of the export types: a chart is exported with the images.
+    riChart = 8,
 };
 
 enum class TReportExportType : uint8_t {

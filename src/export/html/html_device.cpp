@@ -7,6 +7,7 @@
 #include "export/framework/item_builder.h"
 #include "export/framework/item_drawing.h"
 #include "export/html/html_charset.h"
+#include "export/html/html_chart.h"
 #include "export/html/html_text.h"
 #include "export/html/rich_text_html.h"
 #include "platform/barcode.h"
@@ -155,6 +156,7 @@ std::string THTMLDevice::ItemDiv(TReportItem& item) {
     case riRichText:
     case riBarCode:
     case riCheckBox:
+    case riChart:
         break;
     default:
         return std::string(); // items not exported
@@ -176,6 +178,9 @@ std::string THTMLDevice::ItemDiv(TReportItem& item) {
         break;
     case riCheckBox:
         s += CheckBoxPart(*item.As<TppDrawText>());
+        break;
+    case riChart:
+        s += "\">" + ChartSvg(*item.As<TppDrawChart>(), w, h);
         break;
     default:
         s += PicturePart(item, w, h);

@@ -154,6 +154,19 @@ void TEmfCanvas::Ellipse(const TRect& r) {
     Add(emf::Ellipse(r));
 }
 
+void TEmfCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (points.size() < 3) return Polyline(points);
+    UsePen(Pen);
+    UseBrush(Brush);
+    Add(emf::Polygon(points));
+}
+
+void TEmfCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (points.size() < 2) return;
+    UsePen(Pen);
+    Add(emf::Polyline(points));
+}
+
 void TEmfCanvas::FillRect(const TRect& r) {
     if (Brush.Style == TBrushStyle::bsClear || r.Width() <= 0 || r.Height() <= 0) return;
     // Without a pen a rectangle covers one pixel less to the right and at

@@ -27,6 +27,8 @@ public:
     void RoundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void Ellipse(const TRect& r) override;
     void FillRect(const TRect& r) override;
+    void Polygon(const std::vector<TPoint>& points) override;
+    void Polyline(const std::vector<TPoint>& points) override;
     void TextOut(int x, int y, std::string_view utf8) override;
     void StretchDraw(const TRect& dest, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& src, const TRect& srcRect) override;

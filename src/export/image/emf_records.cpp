@@ -179,6 +179,30 @@ std::string RoundRect(const TRect& box, int cornerWidth, int cornerHeight) {
     return Record(EMR_ROUNDRECT).Rect(box).Size({cornerWidth, cornerHeight}).Done();
 }
 
+namespace {
+// The bounds (inclusive) and the points of a polygon or polyline record.
+std::string PointsRecord(uint32_t type, const std::vector<TPoint>& points) {
+    TRect bounds{};
+    if (!points.empty()) bounds = {points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const TPoint& p : points)
+        bounds = {std::min(bounds.Left, p.X), std::min(bounds.Top, p.Y),
+                  std::max(bounds.Right, p.X), std::max(bounds.Bottom, p.Y)};
+    Record r(type);
+    r.Rect(bounds).U32(static_cast<uint32_t>(points.size()));
+    for (const TPoint& p : points)
+        r.I32(p.X).I32(p.Y);
+    return r.Done();
+}
+} // namespace
+
+std::string Polygon(const std::vector<TPoint>& points) {
+    return PointsRecord(EMR_POLYGON, points);
+}
+
+std::string Polyline(const std::vector<TPoint>& points) {
+    return PointsRecord(EMR_POLYLINE, points);
+}
+
 std::string Ellipse(const TRect& box) {
     return Record(EMR_ELLIPSE).Rect(box).Done();
 }

@@ -17,6 +17,8 @@ namespace repex::emf {
 
 enum RecordType : uint32_t {
     EMR_HEADER = 1,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
     EMR_EOF = 14,
     EMR_SETBKMODE = 18,
     EMR_SETTEXTALIGN = 22,
@@ -102,6 +104,9 @@ std::string LineTo(int x, int y);
 std::string Rectangle(const TRect& box);
 std::string RoundRect(const TRect& box, int cornerWidth, int cornerHeight);
 std::string Ellipse(const TRect& box);
+// A filled and outlined polygon, or lines through the points.
+std::string Polygon(const std::vector<TPoint>& points);
+std::string Polyline(const std::vector<TPoint>& points);
 // Text at its reference point (top-left with the default alignment), with
 // the advance of every UTF-16 unit in dx.
 std::string ExtTextOutW(const TRect& bounds, int x, int y, std::u16string_view text,

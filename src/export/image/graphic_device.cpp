@@ -59,24 +59,11 @@ void TGraphicDevice::BeginJob() {
     barCodes_.Reset();
 }
 
-namespace {
-
-// Page pictures being painted or waiting to be written are bounded by
-// memory as well as by the threads: twice the cores of pages in flight at
-// 300 pixels per inch would be hundreds of megabytes. What one page in
-// flight holds is PagePictureBytes: its picture, its file and the strips it
-// is painted in (at 8 bits about 22 MB for A4 at 300 pixels per inch, 2.6 MB
-// at 96).
-constexpr uint64_t kPicturesInFlightBytes = uint64_t(64) << 20;
-
-} // namespace
-
 void TGraphicDevice::StartWork(int width, int height) {
-    const uint64_t perPage = std::max<uint64_t>(1, PagePictureBytes(width, height, settings_));
-    const uint64_t pages = std::max<uint64_t>(1, kPicturesInFlightBytes / perPage);
-    const int threads = static_cast<int>(std::min<uint64_t>(uint64_t(WorkerCount()), pages));
+    const PictureWork plan =
+        PlanPictureWork(PagePictureBytes(width, height, settings_), WorkerCount());
     work_ = std::make_unique<OrderedWork<Finished>>(
-        [this](Finished&& page) { Write(std::move(page)); }, threads, static_cast<size_t>(pages));
+        [this](Finished&& page) { Write(std::move(page)); }, plan.Threads, plan.PagesInFlight);
 }
 
 // A page picture past the picture limits would not be allocated (or would
@@ -125,7 +112,10 @@ void TGraphicDevice::FinishPage() {
     band_.clear();
     const int width = width_, height = height_;
     const PagePictureSettings settings = settings_;
-    if (work_->Threads() > 1 && items->NeedsJobThread()) {
+    // A page whose commands could not be copied is painted while it is
+    // there, on this thread. Rich text goes to the workers like the rest: its
+    // layout and its text are drawn under the cairo text lock.
+    if (work_->Threads() > 1 && items->NeedsPage()) {
         auto made = std::make_shared<Finished>(
             Finished{name, MakePagePicture(*items, width, height, settings, buffers_.get())});
         work_->Submit([made] { return std::move(*made); });

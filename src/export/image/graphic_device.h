@@ -60,7 +60,7 @@ private:
     void RefuseOversizedPage(int width, int height) const;
     // Writes a page picture; on the calling thread, in page order.
     void Write(Finished&& page);
-    // The workers, sized by the first page (see kPicturesInFlightBytes).
+    // The workers, sized by the first page (see PlanPictureWork).
     void StartWork(int width, int height);
 
     TGraphicDeviceOptions* options_ = nullptr; // the global holder's, for the job

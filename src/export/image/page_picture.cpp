@@ -1,7 +1,6 @@
 #include "export/image/page_picture.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 #include "export/framework/conversions.h"
@@ -16,19 +15,6 @@
 namespace repex {
 
 namespace {
-
-// A copy of a draw command of one of the engine's kinds; null for any other.
-template <class T> std::unique_ptr<TppDrawCommand> CopyAs(const TppDrawCommand& c) {
-    if (typeid(c) != typeid(T)) return nullptr;
-    return std::make_unique<T>(static_cast<const T&>(c));
-}
-
-std::unique_ptr<TppDrawCommand> CopyOf(const TppDrawCommand& c) {
-    for (auto copy : {CopyAs<TppDrawText>, CopyAs<TppDrawLine>, CopyAs<TppDrawShape>,
-                      CopyAs<TppDrawImage>, CopyAs<TppDrawRichText>, CopyAs<TppDrawBarCode>})
-        if (auto made = copy(c)) return made;
-    return nullptr;
-}
 
 // An indexed page in 24 bits, row by row through its palette, for the JPEG
 // encoder (which takes true colour).
@@ -116,44 +102,21 @@ bool PaintsInStrips(const TReportBand& band, int ppi) {
 
 } // namespace
 
-PageItems::PageItems(const TReportBand& band, bool ownCommands) {
-    items_.reserve(band.size());
-    for (const TReportItem* item : band) {
-        items_.push_back(*item);
-        if (item->ItemType == riRichText) jobThread_ = true;
-    }
-    if (!ownCommands || jobThread_) return;
-    std::vector<std::unique_ptr<TppDrawCommand>> copies;
-    copies.reserve(items_.size());
-    for (const TReportItem& item : items_) {
-        // A text's normalized copy is the item's own already.
-        if (item.DrawCommand == nullptr || item.DrawCommand == item.Normalized.get()) {
-            copies.push_back(nullptr);
-            continue;
-        }
-        copies.push_back(CopyOf(*item.DrawCommand));
-        if (!copies.back()) {
-            jobThread_ = true; // a kind this cannot copy: painted while the page is there
-            return;
-        }
-    }
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (copies[i]) items_[i].DrawCommand = copies[i].get();
-    commands_ = std::move(copies);
-}
-
-TReportBand PageItems::Band() {
-    TReportBand band;
-    band.reserve(items_.size());
-    for (TReportItem& item : items_)
-        band.push_back(&item);
-    return band;
-}
-
 // What the graphic writer did for a page before its pages went to other
 // threads, in the same steps: paint in true colour (32-bit, the drawing
 // surface's layout, for the indexed formats), map to the stored format,
 // encode.
+PictureWork PlanPictureWork(uint64_t perPage, int workers) {
+    workers = std::max(workers, 1);
+    const uint64_t budget =
+        std::min(kMaxPicturesInFlightBytes, kPictureBytesPerWorker * uint64_t(workers));
+    const uint64_t pages = std::max<uint64_t>(1, budget / std::max<uint64_t>(1, perPage));
+    PictureWork plan;
+    plan.Threads = static_cast<int>(std::min<uint64_t>(uint64_t(workers), pages));
+    plan.PagesInFlight = static_cast<size_t>(pages);
+    return plan;
+}
+
 uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings) {
     const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
     // A metafile page is its records: a megabyte is generous.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/draw_command.h"
+#include "export/framework/page_items.h"
 #include "export/framework/report_item.h"
 #include "export/image/tiff_encoder.h"
 #include "platform/bitmap.h"
@@ -23,31 +24,6 @@ struct PagePictureSettings {
     int PixelsPerInch = 96;
     TPixelFormat PixelFormat = TPixelFormat::pf8bit; // graphic.PixelFormat
     bool GrayScale = false;
-};
-
-// A page's items for painting later: copies of the items, and of the draw
-// commands they show when the page itself will be gone by then (the engine
-// frees each page once the device has taken it).
-class PageItems {
-public:
-    // `ownCommands`: copy the draw commands; otherwise the items keep
-    // pointing into the page, which must outlive the painting.
-    PageItems(const TReportBand& band, bool ownCommands);
-    PageItems(const PageItems&) = delete;
-    PageItems& operator=(const PageItems&) = delete;
-
-    // Whether the page must be painted on the thread that runs the job, while
-    // the page is there: it holds rich text (pango's fonts go through cairo's
-    // process-wide font caches, which aborted on an assertion once in a
-    // while when several threads laid out rich text at once), or a draw
-    // command of a kind not copied.
-    bool NeedsJobThread() const { return jobThread_; }
-    TReportBand Band();
-
-private:
-    std::vector<TReportItem> items_;
-    std::vector<std::unique_ptr<TppDrawCommand>> commands_;
-    bool jobThread_ = false;
 };
 
 // A page picture as it goes out: the bytes of a page file (BMP, JPEG, EMF)
@@ -81,6 +57,24 @@ private:
 // painted in. A page painted whole (rich text, a tall picture) holds 4 bytes
 // a pixel more while it is painted.
 uint64_t PagePictureBytes(int width, int height, const PagePictureSettings& settings);
+
+// Page pictures being painted or waiting to be written are bounded by
+// memory as well as by the threads: twice the cores of pages in flight at
+// 300 pixels per inch would be hundreds of megabytes. The budget is about
+// 40 MB a worker (at 300 pixels per inch, A4 in 8 bits, a page painted and
+// most of one waiting to be written), at most 1 GB in all, so memory grows
+// with the workers but never with the pages.
+constexpr uint64_t kPictureBytesPerWorker = uint64_t(40) << 20;
+constexpr uint64_t kMaxPicturesInFlightBytes = uint64_t(1) << 30;
+
+struct PictureWork {
+    int Threads = 1;
+    size_t PagesInFlight = 1;
+};
+// The threads and the pages in flight for pictures of `perPage` bytes each
+// (PagePictureBytes) with `workers` workers: as many pages as the budget
+// holds, at least one, and no more threads than pages.
+PictureWork PlanPictureWork(uint64_t perPage, int workers);
 
 // Paints the items on a page of width x height pixels and encodes it, with
 // the page picture (and page file) taken from `buffers` when given.

@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "export/framework/conversions.h"
 #include "export/framework/rich_text_item.h"
-#include "export/pdf/pdf_device.h"
 #include "export/pdf/pdf_fonts.h"
+#include "export/pdf/pdf_page_plan.h"
 
 namespace repex {
+
+struct RealBox {
+    long double x, y, w, h;
+};
 
 namespace {
 
@@ -79,24 +84,7 @@ std::string DashPattern(TPenStyle s) {
     }
 }
 
-// Lines of a text split at CR LF, CR or LF; a final line break ends the last
-// line rather than starting an empty one.
-std::vector<std::string> SplitLines(std::string_view s) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\r' && s[i] != '\n') continue;
-        lines.emplace_back(s.substr(start, i - start));
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < s.size()) lines.emplace_back(s.substr(start));
-    return lines;
-}
-
-struct RealBox {
-    long double x, y, w, h;
-};
+const std::string kBlackFill = "0.000 0.000 0.000 rg";
 
 RealBox BoxOf(const TReportItem& item, int pageHeightPt) {
     return {MicronsToPointsReal(item.Left), pageHeightPt - MicronsToPointsReal(item.Top),
@@ -115,6 +103,21 @@ long double MicronsToPointsReal(long double v) {
 
 long double ScreenPixelsToPoints(long double v) {
     return v * kPointsPerInch / kWindowsScreenPixelsPerInch;
+}
+
+// Lines of a text split at CR LF, CR or LF; a final line break ends the last
+// line rather than starting an empty one.
+std::vector<std::string> SplitLines(std::string_view s) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
+        lines.emplace_back(s.substr(start, i - start));
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.size()) lines.emplace_back(s.substr(start));
+    return lines;
 }
 
 std::string PDFNumber(long double v) {
@@ -183,25 +186,34 @@ bool IsImageLike(const TReportItem& item, bool richTextAsImage) {
            (item.ItemType == riRichText && richTextAsImage);
 }
 
+void TPDFContent::Line(std::string_view s) {
+    out_.append(s);
+    out_.append("\r\n");
+}
+
+void TPDFContent::Part(std::string_view s) {
+    out_.append(s);
+}
+
 void TPDFContent::CloseText(bool reopen) {
     if (textMode_ == TTextMode::tmArray) {
-        device_.WriteOutput("]TJ");
-        device_.WriteOutput("ET");
+        Line("]TJ");
+        Line("ET");
         if (reopen) {
-            device_.WriteOutput("BT");
+            Line("BT");
             textMode_ = TTextMode::tmText;
         } else {
             textMode_ = TTextMode::tmNone;
         }
     } else if (textMode_ == TTextMode::tmText && !reopen) {
-        device_.WriteOutput("ET");
+        Line("ET");
         textMode_ = TTextMode::tmNone;
     }
 }
 
 void TPDFContent::WriteBand(const TReportBand& band) {
-    bool richAsImage = device_.Options->RichTextAsImage;
-    const std::vector<std::string>& marks = device_.PageMarks;
+    const bool richAsImage = plan_.RichTextAsImage;
+    const std::vector<std::string>& marks = plan_.Marks;
     for (size_t i = 0; i < band.size(); ++i) {
         const TReportItem* item = band[i];
         // A tagged page's item is its own marked content: text objects end
@@ -209,13 +221,15 @@ void TPDFContent::WriteBand(const TReportBand& band) {
         const bool marked = i < marks.size() && !marks[i].empty();
         if (marked) {
             CloseText(false);
-            device_.WriteOutput(marks[i]);
+            Line(marks[i]);
         }
         if (item->ItemType != riText) CloseText(false);
         if (IsImageLike(*item, richAsImage))
             WriteImage(*item);
         else if (item->ItemType == riBarCode)
             WriteBarCode(*item);
+        else if (item->ItemType == riChart)
+            WriteChart(*item);
         else if (item->ItemType == riShape)
             WriteShape(*item);
         else if (item->ItemType == riLine)
@@ -226,7 +240,7 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteText(*item);
         if (marked) {
             CloseText(false);
-            device_.WriteOutput("EMC");
+            Line("EMC");
         }
     }
     CloseText(false);
@@ -236,70 +250,68 @@ void TPDFContent::WriteBand(const TReportBand& band) {
 // human-readable text as text in the bar code's font: scanners read them at
 // any resolution a reader renders at.
 void TPDFContent::WriteBarCode(const TReportItem& item) {
-    auto it = device_.PageBarCodes.find(&item);
-    if (it == device_.PageBarCodes.end()) return;
-    const BarCodeGeometry& g = it->second;
-    RealBox r = BoxOf(item, device_.PageHeightPt);
+    if (barCodeCounter_ >= plan_.BarCodes.size()) return;
+    const BarCodeGeometry& g = plan_.BarCodes[barCodeCounter_++];
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
     auto px = [&](double microns) { return r.x + MicronsToPointsReal(microns); };
     auto py = [&](double microns) { return r.y - MicronsToPointsReal(microns); };
     auto rect = [&](double left, double top, double width, double height) {
-        device_.WriteOutput(PDFNumber(px(left)) + " " + PDFNumber(py(top + height)) + " " +
-                            PDFNumber(MicronsToPointsReal(width)) + " " +
-                            PDFNumber(MicronsToPointsReal(height)) + " re");
+        Line(PDFNumber(px(left)) + " " + PDFNumber(py(top + height)) + " " +
+             PDFNumber(MicronsToPointsReal(width)) + " " + PDFNumber(MicronsToPointsReal(height)) +
+             " re");
     };
-    device_.WriteOutput("q");
+    Line("q");
     if (g.Background != clNone) {
-        device_.WriteOutput(PDFColor(g.Background) + " rg");
+        Line(PDFColor(g.Background) + " rg");
         rect(0, 0, g.Width, g.Height);
-        device_.WriteOutput("f");
+        Line("f");
     }
     if (!g.Bars.empty()) {
-        device_.WriteOutput(PDFColor(g.BarColor) + " rg");
+        Line(PDFColor(g.BarColor) + " rg");
         for (const BarCodeRect& bar : g.Bars)
             rect(bar.Left, bar.Top, bar.Width, bar.Height);
-        device_.WriteOutput("f");
+        Line("f");
     }
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     for (const BarCodeText& t : g.Texts) {
         // Placed again from its anchor with the PDF font's own widths.
         TFont font = g.Font;
         font.Size = static_cast<int>(std::lround(t.Size));
-        int res = fonts.RegisterText(font, t.Text);
+        int res = fonts.Resource(resourceCounter_++);
         long double size = t.Size;
         long double width = MicronsToPointsReal(t.Width);
-        long double own = TextWidth(res, font, t.Text) * size / std::abs(font.Size);
+        long double own = fonts.TextWidth(res, font, t.Text) * size / std::abs(font.Size);
         long double along = t.Align == 1 ? 0 : t.Align == 2 ? width : width / 2;
         long double back = t.Align == 1 ? 0 : t.Align == 2 ? own : own / 2;
         long double a = t.Angle * 3.14159265358979323846L / 180, c = std::cos(a), sn = std::sin(a);
         long double x = px(t.X) + (along - back) * c, y = py(t.Y) + (along - back) * sn;
-        device_.WriteOutput("BT");
-        device_.WriteOutput(PDFColor(g.Font.Color) + " rg");
+        Line("BT");
+        Line(PDFColor(g.Font.Color) + " rg");
         if (res != TPDFFonts::kMixedRuns)
-            device_.WriteOutput("/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf");
-        device_.WriteOutput(PDFNumber(c) + " " + PDFNumber(sn) + " " + PDFNumber(-sn) + " " +
-                            PDFNumber(c) + " " + PDFNumber(x) + " " + PDFNumber(y) + " Tm");
+            Line("/F" + std::to_string(res) + " " + PDFNumber(size) + " Tf");
+        Line(PDFNumber(c) + " " + PDFNumber(sn) + " " + PDFNumber(-sn) + " " + PDFNumber(c) + " " +
+             PDFNumber(x) + " " + PDFNumber(y) + " Tm");
         if (res == TPDFFonts::kMixedRuns)
-            device_.WriteOutput(ShownRuns(font, t.Text, PDFNumber(size)));
+            Line(ShownRuns(font, t.Text, PDFNumber(size)));
         else
-            device_.WriteOutput(fonts.StringToken(res, t.Text) + " Tj");
-        device_.WriteOutput("ET");
+            Line(fonts.StringToken(res, t.Text) + " Tj");
+        Line("ET");
     }
-    device_.WriteOutput("Q");
+    Line("Q");
 }
 
 void TPDFContent::WriteImage(const TReportItem& item) {
     int x = MicronsToPoints(item.Left), w = MicronsToPoints(item.Width);
     int h = MicronsToPoints(item.Height);
-    int y = device_.PageHeightPt - MicronsToPoints(item.Top);
-    int image = imageCounter_ < device_.PageImages.size() ? device_.PageImages[imageCounter_] : 0;
+    int y = plan_.PageHeightPt - MicronsToPoints(item.Top);
+    int image = imageCounter_ < plan_.Images.size() ? plan_.Images[imageCounter_] : 0;
     ++imageCounter_;
     if (!image) return; // the image pass gave this item nothing to show
-    device_.WriteOutput("q");
-    device_.WriteOutput("0.000 0.000 0.000 rg");
-    device_.WriteOutput(IntText(w) + " 0 0 " + IntText(h) + " " + IntText(x) + " " +
-                        IntText(y - h) + " cm");
-    device_.WriteOutput("/Im" + std::to_string(image) + " Do");
-    device_.WriteOutput("Q");
+    Line("q");
+    Line("0.000 0.000 0.000 rg");
+    Line(IntText(w) + " 0 0 " + IntText(h) + " " + IntText(x) + " " + IntText(y - h) + " cm");
+    Line("/Im" + std::to_string(image) + " Do");
+    Line("Q");
 }
 
 void TPDFContent::Point(long double x, long double y, const char* op) {
@@ -309,7 +321,7 @@ void TPDFContent::Point(long double x, long double y, const char* op) {
     AppendPDFNumber(line_, y);
     line_ += ' ';
     line_ += op;
-    device_.WriteOutput(line_);
+    Line(line_);
 }
 
 const std::string& TPDFContent::LeadingLine(const TFont& font, long double leading) {
@@ -352,7 +364,7 @@ void TPDFContent::QuarterArc(long double sx, long double sy, long double ex, lon
     std::string line;
     for (long double v : {c1x, c1y, c2x, c2y, ex, ey})
         line += CurveNumber(v) + " ";
-    device_.WriteOutput(line + "c");
+    Line(line + "c");
 }
 
 void TPDFContent::RoundRectPath(long double x, long double yTop, long double w, long double h,
@@ -372,20 +384,19 @@ void TPDFContent::RoundRectPath(long double x, long double yTop, long double w, 
 void TPDFContent::WriteShape(const TReportItem& item) {
     const auto* shape = item.As<TppDrawShape>();
     if (!shape) return;
-    RealBox r = BoxOf(item, device_.PageHeightPt);
-    device_.WriteOutput("q");
-    if (shape->Pen.Width != 1)
-        device_.WriteOutput(PDFNumber(ScreenPixelsToPoints(shape->Pen.Width)) + " w");
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
+    Line("q");
+    if (shape->Pen.Width != 1) Line(PDFNumber(ScreenPixelsToPoints(shape->Pen.Width)) + " w");
     // Black is set explicitly too: the colour in effect may be that of the
     // text before the shape.
-    device_.WriteOutput(PDFColor(shape->Pen.Color) + " RG");
+    Line(PDFColor(shape->Pen.Color) + " RG");
     std::string dash = DashPattern(shape->Pen.Style);
-    if (!dash.empty()) device_.WriteOutput(dash);
-    device_.WriteOutput(PDFColor(shape->Brush.Color) + " rg");
+    if (!dash.empty()) Line(dash);
+    Line(PDFColor(shape->Brush.Color) + " rg");
     switch (shape->ShapeType) {
     case TShapeType::stRectangle:
-        device_.WriteOutput(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w) +
-                            " " + PDFNumber(r.h) + " re");
+        Line(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w) + " " +
+             PDFNumber(r.h) + " re");
         break;
     case TShapeType::stSquare:
     case TShapeType::stRoundSquare: {
@@ -395,8 +406,8 @@ void TPDFContent::WriteShape(const TReportItem& item) {
         else
             y -= (r.h - r.w) / 2;
         if (shape->ShapeType == TShapeType::stSquare)
-            device_.WriteOutput(PDFNumber(x) + " " + PDFNumber(y - s) + " " + PDFNumber(s) + " " +
-                                PDFNumber(s) + " re");
+            Line(PDFNumber(x) + " " + PDFNumber(y - s) + " " + PDFNumber(s) + " " + PDFNumber(s) +
+                 " re");
         else
             RoundRectPath(x, y, s, s, MicronsToPoints(shape->XCornerRound) / 2,
                           MicronsToPoints(shape->YCornerRound) / 2);
@@ -410,7 +421,7 @@ void TPDFContent::WriteShape(const TReportItem& item) {
     case TShapeType::stCircle: {
         long double X = MicronsToPoints(item.Left), W = MicronsToPoints(item.Width);
         long double H = MicronsToPoints(item.Height);
-        long double Y = device_.PageHeightPt - MicronsToPoints(item.Top);
+        long double Y = plan_.PageHeightPt - MicronsToPoints(item.Top);
         long double a = W / 2, b = H / 2;
         Point(X + a, Y, "m");
         QuarterArc(X + a, Y, X + W, Y - b, a, b);
@@ -423,25 +434,24 @@ void TPDFContent::WriteShape(const TReportItem& item) {
     bool filled = shape->Brush.Style == TBrushStyle::bsSolid;
     // Dashed and inside-frame pens stroke like a solid pen, with their pattern.
     if (StrokesOutline(shape->Pen.Style))
-        device_.WriteOutput(filled ? "B" : "S");
+        Line(filled ? "B" : "S");
     else
-        device_.WriteOutput(filled ? "f" : "n");
-    device_.WriteOutput("Q");
+        Line(filled ? "f" : "n");
+    Line("Q");
 }
 
 void TPDFContent::WriteLine(const TReportItem& item) {
     const auto* line = item.As<TppDrawLine>();
     if (!line) return;
-    RealBox r = BoxOf(item, device_.PageHeightPt);
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
     long double weight = line->Weight;
     long double x = r.x + weight / 2, y = r.y - weight / 2, w = r.w - weight, h = r.h - weight;
-    device_.WriteOutput("q");
-    device_.WriteOutput(PDFNumber(weight) + " w");
-    device_.WriteOutput("2 J");
+    Line("q");
+    Line(PDFNumber(weight) + " w");
+    Line("2 J");
     std::string dash = DashPattern(line->Pen.Style);
-    if (!dash.empty()) device_.WriteOutput(dash);
-    if (ResolveColor(line->Pen.Color) != clBlack)
-        device_.WriteOutput(PDFColor(line->Pen.Color) + " RG");
+    if (!dash.empty()) Line(dash);
+    if (ResolveColor(line->Pen.Color) != clBlack) Line(PDFColor(line->Pen.Color) + " RG");
     int strokes = line->LineStyle == TppLineStyle::lsDouble ? 2 : 1;
     for (int i = 0; i < strokes; ++i) {
         switch (line->LinePosition) {
@@ -466,17 +476,18 @@ void TPDFContent::WriteLine(const TReportItem& item) {
             x -= weight + 3;
             break;
         }
-        device_.WriteOutput("S");
+        Line("S");
     }
-    device_.WriteOutput("Q");
+    Line("Q");
 }
 
 void TPDFContent::WriteRichText(const TReportItem& item) {
     TFont arial;
     arial.Name = "Arial";
     arial.Size = 9;
-    std::string plain = ReplaceAllText(RichTextPlainText(item), "\n", "");
-    int res = device_.FontList->RegisterText(arial, plain);
+    if (richTextCounter_ >= plan_.RichTexts.size()) return;
+    const std::string& plain = plan_.RichTexts[richTextCounter_++];
+    int res = plan_.Fonts.Resource(resourceCounter_++);
     std::string text;
     std::vector<std::string> lines;
     size_t start = 0;
@@ -490,27 +501,34 @@ void TPDFContent::WriteRichText(const TReportItem& item) {
                 text.resize(text.size() - 3);
             } else {
                 if (!text.empty()) text += " Tj T* ";
-                text += device_.FontList->StringToken(res, line);
+                text += plan_.Fonts.StringToken(res, line);
             }
             start = i + 1;
         }
     }
-    device_.WriteOutput("BT");
-    if (res != TPDFFonts::kMixedRuns) device_.WriteOutput("/F" + std::to_string(res) + " 9 Tf");
-    device_.WriteOutput(PDFNumber(TPDFFonts::FontLineHeight(arial)) + " TL");
-    device_.WriteOutput(IntText(MicronsToPoints(item.ContentLeft)) + " " +
-                        IntText(device_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " +
-                        text + " Tj ");
-    device_.WriteOutput("ET");
+    // Rich text as text takes the fill colour in effect: the one it had
+    // when every boxed text before it was clipped (and put the colour back).
+    if (fillInEffect_ != fillAsClipped_) {
+        Line(fillAsClipped_);
+        fillInEffect_ = lastColor_ = fillAsClipped_;
+    }
+    lastFont_.clear(); // set here outside the texts' state
+    lastLeading_.clear();
+    Line("BT");
+    if (res != TPDFFonts::kMixedRuns) Line("/F" + std::to_string(res) + " 9 Tf");
+    Line(PDFNumber(TPDFFonts::FontLineHeight(arial)) + " TL");
+    Line(IntText(MicronsToPoints(item.ContentLeft)) + " " +
+         IntText(plan_.PageHeightPt - MicronsToPoints(item.Top) - 10) + " Td " + text + " Tj ");
+    Line("ET");
 }
 
 void TPDFContent::WriteText(const TReportItem& item) {
     const auto* dt = item.As<TppDrawText>();
     if (!dt) return;
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     const TFont& font = dt->Font;
     long double size = std::abs(font.Size);
-    RealBox r = BoxOf(item, device_.PageHeightPt);
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
     long double x0 = MicronsToPointsReal(item.ContentLeft);
     long double b = r.y - size;
     bool wrapped = dt->IsMemo || dt->WordWrap;
@@ -520,25 +538,27 @@ void TPDFContent::WriteText(const TReportItem& item) {
         CloseText(false);
         if (source.find('\r') != std::string::npos) x0 = MicronsToPointsReal(item.Left);
     }
-    // Registered with the page's fonts before its content began.
-    const auto& known = device_.PageTextResources;
-    int res;
-    if (textCounter_ < known.size() && known[textCounter_].first == &item)
-        res = known[textCounter_++].second;
-    else
-        res = fonts.RegisterText(font, source); // not met in drawing order: as before
+    // Registered with the page's fonts when the page was planned.
+    const int res = fonts.Resource(resourceCounter_++);
     if (!dt->Transparent) {
         CloseText(false);
-        device_.WriteOutput("q");
-        device_.WriteOutput(PDFColor(dt->Color) + " rg");
-        device_.WriteOutput(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w + 2) +
-                            " " + PDFNumber(r.h) + " re");
-        device_.WriteOutput("f");
-        device_.WriteOutput("Q");
-        device_.WriteOutput("0.000 0.000 0.000 rg");
+        Line("q");
+        Line(PDFColor(dt->Color) + " rg");
+        Line(PDFNumber(r.x) + " " + PDFNumber(r.y - r.h) + " " + PDFNumber(r.w + 2) + " " +
+             PDFNumber(r.h) + " re");
+        Line("f");
+        Line("Q");
+        Line("0.000 0.000 0.000 rg");
         lastColor_.clear();
+        fillInEffect_ = fillAsClipped_ = kBlackFill;
     }
-    bool clipped = !dt->IsMemo && !dt->AutoSize;
+    // A text is clipped to its box (and 5 points below it) unless it is a
+    // memo or auto-sized, but only where its ink leaves that area: where it
+    // stays inside, the clip changes nothing on the page, and without it the
+    // text keeps its state and text object for the next one.
+    const bool boxed = !dt->IsMemo && !dt->AutoSize;
+    const bool clipped = boxed && InkLeavesClip(item, *dt, res, source, x0, b, r);
+    const std::string fillBefore = fillInEffect_;
     if (clipped) {
         CloseText(false);
         // The box's four numbers formatted once for its five corners, the
@@ -560,21 +580,23 @@ void TPDFContent::WriteText(const TReportItem& item) {
         corner(2, 3, " l\r\n");
         corner(0, 3, " l\r\n");
         corner(0, 1, " l\r\nW\r\nn");
-        device_.WriteOutput(line_);
+        Line(line_);
     }
     if (textMode_ == TTextMode::tmNone) {
-        device_.WriteOutput("BT");
+        // The font and the leading are graphics state: they hold across text
+        // objects until a clip's Q or rich text changes them.
+        Line("BT");
         textMode_ = TTextMode::tmText;
-        lastFont_.clear();
-        lastLeading_.clear();
     }
     auto stateLine = [&](const std::string& line, std::string& last) {
         if (line == last) return;
         CloseText(true);
-        device_.WriteOutput(line);
+        Line(line);
         last = line;
     };
     stateLine(FillColorLine(font.Color), lastColor_);
+    fillInEffect_ = lastColor_;
+    if (!boxed) fillAsClipped_ = lastColor_;
     if (res != TPDFFonts::kMixedRuns) {
         line_.assign("/F");
         char digits[24];
@@ -619,7 +641,7 @@ void TPDFContent::WriteText(const TReportItem& item) {
                     if (i >= text.size()) break;
                     start = i + 1;
                 }
-                device_.WriteOutput(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
+                Line(PDFNumber(x0) + " " + PDFNumber(b) + " Td " + joined + " Tj");
                 CloseText(false);
             } else {
                 std::string& td = line_;
@@ -629,16 +651,16 @@ void TPDFContent::WriteText(const TReportItem& item) {
                 AppendPDFNumber(td, b);
                 td += " Td";
                 if (textMode_ == TTextMode::tmText) {
-                    device_.WriteOutput(td);
-                    device_.WritePart("[");
+                    Line(td);
+                    Part("[");
                     arrayBaseline_ = b;
                     arrayEnd_ = x0;
                 }
                 long double g = size > 0 ? -(x0 - arrayEnd_) * 1000.0L / size : 0;
                 if (b != arrayBaseline_ || x0 < arrayEnd_ || g < -32766) {
                     CloseText(true);
-                    device_.WriteOutput(td);
-                    device_.WritePart("[");
+                    Line(td);
+                    Part("[");
                     arrayBaseline_ = b;
                     arrayEnd_ = x0;
                 }
@@ -647,9 +669,9 @@ void TPDFContent::WriteText(const TReportItem& item) {
                 if (std::fabs(x0 - arrayEnd_) >= 0.001L) {
                     line_.clear();
                     AppendPDFNumber(line_, g);
-                    device_.WritePart(line_);
+                    Part(line_);
                 }
-                device_.WritePart(token);
+                Part(token);
                 arrayBaseline_ = b;
                 arrayEnd_ = x0 + fonts.TextWidthPoints(res, font, dt->Text);
             }
@@ -661,10 +683,11 @@ void TPDFContent::WriteText(const TReportItem& item) {
     if (font.Style & fsUnderline) WriteUnderline(res, item, lastLine, x0, b);
     if (clipped) {
         CloseText(false);
-        device_.WriteOutput("Q");
+        Line("Q");
         lastFont_.clear();
         lastColor_.clear();
         lastLeading_.clear();
+        fillInEffect_ = fillBefore;
     }
 }
 
@@ -675,18 +698,18 @@ void TPDFContent::BeginSyntheticBold(const TFont& font) {
     line_ += " w ";
     line_ += PDFColor(font.Color);
     line_ += " RG";
-    device_.WriteOutput(line_);
+    Line(line_);
 }
 
 void TPDFContent::EndSyntheticBold() {
     if (textMode_ == TTextMode::tmArray) CloseText(true);
-    device_.WriteOutput("0 Tr 0.000 0.000 0.000 RG 1 w");
+    Line("0 Tr 0.000 0.000 0.000 RG 1 w");
 }
 
 void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
                                     const std::string& source, long double x, long double w,
                                     long double b, bool right, std::string& lastLine) {
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     CloseText(true);
     textMode_ = TTextMode::tmText;
     long double r = x + w;
@@ -695,7 +718,7 @@ void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
     line_ += ' ';
     AppendPDFNumber(line_, b);
     line_ += " Td ";
-    device_.WriteOutput(line_);
+    Line(line_);
     long double p = r;
     auto place = [&](const std::string& s) {
         long double t = fonts.TextWidthPoints(resource, text.Font, s);
@@ -705,7 +728,7 @@ void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
         line_ += " 0.0 Td ";
         line_ += fonts.StringToken(resource, s);
         line_ += " Tj T*";
-        device_.WriteOutput(line_);
+        Line(line_);
         p = nx;
         lastLine = s;
     };
@@ -718,18 +741,9 @@ void TPDFContent::WriteAlignedLines(int resource, const TppDrawText& text,
     CloseText(false);
 }
 
-long double TPDFContent::TextWidth(int resource, const TFont& font, std::string_view utf8) {
-    TPDFFonts& fonts = *device_.FontList;
-    if (resource != TPDFFonts::kMixedRuns) return fonts.TextWidthPoints(resource, font, utf8);
-    long double sum = 0;
-    for (const TPDFFonts::TextRun& run : fonts.Runs(font, utf8))
-        sum += fonts.TextWidthPoints(run.Resource, font, run.Text);
-    return sum;
-}
-
 std::string TPDFContent::ShownRuns(const TFont& font, std::string_view line,
                                    const std::string& size) {
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     std::string shown;
     for (const TPDFFonts::TextRun& run : fonts.Runs(font, line)) {
         if (!shown.empty()) shown += ' ';
@@ -742,7 +756,7 @@ std::string TPDFContent::ShownRuns(const TFont& font, std::string_view line,
 void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& source,
                                   long double x0, long double x, long double w, long double b,
                                   std::string& lastLine) {
-    TPDFFonts& fonts = *device_.FontList;
+    const TPDFPageFonts& fonts = plan_.Fonts;
     CloseText(true);
     textMode_ = TTextMode::tmText;
     const std::string size = IntText(static_cast<long long>(std::abs(text.Font.Size)));
@@ -756,20 +770,20 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
     for (const std::string& line : SplitLines(source)) {
         long double at = x0;
         if (text.TextAlignment == TTextAlignment::taRightJustified)
-            at = x + w - TextWidth(TPDFFonts::kMixedRuns, text.Font, line);
+            at = x + w - fonts.TextWidth(TPDFFonts::kMixedRuns, text.Font, line);
         else if (text.TextAlignment == TTextAlignment::taCentered)
-            at = x + w / 2 - TextWidth(TPDFFonts::kMixedRuns, text.Font, line) / 2;
-        device_.WriteOutput("1 0 0 1 " + PDFNumber(at) + " " + PDFNumber(y) + " Tm");
+            at = x + w / 2 - fonts.TextWidth(TPDFFonts::kMixedRuns, text.Font, line) / 2;
+        Line("1 0 0 1 " + PDFNumber(at) + " " + PDFNumber(y) + " Tm");
         for (const TPDFFonts::TextRun& run : fonts.Runs(text.Font, line)) {
             const bool bold = fonts.SyntheticBold(run.Resource, text.Font);
             if (bold && !emboldening) BeginSyntheticBold(text.Font);
-            if (!bold && emboldening) device_.WriteOutput("0 Tr");
+            if (!bold && emboldening) Line("0 Tr");
             emboldening = bold;
             emboldened = emboldened || bold;
             std::string font = "/F" + std::to_string(run.Resource) + " " + size + " Tf";
-            if (font != lastFont_) device_.WriteOutput(font);
+            if (font != lastFont_) Line(font);
             lastFont_ = font;
-            device_.WriteOutput(fonts.StringToken(run.Resource, run.Text) + " Tj");
+            Line(fonts.StringToken(run.Resource, run.Text) + " Tj");
         }
         lastLine = line;
         y -= step;
@@ -779,30 +793,99 @@ void TPDFContent::WriteMixedLines(const TppDrawText& text, const std::string& so
     CloseText(false);
 }
 
+std::pair<long double, long double> TPDFContent::UnderlineSpan(int resource,
+                                                               const TReportItem& item,
+                                                               const std::string& lastLine,
+                                                               long double x0) const {
+    const auto& dt = *item.As<TppDrawText>();
+    RealBox r = BoxOf(item, plan_.PageHeightPt);
+    if (dt.TextAlignment == TTextAlignment::taCentered) {
+        long double t = plan_.Fonts.TextWidth(resource, dt.Font, lastLine);
+        long double x1 = r.x + (r.w - t) / 2;
+        return {x1, x1 + t};
+    }
+    if (dt.TextAlignment == TTextAlignment::taRightJustified) {
+        long double x2 = r.x + r.w;
+        return {x2 - plan_.Fonts.TextWidth(resource, dt.Font, dt.Text), x2};
+    }
+    return {x0, x0 + MicronsToPoints(item.ContentWidth) + 1};
+}
+
+// Where each line of the text is drawn, as WriteText places it: the
+// centred and right-aligned lines one by one inside the box, the others
+// from x0, every line a leading below the one before, and its ink from the
+// glyphs' outlines. The text needs its clip when any of it, or the
+// underline, could leave the clip's area, or when that cannot be told (runs
+// in several fonts, a composite font's face, emboldened strokes).
+bool TPDFContent::InkLeavesClip(const TReportItem& item, const TppDrawText& text, int resource,
+                                const std::string& source, long double x0, long double b,
+                                const RealBox& box) const {
+    const TPDFPageFonts& fonts = plan_.Fonts;
+    const TFont& font = text.Font;
+    if (resource == TPDFFonts::kMixedRuns || fonts.SyntheticBold(resource, font)) return true;
+    // The clip's corners are written with four decimals: a hair inside them.
+    constexpr long double kHair = 0.001L;
+    const long double left = box.x + kHair, right = box.x + box.w - kHair;
+    const long double top = box.y - kHair, bottom = box.y - box.h - 5 + kHair;
+    const long double step = TPDFFonts::FontLineHeight(font) + MicronsToPointsReal(text.Leading);
+    const bool aligned = text.TextAlignment == TTextAlignment::taCentered ||
+                         text.TextAlignment == TTextAlignment::taRightJustified;
+    std::vector<std::string> lines;
+    if (aligned) {
+        lines = SplitLines(source);
+    } else {
+        // LFs are dropped and each CR starts a line.
+        const std::string text1 = ReplaceAllText(source, "\n", "");
+        size_t start = 0;
+        for (size_t i = 0;; ++i) {
+            if (i < text1.size() && text1[i] != '\r') continue;
+            lines.push_back(text1.substr(start, i - start));
+            if (i >= text1.size()) break;
+            start = i + 1;
+        }
+    }
+    long double baseline = b;
+    for (const std::string& line : lines) {
+        const std::optional<TPDFPageFonts::LineInk> ink = fonts.InkOf(resource, font, line);
+        if (!ink) return true;
+        if (!ink->Empty()) {
+            long double at = x0;
+            if (aligned) {
+                const long double t = fonts.TextWidthPoints(resource, font, line);
+                at = text.TextAlignment == TTextAlignment::taRightJustified
+                         ? box.x + box.w - t
+                         : box.x + box.w - t / 2 - box.w / 2;
+            }
+            if (at + ink->Left < left || at + ink->Right > right || baseline + ink->Top > top ||
+                baseline + ink->Bottom < bottom)
+                return true;
+        }
+        baseline -= step;
+    }
+    if (font.Style & fsUnderline) {
+        // One point wide at b - 2, with butt ends.
+        const auto [x1, x2] =
+            UnderlineSpan(resource, item, lines.empty() ? std::string() : lines.back(), x0);
+        // A right-aligned one ends at the box's edge: a hair either way
+        // of it is no pixel.
+        if (x1 < box.x - kHair || x2 > box.x + box.w + kHair || b - 1.5L > top || b - 2.5L < bottom)
+            return true;
+    }
+    return false;
+}
+
 void TPDFContent::WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                                  long double x0, long double b) {
     const auto& dt = *item.As<TppDrawText>();
-    RealBox r = BoxOf(item, device_.PageHeightPt);
-    long double x1, x2;
-    if (dt.TextAlignment == TTextAlignment::taCentered) {
-        long double t = TextWidth(resource, dt.Font, lastLine);
-        x1 = r.x + (r.w - t) / 2;
-        x2 = x1 + t;
-    } else if (dt.TextAlignment == TTextAlignment::taRightJustified) {
-        x2 = r.x + r.w;
-        x1 = x2 - TextWidth(resource, dt.Font, dt.Text);
-    } else {
-        x1 = x0;
-        x2 = x0 + MicronsToPoints(item.ContentWidth) + 1;
-    }
+    const auto [x1, x2] = UnderlineSpan(resource, item, lastLine, x0);
     CloseText(false);
-    device_.WriteOutput("1 w");
+    Line("1 w");
     bool coloured = ResolveColor(dt.Font.Color) != clBlack;
-    if (coloured) device_.WriteOutput(PDFColor(dt.Font.Color) + " RG");
+    if (coloured) Line(PDFColor(dt.Font.Color) + " RG");
     Point(x1, b - 2, "m");
     Point(x2, b - 2, "l");
-    if (coloured) device_.WriteOutput("0.000 0.000 0.000 RG");
-    device_.WriteOutput("S");
+    if (coloured) Line("0.000 0.000 0.000 RG");
+    Line("S");
 }
 
 } // namespace repex

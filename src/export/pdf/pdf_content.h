@@ -2,17 +2,22 @@
 // (placed images, line and shape paths, text), with the number texts and
 // string escaping every PDF writer routine shares. Neighbouring texts share
 // one text object and one TJ array, so the state below lives for one page.
+// A page's stream is a function of its items and its plan (pdf_page_plan.h)
+// alone, so it is written on a worker thread, the same bytes on any.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export/framework/report_item.h"
 
 namespace repex {
 
-class TPDFDevice;
+struct TPDFPagePlan;
+// An item's box in points, from its top left corner, y upwards.
+struct RealBox;
 
 // Micrometres to points, rounded half to even / unrounded.
 int MicronsToPoints(long double v);
@@ -45,21 +50,32 @@ std::string SourceText(const TppDrawText& text);
 // The same without a copy for a one-line text (its Text); a memo's lines
 // are joined into `joined`.
 const std::string& SourceTextOf(const TppDrawText& text, std::string& joined);
+// Lines of a text split at CR LF, CR or LF; a final line break ends the last
+// line rather than starting an empty one.
+std::vector<std::string> SplitLines(std::string_view s);
 
 enum class TTextMode { tmNone, tmText, tmArray };
 
 class TPDFContent {
 public:
-    explicit TPDFContent(TPDFDevice& device) : device_(device) {}
+    // Appends to `out` (the stream's body, each line ended by CR LF); both
+    // must outlive the object.
+    TPDFContent(const TPDFPagePlan& plan, std::string& out) : plan_(plan), out_(out) {}
 
-    // Writes the content of a band sorted into drawing order.
+    // Writes the content of a band sorted into drawing order, the band the
+    // plan was made of.
     void WriteBand(const TReportBand& band);
 
     void CloseText(bool reopen);
 
 private:
+    // One line (CR LF added) or bytes without a line end (a TJ array's parts).
+    void Line(std::string_view s);
+    void Part(std::string_view s);
     void WriteImage(const TReportItem& item);
     void WriteBarCode(const TReportItem& item);
+    // In pdf_chart.cpp.
+    void WriteChart(const TReportItem& item);
     void WriteShape(const TReportItem& item);
     void WriteLine(const TReportItem& item);
     void WriteRichText(const TReportItem& item);
@@ -79,11 +95,17 @@ private:
     void EndSyntheticBold();
     // "/Fn size Tf (...) Tj" for each run of a line, joined by spaces.
     std::string ShownRuns(const TFont& font, std::string_view line, const std::string& size);
-    // Width in points of a text in a resource of RegisterText, kMixedRuns
-    // included.
-    long double TextWidth(int resource, const TFont& font, std::string_view utf8);
     void WriteUnderline(int resource, const TReportItem& item, const std::string& lastLine,
                         long double x0, long double b);
+    // Where the underline of a text runs: from x1 to x2 at b - 2.
+    std::pair<long double, long double> UnderlineSpan(int resource, const TReportItem& item,
+                                                      const std::string& lastLine,
+                                                      long double x0) const;
+    // Whether a boxed text's ink (or its underline) could reach outside its
+    // clip, or cannot be told to stay inside.
+    bool InkLeavesClip(const TReportItem& item, const TppDrawText& text, int resource,
+                       const std::string& source, long double x0, long double b,
+                       const RealBox& box) const;
     void QuarterArc(long double sx, long double sy, long double ex, long double ey, long double rx,
                     long double ry);
     void RoundRectPath(long double x, long double yTop, long double w, long double h,
@@ -94,7 +116,8 @@ private:
     // "n TL": the lines' distance for a font and extra leading (micrometres).
     const std::string& LeadingLine(const TFont& font, long double leading);
 
-    TPDFDevice& device_;
+    const TPDFPagePlan& plan_;
+    std::string& out_;
     std::string line_; // the line being built (numbers appended in place)
     std::string fillLine_;
     TColor fillColor_ = clNone;
@@ -106,10 +129,18 @@ private:
     std::string lastColor_;
     std::string lastFont_;
     std::string lastLeading_;
+    // The fill colour in effect, and the one that would be had every boxed
+    // text been clipped (its colour undone by the clip's Q): rich text as
+    // text takes the latter, as it always has.
+    std::string fillInEffect_ = "0.000 0.000 0.000 rg";
+    std::string fillAsClipped_ = "0.000 0.000 0.000 rg";
     long double arrayBaseline_ = 0;
     long double arrayEnd_ = 0;
+    // The next of the plan's images, bar codes, rich texts and font resources.
     size_t imageCounter_ = 0;
-    size_t textCounter_ = 0; // the next of the device's PageTextResources
+    size_t barCodeCounter_ = 0;
+    size_t richTextCounter_ = 0;
+    size_t resourceCounter_ = 0;
 };
 
 // True for the items placed as image XObjects on a page.

@@ -8,15 +8,18 @@
 
 #include "export/framework/conversions.h"
 #include "export/framework/export_warning.h"
+#include "export/framework/page_items.h"
 #include "export/framework/rich_text_item.h"
 #include "export/pdf/pdf_content.h"
 #include "export/pdf/pdf_images.h"
 #include "export/pdf/pdf_output_intent.h"
+#include "export/pdf/pdf_page_plan.h"
 #include "export/pdf/pdf_to_unicode.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/job_clock.h"
 #include "platform/version.h"
+#include "platform/worker_count.h"
 
 namespace repex {
 
@@ -171,8 +174,8 @@ void TPDFDevice::ReleaseJob() noexcept {
     AnnotList.clear();
     PageNodes.clear();
     PageImages.clear();
-    PageBarCodes.clear();
-    PageTextResources.clear();
+    pagePlan_.reset();
+    pageItems_.reset();
     ImageObjects.clear();
     Pictures.Clear();
     Attachments.clear();
@@ -285,8 +288,8 @@ void TPDFDevice::BeginPage() {
     TakeDocumentFiles();
     AnnotList.clear();
     PageImages.clear();
-    PageBarCodes.clear();
-    PageTextResources.clear();
+    pagePlan_.reset();
+    pageItems_.reset();
     PageHasImages = false;
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
@@ -321,31 +324,9 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
     int annots = w.NewObject();
 
     SortByDrawIndex(band);
-    bool richAsImage = Options->RichTextAsImage;
-    for (TReportItem* item : band) {
-        if (item->ItemType == riText) {
-            const auto& text = *item->As<TppDrawText>();
-            std::string joined;
-            PageTextResources.emplace_back(
-                item, FontList->RegisterText(text.Font, SourceTextOf(text, joined)));
-        } else if (item->ItemType == riBarCode) {
-            const auto& barCode = *item->As<TppDrawBarCode>();
-            BarCodeGeometry g = BarCodeVectorsInBox(barCode.Spec(), item->Width, item->Height);
-            for (const BarCodeText& t : g.Texts) {
-                TFont font = g.Font;
-                font.Size = static_cast<int>(std::lround(t.Size));
-                FontList->RegisterText(font, t.Text);
-            }
-            PageBarCodes[item] = std::move(g);
-        } else if (item->ItemType == riRichText) {
-            FontList->RegisterFont(TFont{});
-            if (!richAsImage) {
-                TFont arial9;
-                arial9.Size = 9;
-                FontList->RegisterText(arial9, ReplaceAllText(RichTextPlainText(*item), "\n", ""));
-            }
-        }
-    }
+    const bool richAsImage = Options->RichTextAsImage;
+    pagePlan_ =
+        std::make_shared<TPDFPagePlan>(PlanPageContent(*FontList, band, PageHeightPt, richAsImage));
 
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     w.WriteLine("/MediaBox [0 0 " + std::to_string(PageWidthPt) + " " +
@@ -365,6 +346,7 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         PageImages.push_back(ImageObjectFor(*this, *item));
         PageHasImages = true;
     }
+    pagePlan_->Images = PageImages;
     std::vector<std::pair<int, int>> annotations(band.size(), {0, -1}); // object, key
     for (size_t i = 0; i < band.size(); ++i) {
         if (band[i]->ItemType != riText) continue;
@@ -374,6 +356,8 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         annotations[i].first = WriteLinkAnnotation(*this, *band[i], takeKey);
     }
     MarkPageContent(band, annotations);
+    pagePlan_->Marks = std::move(PageMarks);
+    PageMarks.clear();
 
     w.BeginObject(annots);
     w.WriteLine("[ ");
@@ -405,20 +389,27 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
     w.WriteLine(">>");
     w.EndObject();
 
-    // The content object is written whole when the page ends; until then
-    // its lines collect as the stream's body.
-    w.OpenStream();
-    TPDFContent(*this).WriteBand(band);
+    // The content is written when the page ends, on a worker thread when
+    // there are several: from copies of the items, as the engine frees the
+    // page once it is taken.
+    pageItems_ = std::make_shared<PageItems>(band, /*ownCommands=*/WorkerCount() > 1);
 }
 
 void TPDFDevice::FinishPage() {
     TPDFObjectWriter& w = Objects();
-    if (w.StreamOpen()) {
-        // Deflated on a worker while the next page is built.
+    if (pagePlan_) {
+        // Written and deflated on a worker while the next page is planned;
+        // the stream is the same bytes on any thread.
         w.WriteStreamObjectLater(
             ContentsObject, LengthObject,
             {"<< /Length " + std::to_string(LengthObject) + " 0 R /Filter /FlateDecode >> "},
-            w.CloseStream(), TPDFObjectWriter::LengthEntry::PlusOne);
+            [plan = std::move(pagePlan_), items = std::move(pageItems_)](std::string& body) {
+                TReportBand band = items->Band();
+                TPDFContent(*plan, body).WriteBand(band);
+            },
+            TPDFObjectWriter::LengthEntry::PlusOne);
+        pagePlan_.reset();
+        pageItems_.reset();
         w.BeginObject(ProcSetObject);
         w.WriteLine(PageHasImages ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
         w.EndObject();

@@ -27,6 +27,9 @@
 
 namespace repex {
 
+class PageItems;
+struct TPDFPagePlan;
+
 // An intermediate node of the page tree and the pages under it.
 struct TPDFPageNode {
     int Object = 0;
@@ -80,13 +83,6 @@ public:
     // The object numbers of the images the current page places, one per
     // image-like item in item order.
     std::vector<int> PageImages;
-    // The vector form of the current page's bar codes (laid out while the
-    // page's fonts are registered, drawn in its content).
-    std::map<const TReportItem*, BarCodeGeometry> PageBarCodes;
-    // The font resource of each text of the current page in drawing order,
-    // as its fonts were registered before the content: the content takes
-    // them in the same order, registering nothing twice.
-    std::vector<std::pair<const TReportItem*, int>> PageTextResources;
     // The image XObject of each entry of ImageList.
     std::vector<int> ImageObjects;
     // Pictures rendered in this job (see ImageObjectFor).
@@ -124,6 +120,10 @@ private:
                          const std::vector<std::pair<int, int>>& annotations);
 
     std::unique_ptr<TPDFObjectWriter> objects_;
+    // The current page's content, until FinishPage hands it to the object
+    // writer: its plan (fonts registered, images written) and its items.
+    std::shared_ptr<TPDFPagePlan> pagePlan_;
+    std::shared_ptr<PageItems> pageItems_;
     std::unique_ptr<TPDFCatalog> catalog_;
     std::vector<const TppDocumentFile*> documentFiles_; // the pages' files taken so far
     bool warnedFiles_ = false;

@@ -309,34 +309,44 @@ int TPDFFonts::RegisterComposite(const TFont& font, const std::u32string& chars)
     return resource;
 }
 
-std::string TPDFFonts::StringToken(int resource, std::string_view utf8) const {
-    const TFontInfo& info = *list_.at(resource);
+std::string FontStringToken(const TFontInfo& info, std::string_view utf8) {
     if (info.Composite) return info.Composite->HexString(Utf8ToUtf32(utf8));
     if (IsAscii(utf8)) return "(" + EscapePDFString(utf8) + ")";
     int codePage = SimpleFontCodePage(info.Charset);
     return "(" + EscapePDFString(EncodeToCodePage(utf8, codePage ? codePage : 1252)) + ")";
 }
 
-long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
-                                       std::string_view utf8) const {
-    const TFontInfo& info = *list_.at(resource);
+long double FontTextWidthPoints(const TFontInfo& info, const TFont& font, std::string_view utf8) {
     long double size = std::abs(font.Size);
     if (info.Composite) return info.Composite->Width1000(Utf8ToUtf32(utf8)) * size / 1000.0L;
     TFont f1000 = Font1000(font.Name, font.Style, font.Charset);
-    FontService::Instance().CharWidths1000(f1000, utf8, widths_);
+    thread_local std::vector<int> widths; // a buffer for every text of the thread
+    FontService::Instance().CharWidths1000(f1000, utf8, widths);
     // Each character's share rounded on its own, as the sum was always made.
     long double sum = 0;
-    for (int w : widths_)
+    for (int w : widths)
         sum += w * size / 1000.0L;
     return sum;
 }
 
-bool TPDFFonts::SyntheticBold(int resource, const TFont& font) const {
-    if (!(font.Style & fsBold) || resource < 0) return false;
-    const TFontInfo& info = *list_.at(size_t(resource));
+bool FontSyntheticBold(const TFontInfo& info, const TFont& font) {
+    if (!(font.Style & fsBold)) return false;
     if (info.Composite) return !info.Composite->IsBold();
     // A standard Type 1 name (Helvetica-Bold) is bold in every reader.
     return info.IsTrueType && FontService::Instance().Face(info.FaceName, info.Style).SyntheticBold;
+}
+
+std::string TPDFFonts::StringToken(int resource, std::string_view utf8) const {
+    return FontStringToken(*list_.at(size_t(resource)), utf8);
+}
+
+long double TPDFFonts::TextWidthPoints(int resource, const TFont& font,
+                                       std::string_view utf8) const {
+    return FontTextWidthPoints(*list_.at(size_t(resource)), font, utf8);
+}
+
+bool TPDFFonts::SyntheticBold(int resource, const TFont& font) const {
+    return resource >= 0 && FontSyntheticBold(*list_.at(size_t(resource)), font);
 }
 
 long double TPDFFonts::FontLineHeight(const TFont& font) {

@@ -71,6 +71,18 @@ std::string SubsetTag(std::string_view seed);
 // simple font can show text of that set.
 int SimpleFontCodePage(int charset);
 
+// The answers of a simple or composite font for the text it shows, which
+// read only what registration set and so are safe on any thread while the
+// job goes on registering (a page's content is written on a worker): the
+// PDF string operand ("(...)" with the code page's bytes escaped, or
+// "<...>" with two-byte glyph codes), the width in points at the font's
+// size without kerning, and whether a bold text is emboldened (filled and
+// stroked: the font asks for bold and the face has none, as a CJK face
+// with one weight, which the pictures and the other writers embolden too).
+std::string FontStringToken(const TFontInfo& info, std::string_view utf8);
+long double FontTextWidthPoints(const TFontInfo& info, const TFont& font, std::string_view utf8);
+bool FontSyntheticBold(const TFontInfo& info, const TFont& font);
+
 class TPDFFonts {
 public:
     explicit TPDFFonts(TPDFDevice& device);
@@ -97,15 +109,9 @@ public:
     // RegisterText gives one resource; the fonts are registered.
     std::vector<TextRun> Runs(const TFont& font, std::string_view utf8);
 
-    // The PDF string operand for a text in a resource: "(...)" with the
-    // code page's bytes escaped, or "<...>" with two-byte glyph codes.
+    // The answers above for a resource of this table.
     std::string StringToken(int resource, std::string_view utf8) const;
-    // Width in points of the text at the font's size, without kerning.
     long double TextWidthPoints(int resource, const TFont& font, std::string_view utf8) const;
-    // Whether text of `font` in the resource is drawn emboldened (filled and
-    // stroked): the font asks for bold and the resource's face has none, as
-    // a CJK face with one weight, which the pictures and the other writers
-    // embolden too.
     bool SyntheticBold(int resource, const TFont& font) const;
     // The stroke width of that emboldening for a font size in points.
     static long double SyntheticBoldStroke(long double size) { return size / 30; }
@@ -143,7 +149,6 @@ private:
 
     TPDFDevice& device_;
     std::vector<Registered> registered_;
-    mutable std::vector<int> widths_; // TextWidthPoints' buffer
     std::vector<std::unique_ptr<TFontInfo>> list_;
     std::map<std::string, int> index_; // upper-cased key -> position
     // Composite fonts by the report font (name and style) they served.

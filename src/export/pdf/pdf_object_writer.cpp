@@ -230,11 +230,32 @@ void TPDFObjectWriter::WriteStreamBody(int object, int lengthObject,
 void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
                                               std::vector<std::string> dictionary, std::string body,
                                               LengthEntry length) {
+    auto moved = std::make_shared<std::string>(std::move(body));
+    WriteStreamObjectLater(
+        object, lengthObject, std::move(dictionary),
+        [moved](std::string& out) { out = std::move(*moved); }, length);
+}
+
+// A buffer for the next body: the largest one back from the workers, as
+// pages are much alike (grown once, not bit by bit).
+std::string TPDFObjectWriter::TakeSpare() {
+    std::string buffer = std::move(spare_);
+    spare_ = std::string();
+    buffer.clear();
+    return buffer;
+}
+
+void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
+                                              std::vector<std::string> dictionary,
+                                              BodyMaker makeBody, LengthEntry length) {
     if (streamOpen_) throw std::logic_error("a PDF object is written while a stream is open");
     if (!work_) {
         const int threads = WorkerCount();
         if (threads <= 1) {
+            std::string body = TakeSpare();
+            makeBody(body);
             WriteStreamObject(object, lengthObject, dictionary, body, length);
+            spare_ = std::move(body);
             return;
         }
         work_ = std::make_unique<StreamWork>(
@@ -257,10 +278,12 @@ void TPDFObjectWriter::WriteStreamObjectLater(int object, int lengthObject,
     later.Object = object;
     later.LengthObject = lengthObject;
     later.Dictionary = std::move(dictionary);
-    later.Body = std::move(body);
+    later.Body = TakeSpare();
     later.Length = length;
     ++inFlight_;
-    work_->Submit([this, s = std::move(later)]() mutable {
+    work_->Submit([this, s = std::move(later), make = std::move(makeBody)]() mutable {
+        make(s.Body);
+        make = nullptr; // what it holds (a page's items) is freed here, not on the job's thread
         s.Data = Deflate(s.Body, deflateLevel_);
         encryption_.EncryptStream(s.Data, s.Object, 0);
         return std::move(s);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,6 +101,12 @@ public:
     // thread it is WriteStreamObject.
     void WriteStreamObjectLater(int object, int lengthObject, std::vector<std::string> dictionary,
                                 std::string body, LengthEntry length);
+    // The same with a body that `makeBody` appends to the (empty) string it
+    // is given, on the worker thread: a page's content stream written there
+    // too. `makeBody` must read nothing the caller changes meanwhile.
+    using BodyMaker = std::function<void(std::string&)>;
+    void WriteStreamObjectLater(int object, int lengthObject, std::vector<std::string> dictionary,
+                                BodyMaker makeBody, LengthEntry length);
     // Waits for the streams on worker threads and writes everything held
     // back; a worker's error (a failed compression) is thrown from here or
     // from the WriteStreamObjectLater that delivers it.
@@ -143,7 +150,8 @@ private:
     bool streamOpen_ = false;
     std::string stream_;
     size_t lastStreamSize_ = 0;
-    std::string spare_;                // a written stream's buffer, for the next stream
+    std::string spare_; // a written stream's buffer, for the next stream
+    std::string TakeSpare();
     std::unique_ptr<StreamWork> work_; // made on the first later stream
     HeldBytes held_;
     int inFlight_ = 0;        // later streams not yet written

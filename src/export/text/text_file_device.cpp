@@ -1,6 +1,7 @@
 #include "export/text/text_file_device.h"
 
 #include "export/framework/conversions.h"
+#include "export/framework/item_builder.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -50,7 +51,17 @@ std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& pag
     // entry through the sort.
     for (int i = 0; i < page.DrawCommandCount(); ++i) {
         const auto* t = dynamic_cast<const TppDrawText*>(&page.DrawCommand(i));
-        if (!t) continue;
+        if (!t) {
+            // A chart is its title and a line per category.
+            int row = -1, lastTop = 0;
+            for (const auto& cell : ChartDataTexts(page.DrawCommand(i))) {
+                if (row < 0 || cell->Top != lastTop) ++row;
+                lastTop = cell->Top;
+                texts.push_back({cell->Top, cell->Left, cell->Width, cell->Text,
+                                 cell->TextAlignment, false, -1, row, page.DrawCommand(i).Top});
+            }
+            continue;
+        }
         if (t->WrappedText.empty()) {
             const bool symbols = IsWingdings(ToLowerAscii(Trim(t->Font.Name)));
             texts.push_back({t->Top, t->Left, t->Width,
@@ -129,7 +140,10 @@ void TppReportTextFileDevice::WritePage(const TppPage& page) {
             firstKey = key;
         }
     }
-    CalcCharacterGrid(page, first->Font);
+    // A page of charts alone takes the grid of the default font.
+    CalcCharacterGrid(page, first ? first->Font : TFont{});
+    for (TGridText& t : texts)
+        if (t.ChartRow >= 0) t.Top = t.ChartTop + t.ChartRow * CellHeight;
     // The lines of a memo in a font smaller than the grid's would share rows.
     SeparateWrappedLines(texts, CellHeight);
     SortGridTexts(texts);

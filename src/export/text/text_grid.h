@@ -20,6 +20,10 @@ struct TGridText {
     TTextAlignment Alignment = TTextAlignment::taLeftJustified;
     bool AutoSize = false;
     int Group = -1; // the lines of one wrapped text share a number; -1 for other texts
+    // A row of a chart's data: ChartRow grid rows below ChartTop, whatever
+    // the grid's cell height (-1 for other texts).
+    int ChartRow = -1;
+    int ChartTop = 0;
 };
 
 struct TTextGrid {

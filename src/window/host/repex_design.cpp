@@ -8,6 +8,7 @@
 #include <string>
 
 #include "designer/designer_window.h"
+#include "designer/new_report.h"
 #include "engine/job/job_loader.h"
 #include "window/job_fields.h"
 
@@ -18,9 +19,11 @@
 extern "C" __attribute__((visibility("default"))) int32_t
 RepexDesign(int32_t count, const char* const* names, const char* const* values) {
     try {
+        // A template file that does not exist yet, or an empty <report/>,
+        // starts a new report there.
         repex::LoadedJob job =
             repex::LoadJob(repex::JobRequestFromFields(repex::host::FieldsOf(count, names, values)),
-                           /*dataOptional=*/true);
+                           /*dataOptional=*/true, repex::designer::OpenDesignTemplate);
         repex::TraceLoadedJob(job, "designer");
         if (!repex::designer::InitToolkit()) return 2; // the command says so
         repex::designer::RunDesigner(nullptr, job.Template, job.Data, job.Files.TemplateFile,

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "engine/data/field_value_parser.h"
+#include "engine/data/report_data_sources.h"
 #include "engine/data/sql_data_source.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -142,6 +143,72 @@ TEST(SqlDataSource, BadSourcesAreClearErrors) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "none.db")) << "a missing database was created";
+}
+
+// A detail query naming master fields runs for each master record with
+// that record's values bound; one naming none is read once and linked by
+// the key.
+TEST(SqlDataSource, DetailQueryRunsForEachMasterRecord) {
+    test::TempDir dir;
+    const std::string db = "sqlite:" + MakeDatabase(dir, R"(
+CREATE TABLE orders (ID INTEGER, CUSTOMER TEXT, ORDERED DATE);
+INSERT INTO orders VALUES (1, 'Nordlicht', '2026-03-10'), (2, '''; DROP TABLE lines; --', '2026-03-11'),
+                          (3, 'Alpen', NULL);
+CREATE TABLE lines (ORDER_ID INTEGER, CUSTOMER TEXT, ORDERED DATE, ITEM TEXT);
+INSERT INTO lines VALUES (1, 'Nordlicht', '2026-03-10', 'paper'), (1, 'Nordlicht', '2026-03-10', 'ink'),
+                         (2, '''; DROP TABLE lines; --', '2026-03-11', 'toner');
+)");
+    DataSourceFiles files;
+    files.Master = files.Detail = db;
+    files.MasterQuery = "SELECT ID, ID AS ORDER_ID, CUSTOMER, ORDERED FROM orders ORDER BY ID";
+    files.Key = "ORDER_ID";
+    struct Case {
+        const char* Name;
+        std::string DetailQuery;
+        bool PerMaster;
+    } cases[] = {
+        {"by the key", "SELECT ORDER_ID, ITEM FROM lines", false},
+        {"by a number", "SELECT ORDER_ID, ITEM FROM lines WHERE ORDER_ID = :id", true},
+        {"by a hostile text",
+         "SELECT ORDER_ID, ITEM FROM lines WHERE CUSTOMER = :CUSTOMER AND ORDER_ID = :ID", true},
+        {"by a date and a report parameter",
+         "SELECT ORDER_ID, ITEM FROM lines WHERE ORDERED = :ORDERED AND ITEM <> :SKIP", true},
+    };
+    files.Parameters = {{"SKIP", "none"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        files.DetailQuery = c.DetailQuery;
+        LoadedDataSets data = LoadDataSets(files);
+        EXPECT_EQ(data.DetailQuery != nullptr, c.PerMaster);
+        auto pipelines = BuildPipelines(data);
+        DataPipeline& master = *pipelines->Find("DBPipeline1");
+        DataPipeline& detail = *pipelines->Find("DBPipeline3");
+        std::string seen;
+        for (int row : master.Rows()) {
+            master.SetCurrentRow(row);
+            seen += std::to_string(row) + ":";
+            for (int d : detail.Rows()) {
+                detail.SetCurrentRow(d);
+                seen += " " + std::get<std::string>(detail.Value(detail.FieldIndex("ITEM")));
+            }
+            seen += ";";
+        }
+        EXPECT_EQ(seen, "0: paper ink;1: toner;2:;");
+    }
+    EXPECT_EQ(ReadSqlDataSet({db, "SELECT * FROM lines", ""}, {})->RowCount(), 3)
+        << "the lines table changed";
+
+    files.DetailQuery = "SELECT ITEM FROM lines WHERE ORDER_ID = :ID AND ITEM = :ARTICLE";
+    try {
+        LoadDataSets(files);
+        ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  db +
+                      ": the detail query names the parameter :ARTICLE, which is no field of "
+                      "the master data (" +
+                      db + ") and which no --param gives");
+    }
 }
 
 TEST(SqlDataSource, NamedParametersAreNumberedOutsideLiterals) {

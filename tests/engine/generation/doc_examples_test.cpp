@@ -1,9 +1,12 @@
-// The examples of docs/template-format.md and docs/data-formats.md load as
-// they stand, and the feature examples generate over the documented data,
-// so the documentation cannot drift from the loaders and the engine.
+// The examples of docs/template-format.md, docs/data-formats.md and
+// docs/data-sources.md load as they stand, and the feature examples
+// generate over the documented data, so the documentation cannot drift
+// from the loaders and the engine.
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sqlite3.h>
 #include <sstream>
 
 #include "device/print_job.h"
@@ -12,8 +15,10 @@
 #include "engine/data/pipeline.h"
 #include "engine/engine_test_support.h"
 #include "engine/generation/report_generator.h"
+#include "engine/job/job_loader.h"
 #include "engine/template/report_template.h"
 #include "platform/whole_file.h"
+#include "support/postgres_server.h"
 #include "support/temp_dir.h"
 
 namespace repex {
@@ -121,6 +126,71 @@ TEST(DocExamples, DataExamplesLoad) {
     EXPECT_EQ(statement->CsvDelimiter, ';');
     EXPECT_EQ(std::get<double>(statement->Value(0, 4)), 1900.02);
     EXPECT_EQ(FormatValue(statement->Value(1, 3), FieldType::Date, "yyyy-mm-dd"), "2026-01-26");
+}
+
+// The texts of the report's pages, over the pipelines given.
+std::string OrdersText(const ReportTemplate& t, PipelineSet& pipelines) {
+    test::FixedMeasurer measurer;
+    GeneratorOptions options;
+    options.Measurer = &measurer;
+    test::ProbeDevice device;
+    ReportGenerator generator(t, pipelines, options);
+    RunJob(device, [&](const auto& accept) { generator.Generate(accept); });
+    std::string all;
+    for (const auto& p : device.FinalPages())
+        all += p.AllText();
+    return all;
+}
+
+// The shop's tables in SQLite beside the template, the same tables in a
+// PostgreSQL server of the test's own, and the JSON file: one report.
+TEST(DocExamples, DataSourceExamplesPrintTheSameOrders) {
+    const std::string sql = Blocks("data-sources.md", "sql").at(0);
+    const std::string xml = Blocks("data-sources.md", "xml").at(0);
+    test::TempDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "orders.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::ofstream(dir / "orders.xml") << xml;
+
+    auto fromDatabase = [&](const std::string& connection, const QueryParameters& parameters) {
+        JobFiles files;
+        files.TemplateFile = (dir / "orders.xml").string();
+        files.Data.Master = files.Data.Detail = connection;
+        files.Data.Parameters = parameters;
+        ReportTemplate t = LoadJobTemplate(files);
+        AddTemplateDataSources(files, t);
+        LoadedDataSets data = LoadJobData(files);
+        auto pipelines = BuildPipelines(data);
+        return OrdersText(t, *pipelines);
+    };
+    const std::string sqlite = fromDatabase("", {});
+    for (const char* printed : {"Nordlicht GmbH", "2026-03-10", "1,900.02", "Paper A4, 80 g",
+                                "Toner", "700.00", "Alpen Druck", "Ink"})
+        EXPECT_NE(sqlite.find(printed), std::string::npos) << printed << " in " << sqlite;
+    EXPECT_EQ(sqlite.find("Kälte"), std::string::npos) << "an order before FROM printed";
+    EXPECT_LT(sqlite.find("Paper A4"), sqlite.find("Alpen Druck")) << "lines under their order";
+    const std::string late = fromDatabase("", {{"FROM", "2026-03-11"}});
+    EXPECT_EQ(late.find("Nordlicht"), std::string::npos) << late;
+    EXPECT_NE(late.find("Alpen Druck"), std::string::npos) << late;
+
+    // JSON: the lines nested in their orders.
+    const std::string json = Blocks("data-sources.md", "json").at(0);
+    std::string nested = xml;
+    nested.replace(nested.find("pipeline=\"DBPipeline3\" left"), 22,
+                   "pipeline=\"DBPipeline1.LINES\"");
+    PipelineSet pipelines;
+    pipelines.Add(
+        std::make_unique<DataPipeline>("DBPipeline1", ReadJsonDataSet(json, "orders.json")));
+    EXPECT_EQ(OrdersText(ParseReportTemplate(nested, (dir / "orders.xml").string()), pipelines),
+              sqlite);
+
+    test::PostgresServer server;
+    if (!server.Running()) GTEST_SKIP() << server.Problem();
+    test::ToolResult loaded = server.Psql("SET client_encoding = 'UTF8';\n" + sql);
+    ASSERT_EQ(loaded.Status, 0) << loaded.Output;
+    EXPECT_EQ(fromDatabase(server.Connection(), {}), sqlite);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ std::string Element(ComponentKind kind, const std::string& attributes) {
     std::string body;
     if (kind == ComponentKind::RichText) body = "{\\rtf1 x}";
     if (kind == ComponentKind::SubReport) body = R"(<detail height="5"/>)";
+    if (kind == ComponentKind::Chart) body = R"(<series value="1"/>)";
     return "<report><detail><" + name + Needs(kind) + attributes + ">" + body + "</" + name +
            "></detail></report>";
 }
@@ -57,27 +58,52 @@ constexpr ComponentKind kKinds[] = {
     ComponentKind::Image,    ComponentKind::DBImage,    ComponentKind::Line,
     ComponentKind::Shape,    ComponentKind::BarCode,    ComponentKind::DBBarCode,
     ComponentKind::CheckBox, ComponentKind::DBCheckBox, ComponentKind::SystemVariable,
-    ComponentKind::DBCalc,   ComponentKind::SubReport};
+    ComponentKind::DBCalc,   ComponentKind::SubReport,  ComponentKind::Chart};
 
 TEST(ComponentAttributes, EveryRowLoadsAndWritesItsValueForEveryComponentThatHasIt) {
     // A value other than the default, in canonical form, for the rows the
     // form alone does not give one (booleans are turned, colours and
     // lengths are the same for all).
-    const std::map<std::string, std::string> samples = {
-        {"pipeline", "DBPipeline2"}, {"field", "AMOUNT"},      {"variable", "printDate"},
-        {"function", "count"},       {"reset", "page"},        {"data", "123"},
-        {"penWidth", "3"},           {"penStyle", "dash"},     {"weight", "1.5"},
-        {"position", "bottom"},      {"style", "double"},      {"brushStyle", "cross"},
-        {"shape", "circle"},         {"type", "code128"},      {"orientation", "topToBottom"},
-        {"font", "Courier New"},     {"fontSize", "14"},       {"fontStyle", "bold"},
-        {"charset", "symbol"},       {"alignment", "right"},   {"displayFormat", "#,0.00"},
-        {"dataType", "integer"},     {"wideBarRatio", "2.75"}, {"name", "Total"},
-        {"altText", "Company logo"}};
+    const std::map<std::string, std::string> samples = {{"pipeline", "DBPipeline2"},
+                                                        {"field", "AMOUNT"},
+                                                        {"variable", "printDate"},
+                                                        {"function", "count"},
+                                                        {"reset", "page"},
+                                                        {"data", "123"},
+                                                        {"penWidth", "3"},
+                                                        {"penStyle", "dash"},
+                                                        {"weight", "1.5"},
+                                                        {"position", "bottom"},
+                                                        {"style", "double"},
+                                                        {"brushStyle", "cross"},
+                                                        {"shape", "circle"},
+                                                        {"type", "code128"},
+                                                        {"orientation", "topToBottom"},
+                                                        {"font", "Courier New"},
+                                                        {"fontSize", "14"},
+                                                        {"fontStyle", "bold"},
+                                                        {"charset", "symbol"},
+                                                        {"alignment", "right"},
+                                                        {"displayFormat", "#,0.00"},
+                                                        {"dataType", "integer"},
+                                                        {"wideBarRatio", "2.75"},
+                                                        {"name", "Total"},
+                                                        {"altText", "Company logo"},
+                                                        {"kind", "line"},
+                                                        {"title", "Sales"},
+                                                        {"total", "average"},
+                                                        {"categoryFormat", "0.0"},
+                                                        {"categoryTitle", "Month"},
+                                                        {"valueTitle", "EUR"},
+                                                        {"min", "1"},
+                                                        {"max", "5"},
+                                                        {"legend", "bottom"}};
     // Rows whose value needs another attribute beside it, read by the
     // loader's own steps, or tested with the files they name.
     const std::set<std::string> elsewhere = {
-        "group",     "styleFontColor", "styleColor", "styleFontStyle", "visibleWhen", "expression",
-        "styleWhen", "file",           "#content",   "text",           "sort"};
+        "group",      "styleFontColor", "styleColor", "styleFontStyle", "visibleWhen",
+        "expression", "styleWhen",      "file",       "#content",       "text",
+        "sort",       "category",       "groupBy"};
     int checked = 0;
     for (const ComponentAttribute& a : ComponentAttributeTable()) {
         if (elsewhere.count(a.Name) || (a.Name == std::string("pipeline") && !a.Read)) continue;

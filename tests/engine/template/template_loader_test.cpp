@@ -128,6 +128,27 @@ TEST(TemplateLoader, BadTemplatesNameFileLineAndProblem) {
          "<report><detail height=\"5\"/>\n<attachment file=\"a.pdf\" "
          "relationship=\"Appendix\"/></report>",
          "relationship \"Appendix\" is not one of: Source, Data"},
+        {"data source without a query",
+         "<report><detail height=\"5\"/>\n<dataSource name=\"b\" connection=\"sqlite:b.db\"/>"
+         "</report>",
+         "t.xml:2: <dataSource>: the data source has no <query>"},
+        {"data source with a password",
+         "<report><detail height=\"5\"/>\n<dataSource name=\"b\" "
+         "connection=\"postgresql://report:secret@db/sales\"><query>SELECT 1</query>"
+         "</dataSource></report>",
+         "t.xml:2: <dataSource>: the connection holds a password"},
+        {"data source that is a file",
+         "<report><detail height=\"5\"/>\n<dataSource name=\"b\" connection=\"bills.csv\">"
+         "<query>SELECT 1</query></dataSource></report>",
+         "t.xml:2: <dataSource>: connection \"bills.csv\" is not a database"},
+        {"pipeline naming no data source",
+         "<report><detail height=\"5\"/>\n<pipeline name=\"DBPipeline1\" dataSource=\"b\"/>"
+         "</report>",
+         "t.xml:2: <pipeline>: no <dataSource> is named \"b\""},
+        {"pipeline repex does not have",
+         "<report><detail height=\"5\"/>\n<pipeline name=\"Orders\" dataSource=\"b\"/>"
+         "</report>",
+         "t.xml:2: <pipeline>: name \"Orders\" is not one of: DBPipeline1, DBPipeline2"},
         {"unknown business term", FacturX(kRequiredTerms + "<term id=\"BT-999\" value=\"X\"/>"),
          "t.xml:2: <term>: id \"BT-999\" is no business term"},
         {"line term on the invoice", FacturX(kRequiredTerms + "<term id=\"BT-129\" value=\"Q\"/>"),

@@ -11,6 +11,7 @@
 
 #include "engine/engine_test_support.h"
 #include "engine/template/report_template.h"
+#include "support/repository_templates.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
@@ -76,64 +77,25 @@ std::string XmlDifference(const std::string& a, const std::string& b) {
     return TreeDifference(da, db, "");
 }
 
-// Every template of the repository, copied into dir beside the sample's
-// picture and rich text, which they name: each report under samples/, the
-// fuzzing seeds, and each whole report the documentation shows (an ```xml
-// block whose document is a <report>).
-std::vector<std::string> RepositoryTemplates(const test::TempDir& dir) {
-    std::vector<std::string> files;
-    const fs::path root = REPEX_SOURCE_DIR;
-    auto add = [&](const std::string& name, const std::string& xml) {
-        pugi::xml_document d;
-        if (d.load_string(xml.c_str()) && std::string(d.document_element().name()) == "report")
-            files.push_back(dir.Write(name, xml));
-    };
-    for (auto& e : fs::recursive_directory_iterator(root / "samples"))
-        if (e.path().extension() == ".xml") {
-            std::string name = e.path().lexically_relative(root).string();
-            std::replace(name.begin(), name.end(), '/', '-');
-            add(name, ReadWholeFile(e.path().string()));
-        }
-    for (auto& e : fs::directory_iterator(root / "fuzz/corpus/template_loader"))
-        add("fuzz-" + e.path().filename().string(), ReadWholeFile(e.path().string()));
-    for (auto& e : fs::directory_iterator(root / "docs")) {
-        if (e.path().extension() != ".md") continue;
-        const std::string doc = ReadWholeFile(e.path().string());
-        int n = 0;
-        for (size_t at = doc.find("```xml\n"); at != std::string::npos;
-             at = doc.find("```xml\n", at)) {
-            at += 7;
-            const size_t end = doc.find("```", at);
-            add("docs-" + e.path().stem().string() + "-" + std::to_string(++n) + ".xml",
-                doc.substr(at, end - at));
-            at = end;
-        }
-    }
-    // And the shortest forms, where every value is a default: a report
-    // named on <report> alone needs no <page>.
-    add("short-named.xml", R"(<report documentName="Named"><detail height="5"/></report>)");
-    add("short-empty.xml", "<report><title/></report>");
-    for (const char* file : {"logo.png", "note.rtf"})
-        fs::copy_file(root / "samples/bills" / file, dir / file);
-    return files;
-}
-
 TEST(TemplateWriter, RoundTripKeepsEveryTemplateOfTheRepository) {
     test::TempDir dir;
-    const std::vector<std::string> files = RepositoryTemplates(dir);
+    const std::vector<std::string> files = test::RepositoryTemplates(dir);
     // The sample and the format's complete example are among them.
     for (const char* name : {"samples-bills-bills.xml", "docs-template-format-1.xml"})
         EXPECT_NE(std::find(files.begin(), files.end(), (dir / name).string()), files.end())
             << name;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        // Loaded and saved unchanged, as the designer's Save writes it.
+        // Loaded and saved unchanged, as the designer's Save writes it: the
+        // same bytes.
         const std::string saved = (dir / "saved.xml").string();
-        SaveReportTemplate(LoadReportTemplate(file), saved);
-        const std::string xml = ReadWholeFile(saved);
+        EXPECT_FALSE(SaveReportTemplate(LoadReportTemplate(file), saved).Whole);
+        EXPECT_EQ(ReadWholeFile(saved), ReadWholeFile(file));
+        // Written whole, it is the same document, and what was written loads
+        // to the same model.
+        const std::string xml = TemplateXml(LoadReportTemplate(file), saved);
         EXPECT_EQ(XmlDifference(ReadWholeFile(file), xml), "");
-        // And what was written loads to the same model.
-        EXPECT_EQ(TemplateXml(LoadReportTemplate(saved), saved), xml);
+        EXPECT_EQ(TemplateXml(ParseReportTemplate(xml, saved), saved), xml);
     }
 }
 

@@ -275,8 +275,10 @@ TEST_F(GraphicDeviceTest, EveryThreadCountWritesTheSameFiles) {
             TGraphicDevice device;
             device.SetFileName((dir / c.Output).string());
             RunJob(device, [&](const auto& accept) {
+                // Rich text on every other page: laid out on several
+                // workers at once.
                 for (int i = 1; i <= 7; ++i) {
-                    auto page = SamplePage(i, i == 7, /*richText=*/i == 1);
+                    auto page = SamplePage(i, i == 7, /*richText=*/i % 2 == 1);
                     accept(*page);
                 }
             });
@@ -725,6 +727,45 @@ TEST_F(GraphicDeviceTest, RichTextIsPainted) {
             if (RedOf(c) > 150 && GreenOf(c) < 90 && BlueOf(c) < 90) ++red;
         }
     EXPECT_GT(red, 50);
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+// The pages in flight grow with the workers, about 40 MB a worker and at
+// most 1 GB, never with the pages: A4 at 300 pixels per inch in 8 bits goes
+// on every worker of a 15-core machine, and a page too large for the budget
+// still goes, alone.
+TEST(PictureWorkPlan, PagesInFlightFollowTheWorkersWithinTheBudget) {
+    PagePictureSettings settings; // 8 bits
+    settings.PixelsPerInch = 300;
+    const uint64_t a4At300 = PagePictureBytes(2481, 3509, settings);
+    settings.PixelsPerInch = 96;
+    const uint64_t a4At96 = PagePictureBytes(794, 1123, settings);
+    struct Case {
+        const char* Name;
+        uint64_t PerPage;
+        int Workers, Threads;
+    } cases[] = {
+        {"one worker", a4At300, 1, 1},
+        {"300 ppi, 2", a4At300, 2, 2},
+        {"300 ppi, 15", a4At300, 15, 15},
+        {"96 ppi, 15", a4At96, 15, 15},
+        {"300 ppi, 64", a4At300, 64, int(kMaxPicturesInFlightBytes / a4At300)},
+        {"a huge page", uint64_t(900) << 20, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PictureWork plan = PlanPictureWork(c.PerPage, c.Workers);
+        EXPECT_EQ(plan.Threads, c.Threads);
+        EXPECT_GE(plan.PagesInFlight, size_t(plan.Threads));
+        const uint64_t budget = std::min<uint64_t>(kMaxPicturesInFlightBytes,
+                                                   kPictureBytesPerWorker * uint64_t(c.Workers));
+        EXPECT_LE(plan.PagesInFlight * c.PerPage, std::max(budget, c.PerPage));
+    }
 }
 
 } // namespace

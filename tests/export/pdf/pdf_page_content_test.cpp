@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 
 #include "export/framework/page_painter.h"
@@ -10,6 +11,7 @@
 #include "pdf_test_support.h"
 #include "platform/canvas.h"
 #include "platform/font_service.h"
+#include "platform/worker_count.h"
 #include "support/word_boxes.h"
 #include "support/word_ink.h"
 
@@ -297,6 +299,220 @@ TEST(PdfPageContent, BoldWithoutABoldFaceIsEmboldened) {
             EXPECT_GT(ink[1], ink[0] * 1.15) << ink[0] << " " << ink[1];
         }
     }
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+using namespace pdftest;
+
+// A page of every kind the content writes: texts clipped, auto-sized,
+// centred, right-aligned, underlined and bold, memos, texts that mix the
+// code page's characters with Chinese (runs in two fonts), a bar code with
+// its digits, rich text as text, a picture, shapes and lines.
+void FillPage(TppPage& page, int n) {
+    const std::string chinese = "\xE5\xAE\xA2\xE6\x88\xB7\xE4\xBD\x99\xE9\xA2\x9D";
+    TppDrawText& title = AddText(page, "Invoice list (" + std::to_string(n) + ")", 20000, 15000);
+    title.Font.Size = 14;
+    title.Font.Style = fsBold | fsUnderline;
+    for (int row = 0; row < 6; ++row) {
+        const int top = 30000 + row * 12000;
+        AddText(page, "N" + std::to_string(100 * n + row), 20000, top, 30000).AutoSize = true;
+        TppDrawText& name =
+            AddText(page, "Supplier " + chinese + " " + std::to_string(row), 52000, top, 60000);
+        name.Font.Color = row % 2 ? clRed : clBlack;
+        TppDrawText& amount = AddText(page, std::to_string(row * 997) + ".50", 120000, top, 40000);
+        amount.TextAlignment = TTextAlignment::taRightJustified;
+        amount.Font.Style = fsUnderline;
+        auto& rule = page.Add<TppDrawLine>();
+        rule.Left = 20000, rule.Top = top + 9000, rule.Width = 140000, rule.Height = 1000;
+    }
+    TppDrawText& memo = AddText(page, "", 20000, 110000, 80000, 20000);
+    memo.IsMemo = true;
+    memo.TextAlignment = TTextAlignment::taCentered;
+    memo.Font.Style = fsUnderline | fsBold;
+    memo.WrappedText = {"First line of the note", chinese + " and more", "Last"};
+    auto& shape = page.Add<TppDrawShape>();
+    shape.ShapeType = TShapeType::stRoundRect;
+    shape.Left = 110000, shape.Top = 110000, shape.Width = 40000, shape.Height = 20000;
+    shape.Brush.Color = clYellow;
+    auto& bar = page.Add<TppDrawBarCode>();
+    bar.Data = "4711" + std::to_string(n);
+    bar.Left = 20000, bar.Top = 140000, bar.Width = 76200, bar.Height = 25400;
+    auto& rich = page.Add<TppDrawRichText>();
+    rich.RichTextStream = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich line " +
+                          std::to_string(n) + "\\par Second \\u23458? line\\par}";
+    rich.EndCharPos = 1000;
+    rich.Left = 20000, rich.Top = 175000, rich.Width = 100000, rich.Height = 20000;
+    Bitmap b(4, 4, TPixelFormat::pf24bit);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            b.SetPixel(x, y, (x + y + n) % 2 ? clRed : clBlue);
+    auto& image = page.Add<TppDrawImage>();
+    image.Picture = TPicture::FromBitmap(b);
+    image.Left = 130000, image.Top = 140000, image.Width = 20000, image.Height = 20000;
+    image.Stretch = true;
+}
+
+// A page's content is written on a worker thread from copies of its items:
+// the file is the same bytes whatever the number of threads, and each page
+// is freed as soon as the writer has taken it, as the engine frees it.
+TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
+    // One creation date for every file: two writes a second apart differ in it.
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    auto write = [](int threads, bool richTextAsImage) {
+        setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // the same dates in every file
+        OptionsGuard options;
+        options.PDF().RichTextAsImage = richTextAsImage;
+        SetWorkerCount(threads);
+        const std::string path = TempPath("threads-" + std::to_string(threads) + ".pdf");
+        TPDFDevice device;
+        device.SetFileName(path);
+        RunJob(device, [](const std::function<void(TppPage&)>& accept) {
+            for (int n = 1; n <= 12; ++n) {
+                auto page = std::make_unique<TppPage>();
+                page->AbsolutePageNo = n;
+                FillPage(*page, n);
+                accept(*page);
+            }
+        });
+        SetWorkerCount(1);
+        unsetenv("SOURCE_DATE_EPOCH");
+        return path;
+    };
+    for (bool richTextAsImage : {false, true}) {
+        SCOPED_TRACE(richTextAsImage ? "rich text as pictures" : "rich text as text");
+        const std::string one = write(1, richTextAsImage);
+        const std::string bytes = ReadWholeFile(one);
+        EXPECT_NE(bytes.find("/Type0"), std::string::npos); // the Chinese in a composite font
+        for (int threads : {2, 5}) {
+            SCOPED_TRACE(threads);
+            EXPECT_TRUE(ReadWholeFile(write(threads, richTextAsImage)) == bytes);
+        }
+        if (HaveTool("qpdf")) {
+            ToolResult check = RunTool("qpdf --check " + test::ShellQuote(one));
+            EXPECT_EQ(check.Status, 0) << check.Output;
+        }
+        if (HaveTool("pdftotext")) {
+            ToolResult text = RunTool("pdftotext -f 12 -l 12 " + test::ShellQuote(one) + " -");
+            EXPECT_NE(text.Output.find("Invoice list (12)"), std::string::npos) << text.Output;
+            EXPECT_NE(text.Output.find("Supplier \xE5\xAE\xA2"), std::string::npos) << text.Output;
+        }
+    }
+    ::unsetenv("SOURCE_DATE_EPOCH");
+}
+
+} // namespace
+} // namespace repex
+
+namespace repex {
+namespace {
+
+using namespace pdftest;
+
+// A boxed text (neither a memo nor auto-sized) is clipped to its box and 5
+// points below it only where its ink could leave that area; either way,
+// poppler shows no ink of it outside the area, and a text that stays inside
+// shows all of its words.
+TEST(PdfPageContent, ClipsOnlyTextsWhoseInkLeavesTheirBox) {
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("pdftotext");
+    struct Case {
+        const char* Name;
+        std::string Text;
+        int Width, Height, Size;
+        TTextAlignment Alignment;
+        TFontStyles Style;
+        bool Clipped;
+    } cases[] = {
+        {"fits", "Supplier 10 Trading", 50000, 5000, 9, TTextAlignment::taLeftJustified, 0, false},
+        {"right", "1,520.19", 20000, 5000, 9, TTextAlignment::taRightJustified, 0, false},
+        {"centred", "Total", 20000, 5000, 9, TTextAlignment::taCentered, 0, false},
+        {"too long", "A text far longer than its box", 15000, 5000, 9,
+         TTextAlignment::taLeftJustified, 0, true},
+        {"too long right", "A text far longer than its box", 15000, 5000, 9,
+         TTextAlignment::taRightJustified, 0, true},
+        {"too tall", "Mjg", 50000, 3000, 30, TTextAlignment::taLeftJustified, 0, true},
+        // The underline of a left-aligned text runs a point past its width:
+        // past the box when the text nearly fills it.
+        {"underlined", "Due", 50000, 5000, 9, TTextAlignment::taLeftJustified, fsUnderline, false},
+        {"underlined full", "Due", 6200, 5000, 9, TTextAlignment::taLeftJustified, fsUnderline,
+         true},
+        {"right underlined", "Due", 50000, 5000, 9, TTextAlignment::taRightJustified, fsUnderline,
+         false},
+        {"mixed scripts", "Total \xE5\xAE\xA2\xE6\x88\xB7", 50000, 5000, 9,
+         TTextAlignment::taLeftJustified, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OptionsGuard options;
+        PageList pages;
+        TppDrawText& t = AddText(AddPage(pages), c.Text, 25400, 25400, c.Width, c.Height);
+        t.Font.Size = c.Size;
+        t.Font.Style = c.Style;
+        t.TextAlignment = c.Alignment;
+        const std::string path = TempPath(std::string("clip-") + c.Name + ".pdf");
+        const std::string content = ContentStreams(Export(pages, path)).at(0);
+        EXPECT_EQ(content.find("W\r\nn") != std::string::npos, c.Clipped) << content;
+        test::TempDir dir;
+        ASSERT_EQ(RunTool("pdftoppm -gray -r 144 -singlefile '" + path + "' '" +
+                          (dir / "p").string() + "'")
+                      .Status,
+                  0);
+        test::GreyPage page;
+        ASSERT_TRUE(test::ReadGreyPage(dir / "p.pgm", page));
+        // The clip's area in pixels at 144 per inch (2 a point), a pixel of
+        // smoothing around it.
+        const int left = 144 - 1, top = 144 - 1;
+        const int right = 144 + c.Width * 144 / 25400 + 1;
+        const int bottom = 144 + c.Height * 144 / 25400 + 10 + 1;
+        long outside = 0, inside = 0;
+        for (int y = 0; y < page.Height; ++y)
+            for (int x = 0; x < page.Width; ++x)
+                if (page.At(x, y) < 250)
+                    ++((x < left || x > right || y < top || y > bottom) ? outside : inside);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+        if (!c.Clipped) {
+            ToolResult text = RunTool("pdftotext '" + path + "' -");
+            EXPECT_NE(text.Output.find(c.Text), std::string::npos) << text.Output;
+        }
+    }
+}
+
+// Texts that need no clip keep the font, leading and colour they set for the
+// texts after them, even across other items; rich text written as text
+// still takes the colour it always had: black here, as the red texts before
+// it were clipped until they needed no clip, which put the colour back.
+TEST(PdfPageContent, StateIsWrittenOnlyWhenItChanges) {
+    OptionsGuard options;
+    options.PDF().RichTextAsImage = false;
+    PageList pages;
+    TppPage& page = AddPage(pages);
+    for (int row = 0; row < 3; ++row) {
+        AddText(page, "Row " + std::to_string(row), 25400, 25400 + row * 10000).Font.Color = clRed;
+        auto& rule = page.Add<TppDrawLine>();
+        rule.Left = 25400, rule.Top = 31000 + row * 10000, rule.Width = 100000, rule.Height = 1000;
+    }
+    auto& rich = page.Add<TppDrawRichText>();
+    rich.RichTextStream = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Note\\par}";
+    rich.EndCharPos = 100;
+    rich.Left = 25400, rich.Top = 80000, rich.Width = 100000, rich.Height = 10000;
+    const std::string c = ContentOf(pages, "state.pdf");
+    auto count = [&](const std::string& s) {
+        size_t n = 0;
+        for (size_t at = c.find(s); at != std::string::npos; at = c.find(s, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("W\r\nn"), 0u) << c;
+    EXPECT_EQ(count("/F0 10 Tf"), 1u) << c;
+    EXPECT_EQ(count(" TL"), 2u) << c; // the texts' leading, then the rich text's
+    EXPECT_EQ(count("1.000 0.000 0.000 rg"), 1u) << c;
+    EXPECT_NE(c.find("0.000 0.000 0.000 rg\r\nBT\r\n/F0 9 Tf"), std::string::npos) << c;
 }
 
 } // namespace

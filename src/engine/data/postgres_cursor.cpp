@@ -3,13 +3,14 @@
 // from where libpq looks for it (~/.pgpass, the service file, PGPASSWORD)
 // or from the file a data source names; the query runs in a read-only
 // transaction with its :NAME parameters sent apart from the SQL ($1, $2 ...),
-// its rows read one at a time (libpq's single-row mode) into typed columns.
+// prepared once and run for each set of values, its rows read one at a time
+// (libpq's single-row mode) into typed columns.
 #include <libpq-fe.h>
 
 #include <cstring>
 
 #include "engine/data/field_value_parser.h"
-#include "engine/data/sql_data_source.h"
+#include "engine/data/sql_cursor.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
@@ -186,17 +187,55 @@ void AppendValue(const PGresult* r, int column, Oid type, const FieldDef& def, D
     }
 }
 
-class PostgresReader {
+class PostgresCursor : public SqlCursor {
 public:
-    PostgresReader(const SqlQuery& query, const QueryParameters& parameters)
-        : query_(query), parameters_(parameters), source_(SqlSourceName(query)) {}
-
-    std::shared_ptr<const DataSet> Read() {
+    explicit PostgresCursor(const SqlQuery& query) : query_(query) {
+        source_ = SqlSourceName(query);
         Connect();
         Execute("BEGIN TRANSACTION READ ONLY");
-        auto set = Select();
-        Execute("ROLLBACK");
-        return set;
+        const NumberedQuery numbered = NumberParameters(query_.Text);
+        names_ = numbered.Names;
+        // Prepared once: a syntax error is found before a row is read, and
+        // a detail query run for each master record is parsed once.
+        Result r(PQprepare(conn_.get(), "", numbered.Text.c_str(), static_cast<int>(names_.size()),
+                           nullptr));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw InputError(source_, QueryError(r.get()));
+    }
+
+    void Run(const std::vector<SqlValue>& values) override {
+        Drain();
+        std::vector<const char*> texts;
+        for (const SqlValue& v : values)
+            texts.push_back(v ? v->c_str() : nullptr);
+        if (!PQsendQueryPrepared(conn_.get(), "", static_cast<int>(texts.size()), texts.data(),
+                                 nullptr, nullptr, /*resultFormat=*/0))
+            throw InputError(source_, "the query could not be sent: " +
+                                          Trimmed(PQerrorMessage(conn_.get())));
+        PQsetSingleRowMode(conn_.get());
+        running_ = true;
+        row_ = 0;
+        Fetch();
+        if (!pending_) throw InputError(source_, "the query gave no result");
+        if (fields_.empty()) MakeFields(pending_.get());
+    }
+
+    bool Next(DataSet& into) override {
+        if (!pending_ || PQresultStatus(pending_.get()) != PGRES_SINGLE_TUPLE) return false;
+        ++row_;
+        const PGresult* r = pending_.get();
+        for (int c = 0; c < static_cast<int>(fields_.size()); ++c) {
+            try {
+                AppendValue(r, c, types_[c], fields_[c], into.ColumnToFill(c));
+            } catch (const ValueError& e) {
+                Drain();
+                throw InputError(source_, "row " + std::to_string(row_) + ", column " +
+                                              QuotedExcerpt(fields_[c].Name) + ": " + e.what());
+            }
+        }
+        into.EndRow();
+        Fetch();
+        return true;
     }
 
 private:
@@ -234,62 +273,31 @@ private:
                                           Trimmed(PQerrorMessage(conn_.get())));
     }
 
-    std::shared_ptr<const DataSet> Select() {
-        const NumberedQuery numbered = NumberParameters(query_.Text);
-        std::vector<const char*> values;
-        for (const std::string& name : numbered.Names) {
-            const std::string* value = FindParameter(parameters_, name);
-            if (!value)
-                throw InputError(source_, "the query names the parameter :" + name +
-                                              ", which no --param gives");
-            values.push_back(value->c_str());
+    // The run's next result into pending_: a row, the closing TUPLES_OK, or
+    // null at the end. An error (the query refused, a write in the read-only
+    // transaction) is thrown once the run's results are drained.
+    void Fetch() {
+        pending_.reset(running_ ? PQgetResult(conn_.get()) : nullptr);
+        if (!pending_) {
+            running_ = false;
+            return;
         }
-        if (!PQsendQueryParams(conn_.get(), numbered.Text.c_str(), static_cast<int>(values.size()),
-                               nullptr, values.data(), nullptr, nullptr, /*resultFormat=*/0))
-            throw InputError(source_, "the query could not be sent: " +
-                                          Trimmed(PQerrorMessage(conn_.get())));
-        PQsetSingleRowMode(conn_.get());
-        std::shared_ptr<DataSet> set;
-        std::vector<Oid> types;
-        int64_t row = 0;
-        std::string failure;
-        while (Result r{PQgetResult(conn_.get())}) {
-            const ExecStatusType status = PQresultStatus(r.get());
-            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR ||
-                status == PGRES_BAD_RESPONSE) {
-                if (failure.empty()) failure = QueryError(r.get());
-                continue;
-            }
-            if (!failure.empty()) continue;
-            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
-                failure = "the query is not a SELECT (a data source only reads)";
-                continue;
-            }
-            if (!set) {
-                try {
-                    set = MakeSet(r.get(), types);
-                } catch (const InputError& e) {
-                    failure = e.Problem();
-                    continue;
-                }
-            }
-            if (status != PGRES_SINGLE_TUPLE) continue;
-            ++row;
-            for (int c = 0; c < PQnfields(r.get()); ++c) {
-                try {
-                    AppendValue(r.get(), c, types[c], set->Fields()[c], set->ColumnToFill(c));
-                } catch (const ValueError& e) {
-                    failure = "row " + std::to_string(row) + ", column " +
-                              QuotedExcerpt(set->Fields()[c].Name) + ": " + e.what();
-                    break;
-                }
-            }
-            if (failure.empty()) set->EndRow();
+        const ExecStatusType status = PQresultStatus(pending_.get());
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) return;
+        std::string failure = status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR ||
+                                      status == PGRES_BAD_RESPONSE
+                                  ? QueryError(pending_.get())
+                                  : "the query is not a SELECT (a data source only reads)";
+        Drain();
+        throw InputError(source_, failure);
+    }
+
+    void Drain() {
+        pending_.reset();
+        while (running_) {
+            Result r(PQgetResult(conn_.get()));
+            running_ = r != nullptr;
         }
-        if (!failure.empty()) throw InputError(source_, failure);
-        if (!set) throw InputError(source_, "the query gave no result");
-        set->ShrinkToFit();
-        return set;
     }
 
     std::string QueryError(const PGresult* r) const {
@@ -299,38 +307,42 @@ private:
         return what;
     }
 
-    std::shared_ptr<DataSet> MakeSet(const PGresult* r, std::vector<Oid>& types) {
+    void MakeFields(const PGresult* r) {
         std::vector<FieldDef> fields(PQnfields(r));
-        types.resize(fields.size());
+        types_.resize(fields.size());
         for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
-            types[c] = PQftype(r, c);
-            if (!FieldOf(r, c, fields[c]))
+            types_[c] = PQftype(r, c);
+            if (!FieldOf(r, c, fields[c])) {
+                Drain();
                 throw InputError(source_, "the column " + QuotedExcerpt(fields[c].Name) +
                                               " has a type repex cannot print (type oid " +
-                                              std::to_string(types[c]) +
-                                              "); cast it in the "
-                                              "query, as " +
-                                              fields[c].Name + "::text");
+                                              std::to_string(types_[c]) +
+                                              "); cast it in the query, as " + fields[c].Name +
+                                              "::text");
+            }
             for (int d = 0; d < c; ++d)
-                if (EqualsIgnoringCase(fields[d].Name, fields[c].Name))
+                if (EqualsIgnoringCase(fields[d].Name, fields[c].Name)) {
+                    Drain();
                     throw InputError(source_, "the query gives two columns named " +
                                                   QuotedExcerpt(fields[c].Name) +
                                                   " (name them apart with AS)");
+                }
         }
-        return std::make_shared<DataSet>(source_, std::move(fields));
+        fields_ = std::move(fields);
     }
 
-    const SqlQuery& query_;
-    const QueryParameters& parameters_;
-    std::string source_;
+    SqlQuery query_;
     Connection conn_;
+    std::vector<Oid> types_;
+    Result pending_;
+    bool running_ = false;
+    int64_t row_ = 0;
 };
 
 } // namespace
 
-std::shared_ptr<const DataSet> ReadPostgresDataSet(const SqlQuery& query,
-                                                   const QueryParameters& parameters) {
-    return PostgresReader(query, parameters).Read();
+std::unique_ptr<SqlCursor> OpenPostgresCursor(const SqlQuery& query) {
+    return std::make_unique<PostgresCursor>(query);
 }
 
 } // namespace repex
