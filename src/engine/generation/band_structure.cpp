@@ -177,9 +177,11 @@ uint32_t NextStructureNumber(GenerationState& state) {
 const StructurePath& TableRow::Cell(int column, GenerationState& state) {
     if (cells_.size() <= static_cast<size_t>(column)) cells_.resize(column + 1);
     StructurePath& cell = cells_[column];
-    if (!cell)
+    if (!cell) {
+        const uint32_t number = NextStructureNumber(state);
         cell = ExtendPath(
-            row_, {cellKind_, NextStructureNumber(state), 1, static_cast<uint16_t>(column)});
+            row_, {cellKind_, number, 1, static_cast<uint16_t>(column), named_ ? number : 0});
+    }
     return cell;
 }
 
@@ -334,7 +336,7 @@ void ResolvePageHeadings(TppPage& page, const TableColumns* headings, Generation
     TableRow header;
     if (table)
         header = TableRow(ExtendPath(table, {Kind::Row, NextStructureNumber(state), columns, 0}),
-                          Kind::HeaderCell);
+                          Kind::HeaderCell, /*named=*/true);
     // The headings read just before the table's first row: the reading
     // order is taken again with them moved there.
     std::vector<TppStructure*> order;

@@ -53,14 +53,17 @@ uint32_t NextStructureNumber(GenerationState& state);
 class TableRow {
 public:
     TableRow() = default;
-    TableRow(StructurePath row, TppStructureNode::TKind cellKind)
-        : row_(std::move(row)), cellKind_(cellKind) {}
+    // `named`: header cells that cells of other tables refer to; their
+    // Headers is their own number (TppStructureNode::Headers).
+    TableRow(StructurePath row, TppStructureNode::TKind cellKind, bool named = false)
+        : row_(std::move(row)), cellKind_(cellKind), named_(named) {}
     const StructurePath& Cell(int column, GenerationState& state);
     bool Empty() const { return !row_; }
 
 private:
     StructurePath row_;
     TppStructureNode::TKind cellKind_ = TppStructureNode::TKind::Cell;
+    bool named_ = false;
     std::vector<StructurePath> cells_;
 };
 

@@ -133,9 +133,9 @@ std::string TPDFStructureTree::Add(const TppStructure& s, const TPDFMarkedConten
                 e.Column = n->Column;
                 e.Span = n->ColumnSpan;
             }
-            // Header cells are named, so that the cells of a table they
-            // head from outside it can say so (/Headers).
-            if (n->Kind == Node::HeaderCell) {
+            // Header cells that head cells outside their table are named,
+            // so that those cells can say so (/Headers).
+            if (n->Kind == Node::HeaderCell && n->Headers) {
                 const std::string id = "th" + std::to_string(n->Number);
                 e.Attributes += " /ID " + TextString(id, e.Object);
                 ids_.emplace_back(id, e.Object);
