@@ -131,27 +131,6 @@ std::shared_ptr<const ChartDrawing> SampleChart(const ComponentTemplate& c,
     return std::make_shared<const ChartDrawing>(LayOutChart(std::move(data), look, measurer));
 }
 
-// A text cut to its box with an ellipsis, as the report's own text would be
-// clipped there: a long expression or field name is not drawn over its
-// neighbours.
-std::string FitText(TextMeasurer& measurer, const TFont& font, const std::string& text, int width) {
-    if (measurer.TextWidth(font, text) <= width) return text;
-    static const std::string kEllipsis = "\u2026";
-    // The longest prefix, cut between characters, that fits with the ellipsis.
-    std::vector<size_t> cuts;
-    for (size_t i = 1; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
-    size_t lo = 0, hi = cuts.size(); // cuts[0 .. lo) fit
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (measurer.TextWidth(font, text.substr(0, cuts[mid]) + kEllipsis) <= width)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo == 0 ? kEllipsis : text.substr(0, cuts[lo - 1]) + kEllipsis;
-}
-
 } // namespace
 
 std::string DesignText(const ComponentTemplate& c) {
