@@ -112,6 +112,8 @@ DefaultSize SizeOf(ComponentKind kind) {
         return {4000, 4000};
     case ComponentKind::SubReport:
         return {150000, 8000};
+    case ComponentKind::Chart:
+        return {100000, 60000};
     default:
         return {25000, 5000};
     }
@@ -166,6 +168,15 @@ ComponentRef AddComponent(ReportTemplate& t, const BandPath& band, ComponentKind
     case ComponentKind::DBCalc:
         c.Function = field.empty() ? CalcFunction::Count : CalcFunction::Sum;
         break;
+    case ComponentKind::Chart: {
+        // A bar chart of one series: the field's values (a count of the
+        // records without one), which the template then takes further.
+        ChartSeriesTemplate series;
+        series.Name = field.empty() ? "Records" : field;
+        series.Value = field.empty() ? "1" : field;
+        c.Chart.Series.push_back(std::move(series));
+        break;
+    }
     case ComponentKind::SubReport: {
         auto section = std::make_shared<ReportSection>();
         section->Pipeline = "DBPipeline3";
@@ -404,6 +415,10 @@ std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, con
             c->Reset = CalcReset::Page;
         }
         if (IsNumeric(drop.Type)) c->Style.Alignment = TTextAlignment::taRightJustified;
+    } else if (kind == ComponentKind::Chart && !IsNumeric(drop.Type)) {
+        // A text field as a chart: how many records have each value.
+        c->Chart.Series[0] = {drop.Field, "1", std::nullopt, 0};
+        c->Chart.GroupBy = drop.Field;
     } else if (kind == ComponentKind::DBText && IsNumeric(drop.Type)) {
         c->Style.Alignment = TTextAlignment::taRightJustified;
     } else if (kind == ComponentKind::DBText && drop.Characters > 0) {

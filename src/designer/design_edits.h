@@ -76,7 +76,8 @@ struct FieldDrop {
 // higher when it would hang below the band's lower edge, the band made
 // taller when it is higher than the band. A DB calculation sums a numeric
 // field (counts another) and starts again with the group of a group band,
-// with each page in a page footer. A DB text is as wide as the field's
+// with each page in a page footer; a chart charts a numeric field's values
+// and counts the records of each value of another. A DB text is as wide as the field's
 // declared characters (2 mm each, 15 to 80 mm). The pipeline is named only when it is
 // not the band's own. Returns what it added, the field's component last.
 std::vector<ComponentRef> DropField(ReportTemplate& t, const BandPath& band, const FieldDrop& drop,

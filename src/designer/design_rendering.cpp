@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/generation/band_emitter.h"
+#include "engine/generation/chart_layout.h"
+#include "engine/generation/chart_series.h"
 #include "engine/generation/rich_text_metrics.h"
 #include "engine/generation/text_measurer.h"
 #include "engine/template/template_vocabulary.h"
@@ -87,6 +89,48 @@ void ConditionMarks(const ComponentTemplate& c, std::vector<ComponentTemplate>& 
     if (!c.StyleWhen.When.empty()) mark(TShapeType::stRectangle, kStyleWhenMark);
 }
 
+// The chart as it looks, over made-up values (there are no records in the
+// designer): four categories, each series a little different.
+std::shared_ptr<const ChartDrawing> SampleChart(const ComponentTemplate& c,
+                                                TextMeasurer& measurer) {
+    const ChartTemplate& t = c.Chart;
+    ChartData data;
+    data.Kind = t.Kind;
+    data.Horizontal = t.Horizontal;
+    data.Stacked = t.Stacked;
+    data.Markers = t.Markers;
+    data.DataLabels = t.DataLabels;
+    data.Gridlines = t.Gridlines;
+    data.Legend = t.Legend;
+    data.Title = t.Title;
+    data.CategoryTitle = t.CategoryTitle;
+    data.ValueTitle = t.ValueTitle;
+    data.DisplayFormat = c.DisplayFormat;
+    const double samples[] = {3, 5, 2, 4};
+    for (int i = 0; i < 4; ++i)
+        data.Categories.push_back(std::string(1, static_cast<char>('A' + i)));
+    for (size_t s = 0; s < t.Series.size(); ++s) {
+        ChartSeriesData series;
+        series.Name =
+            t.Series[s].Name.empty() ? "Series " + std::to_string(s + 1) : t.Series[s].Name;
+        series.Color = t.Series[s].Color ? *t.Series[s].Color : ChartPaletteColor(s);
+        for (int i = 0; i < 4; ++i) {
+            const double v = samples[(i + s) % 4];
+            series.Values.push_back(v);
+            series.Texts.push_back(std::to_string(static_cast<int>(v)));
+            if (t.Kind == ChartKind::Scatter) series.X.push_back(i + 1);
+        }
+        data.Series.push_back(std::move(series));
+    }
+    ChartLook look;
+    look.Font = c.Style.Font;
+    look.Width = c.Width;
+    look.Height = c.Height;
+    look.FixedMin = t.Min;
+    look.FixedMax = t.Max;
+    return std::make_shared<const ChartDrawing>(LayOutChart(std::move(data), look, measurer));
+}
+
 } // namespace
 
 std::string DesignText(const ComponentTemplate& c) {
@@ -113,6 +157,8 @@ std::string DesignText(const ComponentTemplate& c) {
 
 void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage& page) {
     FontTextMeasurer measurer;
+    const TppPageDef& paper = t.PageDef;
+    const int printable = paper.mmWidth - paper.mmMarginLeft - paper.mmMarginRight;
     for (const DesignBand& d : bands) {
         BandTemplate* b = ResolveBand(t, d.Path);
         if (!b) continue;
@@ -121,6 +167,14 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
         // Frames and captions drawn for components without content; the
         // band refers to them only after the last is added.
         std::vector<ComponentTemplate> own;
+        // A band that prints only while a condition holds: its mark at the
+        // band's right edge.
+        if (!b->VisibleWhen.empty()) {
+            ComponentTemplate whole;
+            whole.Width = printable - d.Left;
+            whole.VisibleWhen = b->VisibleWhen;
+            ConditionMarks(whole, own);
+        }
         for (const ComponentTemplate& c : b->Components) {
             ConditionMarks(c, own);
             PlacedComponent p;
@@ -141,6 +195,8 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
                             c.Style.WordWrap;
                 if (p.Wrapped)
                     p.Lines = WrapText(measurer, c.Style.Font, p.Text, c.Width, c.Style.WordWrap);
+                else if (!c.Style.AutoSize) // cut with an ellipsis: there is more to it
+                    p.Text = FitText(measurer, c.Style.Font, p.Text, c.Width);
                 band.Items.push_back(std::move(p));
                 continue;
             }
@@ -179,6 +235,14 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
             case ComponentKind::SubReport:
                 Placeholder(c, own, "Sub-report: " + DesignText(c));
                 continue;
+            case ComponentKind::Chart:
+                try {
+                    p.Chart = SampleChart(c, measurer);
+                } catch (const Error&) {
+                    Placeholder(c, own, c.Name);
+                    continue;
+                }
+                break;
             default:
                 break;
             }

@@ -40,6 +40,7 @@ constexpr PaletteEntry kPalette[] = {
     {ComponentKind::SystemVariable, "S_ystem variable", "Page number, page count, print date"},
     {ComponentKind::DBCalc, "DB c_alculation", "A sum, count, average, minimum or maximum"},
     {ComponentKind::SubReport, "S_ub-report", "The records of a detail pipeline"},
+    {ComponentKind::Chart, "C_hart", "A bar, line, area, pie or scatter chart of the records"},
 };
 
 std::string WithoutMnemonic(const char* caption) {
@@ -554,13 +555,20 @@ void DesignerWindow::SetData(LoadedDataSets data) {
 
 void DesignerWindow::NewReport(const NewReportChoice& choice) {
     ReportTemplate t = designer::NewReport(choice.Page);
+    const std::vector<std::string> refused = NameDatabaseSources(t, choice.Files);
     SetData(choice.Data);
     // `repex design new.xml` then File > New: the report still goes to
     // new.xml; after any other it is a new file that Save asks for.
     std::error_code ec;
     if (doc_.ChangedSinceOpened() || std::filesystem::exists(path_, ec)) path_.clear();
     doc_.Replace(std::move(t), /*saved=*/false);
-    SetStatus("New report: drag fields from the tree onto a band");
+    std::string kept;
+    for (const std::string& r : refused)
+        kept += (kept.empty() ? "" : ", ") + r;
+    SetStatus(kept.empty() ? "New report: drag fields from the tree onto a band"
+                           : "New report; the " + kept +
+                                 " connection holds a password, so the template does not keep it "
+                                 "(give it with --data when exporting)");
 }
 
 void DesignerWindow::NewDialog() {

@@ -43,6 +43,17 @@ std::vector<ExpressionName> ExpressionNames(const ReportTemplate& t, const Pipel
                     out.push_back({p->UserName() + "." + f, "field of " + p->UserName()});
     }
     Calculations(t.Main, out);
+    // An e-invoice report's figures of its EN 16931 calculation.
+    if (t.FacturX.Present) {
+        for (const char* id :
+             {"BT-106", "BT-107", "BT-108", "BT-109", "BT-110", "BT-112", "BT-113", "BT-115"}) {
+            std::string name = std::string("einvoice.BT") + (id + 3);
+            const FacturXTermInfo* term = FindFacturXTerm(id);
+            out.push_back({name, term ? term->Name : "e-invoice figure"});
+        }
+        out.push_back({"einvoice.BT116_S19", "VAT category basis of category S at 19 %"});
+        out.push_back({"einvoice.BT117_S19", "VAT category tax of category S at 19 %"});
+    }
     for (const char* v : {"pageNo", "pageCount", "reportPageNo", "reportPageCount", "printDate"})
         out.push_back({v, "page variable"});
     for (const ExprFunction& f : ExprFunctions())

@@ -23,6 +23,7 @@ const DropChoice kDropChoices[] = {
     {"DB check box", ComponentKind::DBCheckBox},
     {"DB bar code", ComponentKind::DBBarCode},
     {"DB calculation", ComponentKind::DBCalc},
+    {"Chart", ComponentKind::Chart},
 };
 
 std::optional<FieldType> TypeNumbered(const std::string& text) {

@@ -4,8 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include "engine/data/sql_data_source.h"
 #include "platform/errors.h"
 #include "platform/whole_file.h"
+#include "platform/xml_text.h"
 
 namespace repex::designer {
 
@@ -41,6 +43,43 @@ ReportTemplate NewReport(const NewReportSettings& settings) {
     band(t.Main.Detail, BandKind::Detail, 8000);
     band(t.Main.PageFooter, BandKind::PageFooter, 10000);
     return t;
+}
+
+std::vector<std::string> NameDatabaseSources(ReportTemplate& t, const DataSourceFiles& files) {
+    std::vector<std::string> refused;
+    const struct {
+        const std::string& Connection;
+        const std::string& Query;
+        const char* Name;
+        const char* Pipeline;
+        const char* Caption;
+    } sets[] = {{files.Master, files.MasterQuery, "master", "DBPipeline1", "master"},
+                {files.Aux, files.AuxQuery, "auxiliary", "DBPipeline2", "auxiliary"},
+                {files.Detail, files.DetailQuery, "detail", "DBPipeline3", "detail"}};
+    for (const auto& set : sets) {
+        if (!IsSqlConnection(set.Connection) || set.Query.empty()) continue;
+        if (ConnectionHoldsPassword(set.Connection)) {
+            refused.push_back(set.Caption);
+            continue;
+        }
+        TemplateDataSource d;
+        d.Name = set.Name;
+        d.Connection = set.Connection;
+        if (!IsPostgresConnection(d.Connection)) {
+            std::error_code ec;
+            const fs::path file = fs::absolute(d.Connection.substr(d.Connection.find(':') + 1), ec);
+            if (!ec) d.Connection = "sqlite:" + file.string();
+        }
+        d.Query = set.Query;
+        t.DocumentElements.push_back("<dataSource name=\"" + XmlEscaped(d.Name) +
+                                     "\" connection=\"" + XmlEscaped(d.Connection) + "\"><query>" +
+                                     XmlEscaped(d.Query) + "</query></dataSource>");
+        t.DocumentElements.push_back("<pipeline name=\"" + std::string(set.Pipeline) +
+                                     "\" dataSource=\"" + d.Name + "\"/>");
+        t.Pipelines.push_back({set.Pipeline, d.Name, 0});
+        t.DataSources.push_back(std::move(d));
+    }
+    return refused;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/report_data_sources.h"
 #include "engine/template/report_template.h"
 
 namespace repex::designer {
@@ -27,6 +28,14 @@ struct NewReportSettings {
 
 // Throws Error for a paper Papers() does not list.
 ReportTemplate NewReport(const NewReportSettings& settings = {});
+
+// Names in the template each of the data sets that is a database query
+// (<dataSource> and the <pipeline> it gives its data to), so the saved
+// template reads them again without flags: an SQLite file by its absolute
+// path (the template's folder is not known yet). A connection holding a
+// password is not written (the loader refuses it); returns the sets it
+// did not keep for that reason ("master", "detail", "auxiliary").
+std::vector<std::string> NameDatabaseSources(ReportTemplate& t, const DataSourceFiles& files);
 
 // The template at path for the designer: loaded (InputError naming the file
 // and line as the loader says), or a new report named path when the file

@@ -53,6 +53,8 @@ struct ChartSeriesData {
     // Each value as the chart prints it (its display format), empty for
     // NULL: the text and worksheet writers' cells.
     std::vector<std::string> Texts;
+    // A pie's or doughnut's slice colours, one per category.
+    std::vector<TColor> PointColors;
 };
 
 // What the chart shows, as the writers that keep data read it. The value

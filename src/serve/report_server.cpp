@@ -147,6 +147,9 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(config_.MaxRequestBytes);
     server_->set_read_timeout(30, 0);
+    // A caller on a slow link may take a while over a large report; the
+    // default of 5 s would cut its transfer short.
+    server_->set_write_timeout(120, 0);
     // An answer's headers and body go in separate writes: without this the
     // body waits for the peer's delayed acknowledgement (some 40 ms) on
     // every kept-alive connection.
@@ -462,6 +465,10 @@ void ReportServer::RunJob(ServeJob& job) {
     auto finish = [this, &job](ServeJob::State state, int status, std::string error) {
         job.HttpStatus = status;
         job.Error = job.Folder->Hide(std::move(error));
+        // A job that did not finish keeps its record (state and error) for
+        // the time results are kept, but none of its files: only a done job's
+        // folder is read after this (its result, pictures and downloads).
+        if (state != ServeJob::State::Done) job.Folder.reset();
         jobs_->Ended(job);
         job.Now = state;
     };
@@ -488,12 +495,8 @@ void ReportServer::RunJob(ServeJob& job) {
     job.PageCount = outcome.Pages;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     if (outcome.How != JobOutcome::End::Done) {
-        // Nothing of a job that did not finish is kept.
-        std::error_code ec;
-        if (!out.empty()) fs::remove_all(out, ec);
-        // What a job ended by SIGKILL left in its TMPDIR goes as well.
-        for (const auto& entry : fs::directory_iterator(job.Folder->Temporary(), ec))
-            fs::remove_all(entry.path(), ec);
+        // Nothing of a job that did not finish is kept (finish removes its
+        // folder, what a job ended by SIGKILL left in its TMPDIR with it).
         metrics_->JobEnded(job.Format, EndName(outcome.How), outcome.Pages, 0, seconds);
         if (outcome.How == JobOutcome::End::Cancelled)
             return finish(ServeJob::State::Cancelled, 410,
@@ -553,6 +556,7 @@ void ReportServer::RouteJobs() {
             if (!pass->Start([this, raw] { return raw->CancelAsked || Cancelling(); })) {
                 raw->HttpStatus = 410;
                 raw->Error = "the job was cancelled before it started";
+                raw->Folder.reset();
                 jobs_->Ended(*raw);
                 raw->Now = ServeJob::State::Cancelled;
                 metrics_->JobEnded(raw->Format, "cancelled", 0, 0, 0);

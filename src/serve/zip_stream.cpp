@@ -14,9 +14,14 @@ namespace {
 
 constexpr std::uint64_t kZipLimit = 0xFFFFFFFFull; // without ZIP64 extensions
 
+// `value` as `bytes` (at most 8) little-endian bytes.
 void Le(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void Zeros(std::string& out, int bytes) {
+    out.append(static_cast<size_t>(bytes), '\0');
 }
 
 } // namespace
@@ -55,7 +60,7 @@ void ZipStream::Add(const std::string& name, const std::string& path) {
     Le(header, 8, 2);      // deflated
     Le(header, dosTime_, 2);
     Le(header, dosDate_, 2);
-    Le(header, 0, 12); // crc and sizes follow the data
+    Zeros(header, 12); // crc and sizes follow the data
     Le(header, name.size(), 2);
     Le(header, 0, 2);
     header += name;
@@ -118,7 +123,7 @@ void ZipStream::Finish() {
         Le(directory, e.Compressed, 4);
         Le(directory, e.Size, 4);
         Le(directory, e.Name.size(), 2);
-        Le(directory, 0, 6);              // extra, comment, disk
+        Zeros(directory, 6);              // extra, comment, disk
         Le(directory, 0, 2);              // internal attributes
         Le(directory, 0100644u << 16, 4); // -rw-r--r--
         Le(directory, e.Offset, 4);

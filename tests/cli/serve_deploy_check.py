@@ -103,7 +103,9 @@ if program:
     for binary in (program, os.path.join(os.path.dirname(program), "../librepex.so.0")):
         if os.path.exists(binary):
             out = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
-            libraries |= {m for m in re.findall(r"=> (/\S+)", out) if "librepex" not in m}
+            # Not repex's own library, nor a sanitizer build's runtimes.
+            libraries |= {m for m in re.findall(r"=> (/\S+)", out)
+                          if not re.search(r"librepex|lib(a|ub|l|t)san", m)}
     for library in sorted(libraries):
         owner = subprocess.run(["dpkg", "-S", os.path.realpath(library)], capture_output=True,
                                text=True).stdout or subprocess.run(

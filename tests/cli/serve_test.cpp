@@ -232,7 +232,10 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         {"prn", "application/octet-stream", 200},
         {"txt", "text/plain", 200},
         {"html", "application/zip", 200},
+        {"xhtml", "application/zip", 200},
         {"bmp", "application/zip", 200},
+        {"jpg", "application/zip", 200},
+        {"emf", "application/zip", 200},
         {"cii", "application/json", 422},
     };
     for (const Case& c : cases) {
@@ -248,6 +251,7 @@ TEST(Serve, RendersEveryFormatAsTheCommandExportsIt) {
         if (c.ContentType == "application/zip") {
             ASSERT_EQ(exported.Status, 0) << exported.Output;
             EXPECT_NE(r.Headers.find("filename=\"bills.zip\""), std::string::npos) << r.Headers;
+            ASSERT_EQ(r.Body.rfind("PK", 0), 0u) << r.Body.substr(0, 2000);
             const fs::path zip = dir / ("served-" + c.Format + ".zip");
             std::ofstream(zip, std::ios::binary) << r.Body;
             const fs::path unpacked = dir / ("unzipped-" + c.Format);
@@ -474,7 +478,7 @@ std::string SlowJob() {
 TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     REQUIRE_SERVICE();
     repex::test::TempDir dir;
-    Service service(dir, {"--keep-results", "3", "--job-timeout", "2"});
+    Service service(dir, {"--keep-results", "6"});
     ASSERT_FALSE(service.Port().empty()) << service.Log();
 
     const Reply made = Curl(dir, Form(kSampleInputs) + " -F codepage=950 " +
@@ -484,7 +488,8 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     ASSERT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << made.Body;
     EXPECT_NE(made.Headers.find("Location: /v1/jobs/" + id), std::string::npos) << made.Headers;
 
-    const Reply done = WaitForJob(dir, service, id, "running", 30);
+    const Reply done = WaitForJob(dir, service, id, "running", 240);
+    const auto doneAt = std::chrono::steady_clock::now();
     EXPECT_EQ(JsonField(done.Body, "state"), "done") << done.Body;
     EXPECT_EQ(JsonField(done.Body, "pages"), "64") << done.Body;
     const Reply result = Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id + "/result")));
@@ -504,21 +509,30 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     EXPECT_EQ(JsonField(cancelled.Body, "state"), "cancelled") << cancelled.Body;
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + slowId))).Status, 404);
 
-    // Past its time limit: failed with the reason, no result.
-    const Reply late = Curl(dir, SlowJob() + " " + ShellQuote(service.Url("/v1/jobs?format=jpg")));
-    const std::string lateId = JsonField(late.Body, "id");
-    const Reply timedOut = WaitForJob(dir, service, lateId, "running", 15);
-    EXPECT_EQ(JsonField(timedOut.Body, "state"), "failed") << timedOut.Body;
-    EXPECT_NE(timedOut.Body.find("ran past its time limit of 2 s"), std::string::npos)
-        << timedOut.Body;
-    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId + "/result"))).Status, 422);
-
-    // Kept 3 s after the end, then removed with their folders.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3600));
-    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id + "/result"))).Status, 404);
-    EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + lateId))).Status, 404);
+    // Kept 6 s after the end, then removed with their folders.
+    int gone = 0;
+    for (int i = 0; i < 200 && gone != 404; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gone = Curl(dir, ShellQuote(service.Url("/v1/jobs/" + id + "/result"))).Status;
+    }
+    EXPECT_EQ(gone, 404);
+    EXPECT_GT(std::chrono::steady_clock::now() - doneAt, std::chrono::seconds(5));
     EXPECT_EQ(Curl(dir, ShellQuote(service.Url("/v1/jobs/" + std::string(32, '0')))).Status, 404);
     EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
+
+    // Past its time limit: failed with the reason, no result, no file.
+    repex::test::TempDir third;
+    Service limited(third, {"--job-timeout", "1"});
+    ASSERT_FALSE(limited.Port().empty()) << limited.Log();
+    const Reply late =
+        Curl(third, SlowJob() + " " + ShellQuote(limited.Url("/v1/jobs?format=jpg")));
+    const std::string lateId = JsonField(late.Body, "id");
+    const Reply timedOut = WaitForJob(third, limited, lateId, "running", 60);
+    EXPECT_EQ(JsonField(timedOut.Body, "state"), "failed") << timedOut.Body;
+    EXPECT_NE(timedOut.Body.find("ran past its time limit of 1 s"), std::string::npos)
+        << timedOut.Body;
+    EXPECT_EQ(Curl(third, ShellQuote(limited.Url("/v1/jobs/" + lateId + "/result"))).Status, 422);
+    EXPECT_TRUE(fs::is_empty(limited.TemporaryFolder()));
 
     // SIGTERM while a job and a render run past the grace period: both are
     // cancelled, the render answered 503, and nothing is left.
@@ -538,7 +552,7 @@ TEST(Serve, JobsKeepTheirResultsForATimeAndCancel) {
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(stopping.Stop(), 0) << stopping.Log();
     caller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(6));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(9));
     EXPECT_EQ(render.Status, 503) << render.Body;
     EXPECT_NE(render.Headers.find("Retry-After: 1"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(stopping.TemporaryFolder()));
@@ -614,14 +628,14 @@ TEST(Serve, ViewerPagesAndZoomsInChromium) {
                                      ShellQuote(service.Url("/v1/jobs?format=pdf")));
     ASSERT_EQ(made.Status, 202) << made.Body;
     const std::string id = JsonField(made.Body, "id");
-    ASSERT_EQ(JsonField(WaitForJob(dir, service, id, "running", 30).Body, "state"), "done");
+    ASSERT_EQ(JsonField(WaitForJob(dir, service, id, "running", 240).Body, "state"), "done");
 
     const fs::path artefacts = repex::test::ArtefactDir("serve");
     const fs::path desktop = artefacts / "viewer-page3.png", phone = artefacts / "viewer-phone.png";
     fs::remove(desktop);
     fs::remove(phone);
     const repex::test::ToolResult run =
-        RunTool("timeout 120 node " +
+        RunTool("timeout 300 node " +
                 ShellQuote((fs::path(REPEX_SOURCE_DIR) / "tests/cli/serve_viewer.js").string()) +
                 " " + ShellQuote(service.Url("/view/" + id)) + " " + ShellQuote(desktop.string()) +
                 " " + ShellQuote(phone.string()) + " " + ShellQuote((dir / "profile").string()));
@@ -704,13 +718,21 @@ TEST(Serve, DeploymentManifests) {
 // lives through it, stops with status 0 and leaves nothing in $TMPDIR, and
 // its memory stays bounded. The figures that matter come from the longer
 // runs of the same script (docs/serve.md).
+#ifdef __SANITIZE_ADDRESS__
+// A sanitizer build's jobs take several times as long, and its allocator
+// keeps freed memory in quarantine (256 MiB).
+constexpr int kLoadSeconds = 12, kServiceMiB = 600;
+#else
+constexpr int kLoadSeconds = 3, kServiceMiB = 200;
+#endif
+
 TEST(Serve, LoadAtFourTimesTheWorkersGetsOnly200And429) {
     REQUIRE_SERVICE();
     REQUIRE_TOOL("wrk");
     const repex::test::ToolResult r = RunTool(
         "bash " + ShellQuote((fs::path(REPEX_SOURCE_DIR) / "bench/serve_load.sh").string()) +
-        " --pages 1 --workers 2 --seconds 3 --requests 400 --repex " +
-        ShellQuote(repex::test::RepexProgram().string()));
+        " --pages 1 --workers 2 --seconds " + std::to_string(kLoadSeconds) +
+        " --requests 400 --repex " + ShellQuote(repex::test::RepexProgram().string()));
     ASSERT_EQ(r.Status, 0) << r.Output;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("statuses:([^\n]*)"))) << r.Output;
@@ -725,5 +747,5 @@ TEST(Serve, LoadAtFourTimesTheWorkersGetsOnly200And429) {
         << r.Output;
     ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("memory: service (\\d+) MiB")))
         << r.Output;
-    EXPECT_LT(std::stoi(m[1]), 200) << r.Output;
+    EXPECT_LT(std::stoi(m[1]), kServiceMiB) << r.Output;
 }

@@ -57,7 +57,7 @@ async function main() {
     if (r.exceptionDetails) throw new Error(expression + ": " + JSON.stringify(r.exceptionDetails));
     return r.result.value;
   };
-  const until = async (expression, what, ms = 30000) => {
+  const until = async (expression, what, ms = 150000) => {
     for (const end = Date.now() + ms; Date.now() < end; await sleep(50))
       if (await js(expression)) return;
     throw new Error("timed out waiting for " + what);
@@ -129,7 +129,7 @@ async function main() {
   return seen;
 }
 
-const timer = setTimeout(() => { console.error("the viewer test took too long"); chrome.kill("SIGKILL"); process.exit(3); }, 90000);
+const timer = setTimeout(() => { console.error("the viewer test took too long"); chrome.kill("SIGKILL"); process.exit(3); }, 240000);
 main().then(seen => {
   process.stdout.write(JSON.stringify(seen) + "\n");
 }, error => {

@@ -34,6 +34,10 @@ int Count(const Bitmap& b, int left, int top, int width, int height,
 bool Dark(TColor c) {
     return RedOf(c) < 100 && GreenOf(c) < 100 && BlueOf(c) < 100;
 }
+// Ink of any colour (navy and gray texts too).
+bool Inked(TColor c) {
+    return RedOf(c) < 200 || GreenOf(c) < 200 || BlueOf(c) < 200;
+}
 bool Orange(TColor c) {
     return RedOf(c) > 200 && GreenOf(c) > 80 && GreenOf(c) < 140 && BlueOf(c) < 40;
 }
@@ -50,6 +54,7 @@ TEST(DesignRendering, ExpressionsAndConditionsAreShown) {
     <dbText name="Styled" field="DUE" styleWhen="DUE > 0" styleFontColor="red" left="50" top="8" width="40" height="6"/>
     <label name="Both" text="x" visibleWhen="DUE > 0" styleWhen="DUE > 9" styleColor="yellow" left="50" top="16" width="40" height="6"/>
     <label name="Plain" text="y" left="50" top="24" width="40" height="6"/>
+    <dbText name="Long" expression="if(LANG = 'fr', 'Désignation', 'Bezeichnung')" left="0" top="30" width="15" height="6"/>
   </detail>
 </report>)X",
                                            "t.xml");
@@ -68,6 +73,7 @@ TEST(DesignRendering, ExpressionsAndConditionsAreShown) {
         {"Computed", true, false, false}, {"Lines", true, false, false},
         {"Shown", true, true, false},     {"Styled", true, false, true},
         {"Both", true, true, true},       {"Plain", true, false, false},
+        {"Long", true, false, false},
     };
     const int top = bands[0].Top, left = bands[0].Left;
     for (const Case& c : cases) {
@@ -83,6 +89,57 @@ TEST(DesignRendering, ExpressionsAndConditionsAreShown) {
         EXPECT_EQ(Count(b, x + k->Width - 5000, y, 5000, 2500, Violet) > 4, c.StyleMark);
     }
     EXPECT_EQ(DesignText(t.Main.Detail.Components[0]), "upper(NAME)");
+    // A text longer than its box is cut with an ellipsis, so the box says
+    // there is more to it (the painter clips it at the box in any case).
+    TppPage page;
+    EmitDesign(t, bands, page);
+    const std::string whole = "if(LANG = 'fr', 'D\u00e9signation', 'Bezeichnung')";
+    std::string shown;
+    for (int i = 0; i < page.DrawCommandCount(); ++i)
+        if (auto* text = dynamic_cast<TppDrawText*>(&page.DrawCommand(i));
+            text && text->Text.starts_with("if("))
+            shown = text->Text;
+    ASSERT_TRUE(shown.ends_with("\u2026")) << shown;
+    EXPECT_TRUE(whole.starts_with(shown.substr(0, shown.size() - 3))) << shown;
+    EXPECT_GT(shown.size(), 6u) << shown;
+}
+
+TEST(DesignRendering, EveryTextOfTheInvoiceSampleIsInked) {
+    // The e-invoice sample prints most of its texts from expressions.
+    ReportTemplate t =
+        LoadReportTemplate(std::string(REPEX_SOURCE_DIR) + "/samples/invoice/invoice.xml");
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    const Bitmap b = RenderDesign(t, bands, 200000, kPpi);
+    {
+        std::ofstream out(test::ArtefactDir("designer") / "invoice-layout.png", std::ios::binary);
+        out << EncodePng(b);
+    }
+    int checked = 0;
+    for (const DesignBand& d : bands)
+        for (const ComponentTemplate& c : ResolveBand(t, d.Path)->Components) {
+            if (!c.PrintsText() || DesignText(c).empty()) continue;
+            SCOPED_TRACE(c.Name + ": " + DesignText(c));
+            EXPECT_GT(Count(b, d.Left + c.Left, d.Top + c.Top, c.Width, c.Height, Inked), 0);
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
+}
+
+TEST(DesignRendering, ABandsConditionIsMarkedAtItsRightEdge) {
+    ReportTemplate t = ParseReportTemplate(R"(<report>
+  <page width="100" height="100" marginLeft="0" marginRight="0"/>
+  <title height="10"/>
+  <detail height="10" visibleWhen="DUE > 0"/>
+</report>)",
+                                           "t.xml");
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    ASSERT_EQ(bands.size(), 2u);
+    const Bitmap b = RenderDesign(t, bands, 100000, kPpi);
+    for (const DesignBand& d : bands) {
+        SCOPED_TRACE(d.Caption);
+        const bool conditional = d.Caption == "Detail";
+        EXPECT_EQ(Count(b, 95000, d.Top, 5000, 2500, Orange) > 4, conditional);
+    }
 }
 
 } // namespace

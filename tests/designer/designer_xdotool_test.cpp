@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/design_settings.h"
 #include "designer_test_support.h"
 #include "engine/template/report_template.h"
 #include "support/external_tool.h"
@@ -77,6 +78,10 @@ TEST(DesignerXdotool, AddsALabelWithMouseAndKeyboard) {
 </report>
 )");
     const std::string repex = test::RepexProgram().string();
+    // The window at its first size (600 by 400), whatever an earlier test
+    // in this program left in the settings.
+    std::error_code ec;
+    fs::remove(designer::DesignSettings::FilePath(), ec);
     DesignerProcess designer({repex, "design", "--template", file});
     ASSERT_GT(designer.Pid(), 0);
     const std::string pid = std::to_string(designer.Pid());

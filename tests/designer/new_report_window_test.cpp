@@ -15,6 +15,7 @@
 #include "designer/new_report.h"
 #include "designer/new_report_dialog.h"
 #include "designer_test_support.h"
+#include "engine/job/job_loader.h"
 #include "engine/template/report_template.h"
 #include "platform/whole_file.h"
 #include "support/external_tool.h"
@@ -165,6 +166,29 @@ TEST_F(NewReportWindowTest, FieldTreeShowsJsonAndSqlDataSets) {
     EXPECT_TRUE(Has(rows, "DBPipeline1/PAID:boolean"));
     if (sqlite) {
         EXPECT_TRUE(Has(rows, "DBPipeline3/AMOUNT:number")) << rows.size();
+    }
+    // The query goes into the template: the saved file reads it again with
+    // only the master named.
+    if (sqlite) {
+        const std::string saved = (dir / "orders.xml").string();
+        designer::BandPath detail;
+        detail.Slot.Kind = BandKind::Detail;
+        window_->Document().Change("Add", [&](ReportTemplate& t) {
+            designer::AddComponent(t, detail, ComponentKind::DBText, 0, 0, "CUSTOMER");
+        });
+        ASSERT_TRUE(window_->SaveAs(saved)) << window_->Status();
+        if (test::HaveTool("xmllint")) {
+            EXPECT_EQ(test::RunTool("xmllint --noout " + test::ShellQuote(saved)).Status, 0);
+        }
+        JobRequest request;
+        request.Template = saved;
+        request.Data = json;
+        request.Key = "ORDER_ID";
+        LoadedJob job = LoadJob(request);
+        ASSERT_EQ(job.Template.DataSources.size(), 1u);
+        EXPECT_EQ(job.Template.DataSources[0].Connection, "sqlite:" + db);
+        ASSERT_TRUE(job.Data.Detail);
+        EXPECT_EQ(job.Data.Detail->RowCount(), 1);
     }
     // A query the database refuses keeps the dialog with its message.
     if (sqlite) {

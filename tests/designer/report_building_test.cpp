@@ -15,6 +15,8 @@
 #include "engine/template/template_writer.h"
 #include "platform/errors.h"
 #include "platform/units.h"
+#include "support/build_paths.h"
+#include "support/external_tool.h"
 #include "support/temp_dir.h"
 
 namespace repex::designer {
@@ -266,6 +268,54 @@ TEST(DesignRendering, AnEmptyDBTextKeepsItsFrameAndName) {
         for (int x = MicronsToPixelsH(c.Left, 96); x < MicronsToPixelsH(c.Left + c.Width, 96); ++x)
             inked += b.Pixel(x, y) != clWhite;
     EXPECT_GT(inked, 20);
+}
+
+// A field dropped as a chart: a numeric one charted, a text one counted by
+// its values; drawn on the layout surface over sample values, saved as a
+// template that loads and exports with the chart's legend in the PDF.
+TEST(DropField, AsAChart) {
+    ReportTemplate t = NewReport();
+    t.Main.Summary.Present = true;
+    t.Main.Summary.Kind = BandKind::Summary;
+    t.Main.Summary.Height = 10000;
+    const BandPath summary = Slot(BandKind::Summary);
+    const ComponentTemplate* amounts = ResolveComponent(
+        t, DropField(t, summary, {"", "TOTAL_AMT", FieldType::Double, ComponentKind::Chart, false},
+                     0, 0)[0]);
+    ASSERT_EQ(amounts->Chart.Series.size(), 1u);
+    EXPECT_EQ(amounts->Chart.Series[0].Value, "TOTAL_AMT");
+    EXPECT_EQ(t.Main.Summary.Height, amounts->Height); // grown to hold it
+    const ComponentTemplate* dates = ResolveComponent(
+        t, DropField(t, summary, {"", "BILL_DATE", FieldType::String, ComponentKind::Chart, false},
+                     105000, 0)[0]);
+    EXPECT_EQ(dates->Chart.GroupBy, "BILL_DATE");
+    EXPECT_EQ(dates->Chart.Series[0].Value, "1");
+
+    const std::vector<DesignBand> bands = LayOutBands(t);
+    const Bitmap b = RenderDesign(t, bands, 200000, 96);
+    const DesignBand& band = bands.back();
+    ASSERT_EQ(band.Caption, "Summary");
+    int inked = 0;
+    for (int y = MicronsToPixelsV(band.Top, 96); y < MicronsToPixelsV(band.Top + 60000, 96); ++y)
+        for (int x = 0; x < MicronsToPixelsH(100000, 96); ++x)
+            inked += b.Pixel(x, y) != clWhite;
+    EXPECT_GT(inked, 2000) << "the chart is not drawn on the layout surface";
+
+    test::TempDir dir;
+    const std::string file = (dir / "chart.xml").string();
+    SaveReportTemplate(t, file);
+    ASSERT_NO_THROW(LoadReportTemplate(file));
+    const std::string data = std::string(REPEX_SOURCE_DIR) + "/samples/bills/data/bills.xml";
+    const std::string pdf = (dir / "chart.pdf").string();
+    test::ToolResult r = test::RunTool(test::ShellQuote(test::RepexProgram().string()) +
+                                       " export --template " + test::ShellQuote(file) + " --data " +
+                                       test::ShellQuote(data) + " -o " + test::ShellQuote(pdf));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    if (test::HaveTool("pdftotext")) {
+        const std::string text = test::RunTool("pdftotext " + test::ShellQuote(pdf) + " -").Output;
+        EXPECT_NE(text.find("TOTAL_AMT"), std::string::npos) << text;
+        EXPECT_NE(text.find("BILL_DATE"), std::string::npos) << text;
+    }
 }
 
 TEST(Guides, EdgesAndCentresWithinSlack) {

@@ -2,15 +2,17 @@
 // report author at a desktop starts a report from nothing: `repex design`
 // of a file not written yet, File > New with the sample's data files typed
 // into the dialog, three fields dragged from the field tree onto the detail
-// band, a group on FLAG added from Report > Groups, a sum of
-// TOTAL_AMT dropped on its footer, Save and close. `repex export` of the
-// saved template must then give a PDF whose text (pdftotext) holds the
-// fields' values and the sum of each group. The driver module only records
-// where the bands and the tree's fields are and what the status line says;
-// every step waits for what the window shows, never for a time. A
-// screenshot of each step is kept as an artefact.
+// band, a group on FLAG added from Report > Groups, a sum of TOTAL_AMT
+// dropped on its footer, a DB text from the palette given an expression in
+// the property panel, Save and close. `repex export` of the saved template
+// must then give a PDF whose text (pdftotext) holds the fields' values, the
+// sum of each group and the expression's result. The driver module only
+// records where the bands, the tree's fields and a few widgets are and what
+// the status line says; every step waits for what the window shows, never
+// for a time. A screenshot of each step is kept as an artefact.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,6 +58,7 @@ pid=$(xdotool getwindowpid $win)
 # The designer and a menu or pop-up list while one is open.
 popup() { [ $(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 2 ]; }
 xdotool windowfocus --sync $win
+echo "opened at $(xdotool getwindowgeometry $win | sed -n 's/.*Geometry: //p')"
 shot 1-opened
 
 # File > New: the sample's bills and invoices, typed into the dialog.
@@ -122,11 +125,27 @@ set -- $(seen "band.Group footer: FLAG")
 drag TOTAL_AMT $(( $1 + 420 )) $(( $2 + 6 )) "Group footer: FLAG"
 shot 6-footer-sum
 
+# A DB text that prints an expression: placed from the palette in the
+# detail band, its expression typed into the property panel.
+read px py <<< "$(centre palette.dbText)"
+xdotool mousemove $px $py click 1
+waitfor "status_has 'Click in a band'"
+set -- $(seen band.Detail)
+xdotool mousemove $(( $1 + 570 )) $(( $2 + 10 )) click 1
+waitfor "status_has 'added in Detail'"
+waitfor '[ -n "$(seen editor.Expression)" ]'
+read ex ey <<< "$(centre editor.Expression)"
+xdotool mousemove $ex $ey click 1
+xdotool type --delay 5 'lower(PROVIDER_ID)'
+key Return
+waitfor '[ "$(seen text.Expression)" = "lower(PROVIDER_ID)" ] && [ -z "$(seen panel.message)" ]'
+shot 7-expression
+
 # Save (the file named on the command line) and close.
 xdotool windowfocus --sync $win
 key ctrl+s
 waitfor '[ -f made.xml ] && status_has "Saved"'
-shot 7-saved
+shot 8-saved
 key ctrl+w
 waitfor '! kill -0 $app 2>/dev/null'
 wait $app; echo "design exit $?"
@@ -164,6 +183,10 @@ TEST(OutsideDesigner, NewReportFromFieldsDraggedOntoBandsExports) {
                               ("outside-designer-" + entry.path().filename().string()),
                           fs::copy_options::overwrite_existing, ec);
     ASSERT_NE(r.Output.find("design exit 0"), std::string::npos) << r.Output;
+    // Opened as large as the author left it, and that remembered again.
+    EXPECT_NE(r.Output.find("opened at 1260x860"), std::string::npos) << r.Output;
+    EXPECT_NE(ReadWholeFile((dir / "home/repex/designer.ini").string()).find("WindowWidth=1260"),
+              std::string::npos);
     ASSERT_TRUE(fs::exists(dir / "made.xml")) << r.Output;
 
     const fs::path pdf = dir / "made.pdf";
@@ -184,8 +207,9 @@ TEST(OutsideDesigner, NewReportFromFieldsDraggedOntoBandsExports) {
     }
     ToolResult text = RunTool("pdftotext -layout " + ShellQuote(pdf.string()) + " -");
     ASSERT_EQ(text.Status, 0);
-    // Every bill's provider, name and total, and each group's sum (the
-    // sample's bills all have FLAG 1: one group of 250).
+    // Every bill's provider, name and total, the expression's lower-case
+    // provider, and each group's sum (the sample's bills all have FLAG 1:
+    // one group of 250).
     std::shared_ptr<const DataSet> bills = LoadDataSet(data + "/bills.xml");
     const int id = bills->FieldIndex("PROVIDER_ID"), name = bills->FieldIndex("PROVIDER_NAME"),
               total = bills->FieldIndex("TOTAL_AMT"), flag = bills->FieldIndex("FLAG");
@@ -193,6 +217,10 @@ TEST(OutsideDesigner, NewReportFromFieldsDraggedOntoBandsExports) {
     for (int row = 0; row < bills->RowCount(); ++row) {
         const std::string provider = std::get<std::string>(bills->Value(row, id));
         EXPECT_NE(text.Output.find(provider), std::string::npos) << provider;
+        std::string lower = provider;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(text.Output.find(lower), std::string::npos) << "no expression's " << lower;
         EXPECT_NE(text.Output.find(std::get<std::string>(bills->Value(row, name))),
                   std::string::npos);
         const std::string group = std::get<std::string>(bills->Value(row, flag));

@@ -701,16 +701,29 @@ void DesignerScenario() {
                 note("band." + line.substr(0, tab), box(ox + x, oy + y, w, h));
             }
         }
-        if (GtkWidget* w = Find("FieldDropAs"); w && gtk_widget_get_mapped(w)) {
+        // Where a widget is on the screen.
+        auto place = [&](GtkWidget* w) {
             int ox = 0, oy = 0, x = 0, y = 0;
             gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(w)), &ox, &oy);
             gtk_widget_translate_coordinates(w, gtk_widget_get_toplevel(w), 0, 0, &x, &y);
-            note("dropas.box", box(ox + x, oy + y, gtk_widget_get_allocated_width(w),
-                                   gtk_widget_get_allocated_height(w)));
+            return box(ox + x, oy + y, gtk_widget_get_allocated_width(w),
+                       gtk_widget_get_allocated_height(w));
+        };
+        if (GtkWidget* w = Find("FieldDropAs"); w && gtk_widget_get_mapped(w)) {
+            note("dropas.box", place(w));
             gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(w));
             note("dropas", text ? text : "");
             g_free(text);
         }
+        // The palette's DB text and the panel's expression editor.
+        if (GtkWidget* w = Find("PalettedbText"); w && gtk_widget_get_mapped(w))
+            note("palette.dbText", place(w));
+        if (GtkWidget* w = Find("Expression"); w && gtk_widget_get_mapped(w)) {
+            note("editor.Expression", place(w));
+            note("text.Expression", gtk_entry_get_text(GTK_ENTRY(w)));
+        }
+        if (GtkWidget* w = Find("PropertyMessage"); w && GTK_IS_LABEL(w))
+            note("panel.message", gtk_label_get_text(GTK_LABEL(w)));
         GtkWidget* tree = Find("FieldTreeView");
         if (tree && gtk_widget_get_mapped(tree)) {
             GtkTreeView* view = GTK_TREE_VIEW(tree);

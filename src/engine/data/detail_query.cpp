@@ -52,28 +52,33 @@ std::string MasterBoundQuery::BoundFields() const {
 }
 
 DetailRowsFetcher MasterBoundQuery::Fetcher() const {
-    struct Run {
-        std::unique_ptr<SqlCursor> Cursor;
+    // The last two records' rows: a page footer stands on the record
+    // printed last and then goes back to the one that opens the next page,
+    // which would otherwise run the query twice more.
+    struct Fetched {
         const DataSet* Master = nullptr;
         int Row = -1;
         std::shared_ptr<const DataSet> Rows;
+    };
+    struct Run {
+        std::unique_ptr<SqlCursor> Cursor;
+        Fetched Last[2];
     };
     auto run = std::make_shared<Run>();
     return [run, query = query_,
             bindings = bindings_](const DataPipeline& master) -> std::shared_ptr<const DataSet> {
         if (master.CurrentRow() < 0 || !master.Data()) return nullptr;
-        if (run->Rows && run->Master == master.Data() && run->Row == master.CurrentRow())
-            return run->Rows;
+        for (const Fetched& f : run->Last)
+            if (f.Rows && f.Master == master.Data() && f.Row == master.CurrentRow()) return f.Rows;
         if (!run->Cursor) run->Cursor = OpenSqlCursor(query);
         std::vector<SqlValue> values;
         for (const Binding& b : bindings)
             values.push_back(b.MasterField < 0 ? b.Value
                                                : SqlValueOf(master.Value(b.MasterField), b.Type));
         run->Cursor->Run(values);
-        run->Rows = ReadCursorRows(*run->Cursor);
-        run->Master = master.Data();
-        run->Row = master.CurrentRow();
-        return run->Rows;
+        run->Last[1] = std::move(run->Last[0]);
+        run->Last[0] = {master.Data(), master.CurrentRow(), ReadCursorRows(*run->Cursor)};
+        return run->Last[0].Rows;
     };
 }
 

@@ -40,8 +40,8 @@ public:
 
     // A fetcher for one run over the data (a preview generates many): its
     // own connection, opened at its first fetch and closed with it; the
-    // rows of the last master record it fetched kept for the calls that
-    // follow. Throws InputError as Open does.
+    // rows of the last two master records it fetched kept for the calls
+    // that follow. Throws InputError as Open does.
     DetailRowsFetcher Fetcher() const;
 
 private:

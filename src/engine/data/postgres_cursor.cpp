@@ -7,6 +7,7 @@
 // (libpq's single-row mode) into typed columns.
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/data/field_value_parser.h"
@@ -193,7 +194,8 @@ public:
         source_ = SqlSourceName(query);
         Connect();
         Execute("BEGIN TRANSACTION READ ONLY");
-        const NumberedQuery numbered = NumberParameters(query_.Text);
+        numbered_ = NumberParameters(query_.Text);
+        const NumberedQuery& numbered = numbered_;
         names_ = numbered.Names;
         // Prepared once: a syntax error is found before a row is read, and
         // a detail query run for each master record is parsed once.
@@ -302,8 +304,10 @@ private:
 
     std::string QueryError(const PGresult* r) const {
         std::string what = "the query: " + Trimmed(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        // The server counts in the text it was sent ($1 in place of :NAME).
         if (const char* at = PQresultErrorField(r, PG_DIAG_STATEMENT_POSITION))
-            what += " (at character " + std::string(at) + ")";
+            what += " (at character " +
+                    std::to_string(numbered_.OriginalPosition(query_.Text, std::atoi(at))) + ")";
         return what;
     }
 
@@ -332,6 +336,7 @@ private:
     }
 
     SqlQuery query_;
+    NumberedQuery numbered_;
     Connection conn_;
     std::vector<Oid> types_;
     Result pending_;

@@ -48,7 +48,6 @@ std::unique_ptr<PipelineSet> BuildPipelines(const LoadedDataSets& data) {
 
 namespace {
 
-// A data file, or a database and its query.
 // The report parameters, then the query's defaults.
 QueryParameters ParametersWith(const DataSourceFiles& files, const QueryParameters& defaults) {
     QueryParameters all = files.Parameters;
@@ -56,6 +55,7 @@ QueryParameters ParametersWith(const DataSourceFiles& files, const QueryParamete
     return all;
 }
 
+// A data file, or a database and its query.
 std::shared_ptr<const DataSet> LoadSource(const DataSourceFiles& files, const std::string& name,
                                           const std::string& query,
                                           const QueryParameters& defaults) {
@@ -86,8 +86,9 @@ LoadedDataSets LoadDataSets(const DataSourceFiles& files) {
     // A detail query naming master fields runs for each master record;
     // one naming none is read once and linked by the key.
     if (!files.Detail.empty() && IsSqlConnection(files.Detail)) {
-        data.DetailQuery = MasterBoundQuery::Open(
-            {files.Detail, files.DetailQuery, files.PasswordFile}, files.Parameters, *data.Master);
+        data.DetailQuery =
+            MasterBoundQuery::Open({files.Detail, files.DetailQuery, files.PasswordFile},
+                                   ParametersWith(files, files.DetailDefaults), *data.Master);
         if (data.DetailQuery) data.Detail = data.DetailQuery->Schema();
     }
     if (!files.Detail.empty() && !data.Detail)

@@ -3,6 +3,7 @@
 // numbering for PostgreSQL.
 #include "engine/data/sql_data_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -185,7 +186,9 @@ NumberedQuery NumberParameters(std::string_view sql) {
             while (number < out.Names.size() && !EqualsIgnoringCase(out.Names[number], name))
                 ++number;
             if (number == out.Names.size()) out.Names.push_back(name);
-            out.Text += "$" + std::to_string(number + 1);
+            const std::string placeholder = "$" + std::to_string(number + 1);
+            out.Placeholders.push_back({out.Text.size(), placeholder.size(), j - i});
+            out.Text += placeholder;
             i = j;
         } else {
             out.Text += c;
@@ -193,6 +196,34 @@ NumberedQuery NumberParameters(std::string_view sql) {
         }
     }
     return out;
+}
+
+namespace {
+
+bool StartsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+} // namespace
+
+size_t NumberedQuery::OriginalPosition(std::string_view original, size_t position) const {
+    size_t at = 0; // the byte of the character at `position` in Text
+    for (size_t chars = 0; at < Text.size(); ++at)
+        if (StartsCharacter(Text[at]) && ++chars == position) break;
+    size_t shift = 0; // bytes :NAME has over its placeholder, before `at`
+    for (const Placeholder& p : Placeholders) {
+        if (p.At > at) break;
+        if (at < p.At + p.Length) { // inside the placeholder: at its name
+            at = p.At;
+            break;
+        }
+        shift += p.NameLength - p.Length;
+    }
+    const size_t end = std::min(original.size(), at + shift);
+    size_t chars = 0;
+    for (size_t b = 0; b < end; ++b)
+        chars += StartsCharacter(original[b]);
+    return chars + 1;
 }
 
 } // namespace repex

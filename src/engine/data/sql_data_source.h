@@ -63,6 +63,14 @@ const std::string* FindParameter(const QueryParameters& parameters, std::string_
 struct NumberedQuery {
     std::string Text;
     std::vector<std::string> Names;
+    // Where Text has a placeholder in place of a :NAME (bytes).
+    struct Placeholder {
+        size_t At = 0, Length = 0, NameLength = 0;
+    };
+    std::vector<Placeholder> Placeholders;
+    // The character position (from 1, as PostgreSQL counts them in its
+    // messages) in `original` of the character at `position` in Text.
+    size_t OriginalPosition(std::string_view original, size_t position) const;
 };
 NumberedQuery NumberParameters(std::string_view sql);
 

@@ -88,8 +88,24 @@ private:
     bool IsRound() const {
         return out_.Data.Kind == ChartKind::Pie || out_.Data.Kind == ChartKind::Doughnut;
     }
+    // The chart's font in white over a dark fill, so a label inside a bar
+    // stays legible (and inked) printed in grey too.
+    TFont On(TColor fill) const {
+        TFont f = font_;
+        const int grey = (299 * RedOf(fill) + 587 * GreenOf(fill) + 114 * BlueOf(fill)) / 1000;
+        if (grey < 128) f.Color = clWhite;
+        return f;
+    }
+
+    // The top of the labels below a plot: clear of the lowest label of the
+    // axis beside it, which is centred on the plot's bottom edge.
+    double Below(const Box& plot) const { return plot.Bottom + lineH_ / 2.0 + kGap / 4.0; }
+
     // A pie's slices take the palette in turn.
-    static TColor SliceColor(size_t i) { return ChartPaletteColor(i); }
+    TColor SliceColor(size_t i) const {
+        const auto& colors = out_.Data.Series.front().PointColors;
+        return i < colors.size() ? colors[i] : ChartPaletteColor(i);
+    }
 
     void Text(double left, double top, double width, double height, const std::string& text,
               const TFont& font, TTextAlignment align) {
@@ -303,11 +319,11 @@ private:
         Box plot = area;
         if (horizontal) {
             plot.Left += std::min(catLabelW, area.Width() / 3) + kGap;
-            plot.Bottom -= lineH_ + kGap / 2.0;
+            plot.Bottom -= lineH_ * 1.5 + kGap / 4.0;
             plot.Right -= tickW / 2;
         } else {
             plot.Left += std::min(tickW, area.Width() / 3) + kGap;
-            plot.Bottom -= lineH_ + kGap / 2.0;
+            plot.Bottom -= lineH_ * 1.5 + kGap / 4.0;
             plot.Top += lineH_ / 2.0;
         }
         if (plot.Width() <= kGap || plot.Height() <= kGap) return;
@@ -321,7 +337,7 @@ private:
             double p = pos(ticks[i]);
             if (horizontal) {
                 if (d.Gridlines) Line(p, plot.Top, p, plot.Bottom, kGridColor, kThinLine);
-                Text(p - tickW, plot.Bottom + kGap / 2.0, 2 * tickW, lineH_, tickTexts[i], font_,
+                Text(p - tickW, Below(plot), 2 * tickW, lineH_, tickTexts[i], font_,
                      TTextAlignment::taCentered);
             } else {
                 if (d.Gridlines) Line(plot.Left, p, plot.Right, p, kGridColor, kThinLine);
@@ -332,8 +348,8 @@ private:
         // Axis titles.
         if (!d.ValueTitle.empty()) {
             if (horizontal)
-                Text(plot.Left, plot.Bottom + lineH_ + kGap, plot.Width(), lineH_, d.ValueTitle,
-                     font_, TTextAlignment::taCentered);
+                Text(plot.Left, Below(plot) + lineH_ + kGap / 4.0, plot.Width(), lineH_,
+                     d.ValueTitle, font_, TTextAlignment::taCentered);
             else
                 Text(area.Left, area.Top - lineH_ - kGap / 2.0, area.Width(), lineH_, d.ValueTitle,
                      font_, TTextAlignment::taLeftJustified);
@@ -343,8 +359,8 @@ private:
                 Text(area.Left, area.Top - lineH_ - kGap / 2.0, area.Width(), lineH_,
                      d.CategoryTitle, font_, TTextAlignment::taLeftJustified);
             else
-                Text(plot.Left, plot.Bottom + lineH_ + kGap, plot.Width(), lineH_, d.CategoryTitle,
-                     font_, TTextAlignment::taCentered);
+                Text(plot.Left, Below(plot) + lineH_ + kGap / 4.0, plot.Width(), lineH_,
+                     d.CategoryTitle, font_, TTextAlignment::taCentered);
         }
         if (n == 0) {
             Axes(plot, horizontal, pos(0), axis);
@@ -364,9 +380,9 @@ private:
                 // Centred under its bar, clear of the value axis's labels.
                 double x = plot.Left + (i + 0.5) * slot;
                 double w = std::min(slot * every, plot.Width());
-                double l = std::max(x - w / 2, plot.Left), r = std::min(x + w / 2, area.Right);
+                double l = std::max(x - w / 2, area.Left), r = std::min(x + w / 2, area.Right);
                 double half = std::min(x - l, r - x);
-                Text(x - half, plot.Bottom + kGap / 2.0, 2 * half, lineH_, d.Categories[i], font_,
+                Text(x - half, Below(plot), 2 * half, lineH_, d.Categories[i], font_,
                      TTextAlignment::taCentered);
             }
         }
@@ -416,15 +432,20 @@ private:
                 if (d.DataLabels && each >= lineH_ * 0.8) {
                     std::string t = LabelText(v);
                     double tw = m_.TextWidth(font_, t);
-                    if (horizontal) {
+                    if (horizontal && d.Stacked) {
+                        // Inside its piece of the bar, where it fits.
+                        if (tw + kGap <= std::fabs(to - from))
+                            Text((from + to) / 2 - tw / 2, a + (each - lineH_) / 2, tw, lineH_, t,
+                                 On(sd.Color), TTextAlignment::taCentered);
+                    } else if (horizontal) {
                         Text(to + (v >= 0 ? kGap / 2.0 : -kGap / 2.0 - tw), a + (each - lineH_) / 2,
                              tw, lineH_, t, font_, TTextAlignment::taLeftJustified);
                     } else if (tw <= each * 1.6) {
                         double y = d.Stacked ? (from + to) / 2 - lineH_ / 2.0
                                    : v >= 0  ? to - lineH_
                                              : to;
-                        Text(a + each / 2 - tw / 2, y, tw, lineH_, t, font_,
-                             TTextAlignment::taCentered);
+                        Text(a + each / 2 - tw / 2, y, tw, lineH_, t,
+                             d.Stacked ? On(sd.Color) : font_, TTextAlignment::taCentered);
                     }
                 }
             }
@@ -503,6 +524,14 @@ private:
                 }
         if (!d.ValueTitle.empty()) area.Top += lineH_ + kGap / 2.0;
         if (!d.CategoryTitle.empty()) area.Bottom -= lineH_ + kGap / 2.0;
+        // A twentieth of room beyond the outermost points, so that no
+        // marker sits on an axis or is cut at the plot's edge.
+        for (ValueRange* r : {&xs, &ys})
+            if (r->Low) {
+                const double pad = (*r->High - *r->Low) / 20;
+                r->Add(*r->Low - pad);
+                r->Add(*r->High + pad);
+            }
         ChartAxis yAxis =
             NiceAxis(ys, fixedMin_, fixedMax_,
                      std::max(1, static_cast<int>(area.Height() / (2.5 * lineH_))), false);
@@ -512,7 +541,7 @@ private:
             tickW = std::max<double>(tickW, m_.TextWidth(font_, ValueText(t, yAxis.Step)));
         Box plot = area;
         plot.Left += std::min(tickW, area.Width() / 3) + kGap;
-        plot.Bottom -= lineH_ + kGap / 2.0;
+        plot.Bottom -= lineH_ * 1.5 + kGap / 4.0;
         plot.Top += lineH_ / 2.0;
         if (plot.Width() <= kGap || plot.Height() <= kGap) return;
         ChartAxis xAxis =
@@ -535,15 +564,15 @@ private:
         const double xw = plot.Width() / std::max<size_t>(1, xTicks.size() - 1);
         for (double t : xTicks) {
             if (d.Gridlines) Line(px(t), plot.Top, px(t), plot.Bottom, kGridColor, kThinLine);
-            Text(px(t) - xw / 2, plot.Bottom + kGap / 2.0, xw, lineH_, ValueText(t, xAxis.Step),
-                 font_, TTextAlignment::taCentered);
+            Text(px(t) - xw / 2, Below(plot), xw, lineH_, ValueText(t, xAxis.Step), font_,
+                 TTextAlignment::taCentered);
         }
         if (!d.ValueTitle.empty())
             Text(area.Left, area.Top - lineH_ - kGap / 2.0, area.Width(), lineH_, d.ValueTitle,
                  font_, TTextAlignment::taLeftJustified);
         if (!d.CategoryTitle.empty())
-            Text(plot.Left, plot.Bottom + lineH_ + kGap, plot.Width(), lineH_, d.CategoryTitle,
-                 font_, TTextAlignment::taCentered);
+            Text(plot.Left, Below(plot) + lineH_ + kGap / 4.0, plot.Width(), lineH_,
+                 d.CategoryTitle, font_, TTextAlignment::taCentered);
         Line(plot.Left, plot.Top, plot.Left, plot.Bottom, kAxisColor, kThinLine);
         Line(plot.Left, plot.Bottom, plot.Right, plot.Bottom, kAxisColor, kThinLine);
         if (!xs.Low) {

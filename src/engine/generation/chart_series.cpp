@@ -194,6 +194,9 @@ ChartData CollectChartData(const ComponentTemplate& c, const ChartBinding& bindi
         }
     }
     collect.CheckRound(data);
+    if (data.Kind == ChartKind::Pie || data.Kind == ChartKind::Doughnut)
+        for (size_t i = 0; i < data.Categories.size(); ++i)
+            data.Series.front().PointColors.push_back(ChartPaletteColor(i));
     for (ChartSeriesData& series : data.Series)
         for (const auto& v : series.Values)
             series.Texts.push_back(v ? FormatValue(*v, FieldType::Double, c.DisplayFormat)

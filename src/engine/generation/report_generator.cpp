@@ -583,10 +583,13 @@ bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
     if (report.Passes != PassSetting::OnePass || !report.Main.Sort.empty() ||
         report.FacturX.Present)
         return false;
+    // A chart draws the records of its band's run, all of them at once.
+    const ReportSection& main = report.Main;
+    for (const BandTemplate* band :
+         {&main.Title, &main.PageHeader, &main.Detail, &main.PageFooter, &main.Summary})
+        if (HasCharts(*band)) return false;
     for (const GroupTemplate& g : report.Main.Groups)
         if (g.KeepTogether || HasCharts(g.Header) || HasCharts(g.Footer)) return false;
-    // A chart in the title or summary charts every record.
-    if (HasCharts(report.Main.Title) || HasCharts(report.Main.Summary)) return false;
     // A sub-report over the main pipeline would walk its rows again (one
     // over a nested set reads the current record's).
     bool again = false;

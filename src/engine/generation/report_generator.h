@@ -48,8 +48,9 @@ public:
 
     // True when the report reads its main pipeline's records once, in the
     // order they come: one pass, no sort, no group kept together (which
-    // looks ahead), no e-invoice (built from all records first), and no
-    // sub-report over the same pipeline. Such a report may take the main
+    // looks ahead), no chart (which draws a run's records at once), no
+    // e-invoice (built from all records first), and no sub-report over the
+    // same pipeline. Such a report may take the main
     // pipeline streamed (DataPipeline::Streamed).
     static bool ReadsMainOnce(const ReportTemplate& report);
 

@@ -490,8 +490,14 @@ TemplatePatch PatchTemplateText(const ReportTemplate& t, const std::string& targ
     }
     try {
         std::string text = Patcher(t, targetPath, file, std::move(*map)).Run();
-        patch.Bytes =
-            file.Prefix + (file.CodePage == 0 ? text : EncodeToCodePage(text, file.CodePage));
+        if (file.CodePage != 0) {
+            std::string bytes = EncodeToCodePage(text, file.CodePage);
+            if (DecodeFromCodePage(bytes, file.CodePage) != text)
+                throw PatchRefused("a new value holds characters " + file.Encoding +
+                                   " cannot hold, so the file is written in UTF-8");
+            text = std::move(bytes);
+        }
+        patch.Bytes = file.Prefix + text;
     } catch (const PatchRefused& e) {
         patch.Problem = e.what();
     }

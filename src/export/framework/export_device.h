@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "device/device_registry.h"
 #include "device/file_device.h"
+#include "export/framework/item_builder.h"
 #include "export/framework/report_item.h"
 #include "platform/bitmap.h"
 
@@ -79,9 +81,9 @@ public:
     bool BandByRow = true;
     std::vector<TImageCRC> ImageList;
     TReportExportItems ItemsToExport = TReportExportItems::All();
-    // The writer shows a chart as its data, in cells or lines of text
-    // (ChartDataTexts), rather than drawn.
-    bool ChartsAsTexts = false;
+    // Set when the writer shows a chart as its data, in cells or lines of
+    // text (ChartDataTexts), rather than drawn.
+    std::optional<ChartValues> ChartsAsTexts;
     std::array<uint32_t, 256> CRCTable{};
 
 private:

@@ -1,6 +1,7 @@
 #include "export/framework/item_builder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "device/draw_chart.h"
@@ -128,7 +129,23 @@ char32_t CheckMarkUnicode(char32_t c) {
     }
 }
 
-std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawCommand& command) {
+namespace {
+
+// A value with every digit it holds (the shortest text that reads back as
+// it), in the job's decimal separator: a worksheet cell of it is the value.
+std::string ExactText(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (size_t dot = s.find('.'); dot != std::string::npos && s.find('e') == std::string::npos)
+        s.replace(dot, 1, Settings().DecimalSeparator);
+    return s;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawCommand& command,
+                                                               ChartValues values) {
     std::vector<std::shared_ptr<const TppDrawText>> texts;
     const auto* chart = dynamic_cast<const TppDrawChart*>(&command);
     if (!chart || !chart->Chart) return texts;
@@ -162,7 +179,7 @@ std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawComm
         t->DataType = number ? TppDataType::dtDouble : TppDataType::dtString;
         if (number) {
             t->TextAlignment = TTextAlignment::taRightJustified;
-            t->DisplayFormat = d.DisplayFormat;
+            if (values == ChartValues::Printed) t->DisplayFormat = d.DisplayFormat;
         }
         texts.push_back(std::move(t));
     };
@@ -175,23 +192,30 @@ std::vector<std::shared_ptr<const TppDrawText>> ChartDataTexts(const TppDrawComm
     for (size_t s = 0; s < d.Series.size(); ++s)
         add(static_cast<int>(s) + 1, d.Series[s].Name, false, true);
     top += line;
+    const bool exact = values == ChartValues::Exact;
     for (size_t i = 0; i < d.Categories.size(); ++i, top += line) {
-        add(0, d.Categories[i], d.Kind == ChartKind::Scatter, false);
-        for (size_t s = 0; s < d.Series.size(); ++s)
-            if (i < d.Series[s].Texts.size())
-                add(static_cast<int>(s) + 1, d.Series[s].Texts[i], true, false);
+        const bool x =
+            d.Kind == ChartKind::Scatter && !d.Series.empty() && i < d.Series[0].X.size();
+        add(0, x && exact ? ExactText(d.Series[0].X[i]) : d.Categories[i], x, false);
+        for (size_t s = 0; s < d.Series.size(); ++s) {
+            const ChartSeriesData& series = d.Series[s];
+            if (exact && i < series.Values.size() && series.Values[i])
+                add(static_cast<int>(s) + 1, ExactText(*series.Values[i]), true, false);
+            else if (!exact && i < series.Texts.size())
+                add(static_cast<int>(s) + 1, series.Texts[i], true, false);
+        }
     }
     return texts;
 }
 
 void BuildItemList(const TppPage& page, TReportItemList& list, TReportExportItems itemsToExport,
-                   bool chartsAsTexts) {
+                   std::optional<ChartValues> chartsAsTexts) {
     list.clear();
     list.reserve(page.DrawCommandCount());
     for (int i = 0; i < page.DrawCommandCount(); ++i) {
         list.push_back(MakeItem(page.DrawCommand(i), i, itemsToExport));
         if (!chartsAsTexts || list.back()->ItemType != riChart) continue;
-        for (auto& text : ChartDataTexts(page.DrawCommand(i))) {
+        for (auto& text : ChartDataTexts(page.DrawCommand(i), *chartsAsTexts)) {
             auto item = MakeItem(*text, i, itemsToExport);
             item->Normalized = std::move(text);
             list.push_back(std::move(item));

@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "device/draw_chart.h"
+
 namespace repex {
 
 namespace {
@@ -14,8 +16,9 @@ template <class T> std::unique_ptr<TppDrawCommand> CopyAs(const TppDrawCommand& 
 } // namespace
 
 std::unique_ptr<TppDrawCommand> CopyOfDrawCommand(const TppDrawCommand& c) {
-    for (auto copy : {CopyAs<TppDrawText>, CopyAs<TppDrawLine>, CopyAs<TppDrawShape>,
-                      CopyAs<TppDrawImage>, CopyAs<TppDrawRichText>, CopyAs<TppDrawBarCode>})
+    for (auto copy :
+         {CopyAs<TppDrawText>, CopyAs<TppDrawLine>, CopyAs<TppDrawShape>, CopyAs<TppDrawImage>,
+          CopyAs<TppDrawRichText>, CopyAs<TppDrawBarCode>, CopyAs<TppDrawChart>})
         if (auto made = copy(c)) return made;
     return nullptr;
 }

@@ -31,7 +31,7 @@ void TPRNDevice::BeginJob() {
     NoFile = FileName().empty();
     TExportDevice::BeginJob();
     BandByRow = false;
-    ChartsAsTexts = true; // a chart prints as its data
+    ChartsAsTexts = ChartValues::Printed; // a chart prints as its data
     options_ = &GlobalExportOptions().DotMatrix;
     ItemsToExport = options_->ItemsToExport;
     loss_ = TCodePageLoss(OemCodePage(), "Set the printer's code page with --oem-codepage "

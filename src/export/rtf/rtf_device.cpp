@@ -142,6 +142,12 @@ void TRTFDevice::BeginPage() {
 }
 
 void TRTFDevice::FinishPage() {
+    // Objects after the page's last text (a chart or a picture in a band of
+    // its own) belong to the paragraph they were written in: ended here,
+    // it stays on this page instead of moving to the next with the page
+    // break, taking them along.
+    if (objectsOpen_) WriteToBuffer("\\sl-20\\par \r\n");
+    objectsOpen_ = false;
     if (!Options->UseTextBox) WriteToBuffer("\\sect \\pard }");
     if (Buffer.size() >= kBodyInMemory) SpillBody();
     TExportDevice::FinishPage();
@@ -262,6 +268,7 @@ void TRTFDevice::ProcessBand(TReportBand& band) {
             break;
         case riImage:
         case riBarCode:
+        case riChart:
             WritePicture(*item);
             break;
         case riShape:
@@ -326,6 +333,13 @@ void TRTFDevice::WriteRichText(const TReportItem& item) {
 }
 
 void TRTFDevice::WritePicture(const TReportItem& item) {
+    if (item.ItemType == riChart) {
+        const auto* chart = item.As<TppDrawChart>();
+        if (!chart || !chart->Chart || item.Width <= 0 || item.Height <= 0) return;
+        // Vectors and text, as sharp in a word processor as in the PDF.
+        WriteMetafile(ChartMetafile(*chart->Chart, item.Width, item.Height).Bytes(), item);
+        return;
+    }
     if (item.ItemType == riBarCode) {
         const auto* barCode = item.As<TppDrawBarCode>();
         if (!barCode || item.Width <= 0 || item.Height <= 0) return;

@@ -11,6 +11,8 @@
 
 #include "platform/byte_order.h"
 #include "platform/codepage.h"
+#include "platform/font_service.h"
+#include "platform/settings.h"
 #include "platform/units.h"
 
 namespace repex {
@@ -33,6 +35,8 @@ enum : uint16_t {
     META_RECTANGLE = 0x041B,
     META_ELLIPSE = 0x0418,
     META_ROUNDRECT = 0x061C,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
     META_TEXTOUT = 0x0521,
     META_STRETCHDIB = 0x0F43,
 };
@@ -232,6 +236,54 @@ void WindowsMetafile::DrawFigure(Figure figure, const Box& box, int cornerWidth,
     DeleteObject(penIndex);
 }
 
+// A record holds at most 32767 points; longer lines go in pieces that
+// share their end points, longer polygons keep every n-th point.
+void WindowsMetafile::Polygon(const std::vector<Point>& points, const Paint& paint) {
+    if (points.size() < 3) return;
+    std::string pen;
+    AppendLE16(pen, paint.Outlined ? 0 : 5); // PS_SOLID or PS_NULL
+    AppendS16(pen, paint.Outlined ? std::max(paint.PenWidth, 1) : 0);
+    AppendS16(pen, 0);
+    AppendLE32(pen, paint.Outlined ? ColorRef(paint.Outline) : 0);
+    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
+    std::string brush;
+    AppendLE16(brush, paint.Filled ? 0 : 1); // BS_SOLID or BS_NULL
+    AppendLE32(brush, paint.Filled ? ColorRef(paint.Fill) : 0);
+    AppendLE16(brush, 0);
+    uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
+    const size_t step = points.size() / 32000 + 1;
+    std::string p;
+    AppendS16(p, static_cast<int>((points.size() + step - 1) / step));
+    for (size_t i = 0; i < points.size(); i += step) {
+        AppendS16(p, points[i].X);
+        AppendS16(p, points[i].Y);
+    }
+    Record(META_POLYGON, p);
+    DeleteObject(brushIndex);
+    DeleteObject(penIndex);
+}
+
+void WindowsMetafile::Polyline(const std::vector<Point>& points, TColor color, int penWidth) {
+    if (points.size() < 2) return;
+    std::string pen;
+    AppendLE16(pen, 0); // PS_SOLID
+    AppendS16(pen, std::max(penWidth, 1));
+    AppendS16(pen, 0);
+    AppendLE32(pen, ColorRef(color));
+    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
+    for (size_t from = 0; from + 1 < points.size(); from += 32000) {
+        const size_t to = std::min(points.size(), from + 32001);
+        std::string p;
+        AppendS16(p, static_cast<int>(to - from));
+        for (size_t i = from; i < to; ++i) {
+            AppendS16(p, points[i].X);
+            AppendS16(p, points[i].Y);
+        }
+        Record(META_POLYLINE, p);
+    }
+    DeleteObject(penIndex);
+}
+
 void WindowsMetafile::Text(int x, int y, uint16_t align, std::string_view bytes, const TFont& font,
                            int height, int escapement, int charset) {
     if (bytes.empty()) return;
@@ -330,6 +382,57 @@ WindowsMetafile BarCodeMetafile(const BarCodeSpec& spec, int width, int height) 
                                                                 : TA_CENTER));
         wmf.Text(u(x), u(y), align, EncodeToCodePage(t.Text, 1252), g.Font,
                  u(t.Size * kMicronsPerInch / kPointsPerInch), t.Angle * 10, 0);
+    }
+    return wmf;
+}
+
+WindowsMetafile ChartMetafile(const ChartDrawing& chart, int width, int height) {
+    // Units per micrometre: one, or fewer so that the box fits 16 bits.
+    const double s = std::min(1.0, 30000.0 / std::max({width, height, 1}));
+    auto u = [s](double microns) { return int(std::lround(microns * s)); };
+    WindowsMetafile wmf(std::max(1, u(width)), std::max(1, u(height)));
+    std::vector<WindowsMetafile::Point> points;
+    for (const ChartPath& path : chart.Paths) {
+        points.clear();
+        for (const ChartPoint& p : path.Points) {
+            WindowsMetafile::Point q{u(p.X), u(p.Y)};
+            if (points.empty() || points.back().X != q.X || points.back().Y != q.Y)
+                points.push_back(q);
+        }
+        const int pen = std::max(1, u(path.StrokeWidth));
+        if (path.Closed && path.Fill != clNone && points.size() >= 3) {
+            WindowsMetafile::Paint paint;
+            paint.Fill = path.Fill;
+            paint.Outlined = path.Stroke != clNone;
+            paint.Outline = path.Stroke;
+            paint.PenWidth = pen;
+            wmf.Polygon(points, paint);
+        } else if (path.Stroke != clNone && points.size() >= 2) {
+            if (path.Closed) points.push_back(points.front());
+            wmf.Polyline(points, path.Stroke, pen);
+        }
+    }
+    for (const ChartText& t : chart.Texts) {
+        // On the baseline an ascent below the top of the line, the line
+        // centred in its box, as the other writers place it.
+        TFont font = t.Font;
+        font.Size = std::abs(font.Size);
+        font.PixelsPerInch = ScreenPixelsPerInch();
+        const FontMetrics m = FontService::Instance().Metrics(font);
+        const double lineH = PixelsToMicrons(m.Height, font.PixelsPerInch);
+        const double baseline =
+            t.Top + (t.Height - lineH) / 2 + PixelsToMicrons(m.Ascent, font.PixelsPerInch);
+        double x = t.Left;
+        uint16_t align = TA_BASELINE | TA_LEFT;
+        if (t.Alignment == TTextAlignment::taRightJustified) {
+            x = t.Left + t.Width;
+            align = TA_BASELINE | TA_RIGHT;
+        } else if (t.Alignment == TTextAlignment::taCentered) {
+            x = t.Left + t.Width / 2.0;
+            align = TA_BASELINE | TA_CENTER;
+        }
+        wmf.Text(u(x), u(baseline), align, EncodeToCodePage(t.Text, 1252), font,
+                 u(font.Size * kMicronsPerInch / kPointsPerInch), 0, 0);
     }
     return wmf;
 }

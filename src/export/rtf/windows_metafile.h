@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/draw_chart.h"
 #include "platform/barcode.h"
 #include "platform/bitmap.h"
 
@@ -43,6 +44,13 @@ public:
     };
     void DrawFigure(Figure figure, const Box& box, int cornerWidth, int cornerHeight,
                     const Paint& paint);
+    // A polygon filled and outlined as `paint` says, and lines through
+    // points with a solid pen of penWidth units.
+    struct Point {
+        int X, Y;
+    };
+    void Polygon(const std::vector<Point>& points, const Paint& paint);
+    void Polyline(const std::vector<Point>& points, TColor color, int penWidth);
     // Text from (x, y) with the given alignment (TA_* flags), font height in
     // logical units (the em, written negative) and escapement in tenths of a
     // degree anticlockwise; the text is in the 8-bit code page of `charset`.
@@ -78,5 +86,9 @@ std::string PlaceableHeader(int width, int height, int unitsPerInch);
 // logical units fine enough to hold module edges to a few micrometres
 // (one unit a micrometre for boxes up to 30 mm, coarser above).
 WindowsMetafile BarCodeMetafile(const BarCodeSpec& spec, int width, int height);
+
+// A chart in a box of width x height micrometres as polygons, lines and
+// text, in the same units as a bar code's.
+WindowsMetafile ChartMetafile(const ChartDrawing& chart, int width, int height);
 
 } // namespace repex

@@ -33,7 +33,7 @@ uint8_t NumberFormatOf(TppDataType t) {
 
 void TLotusDevice::BeginJob() {
     TExportDevice::BeginJob();
-    ChartsAsTexts = true; // a chart is its data in cells
+    ChartsAsTexts = ChartValues::Exact; // a chart is its data in cells
     ItemsToExport = OptionItems();
     range_ = CellRangeCheck(Limits());
     cut_.Reset();

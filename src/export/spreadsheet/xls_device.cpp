@@ -34,7 +34,7 @@ TBiffAlignment AlignmentOf(TTextAlignment a) {
 
 void TXLSDevice::BeginJob() {
     TExportDevice::BeginJob();
-    ChartsAsTexts = true; // a chart is its data in cells
+    ChartsAsTexts = ChartValues::Exact; // a chart is its data in cells
     options_ = &GlobalExportOptions().Excel;
     ItemsToExport = options_->ItemsToExport;
     tables_.emplace(FileName());

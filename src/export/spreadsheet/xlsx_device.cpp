@@ -158,6 +158,13 @@ void TXLSXDevice::BeginPage() {
 
 void TXLSXDevice::ProcessBand(TReportBand& band) {
     if (!book_) return;
+    // The band's cells, then each chart's rows below them.
+    WriteBandCells(band);
+    for (const TReportItem* item : band)
+        if (item->ItemType == riChart) WriteChart(band, *item);
+}
+
+void TXLSXDevice::WriteBandCells(TReportBand& band) {
     const TExcelRow placed = PlaceExcelRow(band, options_->ColSpacing);
     if (!placed.HasCell) return;
     const TXLSXPageBands bands = options_->PageBands;

@@ -51,9 +51,13 @@ public:
     };
 
 private:
+    void WriteBandCells(TReportBand& band);
     TRow MakeRow(const TReportBand& band, const TExcelRow& placed);
     std::optional<TCell> MakeTextCell(const TReportBand& band, const TReportItem& item, int column);
     void WriteRow(const TRow& row);
+    // In xlsx_chart.cpp: a chart as rows of its data and an Excel chart
+    // over those cells beside them.
+    void WriteChart(const TReportBand& band, const TReportItem& item);
     bool Addressable(int column);
     const TNumberSyntax& Syntax();
 

@@ -42,7 +42,7 @@ std::string TXlsxStyle::Key() const {
 }
 
 TXlsxWorkbook::TXlsxWorkbook(const std::string& outputName, const std::string& sheetName)
-    : outputName_(outputName) {
+    : outputName_(outputName), sheetName_(sheetName) {
     std::string pattern = TemporaryFolder() + "/repex-xlsx-XXXXXX";
     int error = 0;
     // Made and registered at once: a signal arriving in between would leave
@@ -95,6 +95,12 @@ void TXlsxWorkbook::Release() {
     folder_.clear();
     packageEntry_.reset();
     folderEntry_.reset();
+}
+
+lxw_chart* TXlsxWorkbook::AddChart(uint8_t type) {
+    lxw_chart* chart = workbook_add_chart(book_, type);
+    if (!chart) Fail(outputName_, "a chart cannot be made");
+    return chart;
 }
 
 TXlsxWorkbook::~TXlsxWorkbook() {

@@ -55,6 +55,10 @@ public:
     lxw_worksheet* Sheet() const { return sheet_; }
     // The format of a style, made once per workbook.
     lxw_format* Format(const TXlsxStyle& style);
+    // A chart owned by the workbook, for the worksheet to show; throws
+    // PrintError when it cannot be made.
+    lxw_chart* AddChart(uint8_t type);
+    const std::string& SheetName() const { return sheetName_; }
     // Throws PrintError naming the file when libxlsxwriter refused a call.
     void Check(lxw_error error, const char* what) const;
 
@@ -66,6 +70,7 @@ private:
     void Release();
 
     std::string outputName_;
+    std::string sheetName_;
     std::string folder_;  // the scratch folder, removed by the destructor
     std::string package_; // the package's path inside it
     // Both removed by the command's signal handler too, should a signal

@@ -54,7 +54,7 @@ std::vector<TGridText> TppReportTextFileDevice::BuildTextList(const TppPage& pag
         if (!t) {
             // A chart is its title and a line per category.
             int row = -1, lastTop = 0;
-            for (const auto& cell : ChartDataTexts(page.DrawCommand(i))) {
+            for (const auto& cell : ChartDataTexts(page.DrawCommand(i), ChartValues::Printed)) {
                 if (row < 0 || cell->Top != lastTop) ++row;
                 lastTop = cell->Top;
                 texts.push_back({cell->Top, cell->Left, cell->Width, cell->Text,

@@ -174,12 +174,11 @@ INSERT INTO lines VALUES (1, 'Nordlicht', '2026-03-10', 'paper'), (1, 'Nordlicht
         {"by a date and a report parameter",
          "SELECT ORDER_ID, ITEM FROM lines WHERE ORDERED = :ORDERED AND ITEM <> :SKIP", true},
     };
-    files.Parameters = {{"SKIP", "none"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        files.DetailQuery = c.DetailQuery;
+    // Each master record's items, as the detail pipeline gives them.
+    auto items = [&](const std::string& detailQuery, bool perMaster) {
+        files.DetailQuery = detailQuery;
         LoadedDataSets data = LoadDataSets(files);
-        EXPECT_EQ(data.DetailQuery != nullptr, c.PerMaster);
+        EXPECT_EQ(data.DetailQuery != nullptr, perMaster);
         auto pipelines = BuildPipelines(data);
         DataPipeline& master = *pipelines->Find("DBPipeline1");
         DataPipeline& detail = *pipelines->Find("DBPipeline3");
@@ -193,8 +192,17 @@ INSERT INTO lines VALUES (1, 'Nordlicht', '2026-03-10', 'paper'), (1, 'Nordlicht
             }
             seen += ";";
         }
-        EXPECT_EQ(seen, "0: paper ink;1: toner;2:;");
+        return seen;
+    };
+    // A --param comes before the template's default of the same name.
+    files.Parameters = {{"SKIP", "none"}};
+    files.DetailDefaults = {{"SKIP", "paper"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(items(c.DetailQuery, c.PerMaster), "0: paper ink;1: toner;2:;");
     }
+    files.Parameters.clear();
+    EXPECT_EQ(items(cases[3].DetailQuery, true), "0: ink;1: toner;2:;");
     EXPECT_EQ(ReadSqlDataSet({db, "SELECT * FROM lines", ""}, {})->RowCount(), 3)
         << "the lines table changed";
 
@@ -235,6 +243,21 @@ TEST(SqlDataSource, NamedParametersAreNumberedOutsideLiterals) {
         NumberedQuery q = NumberParameters(c.Sql);
         EXPECT_EQ(q.Text, c.Numbered);
         EXPECT_EQ(q.Names, c.Names);
+    }
+    // PostgreSQL's error positions count characters of the numbered text;
+    // the message gives them in the text the user wrote.
+    struct Position {
+        const char* Sql;
+        size_t Numbered, Original;
+    } positions[] = {
+        {"SELECT 1 FORM t", 15, 15},        // no parameter
+        {"SELECT :ÄBC, x", 12, 14},         // after a name of a two-byte letter
+        {"SELECT :A, :LONG, :A x", 19, 22}, // after three names, one used twice
+        {"SELECT :NAME", 9, 8},             // inside the placeholder: at its colon
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(p.Sql);
+        EXPECT_EQ(NumberParameters(p.Sql).OriginalPosition(p.Sql, p.Numbered), p.Original);
     }
 }
 
@@ -320,6 +343,9 @@ TEST(SqlDataSource, ThePostgresServersRowsAndErrors) {
         {"a syntax error",
          {server.Connection(), "SELECT 1 FORM bills", ""},
          "the query: syntax error at or near \"bills\" (at character 15)"},
+        {"a syntax error after a parameter",
+         {server.Connection(), "SELECT :LONGNAME, 1 FORM bills", ""},
+         "the query: syntax error at or near \"bills\" (at character 26)"},
         {"a type repex cannot print",
          {server.Connection(), "SELECT P FROM typed", ""},
          "the column \"p\" has a type repex cannot print (type oid 600); cast it in the query, "

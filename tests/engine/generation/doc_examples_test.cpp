@@ -111,6 +111,54 @@ TEST(DocExamples, FeatureExamplesGenerateOverTheDocumentedData) {
     }
 }
 
+// docs/charts.md: one example of each kind over the page's sales data,
+// each generating the chart it describes.
+TEST(DocExamples, ChartExamplesGenerateTheirCharts) {
+    std::vector<std::string> xml = Blocks("charts.md", "xml");
+    std::vector<std::string> csv = Blocks("charts.md", "csv");
+    ASSERT_EQ(csv.size(), 1u);
+    auto sales = ReadCsvDataSet(csv[0], "sales.csv");
+    struct Expected {
+        ChartKind Kind;
+        size_t Charts;
+        const char* FirstCategory;
+        double FirstValue;
+    } expected[] = {
+        {ChartKind::Bar, 2, "Jan", 1200},       {ChartKind::Bar, 1, "North", 3350},
+        {ChartKind::Line, 1, "Jan 2026", 2100}, {ChartKind::Area, 1, "Jan", 1450},
+        {ChartKind::Pie, 1, "North", 5150},     {ChartKind::Doughnut, 1, "January", 1450},
+        {ChartKind::Scatter, 1, "1200", 800},
+    };
+    ASSERT_EQ(xml.size(), std::size(expected));
+    test::FixedMeasurer measurer;
+    for (size_t i = 0; i < xml.size(); ++i) {
+        SCOPED_TRACE("example " + std::to_string(i + 1) + ":\n" + xml[i]);
+        ReportTemplate t = ParseReportTemplate(xml[i], "example.xml");
+        PipelineSet pipelines;
+        pipelines.Add(std::make_unique<DataPipeline>("DBPipeline1", sales));
+        GeneratorOptions options;
+        options.Measurer = &measurer;
+        test::ProbeDevice device;
+        ReportGenerator generator(t, pipelines, options);
+        RunJob(device, [&](const auto& accept) { generator.Generate(accept); });
+        std::vector<std::shared_ptr<const ChartDrawing>> charts;
+        for (const auto& p : device.FinalPages())
+            charts.insert(charts.end(), p.Charts.begin(), p.Charts.end());
+        ASSERT_EQ(charts.size(), expected[i].Charts);
+        const ChartData& d = charts[0]->Data;
+        EXPECT_EQ(d.Kind, expected[i].Kind);
+        ASSERT_FALSE(d.Categories.empty());
+        EXPECT_EQ(d.Categories[0], expected[i].FirstCategory);
+        EXPECT_EQ(d.Series.at(0).Values.at(0), expected[i].FirstValue);
+        for (const ChartText& text : charts[0]->Texts)
+            EXPECT_NE(text.Text, "No data");
+        if (d.Kind == ChartKind::Area) {
+            EXPECT_EQ(d.AxisMin, 0);
+            EXPECT_EQ(d.AxisMax, 3000);
+        }
+    }
+}
+
 TEST(DocExamples, DataExamplesLoad) {
     std::vector<std::string> xml = Blocks("data-formats.md", "xml");
     ASSERT_FALSE(xml.empty());

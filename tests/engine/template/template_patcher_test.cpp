@@ -228,6 +228,16 @@ TEST(TemplatePatcher, KeepsTheAuthorsLayout) {
          },
          "<report>\n  <title/>\n  <detail height=\"5\">\n    <memo name=\"M\">one\nthree &amp; "
          "four</memo>\n  </detail>\n  <summary height=\"10\"/>\n</report>\n"},
+        {"markup the scan steps over: a document type, instructions, comments, CDATA",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE report [ <!ENTITY x \"a>b\"> ]>\n"
+         "<?repex keep?>\n<report>\n  <!-- <label name=\"Z\"/> -->\n  <detail>\n"
+         "    <richText name=\"R\" left=\"1\"><![CDATA[{\\rtf1 <b> ]]></richText>\n"
+         "  </detail>\n</report>\n",
+         [](ReportTemplate& t) { t.Main.Detail.Components[0].Left = 2000; },
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE report [ <!ENTITY x \"a>b\"> ]>\n"
+         "<?repex keep?>\n<report>\n  <!-- <label name=\"Z\"/> -->\n  <detail>\n"
+         "    <richText name=\"R\" left=\"2\"><![CDATA[{\\rtf1 <b> ]]></richText>\n"
+         "  </detail>\n</report>\n"},
         {"what the designer does not edit stays: data sources, attachments",
          "<report>\n  <dataSource name=\"o\" connection=\"sqlite:o.db\">\n"
          "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
@@ -281,7 +291,7 @@ TEST(TemplatePatcher, KeepsTheFilesEncodingOrSaysWhyItIsWrittenWhole) {
     t.Main.Detail.Components[0].Text = "\u5831\u8868";
     TemplateSaveResult r = SaveReportTemplate(t, file);
     EXPECT_TRUE(r.Whole);
-    EXPECT_NE(r.Why, "");
+    EXPECT_NE(r.Why.find("windows-1252 cannot hold"), std::string::npos) << r.Why;
     EXPECT_EQ(LoadReportTemplate(file).Main.Detail.Components[0].Text, "\u5831\u8868");
 
     std::string utf16 = "\xFF\xFE";

@@ -132,9 +132,11 @@ TEST(RtfLayout, TabStopsSpacingAndMemoLines) {
     // The overlapping row: no spacing paragraph, its own height.
     EXPECT_NE(body.find("\\pard \r\n\\sl-288Overlap\\par \\pard \r\n{\\shp"), std::string::npos)
         << body;
-    // The row without text: the object only.
-    EXPECT_EQ(Count(body, "\\sl-"), 3u) << body;
-    EXPECT_EQ(body.substr(body.size() - 4), "}}\r\n");
+    // The row without text: the object, then the end of the paragraph it
+    // is in, so that it stays on its page (LibreOffice moved objects after
+    // a page's last text to the next page, with the page break).
+    EXPECT_EQ(Count(body, "\\sl-"), 4u) << body;
+    EXPECT_EQ(body.substr(body.size() - 18), "}}}\r\n\\sl-20\\par \r\n");
 }
 
 TEST(RtfLayout, LinesAndShapesAsDrawingObjects) {
