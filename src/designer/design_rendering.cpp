@@ -195,7 +195,7 @@ void EmitDesign(ReportTemplate& t, const std::vector<DesignBand>& bands, TppPage
                             c.Style.WordWrap;
                 if (p.Wrapped)
                     p.Lines = WrapText(measurer, c.Style.Font, p.Text, c.Width, c.Style.WordWrap);
-                else if (!c.Style.AutoSize)
+                else if (!c.Style.AutoSize) // cut with an ellipsis: there is more to it
                     p.Text = FitText(measurer, c.Style.Font, p.Text, c.Width);
                 band.Items.push_back(std::move(p));
                 continue;
