@@ -399,15 +399,26 @@ void TPDFDevice::FinishPage() {
     TPDFObjectWriter& w = Objects();
     if (pagePlan_) {
         // Written and deflated on a worker while the next page is planned;
-        // the stream is the same bytes on any thread.
-        w.WriteStreamObjectLater(
-            ContentsObject, LengthObject,
-            {"<< /Length " + std::to_string(LengthObject) + " 0 R /Filter /FlateDecode >> "},
-            [plan = std::move(pagePlan_), items = std::move(pageItems_)](std::string& body) {
-                TReportBand band = items->Band();
-                TPDFContent(*plan, body).WriteBand(band);
-            },
-            TPDFObjectWriter::LengthEntry::PlusOne);
+        // the stream is the same bytes on any thread. Items that still point
+        // into the page (a kind of command not copied) are written here,
+        // while the page is there, and only deflated on a worker.
+        std::vector<std::string> dictionary{"<< /Length " + std::to_string(LengthObject) +
+                                            " 0 R /Filter /FlateDecode >> "};
+        const bool needsPage = WorkerCount() > 1 && pageItems_->NeedsPage();
+        auto write = [plan = std::move(pagePlan_),
+                      items = std::move(pageItems_)](std::string& body) {
+            TReportBand band = items->Band();
+            TPDFContent(*plan, body).WriteBand(band);
+        };
+        if (needsPage) {
+            std::string body;
+            write(body);
+            w.WriteStreamObjectLater(ContentsObject, LengthObject, std::move(dictionary),
+                                     std::move(body), TPDFObjectWriter::LengthEntry::PlusOne);
+        } else {
+            w.WriteStreamObjectLater(ContentsObject, LengthObject, std::move(dictionary),
+                                     std::move(write), TPDFObjectWriter::LengthEntry::PlusOne);
+        }
         pagePlan_.reset();
         pageItems_.reset();
         w.BeginObject(ProcSetObject);
