@@ -5,7 +5,9 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/byte_order.h"
 #include "platform/errors.h"
@@ -264,6 +266,45 @@ TEST(PictureDecodeTest, LoadNamesTheMissingFile) {
     EXPECT_EQ(picture->Pixels().Pixel(0, 0), clRed);
     dir.Write("bad.png", "\x89PNG\r\n\x1a\nrubbish");
     EXPECT_THROW(TPicture::Load(dir / "bad.png"), PictureError);
+}
+
+// The fuzzers' corpora (fuzz/corpus: real pictures of every form, the
+// inputs that once read out of bounds, and what an hour of fuzzing each
+// decoder kept): every input decodes to a bitmap or is refused with a
+// PictureError, never anything else, and under the sanitizer build never
+// reads outside its bytes. The formats a template may name that repex does
+// not decode (GIF, icons, metafiles) are refused by name.
+TEST(PictureDecodeTest, EveryFuzzCorpusInputDecodesOrIsRefused) {
+    const std::filesystem::path corpus = std::filesystem::path(REPEX_SOURCE_DIR) / "fuzz/corpus";
+    int decoded = 0, refused = 0;
+    for (const char* folder : {"bmp", "png", "jpeg", "picture"}) {
+        if (!std::filesystem::is_directory(corpus / folder)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus / folder)) {
+            SCOPED_TRACE(entry.path().string());
+            const std::string bytes = ReadWholeFile(entry.path().string());
+            try {
+                auto picture = TPicture::Decode(bytes, entry.path().filename().string());
+                const auto& bits = picture->Pixels().Bits();
+                EXPECT_GE(bits.size(), size_t(picture->Width()) * picture->Height() / 8);
+                ++decoded;
+            } catch (const PictureError&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 20);
+    for (const char* other : {"palette.gif", "icon.ico", "placeable.wmf", "tiny.emf"}) {
+        const std::filesystem::path path = corpus / "picture" / other;
+        if (!std::filesystem::exists(path)) continue;
+        try {
+            TPicture::Decode(ReadWholeFile(path.string()), other);
+            ADD_FAILURE() << other << " decoded";
+        } catch (const PictureError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a PNG, JPEG or BMP file"), std::string::npos)
+                << e.what();
+        }
+    }
+    std::printf("fuzz corpora: %d pictures decoded, %d refused\n", decoded, refused);
 }
 
 // ---- JPEG ----
