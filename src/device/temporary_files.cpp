@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 
 #include "device/output_target.h"
@@ -87,13 +89,45 @@ RegisteredTemporaryFile::~RegisteredTemporaryFile() {
     (kind_ == Kind::Folder ? Folders() : Files()).erase(entry_);
 }
 
+namespace {
+
+// Unlinks the files in one of our scratch folders, with system calls only
+// (opendir and readdir may not be called from a signal handler): a library
+// writing into the folder (libxlsxwriter's temporary files are named for a
+// moment before they are unlinked) may have left a file there, which would
+// keep the folder from being removed.
+void EmptyFolderNow(const char* folder) noexcept {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            // struct linux_dirent64: inode, offset, record length, type, name.
+            unsigned short length;
+            __builtin_memcpy(&length, buffer + at + 16, sizeof length);
+            const char* name = buffer + at + 19;
+            if (length == 0) break;
+            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                ::unlinkat(fd, name, 0);
+            at += length;
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 void RemoveTemporaryFilesNow() noexcept {
     // Held for good: the process exits next.
     LockFiles();
     for (const std::string& path : Files())
         ::unlink(path.c_str());
-    for (auto it = Folders().rbegin(); it != Folders().rend(); ++it)
+    for (auto it = Folders().rbegin(); it != Folders().rend(); ++it) {
+        EmptyFolderNow(it->c_str());
         ::rmdir(it->c_str());
+    }
 }
 
 std::string TemporaryFolder() {
