@@ -41,6 +41,7 @@ struct ExportArgs : InputArgs {
     BurstArgs Burst;
     bool Strict = false;
     std::string PDFA;                // "2b", "3b"; empty: a plain PDF
+    bool PDFUA = false;              // PDF/UA-1: tagged
     std::vector<std::string> Attach; // FILE[:relationship]
 };
 
@@ -114,6 +115,7 @@ void ApplyOptions(const ExportArgs& a) {
         SetOption(key, value);
     }
     if (!a.PDFA.empty()) SetOption("pdf.Conformance", "PDF/A-" + a.PDFA);
+    if (a.PDFUA) SetOption("pdf.PDFUA", "true");
     for (const std::string& spec : a.Attach)
         AddAttachment(spec);
     for (const std::string& o : a.OptionEnvs) {
@@ -324,6 +326,9 @@ void AddExportCommand(CLI::App& app) {
                     "Write an archival PDF: 2b (PDF/A-2b) or 3b (PDF/A-3b, which may carry "
                     "attached files)")
         ->check(CLI::IsMember({"2b", "3b"}));
+    cmd->add_flag("--pdfua", args->PDFUA,
+                  "Write an accessible PDF (PDF/UA-1): tagged from the report's bands, every "
+                  "font embedded; with --pdfa a PDF/A-2a or PDF/A-3a");
     cmd->add_option("--attach", args->Attach,
                     "Embed a file in the PDF/A-3b, such as terms.pdf or data.csv:Source (the "
                     "relationship: Source, Data, Alternative, Supplement or Unspecified)");

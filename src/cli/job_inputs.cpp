@@ -58,7 +58,9 @@ void AddInputOptions(CLI::App& cmd, InputArgs& args) {
     cmd.add_option("--query", args.Query,
                    "The SELECT of a master data source named by a connection, such as "
                    "--data sqlite:orders.db or --data postgresql://host/sales");
-    cmd.add_option("--detail-query", args.DetailQuery, "The SELECT of the detail data source");
+    cmd.add_option("--detail-query", args.DetailQuery,
+                   "The SELECT of the detail data source; naming master fields (:ID), it runs "
+                   "once per master record");
     cmd.add_option("--aux-query", args.AuxQuery, "The SELECT of the auxiliary data source");
     cmd.add_option("--param", args.Parameters,
                    "A report parameter the queries name as :NAME, such as FROM=2026-01-01 "

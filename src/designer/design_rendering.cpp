@@ -90,45 +90,10 @@ void ConditionMarks(const ComponentTemplate& c, std::vector<ComponentTemplate>& 
 }
 
 // The chart as it looks, over made-up values (there are no records in the
-// designer): four categories, each series a little different.
+// designer): the engine's sample of its kind, titles and series.
 std::shared_ptr<const ChartDrawing> SampleChart(const ComponentTemplate& c,
                                                 TextMeasurer& measurer) {
-    const ChartTemplate& t = c.Chart;
-    ChartData data;
-    data.Kind = t.Kind;
-    data.Horizontal = t.Horizontal;
-    data.Stacked = t.Stacked;
-    data.Markers = t.Markers;
-    data.DataLabels = t.DataLabels;
-    data.Gridlines = t.Gridlines;
-    data.Legend = t.Legend;
-    data.Title = t.Title;
-    data.CategoryTitle = t.CategoryTitle;
-    data.ValueTitle = t.ValueTitle;
-    data.DisplayFormat = c.DisplayFormat;
-    const double samples[] = {3, 5, 2, 4};
-    for (int i = 0; i < 4; ++i)
-        data.Categories.push_back(std::string(1, static_cast<char>('A' + i)));
-    for (size_t s = 0; s < t.Series.size(); ++s) {
-        ChartSeriesData series;
-        series.Name =
-            t.Series[s].Name.empty() ? "Series " + std::to_string(s + 1) : t.Series[s].Name;
-        series.Color = t.Series[s].Color ? *t.Series[s].Color : ChartPaletteColor(s);
-        for (int i = 0; i < 4; ++i) {
-            const double v = samples[(i + s) % 4];
-            series.Values.push_back(v);
-            series.Texts.push_back(std::to_string(static_cast<int>(v)));
-            if (t.Kind == ChartKind::Scatter) series.X.push_back(i + 1);
-        }
-        data.Series.push_back(std::move(series));
-    }
-    ChartLook look;
-    look.Font = c.Style.Font;
-    look.Width = c.Width;
-    look.Height = c.Height;
-    look.FixedMin = t.Min;
-    look.FixedMax = t.Max;
-    return std::make_shared<const ChartDrawing>(LayOutChart(std::move(data), look, measurer));
+    return LayOutComponentChart(c, SampleChartData(c), measurer);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "designer/design_edits.h"
@@ -94,6 +95,17 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
     fieldTree_.SetPipelines(pipelines_.get());
     treePaned_.pack1(fieldTree_, false, false);
     treePaned_.pack2(paned_, true, false);
+    // A fifth of a wide window, so the fields' types show beside their
+    // names; 150 pixels in a narrow one.
+    treePaned_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+        if (treePlaced_ || a.get_width() <= 1) return;
+        treePlaced_ = true;
+        const int position = std::clamp(a.get_width() / 5, 150, 260);
+        treeIdle_ = Glib::signal_idle().connect([this, position] {
+            treePaned_.set_position(position);
+            return false;
+        });
+    });
     // The panel keeps its width as the selection changes what it shows;
     // the canvas takes the rest of the window.
     paned_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
@@ -157,6 +169,7 @@ DesignerWindow::DesignerWindow(ReportTemplate& report, const LoadedDataSets& dat
 
 DesignerWindow::~DesignerWindow() {
     panelIdle_.disconnect();
+    treeIdle_.disconnect();
     pagesChanged_.disconnect();
     doc_.OnChanged = nullptr;
 }

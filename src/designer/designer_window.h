@@ -134,6 +134,8 @@ private:
     static constexpr int kPanelWidth = 280; // pixels, at first
     bool panelPlaced_ = false;
     sigc::connection panelIdle_; // ends with the window
+    bool treePlaced_ = false;
+    sigc::connection treeIdle_;
     Gtk::ScrolledWindow canvasScroll_;
     DesignCanvas canvas_;
     PropertyPanel panel_;

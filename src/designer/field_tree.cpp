@@ -97,8 +97,13 @@ FieldTree::FieldTree() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     pack_start(toolbar_, Gtk::PACK_SHRINK);
     store_ = Gtk::TreeStore::create(columns_);
     view_.set_model(store_);
-    view_.append_column("Field", columns_.Name);
-    view_.append_column("Type", columns_.Type);
+    // The type beside the name, smaller and grey, in the one column, so
+    // it shows however narrow the tree is.
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn("Field"));
+    auto* shown = Gtk::manage(new Gtk::CellRendererText());
+    column->pack_start(*shown, true);
+    column->add_attribute(shown->property_markup(), columns_.Shown);
+    view_.append_column(*column);
     view_.set_name("FieldTreeView");
     view_.set_tooltip_text(
         "Drag a field onto a band, or press Enter to add it to the current band");
@@ -128,12 +133,14 @@ void FieldTree::SetPipelines(const PipelineSet* pipelines) {
     if (!pipelines) {
         auto row = *store_->append();
         row[columns_.Name] = "No data sets loaded (File > New)";
+        row[columns_.Shown] = Glib::Markup::escape_text(row[columns_.Name]);
         return;
     }
     for (const auto& p : pipelines->All()) {
         if (!p->Data()) continue; // a data set that was not given
         auto parent = *store_->append();
         parent[columns_.Name] = p->UserName();
+        parent[columns_.Shown] = Glib::Markup::escape_text(p->UserName());
         for (const std::string& name : PropertyPanel::FieldsOf(*p)) {
             FieldDef def;
             def.Name = name;
@@ -143,6 +150,9 @@ void FieldTree::SetPipelines(const PipelineSet* pipelines) {
             auto row = *store_->append(parent.children());
             row[columns_.Name] = def.Name;
             row[columns_.Type] = FieldTypeCaption(def.Type);
+            row[columns_.Shown] = Glib::Markup::escape_text(def.Name) +
+                                  "  <span foreground=\"#707070\" size=\"smaller\">" +
+                                  FieldTypeCaption(def.Type) + "</span>";
             row[columns_.Drag] = FieldDragText(p->UserName(), def);
         }
     }

@@ -41,11 +41,12 @@ public:
 
 private:
     struct Columns : Gtk::TreeModel::ColumnRecord {
-        Gtk::TreeModelColumn<Glib::ustring> Name, Type, Drag;
+        Gtk::TreeModelColumn<Glib::ustring> Name, Type, Drag, Shown;
         Columns() {
             add(Name);
             add(Type);
             add(Drag);
+            add(Shown); // the name and, smaller and grey, the type
         }
     };
     Columns columns_;

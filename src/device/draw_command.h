@@ -3,6 +3,7 @@
 // page items; nothing here knows any writer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,50 @@ enum class TShapeType : uint8_t {
 // every page, and a worksheet may want them once or not at all.
 enum class TppPageBand : uint8_t { Body, Header, Footer };
 
+// What a drawn thing is to a reader who does not see the page (a screen
+// reader, a tagged PDF's structure tree), set by generation from the bands;
+// writers that write no structure ignore it. Containers are the path's
+// nodes; the role says what the command itself is within the innermost.
+enum class TppStructureRole : uint8_t {
+    None,       // nothing known (not from generation): a writer takes it as a paragraph
+    Artifact,   // a line, a shape, a decoration: no content
+    Pagination, // page header and footer, headers printed again on a new page
+    Heading,    // of `Level`
+    Paragraph,
+    Figure, // a picture, a bar code or a check box, with its alternative text
+    Content // the text of the path's innermost node itself (a table cell)
+};
+
+// A container of the structure: a section (a group), a table, a row of a
+// table, a cell of a row (a header cell's scope is its column).
+struct TppStructureNode {
+    enum class TKind : uint8_t { Section, Table, Row, HeaderCell, Cell };
+    TKind Kind = TKind::Section;
+    uint32_t Number = 0; // unique in the report: the same number, the same element
+    // Cells: the columns they span; rows: the table's columns, so that a
+    // row whose record leaves a column empty still has a cell for it.
+    uint16_t ColumnSpan = 1;
+    uint16_t Column = 0; // cells: the first column
+    // Cells: the header cell (its Number) that heads the column from
+    // elsewhere on the page, for a table below the one whose header row it
+    // is (column headings in the page header); 0 when none.
+    uint32_t Headers = 0;
+    bool operator==(const TppStructureNode&) const = default;
+};
+// From the outermost container in; shared by the commands of one container.
+using TppStructurePath = std::vector<TppStructureNode>;
+
+struct TppStructure {
+    TppStructureRole Role = TppStructureRole::None;
+    uint8_t Level = 0;   // headings: 1 to 6
+    uint32_t Number = 0; // headings, paragraphs, figures: commands with one number are one element
+    // The position in the page's reading order (top to bottom, then left
+    // to right; a table row cell by cell), which may differ from drawing order.
+    uint32_t Order = 0;
+    std::shared_ptr<const TppStructurePath> Path; // null: at the top of the document
+    std::string AltText;                          // figures
+};
+
 class TppDrawCommand {
 public:
     virtual ~TppDrawCommand() = default;
@@ -70,6 +115,7 @@ public:
     // The template component that drew it ("DBMemo2"), for a writer's
     // warning about it; empty when the command came from elsewhere.
     std::string Component;
+    TppStructure Structure;
 };
 
 class TppDrawText : public TppDrawCommand {

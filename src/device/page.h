@@ -34,6 +34,8 @@ public:
     TppPageDef PageDef;
     TppPagePrinterSetup PrinterSetup;
     std::string DocumentName = "Report";
+    // The report's language as a BCP 47 tag ("de-DE"); empty when unknown.
+    std::string Language;
     bool LastPage = false;
     int AbsolutePageNo = 1;    // from 1
     int AbsolutePageCount = 0; // 0 while the count is not known yet

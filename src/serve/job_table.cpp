@@ -44,10 +44,16 @@ JobTable::JobTable(std::chrono::seconds keep, unsigned most) : keep_(keep), most
 }
 
 JobTable::~JobTable() {
-    CancelAll();
+    Close();
+}
+
+void JobTable::Close() {
     {
         std::lock_guard lock(mutex_);
-        ending_ = true;
+        if (closed_) return;
+        closed_ = ending_ = true;
+        for (auto& [id, job] : jobs_)
+            job->CancelAsked = true;
     }
     wake_.notify_all();
     sweeper_.join();
@@ -57,18 +63,19 @@ JobTable::~JobTable() {
         for (auto& [id, job] : jobs_)
             all.push_back(job);
         all.insert(all.end(), gone_.begin(), gone_.end());
-        jobs_.clear();
-        gone_.clear();
     }
     for (auto& job : all)
         if (job->Worker.joinable()) job->Worker.join();
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+    gone_.clear();
 }
 
 std::shared_ptr<ServeJob> JobTable::Add() {
     auto job = std::make_shared<ServeJob>();
     job->Id = NewJobId();
     std::lock_guard lock(mutex_);
-    if (jobs_.size() >= most_) return nullptr;
+    if (closed_ || jobs_.size() >= most_) return nullptr;
     jobs_[job->Id] = job;
     return job;
 }

@@ -52,8 +52,11 @@ class JobTable {
 public:
     // Each job kept `keep` after it ended; at most `most` jobs at once.
     JobTable(std::chrono::seconds keep, unsigned most);
-    // Cancels the jobs left and waits for their threads.
+    // Close, then the records go.
     ~JobTable();
+    // Cancels the jobs left and waits for their threads, which still use
+    // the table as they end (Ended); the table takes no job after it.
+    void Close();
     JobTable(const JobTable&) = delete;
     JobTable& operator=(const JobTable&) = delete;
 
@@ -79,7 +82,7 @@ private:
     std::map<std::string, std::shared_ptr<ServeJob>> jobs_;
     std::vector<std::shared_ptr<ServeJob>> gone_; // removed, threads to join
     std::condition_variable wake_;
-    bool ending_ = false;
+    bool ending_ = false, closed_ = false;
     std::thread sweeper_;
 };
 

@@ -166,7 +166,9 @@ ReportServer::~ReportServer() {
     }
     graceWake_.notify_all();
     if (grace_.joinable()) grace_.join();
-    jobs_.reset(); // cancels and joins the jobs left
+    // The jobs' threads still use the table, the gate and the metrics as
+    // they end: all of them stay until the threads are joined.
+    jobs_->Close();
 }
 
 int ReportServer::Bind() {

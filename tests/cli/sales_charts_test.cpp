@@ -105,7 +105,7 @@ TEST_F(SalesCharts, PdfChartsAreTextAndVectors) {
 }
 
 // The first page's bar chart in the PDF (poppler), the BMP page picture,
-// the HTML page (Chromium) and the RTF (LibreOffice): as much of each
+// the HTML page (Chromium), the RTF and the EMF page (LibreOffice): as much of each
 // series' colour on the page in each, so the bars stand alike.
 TEST_F(SalesCharts, EveryWriterDrawsTheSameBars) {
     const fs::path pdf = Export("pdf", "sales.pdf");
@@ -135,13 +135,33 @@ TEST_F(SalesCharts, EveryWriterDrawsTheSameBars) {
         for (const char* expected : {"Sales and costs by month", "Jan", "Dec", "2,500"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    for (const char* colour : {kSalesColour, kCostsColour}) {
-        const double pdfShare = ColourShare(pages["PDF"], colour);
-        EXPECT_GT(pdfShare, 0.005) << colour;
-        for (const auto& [writer, page] : pages) {
-            SCOPED_TRACE(writer + " " + colour);
-            EXPECT_NEAR(ColourShare(page, colour), pdfShare, pdfShare * 0.15);
-        }
+    if (HaveTool("soffice")) {
+        // The metafile page as LibreOffice draws it.
+        Export("emf", "sales.emf");
+        test::TempDir profile;
+        test::ToolResult r = RunTool(
+            "timeout 300 soffice -env:UserInstallation=file://" + (profile / "lo").string() +
+            " --headless --convert-to png --outdir " + ShellQuote((dir_ / "emf").string()) + " " +
+            ShellQuote((dir_ / "sales0001.emf").string()));
+        ASSERT_TRUE(fs::exists(dir_ / "emf/sales0001.png")) << r.Output;
+        pages["EMF"] = KeepPicture(dir_ / "emf/sales0001.png", "emf-page1");
+    }
+    // The pages of the same size hold as much of each colour; LibreOffice's
+    // picture of the metafile has a frame of its own, so there the two
+    // colours' proportion must hold.
+    const double pdfSales = ColourShare(pages["PDF"], kSalesColour);
+    const double pdfCosts = ColourShare(pages["PDF"], kCostsColour);
+    ASSERT_GT(pdfSales, 0.005);
+    ASSERT_GT(pdfCosts, 0.005);
+    for (const auto& [writer, page] : pages) {
+        SCOPED_TRACE(writer);
+        const double sales = ColourShare(page, kSalesColour);
+        const double costs = ColourShare(page, kCostsColour);
+        ASSERT_GT(costs, 0);
+        EXPECT_NEAR(sales / costs, pdfSales / pdfCosts, 0.1 * pdfSales / pdfCosts);
+        if (writer == "EMF") continue;
+        EXPECT_NEAR(sales, pdfSales, pdfSales * 0.15);
+        EXPECT_NEAR(costs, pdfCosts, pdfCosts * 0.15);
     }
 }
 

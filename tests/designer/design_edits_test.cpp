@@ -9,6 +9,7 @@
 #include "designer/design_document.h"
 #include "designer/design_edits.h"
 #include "designer/design_layout.h"
+#include "designer/design_rendering.h"
 #include "designer/design_settings.h"
 #include "designer_test_support.h"
 #include "engine/template/report_template.h"
@@ -97,6 +98,26 @@ TEST(DesignEdits, BandsComeAndGoWhileEmpty) {
     EXPECT_FALSE(t.Main.Summary.Present);
     EXPECT_NE(TemplateXml(t, "t.xml").find("<detail"), std::string::npos);
     EXPECT_EQ(TemplateXml(t, "t.xml").find("<summary"), std::string::npos);
+}
+
+// A chart put on a band from the palette saves as a template that loads,
+// and the layout surface draws it with sample values.
+TEST(DesignEdits, ANewChartSavesLoadsAndShowsSampleValues) {
+    ReportTemplate t = ParseReportTemplate(R"(<report><detail height="70"/></report>)", "t.xml");
+    AddComponent(t, BandPath{}, ComponentKind::Chart, 0, 0, "AMOUNT");
+    ReportTemplate again = ParseReportTemplate(TemplateXml(t, "t.xml"), "t.xml");
+    ASSERT_EQ(again.Main.Detail.Components.size(), 1u);
+    ASSERT_EQ(again.Main.Detail.Components[0].Chart.Series.size(), 1u);
+    EXPECT_EQ(again.Main.Detail.Components[0].Chart.Series[0].Value, "AMOUNT");
+    TppPage page;
+    EmitDesign(t, LayOutBands(t), page);
+    const TppDrawChart* chart = nullptr;
+    for (int i = 0; i < page.DrawCommandCount(); ++i)
+        if (auto* c = dynamic_cast<const TppDrawChart*>(&page.DrawCommand(i))) chart = c;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->Chart);
+    EXPECT_EQ(chart->Chart->Data.Categories.size(), 4u);
+    EXPECT_FALSE(chart->Chart->Paths.empty());
 }
 
 TEST(DesignSettings, KeptInTheConfigFolderAndReadBack) {

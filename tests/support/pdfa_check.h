@@ -1,5 +1,6 @@
 // The clause-by-clause reading of a PDF/A file (tests/support/pdfa_clauses.py,
-// on pikepdf and fontTools): whether it can run here, and its verdict.
+// on pikepdf and fontTools) and of a tagged file's structure
+// (tagged_clauses.py): whether they can run here, and their verdicts.
 #pragma once
 
 #include <string>
@@ -19,6 +20,14 @@ inline ToolResult PDFAClauses(const std::string& path, int part) {
     return RunTool("/usr/bin/python3 " +
                    ShellQuote(std::string(REPEX_SOURCE_DIR) + "/tests/support/pdfa_clauses.py") +
                    " " + ShellQuote(path) + " " + std::to_string(part));
+}
+
+// The logical structure of a tagged file (tests/support/tagged_clauses.py):
+// PDF/A level A and, with `ua`, PDF/UA-1. The same verdict lines.
+inline ToolResult TaggedClauses(const std::string& path, bool ua) {
+    return RunTool("/usr/bin/python3 " +
+                   ShellQuote(std::string(REPEX_SOURCE_DIR) + "/tests/support/tagged_clauses.py") +
+                   " " + ShellQuote(path) + (ua ? " ua" : ""));
 }
 
 } // namespace repex::test

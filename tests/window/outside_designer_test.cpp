@@ -50,6 +50,8 @@ named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 key() { xdotool key --clearmodifiers "$@"; }
 # The centre of a recorded box ("x y width height").
 centre() { set -- $(seen "$1"); echo $(( $1 + $3 / 2 )) $(( $2 + $4 / 2 )); }
+# A point on a tree row's name (the row may run on past the tree's edge).
+grip() { set -- $(seen "$1"); echo $(( $1 + 20 )) $(( $2 + $4 / 2 )); }
 status_has() { seen status | grep -qF -- "$1"; }
 
 waitfor '[ $(named "^ReportBuilder$") -ge 1 ] && [ -n "$(seen band.Detail)" ]'
@@ -80,7 +82,7 @@ shot 3-new-report
 # field would go, then lets go; the status line then names what was added.
 drag() {
     set -- "$1" "$2" "$3" "$4"
-    read rx ry <<< "$(centre row.DBPipeline1.$1)"
+    read rx ry <<< "$(grip row.DBPipeline1.$1)"
     xdotool mousemove $rx $ry
     xdotool mousedown 1
     for step in $(seq 1 10); do xdotool mousemove $(( rx + step * 3 )) $ry; done

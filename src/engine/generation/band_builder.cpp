@@ -239,15 +239,8 @@ std::shared_ptr<const ChartDrawing> BuildChart(const ComponentTemplate& c, Gener
         b.SectionPipeline && state.ScopeRows && state.ScopePipeline == b.Pipeline
             ? *state.ScopeRows
             : b.Pipeline->Rows();
-    ChartLook look;
-    look.Font = c.Style.Font;
-    look.Width = c.Width;
-    look.Height = c.Height;
-    look.FixedMin = c.Chart.Min;
-    look.FixedMax = c.Chart.Max;
-    ChartData data = CollectChartData(c, b, rows, *state.Expressions, state.Template->File);
-    return std::make_shared<const ChartDrawing>(
-        LayOutChart(std::move(data), look, *state.Measurer));
+    return LayOutComponentChart(
+        c, CollectChartData(c, b, rows, *state.Expressions, state.Template->File), *state.Measurer);
 }
 
 BandInstance BuildBand(const std::vector<const ComponentTemplate*>& components, int offsetTop,

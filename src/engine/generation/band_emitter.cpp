@@ -23,6 +23,7 @@ void Box(TppDrawCommand& d, const PlacedComponent& p, int left, int top) {
     d.Height = OnPage(p.Height);
     d.DataType = p.DataType;
     d.Component = p.Template->Name;
+    d.Structure = p.Structure;
 }
 
 void EmitText(TppPage& page, const PlacedComponent& p, int left, int top) {
@@ -73,81 +74,102 @@ void EmitCheckBox(TppPage& page, const PlacedComponent& p, int left, int top) {
 } // namespace
 
 void EmitBand(TppPage& page, const BandInstance& band, int left, int top) {
+    // The band's commands in reading order: top to bottom, left to right,
+    // a table row's cells column by column; the drawing order stays the
+    // components' order.
+    struct Reading {
+        int Column;
+        int64_t Top;
+        int Left, Command;
+        auto operator<=>(const Reading&) const = default;
+    };
+    std::vector<Reading> reading;
+    const int first = page.DrawCommandCount();
     for (const PlacedComponent& p : band.Items) {
-        const ComponentTemplate& c = *p.Template;
-        if (c.PrintsText()) {
-            EmitText(page, p, left, top);
-            continue;
-        }
-        switch (c.Kind) {
-        case ComponentKind::CheckBox:
-        case ComponentKind::DBCheckBox:
-            EmitCheckBox(page, p, left, top);
-            break;
-        case ComponentKind::RichText:
-        case ComponentKind::DBRichText: {
-            auto& r = page.Add<TppDrawRichText>();
-            Box(r, p, left, top);
-            r.DataType = TppDataType::dtMemo;
-            r.RichTextStream = SharedText(p.Rtf);
-            r.StartCharPos = p.StartChar;
-            // The last character shown, included: the range the rich-text
-            // routines cut is StartCharPos..EndCharPos.
-            r.EndCharPos = p.EndChar - 1;
-            r.Color = c.Style.Color;
-            r.Transparent = c.Style.Transparent;
-            break;
-        }
-        case ComponentKind::Image:
-        case ComponentKind::DBImage: {
-            if (!p.Picture) break;
-            auto& i = page.Add<TppDrawImage>();
-            Box(i, p, left, top);
-            i.DataType = TppDataType::dtGraphic;
-            i.Picture = p.Picture;
-            i.Stretch = c.StretchImage;
-            i.MaintainAspectRatio = c.MaintainAspectRatio;
-            i.Center = c.Center;
-            i.Transparent = c.TransparentImage;
-            break;
-        }
-        case ComponentKind::Line: {
-            auto& l = page.Add<TppDrawLine>();
-            Box(l, p, left, top);
-            l.Pen = c.Pen;
-            l.Weight = c.Weight;
-            l.LinePosition = c.LinePosition;
-            l.LineStyle = c.LineStyle;
-            break;
-        }
-        case ComponentKind::Shape: {
-            auto& s = page.Add<TppDrawShape>();
-            Box(s, p, left, top);
-            s.Pen = c.Pen;
-            s.Brush = c.Brush;
-            s.ShapeType = c.Shape;
-            s.XCornerRound = c.XCornerRound;
-            s.YCornerRound = c.YCornerRound;
-            break;
-        }
-        case ComponentKind::BarCode:
-        case ComponentKind::DBBarCode: {
-            auto& b = page.Add<TppDrawBarCode>();
-            Box(b, p, left, top);
-            SetBarCode(b, c, p.Text);
-            break;
-        }
-        case ComponentKind::Chart: {
-            if (!p.Chart) break;
-            auto& chart = page.Add<TppDrawChart>();
-            Box(chart, p, left, top);
-            chart.DataType = TppDataType::dtGraphic;
-            chart.Chart = p.Chart;
-            break;
-        }
-        default: // a sub-report's pages are its own; the texts are above
-            break;
-        }
+        const int before = page.DrawCommandCount();
+        EmitComponent(page, p, left, top);
+        if (page.DrawCommandCount() > before)
+            reading.push_back({p.ReadingColumn, p.Top, p.Left, before});
+    }
+    std::sort(reading.begin(), reading.end());
+    for (size_t i = 0; i < reading.size(); ++i)
+        page.DrawCommand(reading[i].Command).Structure.Order = static_cast<uint32_t>(first + i);
+}
+
+void EmitComponent(TppPage& page, const PlacedComponent& p, int left, int top) {
+    const ComponentTemplate& c = *p.Template;
+    if (c.PrintsText()) {
+        EmitText(page, p, left, top);
+        return;
+    }
+    switch (c.Kind) {
+    case ComponentKind::CheckBox:
+    case ComponentKind::DBCheckBox:
+        EmitCheckBox(page, p, left, top);
+        break;
+    case ComponentKind::RichText:
+    case ComponentKind::DBRichText: {
+        auto& r = page.Add<TppDrawRichText>();
+        Box(r, p, left, top);
+        r.DataType = TppDataType::dtMemo;
+        r.RichTextStream = SharedText(p.Rtf);
+        r.StartCharPos = p.StartChar;
+        // The last character shown, included: the range the rich-text
+        // routines cut is StartCharPos..EndCharPos.
+        r.EndCharPos = p.EndChar - 1;
+        r.Color = c.Style.Color;
+        r.Transparent = c.Style.Transparent;
+        break;
+    }
+    case ComponentKind::Image:
+    case ComponentKind::DBImage: {
+        if (!p.Picture) break;
+        auto& i = page.Add<TppDrawImage>();
+        Box(i, p, left, top);
+        i.DataType = TppDataType::dtGraphic;
+        i.Picture = p.Picture;
+        i.Stretch = c.StretchImage;
+        i.MaintainAspectRatio = c.MaintainAspectRatio;
+        i.Center = c.Center;
+        i.Transparent = c.TransparentImage;
+        break;
+    }
+    case ComponentKind::Line: {
+        auto& l = page.Add<TppDrawLine>();
+        Box(l, p, left, top);
+        l.Pen = c.Pen;
+        l.Weight = c.Weight;
+        l.LinePosition = c.LinePosition;
+        l.LineStyle = c.LineStyle;
+        break;
+    }
+    case ComponentKind::Shape: {
+        auto& s = page.Add<TppDrawShape>();
+        Box(s, p, left, top);
+        s.Pen = c.Pen;
+        s.Brush = c.Brush;
+        s.ShapeType = c.Shape;
+        s.XCornerRound = c.XCornerRound;
+        s.YCornerRound = c.YCornerRound;
+        break;
+    }
+    case ComponentKind::BarCode:
+    case ComponentKind::DBBarCode: {
+        auto& b = page.Add<TppDrawBarCode>();
+        Box(b, p, left, top);
+        SetBarCode(b, c, p.Text);
+        break;
+    }
+    case ComponentKind::Chart: {
+        if (!p.Chart) break;
+        auto& chart = page.Add<TppDrawChart>();
+        Box(chart, p, left, top);
+        chart.DataType = TppDataType::dtGraphic;
+        chart.Chart = p.Chart;
+        break;
+    }
+    default: // a sub-report's pages are its own; the texts are above
+        break;
     }
 }
 

@@ -50,6 +50,10 @@ struct PlacedComponent {
     // component's own.
     std::optional<TColor> FontColor, Background;
     std::optional<TFontStyles> FontStyle;
+    // What it is in the report's structure (band_structure.h), and the
+    // column that orders it before its position when it is a table's cell.
+    TppStructure Structure;
+    int ReadingColumn = 0;
 };
 
 struct BandInstance {

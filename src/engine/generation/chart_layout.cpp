@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "engine/data/display_format.h"
 #include "engine/generation/chart_axis.h"
@@ -580,11 +581,21 @@ private:
             return;
         }
         const double r = lineH_ * 0.22;
+        const double cell = std::max(1.0, r / 2);
         for (size_t s = 0; s < d.Series.size(); ++s) {
             const ChartSeriesData& sd = d.Series[s];
-            for (size_t i = 0; i < sd.X.size() && i < sd.Values.size(); ++i)
-                if (sd.Values[i])
-                    Polygon(MarkerPoints(s, px(sd.X[i]), py(*sd.Values[i]), r), sd.Color);
+            // A point within half a marker of one drawn already would be
+            // hidden under it: thousands of points make one marker each
+            // spot, not thousands drawn over each other.
+            std::unordered_set<int64_t> drawn;
+            for (size_t i = 0; i < sd.X.size() && i < sd.Values.size(); ++i) {
+                if (!sd.Values[i]) continue;
+                const double x = px(sd.X[i]), y = py(*sd.Values[i]);
+                const int64_t spot = static_cast<int64_t>(std::floor(x / cell)) * 1000003 +
+                                     static_cast<int64_t>(std::floor(y / cell));
+                if (!drawn.insert(spot).second) continue;
+                Polygon(MarkerPoints(s, x, y, r), sd.Color);
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "engine/data/display_format.h"
 #include "engine/expression/expression_functions.h"
+#include "engine/generation/chart_layout.h"
 #include "engine/generation/report_expressions.h"
 #include "platform/errors.h"
 #include "platform/quoted_excerpt.h"
@@ -104,6 +105,55 @@ public:
 
 TColor ChartPaletteColor(size_t index) {
     return kPalette[index % std::size(kPalette)];
+}
+
+ChartData SampleChartData(const ComponentTemplate& c) {
+    const ChartTemplate& t = c.Chart;
+    ChartData data;
+    data.Kind = t.Kind;
+    data.Horizontal = t.Horizontal;
+    data.Stacked = t.Stacked;
+    data.Markers = t.Markers;
+    data.DataLabels = t.DataLabels;
+    data.Gridlines = t.Gridlines;
+    data.Legend = t.Legend;
+    data.Title = t.Title;
+    data.CategoryTitle = t.CategoryTitle;
+    data.ValueTitle = t.ValueTitle;
+    data.DisplayFormat = c.DisplayFormat;
+    static constexpr double kSamples[][4] = {{4, 7, 5, 9}, {3, 4, 6, 5}, {6, 3, 4, 2}};
+    data.Categories = {"A", "B", "C", "D"};
+    const size_t series = std::max<size_t>(1, t.Series.size());
+    for (size_t s = 0; s < series; ++s) {
+        ChartSeriesData d;
+        d.Name = s < t.Series.size() && !t.Series[s].Name.empty()
+                     ? t.Series[s].Name
+                     : "Series " + std::to_string(s + 1);
+        d.Color =
+            s < t.Series.size() && t.Series[s].Color ? *t.Series[s].Color : ChartPaletteColor(s);
+        for (size_t i = 0; i < 4; ++i) {
+            d.Values.push_back(kSamples[s % 3][i]);
+            d.Texts.push_back(FormatValue(kSamples[s % 3][i], FieldType::Double, c.DisplayFormat));
+            if (t.Kind == ChartKind::Scatter) d.X.push_back(double(i + 1));
+        }
+        data.Series.push_back(std::move(d));
+        if (t.Kind == ChartKind::Pie || t.Kind == ChartKind::Doughnut) break;
+    }
+    if (t.Kind == ChartKind::Pie || t.Kind == ChartKind::Doughnut)
+        for (size_t i = 0; i < 4; ++i)
+            data.Series.front().PointColors.push_back(ChartPaletteColor(i));
+    return data;
+}
+
+std::shared_ptr<const ChartDrawing> LayOutComponentChart(const ComponentTemplate& c, ChartData data,
+                                                         TextMeasurer& measurer) {
+    ChartLook look;
+    look.Font = c.Style.Font;
+    look.Width = c.Width;
+    look.Height = c.Height;
+    look.FixedMin = c.Chart.Min;
+    look.FixedMax = c.Chart.Max;
+    return std::make_shared<const ChartDrawing>(LayOutChart(std::move(data), look, measurer));
 }
 
 ChartData CollectChartData(const ComponentTemplate& c, const ChartBinding& binding,

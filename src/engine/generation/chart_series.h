@@ -5,6 +5,7 @@
 // pipeline's for the master record).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "device/draw_chart.h"
@@ -38,5 +39,16 @@ TColor ChartPaletteColor(size_t index);
 ChartData CollectChartData(const ComponentTemplate& c, const ChartBinding& binding,
                            const std::vector<int>& rows, const ReportExpressions& expressions,
                            const std::string& templateFile);
+
+// The chart as the designer shows it before any data: its kind, titles,
+// series and colours over four sample categories.
+ChartData SampleChartData(const ComponentTemplate& c);
+
+// The chart laid out for the component's box (chart_layout.h), in its font
+// and with its fixed axis ends.
+struct ChartDrawing;
+class TextMeasurer;
+std::shared_ptr<const ChartDrawing> LayOutComponentChart(const ComponentTemplate& c, ChartData data,
+                                                         TextMeasurer& measurer);
 
 } // namespace repex

@@ -34,6 +34,7 @@ struct ComponentExpressions {
     const Expression* Value = nullptr;   // DB text's expression
     const Expression* Visible = nullptr; // visibleWhen
     const Expression* Style = nullptr;   // styleWhen
+    const Expression* AltText = nullptr; // altText="=..."
 };
 
 struct GenerationState {
@@ -82,6 +83,10 @@ struct GenerationState {
     // The warning for the first rich text of this pass that names a font
     // or colour its tables lack; empty while none did.
     std::string UndefinedRichText;
+    // The report's language, a BCP 47 tag; empty when unknown.
+    std::string Language;
+    // The last number handed to a structure element (band_structure.h).
+    uint32_t StructureNumber = 0;
 };
 
 // Sets the records a band's charts show for as long as it lives, and puts

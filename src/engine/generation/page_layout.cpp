@@ -57,6 +57,7 @@ void PageLayout::StartPage() {
     page_->PrinterSetup.Orientation = t.Orientation;
     page_->PrinterSetup.PrinterName = t.PrinterName;
     page_->DocumentName = t.DocumentName;
+    page_->Language = state_.Language;
     page_->AbsolutePageNo = ++state_.AbsolutePageNo;
     page_->AbsolutePageCount = state_.AbsolutePageCount;
     ++state_.PageNo;
@@ -73,6 +74,7 @@ void PageLayout::StartPage() {
     bottom_ = t.PageDef.mmHeight - t.PageDef.mmMarginBottom - footer;
     if (main_.PageHeader.Present && state_.Holds(main_.PageHeader)) {
         BandInstance header = BuildFixed(main_.PageHeader);
+        if (state_.FinalPass) AssignPageHeaderStructure(header, PageHeadings);
         const int first = page_->DrawCommandCount();
         EmitBand(*page_, header, t.PageDef.mmMarginLeft, y_);
         MarkPageBand(*page_, first, TppPageBand::Header);
@@ -130,11 +132,13 @@ void PageLayout::FinishPage(bool last) {
     PrintedRecords::Scope lastRecord(printed_);
     if (main_.PageFooter.Present && state_.Holds(main_.PageFooter)) {
         BandInstance footer = BuildFixed(main_.PageFooter);
+        if (state_.FinalPass) AssignPagination(footer);
         const int first = page_->DrawCommandCount();
         EmitBand(*page_, footer, t.PageDef.mmMarginLeft,
                  t.PageDef.mmHeight - t.PageDef.mmMarginBottom - main_.PageFooter.Height);
         MarkPageBand(*page_, first, TppPageBand::Footer);
     }
+    if (state_.FinalPass) ResolvePageHeadings(*page_, PageHeadings, state_);
     page_->LastPage = last;
     std::unique_ptr<TppPage> done = std::move(page_);
     ++pagesDone_;

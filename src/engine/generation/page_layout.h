@@ -9,6 +9,7 @@
 
 #include "device/page.h"
 #include "engine/generation/band_instance.h"
+#include "engine/generation/band_structure.h"
 #include "engine/generation/generation_state.h"
 #include "engine/generation/printed_records.h"
 
@@ -30,6 +31,8 @@ public:
     // What prints at the top of every page below the page header: the
     // headers of the groups that go on (each band at its left offset).
     std::function<std::vector<std::pair<BandInstance, int>>()> ContinuedHeaders;
+    // The main section's columns, whose headings the page header may hold.
+    const TableColumns* PageHeadings = nullptr;
     // Pages of each run of this pass.
     const std::vector<int>& RunPageCounts() const { return runPages_; }
     // Places the band at the current position (left offset for

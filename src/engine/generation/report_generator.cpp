@@ -39,6 +39,18 @@ std::string PipelineList(const PipelineSet& set) {
 bool PrintsAsPicture(FieldType t) {
     return t == FieldType::Graphic || t == FieldType::Blob;
 }
+// "de_DE" (or "de_DE.UTF-8") as a language tag, "de-DE"; else the process
+// locale's (LC_ALL, LC_MESSAGES, LANG), and empty for "C" and "POSIX".
+std::string LanguageOfLocale(std::string locale) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!locale.empty()) break;
+        if (const char* value = std::getenv(name)) locale = value;
+    }
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    std::replace(locale.begin(), locale.end(), '_', '-');
+    return IsLanguageTag(locale) && locale != "POSIX" ? locale : std::string();
+}
+
 bool HoldsText(FieldType t) {
     return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString ||
            t == FieldType::Memo || t == FieldType::Blob;
@@ -81,6 +93,7 @@ ReportGenerator::ReportGenerator(const ReportTemplate& report, PipelineSet& pipe
         // "1.234,50" back as a number in a German job).
         separators_.Set(separators->Decimal, separators->Thousands);
     }
+    state_.Language = !report_.Language.empty() ? report_.Language : LanguageOfLocale(locale);
     BindSection(report_.Main, PipelineNamed(report_.Main.Pipeline, report_.Main.Line));
     CompileExpressions();
     LoadAttachments();
@@ -184,6 +197,9 @@ void ReportGenerator::CompileExpressions() {
         e.Visible = expressions_->Compile(c.VisibleWhen, *p.Pipeline, c.Line, who + "visibleWhen");
         e.Style = expressions_->Compile(c.StyleWhen.When, *p.Pipeline, c.Line, who + "styleWhen");
         e.Value = expressions_->Compile(c.Expression, *p.Pipeline, c.Line, who + "expression");
+        if (c.AltText.starts_with("="))
+            e.AltText =
+                expressions_->Compile(c.AltText.substr(1), *p.Pipeline, c.Line, who + "altText");
         for (auto [x, what] : {std::pair{e.Visible, "visibleWhen"}, {e.Style, "styleWhen"}})
             if (x && x->Type() != ExprType::Boolean && x->Type() != ExprType::Null)
                 throw InputError(report_.File, c.Line,
@@ -355,7 +371,8 @@ void ReportGenerator::BindComponent(const ComponentTemplate& c, const ReportSect
     }
     DataPipeline& pipeline =
         c.Pipeline.empty() ? sectionPipeline : PipelineNamed(c.Pipeline, c.Line);
-    if (!c.VisibleWhen.empty() || !c.StyleWhen.When.empty() || !c.Expression.empty())
+    if (!c.VisibleWhen.empty() || !c.StyleWhen.When.empty() || !c.Expression.empty() ||
+        c.AltText.starts_with("="))
         pending_.push_back({&c, nullptr, &pipeline});
     if (!c.IsDataAware() && c.Kind != ComponentKind::DBCalc) return;
     if (!c.Expression.empty()) return;
@@ -463,11 +480,16 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
                 for (const ComponentTemplate& c : g.Group->Header.Components)
                     items.push_back(&c);
                 ChartScope scope(state_, &g.Rows, g.Pipeline);
-                bands.emplace_back(BuildBand(items, 0, g.Group->Header.Height, false, state_),
-                                   g.Left);
+                BandInstance band = BuildBand(items, 0, g.Group->Header.Height, false, state_);
+                // Printed again on a new page: read once, where the group begins.
+                if (state_.FinalPass) AssignPagination(band);
+                bands.emplace_back(std::move(band), g.Left);
             }
         return bands;
     };
+    runs_.clear();
+    container_ = nullptr;
+    layout.PageHeadings = &ColumnsOf(report_.Main, true);
     layout.Begin();
     RunSection(report_.Main, *sectionPipelines_.at(&report_.Main), 0, true);
     layout.Finish();
@@ -476,15 +498,38 @@ void ReportGenerator::RunPass(const std::function<void(TppPage&)>& accept, bool 
     layout_ = nullptr;
 }
 
-void ReportGenerator::PlaceBand(const BandTemplate& band, int left, const std::vector<int>* rows,
-                                DataPipeline* pipeline) {
+void ReportGenerator::PlaceBand(const BandTemplate& band, int left, const BandStructure& how,
+                                const std::vector<int>* rows, DataPipeline* pipeline) {
     if (!band.Present) return;
     ChartScope scope(state_, rows, pipeline);
     if (!state_.Holds(band)) return;
     std::vector<const ComponentTemplate*> items;
     for (const ComponentTemplate& c : band.Components)
         items.push_back(&c);
-    layout_->Place(BuildBand(items, 0, band.Height, band.KeepTogether, state_), left);
+    BandInstance instance = BuildBand(items, 0, band.Height, band.KeepTogether, state_);
+    if (state_.FinalPass) AssignStructure(instance, how, state_);
+    layout_->Place(instance, left);
+}
+
+const TableColumns& ReportGenerator::ColumnsOf(const ReportSection& section, bool main) {
+    auto it = columns_.find(&section);
+    if (it == columns_.end())
+        it = columns_
+                 .emplace(&section, SectionColumns(section, main && section.PageHeader.Present
+                                                                ? &section.PageHeader
+                                                                : nullptr))
+                 .first;
+    return it->second;
+}
+
+void ReportGenerator::OpenTable(StructureRun& run, bool headed) {
+    using Kind = TppStructureNode::TKind;
+    run.Table = ExtendPath(run.Path, {Kind::Table, NextStructureNumber(state_), 1});
+    const auto columns = static_cast<uint16_t>(run.Columns->Spans.size());
+    run.Header =
+        headed ? TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns}),
+                          Kind::HeaderCell)
+               : TableRow();
 }
 
 int ReportGenerator::BreakLevel(const ReportSection& section, DataPipeline& pipeline, int previous,
@@ -523,7 +568,30 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
     };
     if (!main && rowAt(0) < 0) return; // a sub-report without records prints nothing
     if (!main) state_.Calcs.ResetSection(section);
-    PlaceBand(section.Title, left, &rows, &pipeline);
+    runs_.push_back({&ColumnsOf(section, main), main ? nullptr : container_, {}, nullptr, {}});
+    StructureRun& run = runs_.back();
+    auto paragraphs = [&run] {
+        return BandStructure{BandReading::Paragraphs, run.Path, 0, run.Columns, nullptr};
+    };
+    {
+        BandStructure how{main ? BandReading::Title : BandReading::Paragraphs, run.Path, 1,
+                          run.Columns, nullptr};
+        if (run.Columns->IsTable() && run.Columns->HeadingBand == &section.Title &&
+            section.Title.Present) {
+            OpenTable(run, true);
+            how.Row = &run.Header;
+        }
+        PlaceBand(section.Title, left, how, &rows, &pipeline);
+    }
+    // A group's footer reads after its table, in the group's section.
+    auto closeGroup = [&](const GroupTemplate& group) {
+        run.Table = nullptr;
+        PlaceBand(group.Footer, left, paragraphs(), &open_.back().Rows, &pipeline);
+        if (!run.Outer.empty()) {
+            run.Path = run.Outer.back();
+            run.Outer.pop_back();
+        }
+    };
     const size_t groups = section.Groups.size();
     int previous = -1;
     for (size_t i = 0; rowAt(i) >= 0; ++i) {
@@ -532,7 +600,7 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
         if (previous >= 0 && level < static_cast<int>(groups)) {
             pipeline.SetCurrentRow(previous);
             for (size_t g = groups; g-- > static_cast<size_t>(level);) {
-                PlaceBand(section.Groups[g].Footer, left, &open_.back().Rows, &pipeline);
+                closeGroup(section.Groups[g]);
                 open_.pop_back();
             }
         }
@@ -555,7 +623,17 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
             if (HasCharts(group.Header) || HasCharts(group.Footer))
                 groupRows = GroupRows(section, pipeline, g, rows, i);
             pipeline.SetCurrentRow(row);
-            PlaceBand(group.Header, left, &groupRows, &pipeline);
+            run.Table = nullptr;
+            run.Outer.push_back(run.Path);
+            run.Path = ExtendPath(
+                run.Path, {TppStructureNode::TKind::Section, NextStructureNumber(state_), 1});
+            BandStructure how{BandReading::Heading, run.Path, static_cast<int>(open_.size()) + 2,
+                              run.Columns, nullptr};
+            if (run.Columns->IsTable() && run.Columns->HeadingBand == &group.Header) {
+                OpenTable(run, true);
+                how.Row = &run.Header;
+            }
+            PlaceBand(group.Header, left, how, &groupRows, &pipeline);
             open_.push_back({&group, left, std::move(groupRows), &pipeline});
         }
         state_.Calcs.RecordPrinted(pipeline);
@@ -569,14 +647,16 @@ void ReportGenerator::RunSection(const ReportSection& section, DataPipeline& pip
     if (previous >= 0) {
         pipeline.SetCurrentRow(previous);
         for (size_t g = groups; g-- > 0;) {
-            PlaceBand(section.Groups[g].Footer, left, &open_.back().Rows, &pipeline);
+            closeGroup(section.Groups[g]);
             open_.pop_back();
         }
     }
     if (!main)
         for (const GroupTemplate& g : section.Groups)
             seen_.erase(&g); // each master row's records are a run of their own
-    PlaceBand(section.Summary, left, &rows, &pipeline);
+    run.Table = nullptr;
+    PlaceBand(section.Summary, left, paragraphs(), &rows, &pipeline);
+    runs_.pop_back();
 }
 
 bool ReportGenerator::ReadsMainOnce(const ReportTemplate& report) {
@@ -615,6 +695,16 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
     const BandTemplate& band = section.Detail;
     if (!band.Present || !state_.Holds(band)) return;
     const DataPipeline* record = &pipeline; // counted by page totals where its band starts
+    using Kind = TppStructureNode::TKind;
+    StructureRun& run = runs_.back();
+    const bool table = run.Columns->IsTable();
+    const auto columns = static_cast<uint16_t>(run.Columns->Spans.size());
+    auto newRow = [&] {
+        if (!run.Table) OpenTable(run, false);
+        return TableRow(ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns}),
+                        Kind::Cell);
+    };
+    TableRow row = table ? newRow() : TableRow();
     for (const Segment& s : segments_.at(&band)) {
         if (s.SubReport) {
             record = nullptr;
@@ -622,16 +712,34 @@ void ReportGenerator::RunDetail(const ReportSection& section, DataPipeline& pipe
             if (!sub.Visible) continue;
             DataPipeline& p = *sectionPipelines_.at(sub.SubReport.get());
             int saved = p.CurrentRow();
+            // In a table, the sub-report reads in a row of its own, one
+            // cell across the columns, below the record's row.
+            StructurePath outer = container_;
+            container_ = run.Path;
+            if (table) {
+                auto holder =
+                    ExtendPath(run.Table, {Kind::Row, NextStructureNumber(state_), columns});
+                container_ =
+                    ExtendPath(holder, {Kind::Cell, NextStructureNumber(state_), columns, 0});
+            }
             RunSection(*sub.SubReport, p, left + sub.Left, false);
+            container_ = outer;
             p.SetCurrentRow(saved);
+            // What follows the sub-report is a row of its own.
+            if (table) row = newRow();
             continue;
         }
         if (s.Items.empty() && s.Height == 0) continue;
+        const BandStructure how{table ? BandReading::Row : BandReading::Paragraphs, run.Path, 0,
+                                run.Columns, table ? &row : nullptr};
         const std::vector<int> one{pipeline.CurrentRow()};
         layout_->Place(
             [&] {
                 ChartScope scope(state_, &one, &pipeline);
-                return BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_);
+                BandInstance instance =
+                    BuildBand(s.Items, s.From, s.Height, band.KeepTogether, state_);
+                if (state_.FinalPass) AssignStructure(instance, how, state_);
+                return instance;
             },
             left, record);
         record = nullptr;

@@ -7,6 +7,7 @@
 // the number of pages.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "device/page.h"
 #include "engine/data/data_set.h"
 #include "engine/data/pipeline.h"
+#include "engine/generation/band_structure.h"
 #include "engine/generation/generation_state.h"
 #include "engine/generation/text_measurer.h"
 #include "engine/template/report_template.h"
@@ -87,8 +89,19 @@ private:
     void RunSection(const ReportSection& section, DataPipeline& pipeline, int left, bool main);
     void RunDetail(const ReportSection& section, DataPipeline& pipeline, int left);
     // `rows` of `pipeline`: the band's records, which its charts show.
-    void PlaceBand(const BandTemplate& band, int left, const std::vector<int>* rows = nullptr,
-                   DataPipeline* pipeline = nullptr);
+    void PlaceBand(const BandTemplate& band, int left, const BandStructure& how,
+                   const std::vector<int>* rows = nullptr, DataPipeline* pipeline = nullptr);
+    // The structure of the section run being printed (band_structure.h).
+    struct StructureRun {
+        const TableColumns* Columns = nullptr;
+        StructurePath Path;               // where its elements go now: its group's section
+        std::vector<StructurePath> Outer; // the paths of the groups around
+        StructurePath Table;              // the table open now, or null
+        TableRow Header;                  // the open table's header row, when a band heads it
+    };
+    const TableColumns& ColumnsOf(const ReportSection& section, bool main);
+    // Opens a table in the run (a header row when `headed`).
+    void OpenTable(StructureRun& run, bool headed);
     void CompileChart(const ComponentTemplate& c, DataPipeline& pipeline);
     // The records of group `level` starting at rows[start].
     std::vector<int> GroupRows(const ReportSection& section, DataPipeline& pipeline, size_t level,
@@ -137,6 +150,10 @@ private:
     // Group values seen in this run of a section, to warn of data out of order.
     std::unordered_map<const GroupTemplate*, std::unordered_map<std::string, int>> seen_;
     std::unordered_map<const GroupTemplate*, bool> warned_;
+    std::unordered_map<const ReportSection*, TableColumns> columns_;
+    std::deque<StructureRun> runs_;
+    // Where the next sub-report's run goes: the cell of its row, or null.
+    StructurePath container_;
 };
 
 // The job clock (platform/job_clock.h) as a date-time value.

@@ -108,4 +108,20 @@ const char* ComponentElementName(ComponentKind kind) {
     return "";
 }
 
+bool IsLanguageTag(std::string_view tag) {
+    size_t start = 0;
+    for (int part = 0;; ++part) {
+        size_t end = tag.find('-', start);
+        if (end == std::string_view::npos) end = tag.size();
+        const std::string_view sub = tag.substr(start, end - start);
+        if (sub.empty() || sub.size() > 8 || (part == 0 && sub.size() < 2)) return false;
+        for (char c : sub) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (!letter && (part == 0 || c < '0' || c > '9')) return false;
+        }
+        if (end == tag.size()) return true;
+        start = end + 1;
+    }
+}
+
 } // namespace repex

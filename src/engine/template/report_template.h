@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/draw_chart.h"
@@ -216,6 +217,11 @@ struct ComponentTemplate {
     double WideBarRatio = 2.5;
     // check box
     bool Checked = false;
+    // Pictures, bar codes, check boxes and charts: what a reader who does not see
+    // the page is told it shows (a tagged PDF's alternative text). A text
+    // that begins with "=" is an expression; empty: a bar code's data, a
+    // check box's state, a chart's title, a picture's name.
+    std::string AltText;
     // system variable
     SystemVariableKind Variable = SystemVariableKind::PageNo;
     // DB calculation
@@ -307,6 +313,9 @@ struct ReportTemplate {
     std::string PrinterName;
     // The locale of number separators ("de_DE"); empty: the job's.
     std::string Locale;
+    // The language the report is written in, a BCP 47 tag ("de-DE"); empty:
+    // the locale's.
+    std::string Language;
     ReportSection Main;
     // The file's own text of <report> and <page>, and the comments before
     // <report>.
@@ -342,6 +351,11 @@ ComponentTemplate NewComponent(ComponentKind kind);
 // for a malformed list.
 std::optional<std::vector<SortKey>> ParseSortKeys(std::string_view text, std::string* problem);
 std::string SortKeysText(const std::vector<SortKey>& keys);
+
+// A BCP 47 language tag as the template's language attribute takes it:
+// letters, then subtags of letters and digits after hyphens ("de", "de-DE",
+// "zh-Hant-TW"); each of 1 to 8 characters, the first of 2 to 8 letters.
+bool IsLanguageTag(std::string_view tag);
 
 // The element name of a kind ("dbText") and the kind of a name.
 const char* ComponentElementName(ComponentKind kind);

@@ -307,6 +307,9 @@ const ComponentAttribute kComponentAttributes[] = {
              c.DataType = e.Choice("dataType", TppDataType::dtString, DataTypeNames());
      }},
 
+    {"altText", F::Text, kPictures | kBarCodes | kCheckBoxes | kCharts, ed::kNone,
+     [](C c, T) { return c.AltText; },
+     [](E e, M c) { c.AltText = e.String("altText", c.AltText); }},
     {"humanReadable", F::Boolean, kBarCodes, ed::kNone,
      [](C c, T) { return std::string(Bool(c.PrintHumanReadable)); },
      [](E e, M c) { c.PrintHumanReadable = e.Boolean("humanReadable", c.PrintHumanReadable); }},
@@ -466,6 +469,7 @@ TemplateAttributes ReportAttributes(const ReportTemplate& t) {
     a.Add("pipeline", t.Main.Pipeline);
     a.Add("sort", SortKeysText(t.Main.Sort));
     a.Add("locale", t.Locale);
+    a.Add("language", t.Language);
     return a.Take();
 }
 

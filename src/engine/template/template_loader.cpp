@@ -57,6 +57,11 @@ public:
         if (!t.Locale.empty() && !LocaleSeparators(t.Locale))
             e.Fail("locale \"" + t.Locale + "\" is not known (the locales are " + KnownLocales() +
                    ")");
+        t.Language = e.String("language", "");
+        if (!t.Language.empty() && !IsLanguageTag(t.Language))
+            e.Fail("language \"" + t.Language +
+                   "\" is no language tag (a language code with an optional region, such as "
+                   "de or de-DE)");
         e.Finish();
         t.ReportSource = Capture(root);
         t.DocumentComments = std::move(t.ReportSource.Comments);

@@ -19,7 +19,8 @@
 // window's value for each (html first).
 //
 // Options past the stored settings of the preview window (BaseURL,
-// SubsetFonts, Conformance, Attachments) have no component or window value:
+// SubsetFonts, Conformance, Attachments, Tagged, PDFUA) have no component or
+// window value:
 // their initial one holds.
 #pragma once
 
@@ -130,7 +131,9 @@ template <class... S> std::vector<std::string> FontNames(S... names) {
   X(TPDFDeviceOptions, std::vector<std::string>, FontsToEmbed,    FontNames(),             kKeep,                   FontNames("AR MingtiM BIG-5", "MS Sans Serif"),  kPlain) \
   X(TPDFDeviceOptions, bool,                     SubsetFonts,     true,                    kKeep,                   kKeep,                                           kPlain) \
   X(TPDFDeviceOptions, TPDFConformance,          Conformance,     TPDFConformance::pcNone, kKeep,                   kKeep,                                           kPlain) \
-  X(TPDFDeviceOptions, std::vector<std::string>, Attachments,     std::vector<std::string>{},         kKeep,                   kKeep,                                           kPlain)
+  X(TPDFDeviceOptions, std::vector<std::string>, Attachments,     std::vector<std::string>{},         kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, bool,                     Tagged,          false,                   kKeep,                   kKeep,                                           kPlain) \
+  X(TPDFDeviceOptions, bool,                     PDFUA,           false,                   kKeep,                   kKeep,                                           kPlain)
 
 //  class              type             name            initial                   component                 window                    flags
 #define REPEX_PRN_OPTIONS(X) \

@@ -8,43 +8,60 @@ namespace repex {
 
 TPDFCatalog::TPDFCatalog(TPDFObjectWriter& w, TPDFALevel level) : w_(w), level_(level) {}
 
+void TPDFCatalog::SetStructure(int structTreeRoot, bool metadata) {
+    structTreeRoot_ = structTreeRoot;
+    wantsMetadata_ = metadata;
+}
+
 void TPDFCatalog::Write(const std::string& profile, bool showAttachments) {
-    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-    int profileObject = 0;
-    if (level_.Active()) {
-        metadata_ = w_.NewObject();
-        profileObject = w_.NewObject();
-    }
+    if (level_.Active() || wantsMetadata_) metadata_ = w_.NewObject();
+    if (level_.Active()) profileObject_ = w_.NewObject();
     if (level_.AllowsAttachments()) {
         associatedFiles_ = w_.NewObject();
         names_ = w_.NewObject();
     }
+    showAttachments_ = showAttachments;
+    if (!structTreeRoot_) WriteCatalog("");
+    if (level_.Active()) WriteOutputProfile(w_, profileObject_, profile);
+}
+
+void TPDFCatalog::WriteCatalog(const std::string& language) {
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     w_.BeginObject(TPDFObjectWriter::kCatalog);
     w_.WriteLine("<< /Type /Catalog ");
-    if (!level_.Active()) {
+    if (!metadata_ && !structTreeRoot_) {
         w_.WriteLine("/Pages 3 0 R >> ");
         w_.EndObject();
         return;
     }
     w_.WriteLine("/Pages 3 0 R ");
-    w_.WriteLine("/Metadata " + ref(metadata_));
-    w_.WriteLine(OutputIntentsEntry(profileObject));
+    if (metadata_) w_.WriteLine("/Metadata " + ref(metadata_));
+    if (level_.Active()) w_.WriteLine(OutputIntentsEntry(profileObject_));
     if (associatedFiles_) {
         // Associated files (PDF/A-3) are listed in /AF as well as in the
         // name tree, which is what readers show in their attachment panel.
         // Both are written at the end, when every file has arrived.
         w_.WriteLine("/AF " + ref(associatedFiles_));
         w_.WriteLine("/Names << /EmbeddedFiles " + ref(names_) + " >>");
-        if (showAttachments) w_.WriteLine("/PageMode /UseAttachments");
+        if (showAttachments_) w_.WriteLine("/PageMode /UseAttachments");
+    }
+    if (structTreeRoot_) {
+        // A tagged file: its structure, its language, and the title rather
+        // than the file name in the reader's title bar.
+        w_.WriteLine("/StructTreeRoot " + ref(structTreeRoot_));
+        w_.WriteLine("/MarkInfo << /Marked true >>");
+        w_.WriteLine("/ViewerPreferences << /DisplayDocTitle true >>");
+        if (!language.empty()) w_.WriteLine("/Lang " + language);
     }
     w_.WriteLine(">> ");
     w_.EndObject();
-    WriteOutputProfile(w_, profileObject, profile);
 }
 
 void TPDFCatalog::Finish(const TXmpPacket& packet, const std::tm& jobTime,
-                         const std::vector<TPDFAttachment>& attachments) {
-    if (!level_.Active()) return;
+                         const std::vector<TPDFAttachment>& attachments,
+                         const std::string& language) {
+    if (structTreeRoot_) WriteCatalog(language);
+    if (!metadata_) return;
     if (associatedFiles_) {
         std::vector<int> specs;
         for (size_t i = 0; i < attachments.size(); ++i)

@@ -24,17 +24,30 @@ public:
     // The writer must outlive the catalog.
     TPDFCatalog(TPDFObjectWriter& w, TPDFALevel level);
 
-    // Writes object 1. `profile` is the output intent's ICC profile (for an
-    // archival file); `showAttachments` opens a reader on its attachments.
+    // A tagged file (before Write): the structure tree's root, and whether
+    // the file carries XMP metadata (PDF/UA identifies itself there). Its
+    // catalog is written when the job ends, when the report's language is
+    // known.
+    void SetStructure(int structTreeRoot, bool metadata);
+    // Writes object 1 (a tagged file's at Finish). `profile` is the output
+    // intent's ICC profile (for an archival file); `showAttachments` opens a
+    // reader on its attachments.
     void Write(const std::string& profile, bool showAttachments);
     // Writes the attachments (in a PDF/A-3), the associated-files array, the
-    // name tree and the metadata stream (when the job ends).
+    // name tree and the metadata stream (when the job ends); a tagged file's
+    // catalog with its language (a PDF string as written: "(de-DE)").
     void Finish(const TXmpPacket& packet, const std::tm& jobTime,
-                const std::vector<TPDFAttachment>& attachments);
+                const std::vector<TPDFAttachment>& attachments, const std::string& language = "");
 
 private:
     TPDFObjectWriter& w_;
+    void WriteCatalog(const std::string& language);
+
     TPDFALevel level_;
+    int structTreeRoot_ = 0;
+    bool wantsMetadata_ = false;
+    int profileObject_ = 0;
+    bool showAttachments_ = false;
     int metadata_ = 0;
     int associatedFiles_ = 0;
     int names_ = 0;

@@ -21,14 +21,26 @@ TPDFALevel PDFALevelOf(TPDFConformance conformance) {
     return {};
 }
 
-std::string PDFHeaderLines(const TPDFALevel& level) {
+TPDFAccessibility PDFAccessibilityOf(const TPDFDeviceOptions& options) {
+    return {options.Tagged || options.PDFUA, options.PDFUA};
+}
+
+TPDFALevel PDFALevelOf(const TPDFDeviceOptions& options) {
+    TPDFALevel level = PDFALevelOf(options.Conformance);
+    if (level.Active() && PDFAccessibilityOf(options).Tagged) level.Level = 'A';
+    return level;
+}
+
+std::string PDFHeaderLines(const TPDFALevel& level, bool tagged) {
     // PDF/A-2 and -3 are based on PDF 1.7.
-    if (level.Active()) return "%PDF-1.7\r\n%\xE2\xE3\xCF\xD3";
+    if (level.Active() || tagged) return "%PDF-1.7\r\n%\xE2\xE3\xCF\xD3";
     return "%PDF-1.2";
 }
 
 void ReconcileConformanceOptions(const TPDFDeviceOptions& options) {
-    const TPDFALevel level = PDFALevelOf(options.Conformance);
+    const TPDFALevel level = PDFALevelOf(options);
+    if (options.PDFUA && !options.AutoEmbedFonts && !level.Active())
+        ExportWarning("pdf.AutoEmbedFonts=false is set aside: PDF/UA-1 embeds every font");
     if (!level.Active()) {
         if (!options.Attachments.empty())
             throw PrintError("attached files (pdf.Attachments) are embedded in PDF/A-3b files: "

@@ -23,10 +23,22 @@ struct TPDFALevel {
 
 TPDFALevel PDFALevelOf(TPDFConformance conformance);
 
+// What the job's file says of its structure: tagged (pdf.Tagged), and
+// PDF/UA-1 (pdf.PDFUA, which is tagged and embeds every font). A tagged
+// PDF/A is of level A (PDF/A-2a, PDF/A-3a).
+struct TPDFAccessibility {
+    bool Tagged = false;
+    bool UA = false;
+};
+TPDFAccessibility PDFAccessibilityOf(const TPDFDeviceOptions& options);
+// The level of the job's PDF/A with its accessibility: A when tagged.
+TPDFALevel PDFALevelOf(const TPDFDeviceOptions& options);
+
 // The file's first two lines: the version line and a comment of four bytes
 // above 127, so that a transfer program treats the file as binary. A plain
-// PDF keeps its one line "%PDF-1.2".
-std::string PDFHeaderLines(const TPDFALevel& level);
+// PDF keeps its one line "%PDF-1.2"; a tagged one is PDF 1.7, as its
+// structure (marked content, tab order, language) asks.
+std::string PDFHeaderLines(const TPDFALevel& level, bool tagged = false);
 
 // Checks the job's options against the level before anything is written:
 // throws PrintError for what cannot be reconciled (a password: PDF/A forbids

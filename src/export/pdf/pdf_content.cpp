@@ -213,7 +213,16 @@ void TPDFContent::CloseText(bool reopen) {
 
 void TPDFContent::WriteBand(const TReportBand& band) {
     const bool richAsImage = plan_.RichTextAsImage;
-    for (const TReportItem* item : band) {
+    const std::vector<std::string>& marks = plan_.Marks;
+    for (size_t i = 0; i < band.size(); ++i) {
+        const TReportItem* item = band[i];
+        // A tagged page's item is its own marked content: text objects end
+        // before it ends.
+        const bool marked = i < marks.size() && !marks[i].empty();
+        if (marked) {
+            CloseText(false);
+            Line(marks[i]);
+        }
         if (item->ItemType != riText) CloseText(false);
         if (IsImageLike(*item, richAsImage))
             WriteImage(*item);
@@ -229,6 +238,10 @@ void TPDFContent::WriteBand(const TReportBand& band) {
             WriteRichText(*item);
         else if (item->ItemType == riText)
             WriteText(*item);
+        if (marked) {
+            CloseText(false);
+            Line("EMC");
+        }
     }
     CloseText(false);
 }

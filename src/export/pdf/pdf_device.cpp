@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "export/framework/conversions.h"
 #include "export/framework/export_warning.h"
@@ -71,7 +72,8 @@ void TPDFDevice::BeginJob() {
     // colour profile, the files it attaches), is settled before the output
     // is opened.
     Options = &GlobalExportOptions().PDF;
-    PDFA = PDFALevelOf(Options->Conformance);
+    PDFA = PDFALevelOf(*Options);
+    Access = PDFAccessibilityOf(*Options);
     ReconcileConformanceOptions(*Options);
     std::string profile;
     Attachments.clear();
@@ -103,13 +105,18 @@ void TPDFDevice::BeginJob() {
     KidsPerNode = 10;
     PageCount = 0;
     documentName_.clear();
+    language_.clear();
     if (!FileOpen()) return;
     objects_ = std::make_unique<TPDFObjectWriter>(Output(), FileName(), *Encryption,
                                                   Options->FastCompression ? 1 : 9);
     TPDFObjectWriter& o = *objects_;
     if (PDFA.Active()) o.UseExactLengths();
-    o.WriteLine(PDFHeaderLines(PDFA));
+    o.WriteLine(PDFHeaderLines(PDFA, Access.Tagged));
     catalog_ = std::make_unique<TPDFCatalog>(o, PDFA);
+    if (Access.Tagged) {
+        Structure = std::make_unique<TPDFStructureTree>(o, *Encryption);
+        catalog_->SetStructure(Structure->RootObject(), Access.UA);
+    }
     catalog_->Write(profile, !Attachments.empty());
 }
 
@@ -121,17 +128,23 @@ void TPDFDevice::FinishJob() {
     }
     TPDFObjectWriter& o = *objects_;
     FontList->WriteFonts();
+    // A report that names no language, on a machine with no locale, is
+    // taken to be English, as a tagged file must name one.
+    const std::string language = language_.empty() ? "en" : language_;
+    if (Structure) Structure->Finish(language);
     WriteInfoDictionary();
-    if (PDFA.Active()) {
-        TXmpPacket packet;
-        packet.Info = DocumentInfo();
-        packet.PDFAPart = PDFA.Part;
-        packet.PDFAConformance = PDFA.Level;
-        for (const TPDFAttachment& file : Attachments)
-            if (!file.FacturXLevel.empty())
-                packet.Extensions.push_back(FacturXExtensionSchema(file.FacturXLevel));
-        catalog_->Finish(packet, JobTime, Attachments);
-    }
+    TXmpPacket packet;
+    packet.Info = DocumentInfo();
+    packet.PDFAPart = PDFA.Active() ? PDFA.Part : 0;
+    packet.PDFAConformance = PDFA.Level;
+    for (const TPDFAttachment& file : Attachments)
+        if (!file.FacturXLevel.empty())
+            packet.Extensions.push_back(FacturXExtensionSchema(file.FacturXLevel));
+    if (Access.UA) packet.Extensions.push_back(PDFUAExtensionSchema());
+    std::string lang = Encryption->EncryptString(language, TPDFObjectWriter::kCatalog, 0);
+    lang =
+        "(" + (Encryption->Enabled() ? EscapeEncryptedString(lang) : EscapePDFString(lang)) + ")";
+    catalog_->Finish(packet, JobTime, Attachments, lang);
     WritePageTree();
     int encryptObject = 0;
     if (Encryption->Enabled()) {
@@ -152,6 +165,8 @@ void TPDFDevice::CancelJob() noexcept {
 }
 
 void TPDFDevice::ReleaseJob() noexcept {
+    Structure.reset();
+    PageMarks.clear();
     catalog_.reset();
     objects_.reset();
     FontList.reset();
@@ -279,10 +294,14 @@ void TPDFDevice::BeginPage() {
     PageHeightPt = MicronsToPoints(Page->PageDef.mmHeight);
     PageWidthPt = MicronsToPoints(Page->PageDef.mmWidth);
     TPDFObjectWriter& w = Objects();
-    if (PageCount == 0) documentName_ = Page->DocumentName;
+    if (PageCount == 0) {
+        documentName_ = Page->DocumentName;
+        language_ = Page->Language;
+    }
     if (PageCount % KidsPerNode == 0) PageNodes.push_back({w.NewObject(), {}});
     ++PageCount;
     int page = w.NewObject();
+    PageObject = page;
     PageNodes.back().Kids.push_back(page);
     w.BeginObject(page);
     w.WriteLine("<< /Type /Page ");
@@ -314,6 +333,11 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
                 std::to_string(PageHeightPt) + "] ");
     w.WriteLine("/Resources " + ref(resources));
     w.WriteLine("/Annots " + ref(annots));
+    if (Structure) {
+        // Tab order follows the structure, as PDF/UA asks of every page.
+        w.WriteLine("/StructParents " + std::to_string(Structure->BeginPage(PageObject)));
+        w.WriteLine("/Tabs /S");
+    }
     w.WriteLine("/Contents " + ref(ContentsObject) + " >> ");
     w.EndObject();
 
@@ -323,8 +347,17 @@ void TPDFDevice::ProcessBand(TReportBand& band) {
         PageHasImages = true;
     }
     pagePlan_->Images = PageImages;
-    for (TReportItem* item : band)
-        if (item->ItemType == riText) WriteLinkAnnotation(*this, *item);
+    std::vector<std::pair<int, int>> annotations(band.size(), {0, -1}); // object, key
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (band[i]->ItemType != riText) continue;
+        int& key = annotations[i].second;
+        std::function<int()> takeKey;
+        if (Structure) takeKey = [&] { return key = Structure->TakeKey(); };
+        annotations[i].first = WriteLinkAnnotation(*this, *band[i], takeKey);
+    }
+    MarkPageContent(band, annotations);
+    pagePlan_->Marks = std::move(PageMarks);
+    PageMarks.clear();
 
     w.BeginObject(annots);
     w.WriteLine("[ ");
@@ -366,22 +399,86 @@ void TPDFDevice::FinishPage() {
     TPDFObjectWriter& w = Objects();
     if (pagePlan_) {
         // Written and deflated on a worker while the next page is planned;
-        // the stream is the same bytes on any thread.
-        w.WriteStreamObjectLater(
-            ContentsObject, LengthObject,
-            {"<< /Length " + std::to_string(LengthObject) + " 0 R /Filter /FlateDecode >> "},
-            [plan = std::move(pagePlan_), items = std::move(pageItems_)](std::string& body) {
-                TReportBand band = items->Band();
-                TPDFContent(*plan, body).WriteBand(band);
-            },
-            TPDFObjectWriter::LengthEntry::PlusOne);
+        // the stream is the same bytes on any thread. Items that still point
+        // into the page (a kind of command not copied) are written here,
+        // while the page is there, and only deflated on a worker.
+        std::vector<std::string> dictionary{"<< /Length " + std::to_string(LengthObject) +
+                                            " 0 R /Filter /FlateDecode >> "};
+        const bool needsPage = WorkerCount() > 1 && pageItems_->NeedsPage();
+        auto write = [plan = std::move(pagePlan_),
+                      items = std::move(pageItems_)](std::string& body) {
+            TReportBand band = items->Band();
+            TPDFContent(*plan, body).WriteBand(band);
+        };
+        if (needsPage) {
+            std::string body;
+            write(body);
+            w.WriteStreamObjectLater(ContentsObject, LengthObject, std::move(dictionary),
+                                     std::move(body), TPDFObjectWriter::LengthEntry::PlusOne);
+        } else {
+            w.WriteStreamObjectLater(ContentsObject, LengthObject, std::move(dictionary),
+                                     std::move(write), TPDFObjectWriter::LengthEntry::PlusOne);
+        }
         pagePlan_.reset();
         pageItems_.reset();
         w.BeginObject(ProcSetObject);
         w.WriteLine(PageHasImages ? "[ /PDF /Text /ImageC ] " : "[ /PDF /Text ] ");
         w.EndObject();
     }
+    if (Structure) Structure->EndPage();
     TExportDevice::FinishPage();
+}
+
+// MCIDs count the page's marked items in drawing order, as the content
+// writes them; the structure takes them in reading order, which the report
+// gives each command.
+void TPDFDevice::MarkPageContent(const TReportBand& band,
+                                 const std::vector<std::pair<int, int>>& annotations) {
+    PageMarks.clear();
+    if (!Structure) return;
+    PageMarks.assign(band.size(), {});
+    std::vector<int> mcid(band.size(), -1);
+    std::vector<size_t> reading;
+    int next = 0;
+    for (size_t i = 0; i < band.size(); ++i) {
+        const TppDrawCommand& d = *band[i]->DrawCommand;
+        switch (d.Structure.Role) {
+        case TppStructureRole::Artifact:
+            PageMarks[i] = "/Artifact BMC";
+            break;
+        case TppStructureRole::Pagination:
+            PageMarks[i] = d.PageBand == TppPageBand::Header
+                               ? "/Artifact << /Type /Pagination /Subtype /Header >> BDC"
+                           : d.PageBand == TppPageBand::Footer
+                               ? "/Artifact << /Type /Pagination /Subtype /Footer >> BDC"
+                               : "/Artifact << /Type /Pagination >> BDC";
+            break;
+        default:
+            mcid[i] = next++;
+            reading.push_back(i);
+        }
+    }
+    std::stable_sort(reading.begin(), reading.end(), [&](size_t a, size_t b) {
+        return band[a]->DrawCommand->Structure.Order < band[b]->DrawCommand->Structure.Order;
+    });
+    for (size_t i : reading) {
+        const TReportItem& item = *band[i];
+        TPDFMarkedContent content;
+        content.MCID = mcid[i];
+        content.Annotation = annotations[i].first;
+        content.AnnotationKey = annotations[i].second;
+        const long double left = MicronsToPointsReal(item.Left),
+                          top = PageHeightPt - MicronsToPointsReal(item.Top);
+        content.Box[0] = left;
+        content.Box[1] = top - MicronsToPointsReal(item.Height);
+        content.Box[2] = left + MicronsToPointsReal(item.Width);
+        content.Box[3] = top;
+        // A rich text drawn as a picture reads as its text.
+        if (item.ItemType == riRichText && Options->RichTextAsImage)
+            content.ActualText = ReplaceAllText(RichTextPlainText(item), "\r\n", "\n");
+        const std::string type = Structure->Add(item.DrawCommand->Structure, content);
+        PageMarks[i] = "/" + type + " <</MCID " + std::to_string(mcid[i]) + ">> BDC";
+    }
 }
 
 } // namespace repex

@@ -22,6 +22,7 @@
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_images.h"
 #include "export/pdf/pdf_object_writer.h"
+#include "export/pdf/pdf_structure.h"
 #include "platform/barcode.h"
 
 namespace repex {
@@ -90,6 +91,18 @@ public:
     std::tm JobTime{};
     // The archival level of the job (pdf.Conformance); inactive for a plain PDF.
     TPDFALevel PDFA;
+    // Whether the job's file is tagged, and PDF/UA-1 (pdf.Tagged, pdf.PDFUA).
+    TPDFAccessibility Access;
+    // Every font embedded with its Unicode map: PDF/A and PDF/UA ask it.
+    bool EmbedsEveryFont() const { return PDFA.Active() || Access.UA; }
+    // A tagged file's structure tree (pdf_structure.h); null when untagged.
+    std::unique_ptr<TPDFStructureTree> Structure;
+    // The operator that opens each item's marked content ("/P <</MCID 3>>
+    // BDC", "/Artifact BMC"), by its index in the page's band; empty when
+    // the file is untagged. Set before the content is written, so the
+    // content stays a function of the page.
+    std::vector<std::string> PageMarks;
+    int PageObject = 0;
     // What the information dictionary and the XMP metadata say of the file.
     TPDFDocumentInfo DocumentInfo() const;
     // The files the job embeds: those of pdf.Attachments, then those the
@@ -102,6 +115,9 @@ private:
     void WriteTrailer(int encryptObject, uint64_t xrefOffset);
     void ReleaseJob() noexcept;
     void TakeDocumentFiles();
+    // A tagged page: each item's mark, and its content in the structure.
+    void MarkPageContent(const TReportBand& band,
+                         const std::vector<std::pair<int, int>>& annotations);
 
     std::unique_ptr<TPDFObjectWriter> objects_;
     // The current page's content, until FinishPage hands it to the object
@@ -114,6 +130,8 @@ private:
     // The report's document name, from the job's first page: the Title when
     // the Title option is empty, as the preview window names its report.
     std::string documentName_;
+    // The report's language (from its first page), for a tagged file.
+    std::string language_;
 };
 
 // "D:" + fourteen digits of the time.

@@ -169,7 +169,7 @@ int TPDFFonts::RegisterFont(const TFont& font) {
     // TrueType faces the texts were measured with (Liberation Sans for
     // Arial and Helvetica, Liberation Serif for Times, Liberation Mono for
     // Courier: the same widths).
-    bool trueType = GetFontFlags(font, flags) || device_.PDFA.Active();
+    bool trueType = GetFontFlags(font, flags) || device_.EmbedsEveryFont();
     std::string name = BaseFontName(font, trueType);
     int charset = FontCharset(font);
     std::string key = name + " " + std::to_string(charset);
@@ -393,7 +393,7 @@ void TPDFFonts::WriteSimpleFont(size_t i, TFontInfo& info) {
         w.WriteLine("/Subtype /Type1 ");
     }
     int toUnicode = 0;
-    if (device_.PDFA.Active()) {
+    if (device_.EmbedsEveryFont() || device_.Access.Tagged) {
         toUnicode = w.NewObject();
         w.WriteLine("/ToUnicode " + std::to_string(toUnicode) + " 0 R ");
     }
@@ -467,9 +467,9 @@ void TPDFFonts::WriteEncoding(int objectNumber, const TFontInfo& info) {
 }
 
 bool TPDFFonts::ShouldEmbed(const TFontInfo& info) const {
-    if (device_.PDFA.Active()) {
-        // Every face is embedded, or the file is no archival one.
-        const std::string name = device_.PDFA.Name();
+    if (device_.EmbedsEveryFont()) {
+        // Every face is embedded, or the file is no archival (or PDF/UA) one.
+        const std::string name = device_.PDFA.Active() ? device_.PDFA.Name() : "PDF/UA-1";
         if (!info.Embeddable)
             throw PrintError(name + ": the font \"" + info.FaceName +
                              "\" may not be embedded (its licence forbids it); choose another "
@@ -499,7 +499,7 @@ void TPDFFonts::WriteFontDescriptor(int objectNumber, const TFontInfo& info, boo
     w.BeginObject(objectNumber);
     w.WriteLine("<< /Type /FontDescriptor ");
     w.WriteLine("/FontName /" + tag + EscapePDFName(info.DescriptorName));
-    if (device_.PDFA.Active()) {
+    if (device_.EmbedsEveryFont()) {
         // The embedded face's own measures, as an archival file describes it.
         const FaceInfo& face = FontService::Instance().Face(info.FaceName, info.Style);
         std::string data = FontService::Instance().FontFileData(info.FaceName, info.Style);

@@ -208,11 +208,12 @@ std::string LinkAddress(const std::string& text) {
     return address;
 }
 
-void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
+int WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item,
+                        const std::function<int()>& takeKey) {
     const auto* text = item.As<TppDrawText>();
-    if (!text || text->IsMemo) return;
+    if (!text || text->IsMemo) return 0;
     std::string address = LinkAddress(text->Text);
-    if (address.empty()) return;
+    if (address.empty()) return 0;
     TPDFObjectWriter& w = device.Objects();
     int a = w.NewObject();
     device.AnnotList.push_back(a);
@@ -229,6 +230,12 @@ void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
     w.WriteLine("/C [ 0.7 0 0 ]");
     w.WriteLine("/Border [ 0 0 0 ]");
     w.WriteLine("/A << /S /URI /URI (" + uri + ") >>");
+    if (takeKey) {
+        std::string contents = device.Encryption->EncryptString(PercentEncodeHigh(address), a, 0);
+        contents = device.Encryption->Enabled() ? EscapeEncryptedString(contents)
+                                                : EscapePDFString(contents);
+        w.WriteLine("/StructParent " + std::to_string(takeKey()) + " /Contents (" + contents + ")");
+    }
     int appearance = 0;
     if (device.PDFA.Active()) {
         // An archival file's annotations print, and show what they look like
@@ -246,6 +253,7 @@ void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item) {
                              "/Filter /FlateDecode /Length " + std::to_string(length) + " 0 R >>"},
                             "", TPDFObjectWriter::LengthEntry::Exact);
     }
+    return a;
 }
 
 } // namespace repex

@@ -5,6 +5,7 @@
 // annotations.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,7 +47,11 @@ void WriteImageObject(TPDFDevice& device, int objectNumber, const Bitmap& bitmap
 // none.
 std::string LinkAddress(const std::string& text);
 
-// Writes a link annotation for a non-memo text holding a web address.
-void WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item);
+// Writes a link annotation for a non-memo text holding a web address; its
+// object, or 0 when the text holds none. In a tagged file the annotation
+// names its place in the structure (`structParent`, from `takeKey`) and
+// says what it links to in /Contents.
+int WriteLinkAnnotation(TPDFDevice& device, const TReportItem& item,
+                        const std::function<int()>& takeKey = {});
 
 } // namespace repex

@@ -73,6 +73,10 @@ struct TPDFPagePlan {
     // its LFs removed.
     std::vector<std::string> RichTexts;
     TPDFPageFonts Fonts;
+    // A tagged page: the operator that opens each item's marked content
+    // ("/P <</MCID 3>> BDC", "/Artifact BMC"), by its index in drawing
+    // order; empty when the file is untagged.
+    std::vector<std::string> Marks;
 };
 
 struct ChartText;

@@ -99,6 +99,16 @@ TXmpExtensionSchema FacturXExtensionSchema(const std::string& conformanceLevel) 
     return s;
 }
 
+TXmpExtensionSchema PDFUAExtensionSchema() {
+    TXmpExtensionSchema s;
+    s.SchemaName = "PDF/UA Universal Accessibility Schema";
+    s.NamespaceURI = "http://www.aiim.org/pdfua/ns/id/";
+    s.Prefix = "pdfuaid";
+    s.Properties = {{"part", "Integer", "internal",
+                     "Indicates, which part of ISO 14289 standard is followed", "1"}};
+    return s;
+}
+
 std::string XmpPacketText(const TXmpPacket& packet) {
     const TPDFDocumentInfo& info = packet.Info;
     std::string out = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"

@@ -47,6 +47,10 @@ struct TXmpPacket {
 // conformance level ("EN 16931"), as the buyer's software finds them.
 TXmpExtensionSchema FacturXExtensionSchema(const std::string& conformanceLevel);
 
+// The PDF/UA identification (pdfuaid:part 1), described as an extension
+// schema so that a PDF/A file may carry it too.
+TXmpExtensionSchema PDFUAExtensionSchema();
+
 // The whole packet, UTF-8, with its xpacket header and a writable trailer.
 std::string XmpPacketText(const TXmpPacket& packet);
 

@@ -88,6 +88,7 @@ TEST(ComponentAttributes, EveryRowLoadsAndWritesItsValueForEveryComponentThatHas
                                                         {"dataType", "integer"},
                                                         {"wideBarRatio", "2.75"},
                                                         {"name", "Total"},
+                                                        {"altText", "Company logo"},
                                                         {"kind", "line"},
                                                         {"title", "Sales"},
                                                         {"total", "average"},

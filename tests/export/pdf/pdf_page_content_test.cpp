@@ -357,6 +357,10 @@ void FillPage(TppPage& page, int n) {
     image.Stretch = true;
 }
 
+// A draw command of a kind the page items do not copy: such a page's
+// content is written while the page is there.
+struct UncopiedCommand : TppDrawCommand {};
+
 // A page's content is written on a worker thread from copies of its items:
 // the file is the same bytes whatever the number of threads, and each page
 // is freed as soon as the writer has taken it, as the engine frees it.
@@ -376,6 +380,7 @@ TEST(PdfPageContent, TheSameBytesOnAnyNumberOfThreads) {
                 auto page = std::make_unique<TppPage>();
                 page->AbsolutePageNo = n;
                 FillPage(*page, n);
+                if (n % 4 == 0) page->Add<UncopiedCommand>();
                 accept(*page);
             }
         });
