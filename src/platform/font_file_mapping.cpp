@@ -15,8 +15,10 @@ FontFileMapping::~FontFileMapping() {
 }
 
 std::shared_ptr<const FontFileMapping> MapFontFile(const std::string& path) {
-    static std::mutex lock;
-    static std::map<std::string, std::weak_ptr<const FontFileMapping>> mapped;
+    // Never destroyed, like the faces that use it: threads may still open
+    // faces while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    static auto& mapped = *new std::map<std::string, std::weak_ptr<const FontFileMapping>>;
     std::lock_guard<std::mutex> hold(lock);
     auto it = mapped.find(path);
     if (it != mapped.end())

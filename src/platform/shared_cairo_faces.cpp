@@ -42,8 +42,10 @@ struct Store {
         Faces;
 };
 
+// Never destroyed: threads still drawing while the process exits (a service
+// stopping with jobs running) keep their faces.
 Store& TheStore() {
-    static Store store;
+    static Store& store = *new Store;
     return store;
 }
 
