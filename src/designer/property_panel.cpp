@@ -93,6 +93,7 @@ PropertyPanel::PropertyPanel(DesignDocument& document, const PipelineSet* pipeli
     AddContentEditors();
     AddLookEditors();
     AddKindEditors();
+    AddChartEditors();
     AddConditionEditors();
     messageLabel_.set_line_wrap(true);
     messageLabel_.set_xalign(0);
@@ -278,6 +279,12 @@ W& PropertyPanel::AddRow(const std::string& name, const std::string& caption,
     return ref;
 }
 
+// The kinds of editor the chart editors (property_panel_chart.cpp) add too.
+template Gtk::ColorButton& PropertyPanel::AddRow(const std::string&, const std::string&,
+                                                 std::unique_ptr<Gtk::ColorButton>);
+template Gtk::Button& PropertyPanel::AddRow(const std::string&, const std::string&,
+                                            std::unique_ptr<Gtk::Button>);
+
 Gtk::Entry& PropertyPanel::AddEntry(const std::string& name, const std::string& caption) {
     auto& e = AddRow(name, caption, std::make_unique<Gtk::Entry>());
     e.set_width_chars(6);
@@ -325,8 +332,10 @@ void PropertyPanel::Apply(const std::string& what, const Edit& edit) {
         if (!c) return false;
         ComponentTemplate after = *c;
         edit(after);
+        // A chart's series are elements of their own, not attributes.
         return ComponentAttributes(after, doc_.Report().File) !=
-               ComponentAttributes(*c, doc_.Report().File);
+                   ComponentAttributes(*c, doc_.Report().File) ||
+               after.Chart.Series != c->Chart.Series;
     });
     if (!changes) return;
     doc_.Change(what, [&](ReportTemplate& t) {
@@ -574,6 +583,7 @@ void PropertyPanel::ShowValues(const ComponentTemplate& c) {
     entry(editor::kResetGroup)->set_text(c.ResetGroup);
     combo(editor::kVariable)->set_active_text(NameOf(SystemVariableNames(), c.Variable));
     combo(editor::kShape)->set_active_text(NameOf(ShapeNames(), c.Shape));
+    if (k == ComponentKind::Chart) ShowChart(c);
     ShowConditions(c);
 }
 

@@ -62,6 +62,17 @@ private:
     void AddLookEditors();
     void AddKindEditors();
     void AddCalculationEditors();
+    // property_panel_chart.cpp: a chart's kind, options and series.
+    using ChartEdit = std::function<void(ChartTemplate&)>;
+    void AddChartEditors();
+    void AddSeriesEditors();
+    // Applies edit to every selected chart, unless the first one's chart
+    // would then be refused as the loader refuses it; keepText leaves a
+    // refused expression in its editor with the fault beside it.
+    void ApplyChart(const std::string& name, const ChartEdit& edit, bool keepText = false);
+    void ApplyChartExpression(const std::string& name, const std::string& text);
+    void ApplyAxisLimit(const std::string& name);
+    void ShowChart(const ComponentTemplate& c);
     // property_panel_expressions.cpp: the expression, the visibility
     // condition, the conditional style and the list of names.
     void AddConditionEditors();
@@ -119,6 +130,7 @@ private:
     ExpressionNameList names_;
     Gtk::Label namesCaption_;
     std::string lastExpressionEditor_; // where a chosen name goes
+    int series_ = 0;                   // the chart's series the series editors show
 };
 
 } // namespace repex::designer

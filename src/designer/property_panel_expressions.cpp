@@ -109,6 +109,10 @@ void PropertyPanel::ApplyExpression(const std::string& name) {
         });
     } else if (name == editor::kVisibleWhen) {
         Apply(caption, [text](ComponentTemplate& c) { c.VisibleWhen = text; });
+    } else if (name == editor::kCategory || name == editor::kGroupBy ||
+               name == editor::kSeriesValue) {
+        ApplyChartExpression(name, text);
+        if (!message_.empty()) return; // the text stays, with its fault
     } else {
         // A condition needs a style to give: red text until another is
         // chosen; without a condition the style goes too.

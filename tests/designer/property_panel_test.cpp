@@ -26,6 +26,16 @@ using designer::PropertyPanel;
 
 const std::string kSource = REPEX_SOURCE_DIR;
 
+// A component's attributes and, for a chart, its series (elements of
+// their own).
+TemplateAttributes StateOf(const ComponentTemplate& c, const std::string& file) {
+    TemplateAttributes state = ComponentAttributes(c, file);
+    for (const ChartSeriesTemplate& s : c.Chart.Series)
+        state.emplace_back("series", s.Name + "|" + s.Value + "|" +
+                                         (s.Color ? std::to_string(*s.Color) : "default"));
+    return state;
+}
+
 // One component of each kind the editors below need, in the detail band.
 constexpr const char* kTemplate = R"(<report>
   <group field="PROVIDER_ID"/>
@@ -41,6 +51,9 @@ constexpr const char* kTemplate = R"(<report>
     <dbCalc name="Sum" field="TOTAL_AMT" function="sum" reset="group" group="MASTERBILLID"
             left="0" top="35" width="20" height="5"/>
     <image name="Logo" file="logo.png" left="30" top="0" width="10" height="10"/>
+    <chart name="Chart" groupBy="PROVIDER_ID" left="30" top="12" width="70" height="45">
+      <series name="Total" value="TOTAL_AMT"/>
+    </chart>
   </detail>
 </report>
 )";
@@ -93,6 +106,7 @@ protected:
         auto& check = Editor<Gtk::CheckButton>(editor);
         check.set_active(!check.get_active());
     }
+    void Click(const std::string& editor) { Editor<Gtk::Button>(editor).clicked(); }
     void Colour(const std::string& editor, const char* rgb) {
         auto& button = Editor<Gtk::ColorButton>(editor);
         button.set_rgba(Gdk::RGBA(rgb));
@@ -101,7 +115,8 @@ protected:
     // What leaving each entry of the panel does: applies what it shows.
     void LeaveEveryEntry() {
         for (const char* name :
-             {"Name", "Left", "Top", "Width", "Height", "Text", "DisplayFormat", "ResetGroup"})
+             {"Name", "Left", "Top", "Width", "Height", "Text", "DisplayFormat", "ResetGroup",
+              "ChartTitle", "CategoryTitle", "ValueTitle", "Min", "Max", "SeriesName"})
             if (auto* e = dynamic_cast<Gtk::Entry*>(window_->Properties().Editor(name));
                 e && e->get_visible())
                 e->activate();
@@ -166,12 +181,32 @@ TEST_F(PropertyPanelTest, EveryEditIsOneUndoStep) {
              test::PumpUntil([&] { return chooser.get_filename() == dir_ / "other.png"; });
              g_signal_emit_by_name(chooser.gobj(), "file-set");
          }},
+        // A chart: its kind, switches, titles, axis, expressions and series.
+        {"ChartKind", "Chart", [&] { Choose("ChartKind", "line"); }},
+        {"Horizontal", "Chart", [&] { Toggle("Horizontal"); }},
+        {"Stacked", "Chart", [&] { Toggle("Stacked"); }},
+        {"Markers", "Chart", [&] { Toggle("Markers"); }},
+        {"DataLabels", "Chart", [&] { Toggle("DataLabels"); }},
+        {"Gridlines", "Chart", [&] { Toggle("Gridlines"); }},
+        {"Legend", "Chart", [&] { Choose("Legend", "bottom"); }},
+        {"ChartTitle", "Chart", [&] { Type("ChartTitle", "Sales by provider"); }},
+        {"CategoryTitle", "Chart", [&] { Type("CategoryTitle", "Provider"); }},
+        {"ValueTitle", "Chart", [&] { Type("ValueTitle", "Amount"); }},
+        {"Min", "Chart", [&] { Type("Min", "-100"); }},
+        {"Max", "Chart", [&] { Type("Max", "2500.5"); }},
+        {"GroupBy", "Chart", [&] { Type("GroupBy", ""); }},
+        {"Category", "Chart", [&] { Type("Category", "MASTERBILLID"); }},
+        {"AddSeries", "Chart", [&] { Click("AddSeries"); }},
+        {"SeriesName", "Chart", [&] { Type("SeriesName", "Bills"); }},
+        {"SeriesValue", "Chart", [&] { Type("SeriesValue", "TOTAL_AMT * 2"); }},
+        {"SeriesColor", "Chart", [&] { Colour("SeriesColor", "#336699"); }},
+        {"RemoveSeries", "Chart", [&] { Click("RemoveSeries"); }},
     };
     auto& doc = window_->Document();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Editor);
         ComponentTemplate& target = Select(c.Component);
-        const TemplateAttributes before = ComponentAttributes(target, report_.File);
+        const TemplateAttributes before = StateOf(target, report_.File);
         const size_t steps = doc.UndoSteps();
         c.Edit();
         test::Pump();
@@ -179,7 +214,7 @@ TEST_F(PropertyPanelTest, EveryEditIsOneUndoStep) {
         ASSERT_EQ(doc.UndoSteps(), steps + 1) << "one edit, one step";
         const ComponentTemplate* now =
             designer::ResolveComponent(report_, window_->Document().Selection.at(0));
-        const TemplateAttributes after = ComponentAttributes(*now, report_.File);
+        const TemplateAttributes after = StateOf(*now, report_.File);
         EXPECT_NE(after, before) << "the edit changed nothing";
         // The editors now show the model: applied again they change nothing.
         LeaveEveryEntry();
@@ -187,11 +222,11 @@ TEST_F(PropertyPanelTest, EveryEditIsOneUndoStep) {
         window_->Undo();
         test::Pump();
         now = designer::ResolveComponent(report_, window_->Document().Selection.at(0));
-        EXPECT_EQ(ComponentAttributes(*now, report_.File), before);
+        EXPECT_EQ(StateOf(*now, report_.File), before);
         window_->Redo();
         test::Pump();
         now = designer::ResolveComponent(report_, window_->Document().Selection.at(0));
-        EXPECT_EQ(ComponentAttributes(*now, report_.File), after);
+        EXPECT_EQ(StateOf(*now, report_.File), after);
     }
     // Each editor the panel has for a component was driven above.
     std::set<std::string> driven;
@@ -324,6 +359,77 @@ TEST_F(PropertyPanelTest, NamesAnExpressionCanUseGoInWithADoubleClick) {
     test::Pump();
     EXPECT_EQ(designer::ResolveComponent(report_, window_->Document().Selection.at(0))->Expression,
               "MASTERBILLID & upper(DBPipeline3.INVOICE_ID)");
+}
+
+// What the loader refuses in a chart's settings together, the panel refuses
+// in its words, and the model keeps its value; what it takes saves as a
+// template that loads with the same chart.
+TEST_F(PropertyPanelTest, ChartSettingsTheLoaderRefusesAreRefusedAndTheRestSave) {
+    struct Case {
+        const char* Why;
+        std::function<void()> Edit;
+        const char* Message; // the panel's message, its end
+    } cases[] = {
+        {"a pie of two series",
+         [&] {
+             Click("AddSeries");
+             Choose("ChartKind", "pie");
+         },
+         "Chart kind: a pie shows one series, and this chart has 2"},
+        {"the last series", [&] { Click("RemoveSeries"), Click("RemoveSeries"); },
+         "Remove series: a chart needs a <series value=\"...\"/>"},
+        {"min above max", [&] { Type("Max", "10"), Type("Min", "10"); },
+         "Value axis from: min must be below max"},
+        {"not a number", [&] { Type("Max", "12,5x"); }, "Value axis to: \"12,5x\" is not a number"},
+        {"category and groupBy", [&] { Type("Category", "MASTERBILLID"); },
+         "Category: give category or groupBy, not both"},
+        {"scatter without category", [&] { Choose("ChartKind", "scatter"); },
+         "Chart kind: a scatter chart needs category: the expression of each point's x"},
+        {"an empty value", [&] { Type("SeriesValue", ""); },
+         "Series value: a series needs a value"},
+        {"a faulty value", [&] { Type("SeriesValue", "TOTAL_AMT *"); }, "at position 12:"},
+    };
+    auto& doc = window_->Document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Select("Chart");
+        const size_t steps = doc.UndoSteps();
+        c.Edit();
+        test::Pump();
+        const std::string message = window_->Properties().Message();
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+        // Whatever went before the refused value stays; the refused one is
+        // not in the model.
+        const ComponentTemplate* now = designer::ResolveComponent(report_, doc.Selection.at(0));
+        EXPECT_EQ(ChartProblem(now->Chart), "");
+        for (int i = 0; i < 5 && doc.UndoSteps() > steps; ++i)
+            window_->Undo();
+        ASSERT_EQ(doc.UndoSteps(), steps);
+        test::Pump();
+    }
+
+    // Taken values redraw the layout surface and save.
+    Select("Chart");
+    Choose("ChartKind", "area");
+    Type("ChartTitle", "Amounts");
+    Click("AddSeries");
+    Type("SeriesName", "Double");
+    Type("SeriesValue", "TOTAL_AMT * 2");
+    Colour("SeriesColor", "#cc3300");
+    test::Pump();
+    EXPECT_EQ(window_->Properties().Message(), "");
+    test::KeepPicture(*window_, "property-panel-chart.png");
+    const std::string saved = (dir_ / "chart.xml").string();
+    ASSERT_TRUE(window_->SaveAs(saved));
+    const ReportTemplate again = LoadReportTemplate(saved);
+    const ComponentTemplate& chart = again.Main.Detail.Components.back();
+    EXPECT_EQ(chart.Chart.Kind, ChartKind::Area);
+    EXPECT_EQ(chart.Chart.Title, "Amounts");
+    ASSERT_EQ(chart.Chart.Series.size(), 2u);
+    EXPECT_EQ(chart.Chart.Series[0].Value, "TOTAL_AMT");
+    EXPECT_EQ(chart.Chart.Series[1].Name, "Double");
+    EXPECT_EQ(chart.Chart.Series[1].Value, "TOTAL_AMT * 2");
+    EXPECT_EQ(chart.Chart.Series[1].Color, RGB(0xcc, 0x33, 0x00));
 }
 
 } // namespace

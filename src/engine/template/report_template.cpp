@@ -8,6 +8,22 @@
 
 namespace repex {
 
+std::string ChartProblem(const ChartTemplate& chart) {
+    const bool round = chart.Kind == ChartKind::Pie || chart.Kind == ChartKind::Doughnut;
+    if (chart.Series.empty()) return "a chart needs a <series value=\"...\"/>";
+    if (round && chart.Series.size() > 1)
+        return std::string("a ") + (chart.Kind == ChartKind::Pie ? "pie" : "doughnut") +
+               " shows one series, and this chart has " + std::to_string(chart.Series.size());
+    if (chart.Kind == ChartKind::Scatter && chart.Category.empty())
+        return "a scatter chart needs category: the expression of each point's x";
+    if (chart.Kind == ChartKind::Scatter && !chart.GroupBy.empty())
+        return "a scatter chart shows records, not totals: leave out groupBy";
+    if (!chart.Category.empty() && !chart.GroupBy.empty())
+        return "give category or groupBy, not both";
+    if (chart.Min && chart.Max && *chart.Min >= *chart.Max) return "min must be below max";
+    return {};
+}
+
 bool ComponentTemplate::IsDataAware() const {
     switch (Kind) {
     case ComponentKind::DBText:

@@ -172,6 +172,12 @@ struct ChartTemplate {
     std::vector<ChartSeriesTemplate> Series;
 };
 
+// What makes a chart's settings refused together (a pie of two series, a
+// scatter without its x), in the words the template loader uses; empty when
+// none. The loader and the designer's property panel both ask it, so what
+// the panel takes loads again.
+std::string ChartProblem(const ChartTemplate& chart);
+
 struct ComponentTemplate {
     ComponentKind Kind = ComponentKind::Label;
     std::string Name;

@@ -94,6 +94,28 @@ inline constexpr const char* kStyleWhen = "StyleWhen";
 inline constexpr const char* kStyleFontColor = "StyleFontColor";
 inline constexpr const char* kStyleColor = "StyleColor";
 inline constexpr const char* kStyleFontStyle = "StyleFontStyle";
+inline constexpr const char* kChartKind = "ChartKind";
+inline constexpr const char* kHorizontal = "Horizontal";
+inline constexpr const char* kStacked = "Stacked";
+inline constexpr const char* kMarkers = "Markers";
+inline constexpr const char* kDataLabels = "DataLabels";
+inline constexpr const char* kGridlines = "Gridlines";
+inline constexpr const char* kLegend = "Legend";
+inline constexpr const char* kChartTitle = "ChartTitle";
+inline constexpr const char* kCategoryTitle = "CategoryTitle";
+inline constexpr const char* kValueTitle = "ValueTitle";
+inline constexpr const char* kMin = "Min";
+inline constexpr const char* kMax = "Max";
+inline constexpr const char* kCategory = "Category";
+inline constexpr const char* kGroupBy = "GroupBy";
+// A chart's <series> are elements, not attributes: the panel edits the
+// series chosen in kSeries.
+inline constexpr const char* kSeries = "Series";
+inline constexpr const char* kSeriesName = "SeriesName";
+inline constexpr const char* kSeriesValue = "SeriesValue";
+inline constexpr const char* kSeriesColor = "SeriesColor";
+inline constexpr const char* kAddSeries = "AddSeries";
+inline constexpr const char* kRemoveSeries = "RemoveSeries";
 } // namespace editor
 
 struct ComponentAttribute {

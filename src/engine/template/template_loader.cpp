@@ -583,18 +583,7 @@ private:
             s.Finish();
             chart.Series.push_back(std::move(series));
         }
-        const bool round = chart.Kind == ChartKind::Pie || chart.Kind == ChartKind::Doughnut;
-        if (chart.Series.empty()) e.Fail("a chart needs a <series value=\"...\"/>");
-        if (round && chart.Series.size() > 1)
-            e.Fail(std::string("a ") + (chart.Kind == ChartKind::Pie ? "pie" : "doughnut") +
-                   " shows one series, and this chart has " + std::to_string(chart.Series.size()));
-        if (chart.Kind == ChartKind::Scatter && chart.Category.empty())
-            e.Fail("a scatter chart needs category: the expression of each point's x");
-        if (chart.Kind == ChartKind::Scatter && !chart.GroupBy.empty())
-            e.Fail("a scatter chart shows records, not totals: leave out groupBy");
-        if (!chart.Category.empty() && !chart.GroupBy.empty())
-            e.Fail("give category or groupBy, not both");
-        if (chart.Min && chart.Max && *chart.Min >= *chart.Max) e.Fail("min must be below max");
+        if (std::string problem = ChartProblem(chart); !problem.empty()) e.Fail(problem);
     }
 
     void ReadSubReport(TemplateElement& e, ComponentTemplate& c, int depth) {
