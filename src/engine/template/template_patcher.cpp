@@ -177,11 +177,72 @@ private:
     void InPlace(const Child& c, const SourceElementSpan& span, std::vector<Edit>& out) {
         claimed_.insert(span.Begin);
         Attributes(span, ValuesOf(c), *c.Source, out);
-        // A chart's <series> stay as the file has them (a changed series
-        // makes the save write the whole file).
         const bool chart =
             c.What == Child::Component && c.ComponentModel->Kind == ComponentKind::Chart;
-        if (c.What != Child::Page && !chart) Children(span, ChildrenOf(c), out);
+        if (chart)
+            Series(span, c.ComponentModel->Chart.Series, out);
+        else if (c.What != Child::Page)
+            Children(span, ChildrenOf(c), out);
+    }
+
+    // A chart's <series>: each one the model still has as the file writes it
+    // stays; a changed one is written anew in its place, new ones after the
+    // last, and those gone are taken out with their line.
+    void Series(const SourceElementSpan& span, const std::vector<ChartSeriesTemplate>& series,
+                std::vector<Edit>& out) {
+        std::vector<const SourceElementSpan*> file;
+        for (size_t begin : span.Children)
+            if (const SourceElementSpan* s = map_.At(begin); s && s->Name == "series")
+                file.push_back(s);
+        if (file.empty() && !series.empty())
+            throw PatchRefused("<chart> holds no <series> to patch");
+        for (size_t i = 0; i < std::max(file.size(), series.size()); ++i) {
+            if (i >= series.size()) {
+                out.push_back(Removal(*file[i]));
+                continue;
+            }
+            const char q = file[std::min(i, file.size() - 1)]->Attributes.empty()
+                               ? quote_
+                               : file[std::min(i, file.size() - 1)]->Attributes.back().Quote;
+            const std::string text = SeriesText(series[i], q);
+            if (i < file.size()) {
+                if (!SameSeries(*file[i], series[i]))
+                    out.push_back({file[i]->Begin, file[i]->End, text});
+                continue;
+            }
+            out.push_back(
+                {file.back()->End, file.back()->End, nl_ + LineIndent(file.back()->Begin) + text});
+        }
+    }
+
+    // Whether the file's <series> says what the model's does.
+    bool SameSeries(const SourceElementSpan& e, const ChartSeriesTemplate& s) const {
+        auto raw = [&](const char* name) -> std::optional<std::string_view> {
+            const SourceAttributeSpan* a = e.Attribute(name);
+            if (!a) return std::nullopt;
+            return s_.substr(a->ValueBegin, a->ValueEnd - a->ValueBegin);
+        };
+        auto same = [&](const char* name, const std::string& value) {
+            auto text = raw(name);
+            const char q = text ? e.Attribute(name)->Quote : '"';
+            return text ? *text == Escaped(value, q) : value.empty();
+        };
+        if (e.Attributes.size() > 3 || !same("name", s.Name) || !same("value", s.Value))
+            return false;
+        auto colour = raw("color");
+        if (!colour) return !s.Color;
+        return s.Color && ParseColorName(std::string(*colour)) == s.Color;
+    }
+
+    static std::string SeriesText(const ChartSeriesTemplate& s, char q) {
+        std::string text = "<series";
+        auto attribute = [&](const char* name, const std::string& value) {
+            text += std::string(" ") + name + "=" + q + Escaped(value, q) + q;
+        };
+        if (!s.Name.empty()) attribute("name", s.Name);
+        attribute("value", s.Value);
+        if (s.Color) attribute("color", ColorName(*s.Color));
+        return text + "/>";
     }
 
     void Attributes(const SourceElementSpan& span, const ElementValues& values,

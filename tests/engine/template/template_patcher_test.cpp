@@ -238,6 +238,27 @@ TEST(TemplatePatcher, KeepsTheAuthorsLayout) {
          "<?repex keep?>\n<report>\n  <!-- <label name=\"Z\"/> -->\n  <detail>\n"
          "    <richText name=\"R\" left=\"2\"><![CDATA[{\\rtf1 <b> ]]></richText>\n"
          "  </detail>\n</report>\n"},
+        {"a chart's series: a changed one in its place, a new one after the last",
+         "<report>\n  <detail>\n    <chart name='C' groupBy='K'>\n"
+         "      <series name='A'   value='X'/>\n      <series value='Y &amp; 1'/>\n"
+         "    </chart>\n  </detail>\n</report>\n",
+         [](ReportTemplate& t) {
+             auto& series = t.Main.Detail.Components[0].Chart.Series;
+             series[1].Name = "B";
+             series.push_back({"N", "Z * 2", RGB(0x33, 0x66, 0x99), 0});
+         },
+         "<report>\n  <detail>\n    <chart name='C' groupBy='K'>\n"
+         "      <series name='A'   value='X'/>\n      <series name='B' value='Y &amp; 1'/>\n"
+         "      <series name='N' value='Z * 2' color='#336699'/>\n"
+         "    </chart>\n  </detail>\n</report>\n"},
+        {"a chart's series taken out with its line",
+         "<report>\n  <detail>\n    <chart name=\"C\" groupBy=\"K\">\n"
+         "      <series value=\"X\"/>\n      <series value=\"Y\" color=\"navy\"/>\n"
+         "    </chart>\n  </detail>\n</report>\n",
+         [](ReportTemplate& t) { t.Main.Detail.Components[0].Chart.Series.pop_back(); },
+         "<report>\n  <detail>\n    <chart name=\"C\" groupBy=\"K\">\n"
+         "      <series value=\"X\"/>\n"
+         "    </chart>\n  </detail>\n</report>\n"},
         {"what the designer does not edit stays: data sources, attachments",
          "<report>\n  <dataSource name=\"o\" connection=\"sqlite:o.db\">\n"
          "    <query>SELECT ID FROM o</query>\n  </dataSource>\n"
@@ -327,8 +348,18 @@ TEST(TemplatePatcher, SavedSampleIsWellFormedForXmllint) {
         c.Text = "a & b\n<c>";
         band->Components.push_back(c);
         band->Components[0].Top += 1000;
+        // A chart's series renamed and one added (the sales sample's charts).
+        std::vector<BandTemplate*> bands{&t.Main.Title, &t.Main.Detail, &t.Main.Summary};
+        for (GroupTemplate& g : t.Main.Groups)
+            bands.insert(bands.end(), {&g.Header, &g.Footer});
+        for (BandTemplate* b : bands)
+            for (ComponentTemplate& k : b->Components)
+                if (k.Kind == ComponentKind::Chart && k.Chart.Kind == ChartKind::Bar) {
+                    k.Chart.Series[0].Name = "a & \"b\" <c>";
+                    k.Chart.Series.push_back({"d", "1", clNavy, 0});
+                }
         const std::string saved = (dir / "saved.xml").string();
-        SaveReportTemplate(t, saved);
+        EXPECT_FALSE(SaveReportTemplate(t, saved).Whole);
         test::ToolResult r = test::RunTool("xmllint --noout " + test::ShellQuote(saved));
         EXPECT_EQ(r.Status, 0) << r.Output;
     }
