@@ -10,6 +10,7 @@
 
 #include "designer/design_layout.h"
 #include "designer/property_panel.h"
+#include "engine/generation/chart_series.h"
 #include "engine/template/template_attributes.h"
 #include "engine/template/template_expressions.h"
 #include "engine/template/template_vocabulary.h"
@@ -236,10 +237,9 @@ void PropertyPanel::ShowChart(const ComponentTemplate& c) {
     const ChartSeriesTemplate& s = t.Series[series_];
     entry(editor::kSeriesName)->set_text(s.Name);
     entry(editor::kSeriesValue)->set_text(s.Value);
-    // A series without a colour takes the default palette's; the button
-    // shows black until one is chosen.
+    // A series without a colour of its own shows the default palette's.
     static_cast<Gtk::ColorButton*>(Editor(editor::kSeriesColor))
-        ->set_rgba(ColourOf(s.Color.value_or(clBlack)));
+        ->set_rgba(ColourOf(s.Color.value_or(ChartPaletteColor(series_))));
     static_cast<Gtk::Button*>(Editor(editor::kRemoveSeries))->set_sensitive(t.Series.size() > 1);
 }
 
