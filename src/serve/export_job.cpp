@@ -1,16 +1,48 @@
 #include "export_job.h"
 
 #include <algorithm>
-#include <regex>
+#include <charconv>
+#include <string_view>
 #include <thread>
 
 namespace repex::serve {
 
 namespace {
 
-// The command's progress lines and its closing line, when it is not quiet.
-const std::regex kProgress(R"(Printing page (\d+) of (\d+) )");
-const std::regex kWrote(R"(repex: wrote .* \((\d+) pages?, )");
+// The number at the start of `text`, or -1; `text` moves past it.
+int TakeNumber(std::string_view& text) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || value < 0) return -1;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return value;
+}
+
+// The command's progress line, when it is not quiet: "Printing page N of M ".
+bool ReadPrinting(std::string_view line, int& page, int& count) {
+    if (!line.starts_with("Printing page ")) return false;
+    line.remove_prefix(14);
+    const int n = TakeNumber(line);
+    if (n < 0 || !line.starts_with(" of ")) return false;
+    line.remove_prefix(4);
+    const int m = TakeNumber(line);
+    if (m < 0 || !line.starts_with(" ")) return false;
+    page = n, count = m;
+    return true;
+}
+
+// Its closing line: "repex: wrote NAME (N pages, ...": the last " (N page"
+// of the line, as a name may hold brackets itself.
+int ReadWrote(std::string_view line) {
+    line = line.substr(0, line.find('\n'));
+    for (size_t at = line.rfind(" ("); at != std::string_view::npos && at > 0;
+         at = line.rfind(" (", at - 1)) {
+        std::string_view rest = line.substr(at + 2);
+        const int n = TakeNumber(rest);
+        if (n >= 0 && rest.starts_with(" page")) return n;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -43,20 +75,17 @@ ExportJob::ExportJob(const std::string& program, const std::vector<std::string>&
 
 void ExportJob::ReadProgress() {
     const std::string errors = process_.Errors();
-    std::smatch m;
-    // The last progress line: search from the last "Printing page".
+    // The last progress line: from the last "Printing page".
     const size_t last = errors.rfind("Printing page ");
     if (last != std::string::npos) {
-        const std::string line = errors.substr(last, errors.find('\n', last) - last + 1);
-        if (std::regex_search(line, m, kProgress)) {
-            page_ = std::stoi(m[1]);
-            pageCount_ = std::stoi(m[2]);
-        }
+        int page = 0, count = 0;
+        if (ReadPrinting(std::string_view(errors).substr(last), page, count))
+            page_ = page, pageCount_ = count;
     }
     const size_t wrote = errors.rfind("repex: wrote ");
     if (wrote != std::string::npos) {
-        const std::string line = errors.substr(wrote);
-        if (std::regex_search(line, m, kWrote)) page_ = pageCount_ = std::stoi(m[1]);
+        const int pages = ReadWrote(std::string_view(errors).substr(wrote));
+        if (pages >= 0) page_ = pageCount_ = pages;
     }
 }
 

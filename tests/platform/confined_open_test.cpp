@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -136,10 +137,15 @@ TEST_F(ConfinedOpen, ASwappedLinkNeverLeadsOutside) {
             std::this_thread::yield();
             ::rename(sub.c_str(), link.c_str());
             ::rename(parked.c_str(), sub.c_str());
+            std::this_thread::yield();
         }
     });
+    // At least 4,000 reads, and on until some have met the folder in place
+    // (a slow machine, or a sanitizer build, may give the swapper the upper
+    // hand for a while), for at most 20 s.
     int inside = 0, refused = 0, leaked = 0;
-    for (int i = 0; i < 4000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 4000 || (inside == 0 && std::chrono::steady_clock::now() < until); ++i) {
         try {
             const std::string bytes = ReadWholeFile((sub / "deep.txt").string(), "the picture file",
                                                     0, InputScope::InputRoot);
