@@ -74,11 +74,13 @@ done
 [ -n "$port" ] || { cat "$work/serve.log" >&2; exit 1; }
 
 # The most memory (resident, KiB) of the service alone and with its jobs.
+# A reading ps misses (a busy machine) is skipped, not the end of the watch.
 ( most=0 all=0
+  echo "$most $all" > "$work/memory"
   while kill -0 "$pid" 2>/dev/null; do
     own=$(ps -o rss= -p "$pid" 2>/dev/null | tr -d ' ')
     jobs=$(ps -o rss= --ppid "$pid" 2>/dev/null | awk '{s+=$1} END {print s+0}')
-    [ -n "$own" ] || break
+    [ -n "$own" ] || { sleep 0.1; continue; }
     [ "$own" -gt "$most" ] && most=$own
     [ $((own + jobs)) -gt "$all" ] && all=$((own + jobs))
     echo "$most $all" > "$work/memory"

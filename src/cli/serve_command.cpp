@@ -111,11 +111,12 @@ void RunServe(ServeArgs& a) {
     ShutdownSignals signals;            // held before the server starts its first thread
     serve::ReportServer server(config); // ended before the signals' thread
     const int port = server.Bind();
-    std::fprintf(stderr, "repex: serving on http://%s:%d/ (%s)\n",
-                 config.Address.find(':') == std::string::npos
-                     ? config.Address.c_str()
-                     : ("[" + config.Address + "]").c_str(),
-                 port, config.Token.empty() ? "no token" : "bearer token required");
+    const std::string where = !config.Socket.empty() ? "unix:" + config.Socket
+                              : config.Address.find(':') == std::string::npos
+                                  ? "http://" + config.Address + ":" + std::to_string(port) + "/"
+                                  : "http://[" + config.Address + "]:" + std::to_string(port) + "/";
+    std::fprintf(stderr, "repex: serving on %s (%s)\n", where.c_str(),
+                 config.Token.empty() ? "no token" : "bearer token required");
     std::fflush(stderr);
     signals.OnSignal([&server](int s) {
         std::fprintf(stderr,
@@ -153,6 +154,11 @@ void AddServeCommand(CLI::App& app) {
     option("--port", c.Port,
            "The port (default 8080; 0: one the system picks, said on standard error)")
         ->check(CLI::Range(0, 65535));
+    option("--socket", c.Socket,
+           "A Unix socket to listen on instead of the address and port (made owner-only, "
+           "removed at the end; no token needed)");
+    option("--templates", c.TemplateFolder,
+           "A folder of templates a request may name (template=NAME) instead of uploading one");
     option("--token-file", args->TokenFile,
            "The bearer token callers must send, from the file's first line "
            "(default: the environment variable REPEX_SERVE_TOKEN)");

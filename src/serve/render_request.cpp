@@ -1,5 +1,6 @@
 #include "render_request.h"
 
+#include <filesystem>
 #include <set>
 
 #include "export/framework/option_presets.h"
@@ -7,6 +8,8 @@
 #include "platform/quoted_excerpt.h"
 
 namespace repex::serve {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,17 +33,30 @@ std::vector<std::string> OutputArguments(const RenderJob& job, const std::string
 }
 
 RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThreads,
-                           RequestFolder& folder) {
+                           RequestFolder& folder, const TemplateFolder* templates) {
     RenderJob job;
     std::vector<std::string>& args = job.Arguments;
     // Not quiet: the job's progress and its pages are read from its lines.
     args = {"export"};
     std::set<std::string> given;
     std::vector<std::string> options;
+    bool named = false, files = false;
     for (const FormPart& part : form) {
-        if (kFileFields.count(part.Name)) {
+        if (part.Name == "template" && part.FileName.empty()) {
+            // A template of the service's folder, by name.
+            if (!templates)
+                throw Error("the form field template must be an uploaded file (a template by "
+                            "name needs the service's template folder, --templates DIR)");
+            if (!given.insert(part.Name).second)
+                throw Error("the form field template is given twice");
+            args.insert(args.end(), {"--template", templates->Find(part.Content)});
+            folder.HideFolder(templates->Path());
+            job.OutputStem = Stem(fs::path(part.Content).filename().string());
+            named = true;
+        } else if (kFileFields.count(part.Name)) {
             if (part.FileName.empty())
                 throw Error("the form field " + part.Name + " must be an uploaded file");
+            files = files || part.Name == "file";
             if (part.Name != "file" && !given.insert(part.Name).second)
                 throw Error("the form field " + part.Name + " is given twice");
             // The template and the files it names (pictures, rich text) side
@@ -65,6 +81,9 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThread
     }
     if (!given.count("template"))
         throw Error("the form field template (the template file) is required");
+    if (named && files)
+        throw Error("the form field file is for an uploaded template: a template of the "
+                    "template folder finds its pictures and rich-text files there");
     // Each value joined to its flag ("--key=VALUE"), so a value that looks
     // like a flag ("--input-root=/") stays a value.
     // A password goes to the job in a file of the request's folder, never on
@@ -79,7 +98,7 @@ RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThread
             args.push_back("--option=" + option);
     }
     args.push_back("--jobs=" + std::to_string(jobThreads));
-    args.insert(args.end(), {"--input-root", folder.Inputs()});
+    args.insert(args.end(), {"--input-root", named ? templates->Path() : folder.Inputs()});
     return job;
 }
 

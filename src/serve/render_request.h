@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "request_folder.h"
+#include "template_folder.h"
 
 namespace repex::serve {
 
@@ -33,7 +34,9 @@ std::vector<std::string> OutputArguments(const RenderJob& job, const std::string
 
 // Throws Error for a form that makes no job (no template, an unknown field,
 // a file name that is no plain name), with the message the caller gets.
+// With `templates`, the template may be a plain field naming one of its
+// templates instead of an upload; the job's input root is then that folder.
 RenderJob PrepareRenderJob(const std::vector<FormPart>& form, unsigned jobThreads,
-                           RequestFolder& folder);
+                           RequestFolder& folder, const TemplateFolder* templates = nullptr);
 
 } // namespace repex::serve

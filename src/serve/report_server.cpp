@@ -1,11 +1,17 @@
 #include "report_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -18,12 +24,14 @@
 #include "job_gate.h"
 #include "job_table.h"
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 #include "platform/quoted_excerpt.h"
 #include "render_request.h"
 #include "request_folder.h"
 #include "result_files.h"
 #include "result_pipe.h"
 #include "serve_metrics.h"
+#include "template_folder.h"
 #include "viewer_page.h"
 
 namespace repex::serve {
@@ -126,7 +134,9 @@ std::vector<FormPart> FormOf(const httplib::Request& req) {
 } // namespace
 
 ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
-    if (config_.Token.empty() && !IsLoopbackAddress(config_.Address))
+    // A Unix socket is reached only through its file, which only the
+    // service's own user may open: no token, as on loopback.
+    if (config_.Token.empty() && config_.Socket.empty() && !IsLoopbackAddress(config_.Address))
         throw Error("the address " + config_.Address +
                     " is reachable from other machines: give a token (--token-file FILE or "
                     "REPEX_SERVE_TOKEN), or listen on 127.0.0.1");
@@ -136,6 +146,8 @@ ReportServer::ReportServer(ServeConfig config) : config_(std::move(config)) {
     if (config_.JobThreads == 0)
         config_.JobThreads =
             std::max(1u, std::max(1u, std::thread::hardware_concurrency()) / config_.Workers);
+    if (!config_.TemplateFolder.empty())
+        templates_ = std::make_unique<TemplateFolder>(config_.TemplateFolder);
     gate_ = std::make_unique<JobGate>(config_.Workers, static_cast<unsigned>(config_.QueueLength));
     metrics_ = std::make_unique<ServeMetrics>();
     jobs_ = std::make_unique<JobTable>(std::chrono::seconds(config_.KeepResultsSeconds),
@@ -169,9 +181,14 @@ ReportServer::~ReportServer() {
     // The jobs' threads still use the table, the gate and the metrics as
     // they end: all of them stay until the threads are joined.
     jobs_->Close();
+    RemoveSocket();
 }
 
 int ReportServer::Bind() {
+    if (!config_.Socket.empty()) {
+        BindSocket();
+        return 0;
+    }
     const int port =
         config_.Port == 0
             ? server_->bind_to_any_port(config_.Address)
@@ -182,8 +199,48 @@ int ReportServer::Bind() {
     return port;
 }
 
+void ReportServer::BindSocket() {
+    const std::string& path = config_.Socket;
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        throw Error("the socket path " + path + " is longer than a Unix socket's " +
+                    std::to_string(sizeof address.sun_path - 1) + " bytes");
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            throw Error("cannot listen on " + path + ": a file that is no socket is there");
+        // A socket left by a service that ended without removing it is
+        // replaced; one a service still listens on is not.
+        UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        if (probe && ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address) == 0)
+            throw Error("cannot listen on " + path + ": another service listens there");
+        ::unlink(path.c_str());
+    }
+    // Made owner-only from the start (not changed after it is bound, when
+    // another user could already have connected).
+    const mode_t was = ::umask(0077);
+    server_->set_address_family(AF_UNIX);
+    const bool bound = server_->bind_to_port(path, 80);
+    ::umask(was);
+    if (!bound)
+        throw Error("cannot listen on the Unix socket " + path + ": " + std::strerror(errno));
+    if (::lstat(path.c_str(), &st) == 0) socketFile_ = {st.st_dev, st.st_ino};
+}
+
+void ReportServer::RemoveSocket() {
+    struct stat st {};
+    // Only the socket this service made: not one another has put there since.
+    if (!config_.Socket.empty() && ::lstat(config_.Socket.c_str(), &st) == 0 &&
+        socketFile_ == std::pair<dev_t, ino_t>{st.st_dev, st.st_ino})
+        ::unlink(config_.Socket.c_str());
+}
+
 void ReportServer::Run() {
     server_->listen_after_bind();
+    RemoveSocket();
 }
 
 void ReportServer::Stop() {
@@ -313,7 +370,8 @@ void ReportServer::Route() {
         try {
             folder = std::make_shared<RequestFolder>();
             try {
-                render = PrepareRenderJob(FormOf(req), config_.JobThreads, *folder);
+                render =
+                    PrepareRenderJob(FormOf(req), config_.JobThreads, *folder, templates_.get());
             } catch (const Error& e) {
                 return SendError(res, 400, e.what());
             }
@@ -545,7 +603,8 @@ void ReportServer::RouteJobs() {
             job->Format = format->Name;
             job->Extension = format->Extension;
             job->Folder = std::make_unique<RequestFolder>();
-            job->Render = PrepareRenderJob(FormOf(req), config_.JobThreads, *job->Folder);
+            job->Render =
+                PrepareRenderJob(FormOf(req), config_.JobThreads, *job->Folder, templates_.get());
         } catch (const Error& e) {
             const std::string message = job->Folder ? job->Folder->Hide(e.what()) : e.what();
             jobs_->Remove(job->Id);

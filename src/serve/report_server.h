@@ -22,7 +22,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
+
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "serve_config.h"
@@ -38,6 +41,7 @@ namespace repex::serve {
 class JobGate;
 class JobTable;
 class ServeMetrics;
+class TemplateFolder;
 class RequestFolder;
 struct RenderJob;
 struct ServeJob;
@@ -51,8 +55,9 @@ public:
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
 
-    // Binds the address and port; the port bound (the one the system picked
-    // for port 0). Throws Error naming the address when it cannot.
+    // Binds the address and port, or the Unix socket; the port bound (the
+    // one the system picked for port 0; 0 for a socket). Throws Error naming
+    // the address or the socket when it cannot.
     int Bind();
     // Serves until Stop; the jobs running then have the grace period to
     // finish and are answered, then the rest are cancelled.
@@ -70,12 +75,15 @@ private:
     void Render(const httplib::Request& req, httplib::Response& res,
                 std::shared_ptr<RequestFolder> folder, const RenderJob& render,
                 const ServeFormat& format);
+    void BindSocket();
+    void RemoveSocket();
     void RunJob(ServeJob& job);
     bool MakePictures(ServeJob& job, httplib::Response& res);
     const ServeFormat* FindFormat(const std::string& name) const;
     bool Cancelling() const { return cancelAll_; }
 
     ServeConfig config_;
+    std::unique_ptr<TemplateFolder> templates_;
     std::unique_ptr<JobGate> gate_;
     std::unique_ptr<ServeMetrics> metrics_;
     std::unique_ptr<JobTable> jobs_;
@@ -84,6 +92,7 @@ private:
     std::mutex graceMutex_;
     std::condition_variable graceWake_;
     std::thread grace_;
+    std::pair<dev_t, ino_t> socketFile_{0, 0};
 };
 
 } // namespace repex::serve

@@ -100,6 +100,10 @@ std::string RequestFolder::Hide(std::string message) const {
     ReplaceAll(message, Inputs(), "(the request's files)");
     ReplaceAll(message, path_ + "/opt/", "option ");
     ReplaceAll(message, path_, "the request's folder");
+    if (!templates_.empty()) {
+        ReplaceAll(message, templates_ + "/", "");
+        ReplaceAll(message, templates_, "(the template folder)");
+    }
     return message;
 }
 

@@ -38,10 +38,13 @@ public:
 
     // A message with this folder's paths taken out: "in/bills.xml" is
     // "bills.xml" as the caller uploaded it, the folders are named by role.
+    // A job whose template comes from the service's template folder: its
+    // paths are cut out of messages too, the templates named as requested.
     std::string Hide(std::string message) const;
+    void HideFolder(const std::string& templates) { templates_ = templates; }
 
 private:
-    std::string path_;
+    std::string path_, templates_;
     int options_ = 0, outputs_ = 0;
 };
 

@@ -22,6 +22,11 @@ struct ServeConfig {
     // Required of every /v1 request as "Authorization: Bearer TOKEN";
     // empty: none (only allowed on a loopback address).
     std::string Token;
+    // Templates a request may name (template=NAME) instead of uploading
+    // one; empty: uploads only.
+    std::string TemplateFolder;
+    // A Unix socket to listen on instead of the address and port; empty: TCP.
+    std::string Socket;
     unsigned Workers = 0; // jobs at once; 0: the cores
     unsigned JobThreads =
         0;                // each job's --jobs; 0: the cores shared among the workers (at least 1)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -73,12 +74,13 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn(&pid_, av[0], &actions, nullptr, av.data(), ev.data());
         posix_spawn_file_actions_destroy(&actions);
-        const std::regex served(R"(serving on http://[^:]+:(\d+)/)");
+        // A port, or "unix" for a service on a Unix socket.
+        const std::regex served(R"(serving on (?:http://[^:]+:(\d+)/|(unix):))");
         for (int i = 0; i < 200 && port_.empty() && Running(); ++i) {
             std::smatch m;
             const std::string text = Log();
             if (std::regex_search(text, m, served))
-                port_ = m[1];
+                port_ = m[1].matched ? m[1].str() : m[2].str();
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -748,4 +750,125 @@ TEST(Serve, LoadAtFourTimesTheWorkersGetsOnly200And429) {
     ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("memory: service (\\d+) MiB")))
         << r.Output;
     EXPECT_LT(std::stoi(m[1]), kServiceMiB) << r.Output;
+}
+
+// Templates by name from the service's folder: the job loads the template
+// there, with its pictures, while the data is uploaded; a name that leads
+// out of the folder (a "..", an absolute name, a link) is refused with what
+// is wrong, and no message names the folder's path.
+TEST(Serve, TemplatesByNameStayInTheirFolder) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    const fs::path templates = dir / "templates";
+    fs::create_directories(templates / "sub");
+    for (const char* name : {"bills.xml", "logo.png", "note.rtf"})
+        fs::copy_file(kSample / name, templates / name);
+    fs::copy_file(kSample / "bills.xml", dir / "outside.xml");
+    fs::create_symlink(dir / "outside.xml", templates / "out.xml");
+    fs::create_symlink("/etc/passwd", templates / "sub/passwd.xml");
+    std::string xml = repex::ReadWholeFile((kSample / "bills.xml").string());
+    xml.replace(xml.find("logo.png"), 8, "../../outside.png");
+    std::ofstream(templates / "sub/peek.xml") << xml;
+    fs::copy_file(kSample / "logo.png", dir / "outside.png");
+
+    Service service(dir, {"--templates", templates.string()});
+    ASSERT_FALSE(service.Port().empty()) << service.Log();
+    std::string data;
+    for (const auto& [field, path] : kSampleInputs)
+        if (field != "template" && field != "file")
+            data += " -F " + ShellQuote(field + "=@" + path.string());
+    data += " -F codepage=950";
+
+    const Reply pdf = Curl(dir, " -F template=bills.xml" + data + " " +
+                                    ShellQuote(service.Url("/v1/render?format=pdf")));
+    ASSERT_EQ(pdf.Status, 200) << pdf.Body;
+    EXPECT_NE(pdf.Headers.find("filename=\"bills.pdf\""), std::string::npos) << pdf.Headers;
+    const std::string exported = (dir / "exported.pdf").string();
+    ASSERT_EQ(RunTool(ExportCommand("pdf", exported)).Status, 0);
+    EXPECT_TRUE(pdf.Body == repex::ReadWholeFile(exported)) << "differs from repex export's";
+    EXPECT_EQ(RunTool("pdfinfo " + ShellQuote(dir.Write("named.pdf", pdf.Body))).Status, 0);
+
+    const Reply job = Curl(dir, " -F template=bills.xml" + data + " " +
+                                    ShellQuote(service.Url("/v1/jobs?format=txt")));
+    ASSERT_EQ(job.Status, 202) << job.Body;
+    const Reply done = WaitForJob(dir, service, JsonField(job.Body, "id"), "running", 240);
+    EXPECT_EQ(JsonField(done.Body, "state"), "done") << done.Body;
+
+    struct Case {
+        std::string Field;
+        int Status;
+        std::string Error;
+    };
+    const std::vector<Case> cases = {
+        {"template=../outside.xml", 400,
+         R"(the template name \"../outside.xml\" leads out of the template folder)"},
+        {"template=" + templates.string() + "/bills.xml", 400,
+         R"(the template name \")" + templates.string() +
+             R"(/bills.xml\" is an absolute path: name a template of the template folder)"},
+        {"template=out.xml", 400,
+         R"(the template name \"out.xml\" leads out of the template folder (a link))"},
+        {"template=sub/passwd.xml", 400,
+         R"(the template name \"sub/passwd.xml\" leads out of the template folder (a link))"},
+        {"template=missing.xml", 400, R"(no template \"missing.xml\" in the template folder)"},
+        {"template=sub", 400, R"(the template \"sub\" is not a file)"},
+        {"template=sub/peek.xml", 422,
+         R"(sub/peek.xml:9: <image>: component \"Logo\": the picture file \"../../outside.png\" is outside the input root (the template folder))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const Reply r = Curl(dir, " -F " + ShellQuote(c.Field) + data + " " +
+                                      ShellQuote(service.Url("/v1/render?format=pdf")));
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Body, R"({"error":")" + c.Error + R"("})");
+        if (c.Field.find(templates.string()) == std::string::npos) {
+            EXPECT_EQ(r.Body.find(templates.string()), std::string::npos);
+        }
+    }
+    const Reply withFile = Curl(
+        dir, " -F template=bills.xml -F " + ShellQuote("file=@" + (kSample / "logo.png").string()) +
+                 data + " " + ShellQuote(service.Url("/v1/render?format=pdf")));
+    EXPECT_EQ(withFile.Status, 400) << withFile.Body;
+
+    // Without a folder a name is no template.
+    repex::test::TempDir other;
+    Service plain(other, {});
+    ASSERT_FALSE(plain.Port().empty()) << plain.Log();
+    const Reply refused = Curl(other, " -F template=bills.xml" + data + " " +
+                                          ShellQuote(plain.Url("/v1/render?format=pdf")));
+    EXPECT_EQ(refused.Status, 400);
+    EXPECT_NE(refused.Body.find("--templates DIR"), std::string::npos) << refused.Body;
+}
+
+// On a Unix socket: owner-only from the start, no token asked, served as
+// over TCP, removed at the end; a second service on the same socket does
+// not take it over.
+TEST(Serve, ListensOnAUnixSocket) {
+    REQUIRE_SERVICE();
+    repex::test::TempDir dir;
+    const std::string socket = (dir / "repex.sock").string();
+    Service service(dir, {"--socket", socket});
+    ASSERT_EQ(service.Port(), "unix") << service.Log();
+    struct stat st {};
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << st.st_mode;
+
+    const std::string via = " --unix-socket " + ShellQuote(socket) + " ";
+    EXPECT_EQ(Curl(dir, via + "http://repex/readyz").Status, 200);
+    const Reply pdf = Curl(dir, via + Form(kSampleInputs) + " -F codepage=950 " +
+                                    "'http://repex/v1/render?format=pdf'");
+    ASSERT_EQ(pdf.Status, 200) << pdf.Body;
+    const std::string exported = (dir / "exported.pdf").string();
+    ASSERT_EQ(RunTool(ExportCommand("pdf", exported)).Status, 0);
+    EXPECT_TRUE(pdf.Body == repex::ReadWholeFile(exported)) << "differs from repex export's";
+
+    repex::test::TempDir second;
+    Service again(second, {"--socket", socket});
+    EXPECT_TRUE(again.Port().empty());
+    EXPECT_NE(again.Log().find("another service listens there"), std::string::npos) << again.Log();
+    EXPECT_EQ(Curl(dir, via + "http://repex/healthz").Status, 200);
+
+    EXPECT_EQ(service.Stop(), 0) << service.Log();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket)));
+    EXPECT_TRUE(fs::is_empty(service.TemporaryFolder()));
 }

@@ -58,6 +58,11 @@ JobFiles ResolveJobFiles(const JobRequest& a, bool dataOptional) {
         in.Data.Aux = a.Aux;
         if (!a.Key.empty()) in.Data.Key = a.Key;
         in.TemplateFile = a.Template;
+        // A template inside the input root (a service's template folder) is
+        // opened beneath it, so a link swapped in after it was judged
+        // cannot lead the open out; one outside stays the user's own.
+        if (!a.InputRoot.empty() && a.Template != "-" && InsideInputRoot(a.Template))
+            in.TemplateScope = InputScope::InputRoot;
     }
     in.Data.Csv = a.Csv;
     in.Data.MasterQuery = a.Query;
