@@ -419,6 +419,9 @@ TEST_F(PropertyPanelTest, ChartSettingsTheLoaderRefusesAreRefusedAndTheRestSave)
     test::Pump();
     EXPECT_EQ(window_->Properties().Message(), "");
     test::KeepPicture(*window_, "property-panel-chart.png");
+    window_->Properties().get_vadjustment()->set_value(
+        Editor<Gtk::Entry>("ValueTitle").get_allocation().get_y() - 40);
+    test::KeepPicture(*window_, "property-panel-chart-series.png");
     const std::string saved = (dir_ / "chart.xml").string();
     ASSERT_TRUE(window_->SaveAs(saved));
     const ReportTemplate again = LoadReportTemplate(saved);
