@@ -101,13 +101,9 @@ public:
     const std::string& file_;
 };
 
-} // namespace
-
-TColor ChartPaletteColor(size_t index) {
-    return kPalette[index % std::size(kPalette)];
-}
-
-ChartData SampleChartData(const ComponentTemplate& c) {
+// The chart's data as its template gives it: the kind, options, titles and
+// display format, without points.
+ChartData ChartDataFromTemplate(const ComponentTemplate& c) {
     const ChartTemplate& t = c.Chart;
     ChartData data;
     data.Kind = t.Kind;
@@ -121,6 +117,18 @@ ChartData SampleChartData(const ComponentTemplate& c) {
     data.CategoryTitle = t.CategoryTitle;
     data.ValueTitle = t.ValueTitle;
     data.DisplayFormat = c.DisplayFormat;
+    return data;
+}
+
+} // namespace
+
+TColor ChartPaletteColor(size_t index) {
+    return kPalette[index % std::size(kPalette)];
+}
+
+ChartData SampleChartData(const ComponentTemplate& c) {
+    const ChartTemplate& t = c.Chart;
+    ChartData data = ChartDataFromTemplate(c);
     static constexpr double kSamples[][4] = {{4, 7, 5, 9}, {3, 4, 6, 5}, {6, 3, 4, 2}};
     data.Categories = {"A", "B", "C", "D"};
     const size_t series = std::max<size_t>(1, t.Series.size());
@@ -160,18 +168,7 @@ ChartData CollectChartData(const ComponentTemplate& c, const ChartBinding& bindi
                            const std::vector<int>& rows, const ReportExpressions& expressions,
                            const std::string& templateFile) {
     const ChartTemplate& t = c.Chart;
-    ChartData data;
-    data.Kind = t.Kind;
-    data.Horizontal = t.Horizontal;
-    data.Stacked = t.Stacked;
-    data.Markers = t.Markers;
-    data.DataLabels = t.DataLabels;
-    data.Gridlines = t.Gridlines;
-    data.Legend = t.Legend;
-    data.Title = t.Title;
-    data.CategoryTitle = t.CategoryTitle;
-    data.ValueTitle = t.ValueTitle;
-    data.DisplayFormat = c.DisplayFormat;
+    ChartData data = ChartDataFromTemplate(c);
     for (size_t s = 0; s < t.Series.size(); ++s) {
         ChartSeriesData series;
         series.Name =
