@@ -124,6 +124,23 @@ void WindowsMetafile::DeleteObject(uint16_t index) {
     --live_;
 }
 
+uint16_t WindowsMetafile::AddPen(bool visible, int width, TColor color) {
+    std::string pen;
+    AppendLE16(pen, visible ? 0 : 5); // PS_SOLID or PS_NULL
+    AppendS16(pen, width);
+    AppendS16(pen, 0);
+    AppendLE32(pen, visible ? ColorRef(color) : 0);
+    return AddObject(META_CREATEPENINDIRECT, pen);
+}
+
+uint16_t WindowsMetafile::AddBrush(bool filled, TColor color) {
+    std::string brush;
+    AppendLE16(brush, filled ? 0 : 1); // BS_SOLID or BS_NULL
+    AppendLE32(brush, filled ? ColorRef(color) : 0);
+    AppendLE16(brush, 0);
+    return AddObject(META_CREATEBRUSHINDIRECT, brush);
+}
+
 void WindowsMetafile::StretchBitmap(const Bitmap& bitmap, int left, int top, int width,
                                     int height) {
     if (bitmap.Empty()) return;
@@ -176,17 +193,8 @@ void WindowsMetafile::StretchBitmap(const Bitmap& bitmap, int left, int top, int
 
 void WindowsMetafile::FillRects(const std::vector<Box>& boxes, TColor color) {
     if (boxes.empty()) return;
-    std::string pen;
-    AppendLE16(pen, 5); // PS_NULL
-    AppendS16(pen, 0);
-    AppendS16(pen, 0);
-    AppendLE32(pen, 0);
-    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
-    std::string brush;
-    AppendLE16(brush, 0); // BS_SOLID
-    AppendLE32(brush, ColorRef(color));
-    AppendLE16(brush, 0);
-    uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
+    uint16_t penIndex = AddPen(false, 0, color);
+    uint16_t brushIndex = AddBrush(true, color);
     for (const Box& b : boxes) {
         // Without a pen a rectangle leaves out its right and bottom edge: one
         // unit more keeps the filled area the given one.
@@ -203,18 +211,9 @@ void WindowsMetafile::FillRects(const std::vector<Box>& boxes, TColor color) {
 
 void WindowsMetafile::DrawFigure(Figure figure, const Box& box, int cornerWidth, int cornerHeight,
                                  const Paint& paint) {
-    std::string pen;
     int penWidth = paint.Outlined ? std::max(paint.PenWidth, 1) : 0;
-    AppendLE16(pen, paint.Outlined ? 0 : 5); // PS_SOLID or PS_NULL
-    AppendS16(pen, penWidth);
-    AppendS16(pen, 0);
-    AppendLE32(pen, paint.Outlined ? ColorRef(paint.Outline) : 0);
-    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
-    std::string brush;
-    AppendLE16(brush, paint.Filled ? 0 : 1); // BS_SOLID or BS_NULL
-    AppendLE32(brush, paint.Filled ? ColorRef(paint.Fill) : 0);
-    AppendLE16(brush, 0);
-    uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
+    uint16_t penIndex = AddPen(paint.Outlined, penWidth, paint.Outline);
+    uint16_t brushIndex = AddBrush(paint.Filled, paint.Fill);
     // A pen is centred on the outline: half its width in from the box keeps
     // all of it inside. Without a pen the right and bottom edge are left
     // out: one unit more keeps the filled area the given one.
@@ -240,17 +239,9 @@ void WindowsMetafile::DrawFigure(Figure figure, const Box& box, int cornerWidth,
 // share their end points, longer polygons keep every n-th point.
 void WindowsMetafile::Polygon(const std::vector<Point>& points, const Paint& paint) {
     if (points.size() < 3) return;
-    std::string pen;
-    AppendLE16(pen, paint.Outlined ? 0 : 5); // PS_SOLID or PS_NULL
-    AppendS16(pen, paint.Outlined ? std::max(paint.PenWidth, 1) : 0);
-    AppendS16(pen, 0);
-    AppendLE32(pen, paint.Outlined ? ColorRef(paint.Outline) : 0);
-    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
-    std::string brush;
-    AppendLE16(brush, paint.Filled ? 0 : 1); // BS_SOLID or BS_NULL
-    AppendLE32(brush, paint.Filled ? ColorRef(paint.Fill) : 0);
-    AppendLE16(brush, 0);
-    uint16_t brushIndex = AddObject(META_CREATEBRUSHINDIRECT, brush);
+    uint16_t penIndex =
+        AddPen(paint.Outlined, paint.Outlined ? std::max(paint.PenWidth, 1) : 0, paint.Outline);
+    uint16_t brushIndex = AddBrush(paint.Filled, paint.Fill);
     const size_t step = points.size() / 32000 + 1;
     std::string p;
     AppendS16(p, static_cast<int>((points.size() + step - 1) / step));
@@ -265,12 +256,7 @@ void WindowsMetafile::Polygon(const std::vector<Point>& points, const Paint& pai
 
 void WindowsMetafile::Polyline(const std::vector<Point>& points, TColor color, int penWidth) {
     if (points.size() < 2) return;
-    std::string pen;
-    AppendLE16(pen, 0); // PS_SOLID
-    AppendS16(pen, std::max(penWidth, 1));
-    AppendS16(pen, 0);
-    AppendLE32(pen, ColorRef(color));
-    uint16_t penIndex = AddObject(META_CREATEPENINDIRECT, pen);
+    uint16_t penIndex = AddPen(true, std::max(penWidth, 1), color);
     for (size_t from = 0; from + 1 < points.size(); from += 32000) {
         const size_t to = std::min(points.size(), from + 32001);
         std::string p;

@@ -66,6 +66,10 @@ private:
     void Record(uint16_t function, const std::string& params);
     uint16_t AddObject(uint16_t function, const std::string& params); // returns its index
     void DeleteObject(uint16_t index);
+    // A solid pen (or a null one, width and colour then unused) and a solid
+    // brush (or a null one), added as objects.
+    uint16_t AddPen(bool visible, int width, TColor color);
+    uint16_t AddBrush(bool filled, TColor color);
 
     int width_, height_;
     std::string records_;
