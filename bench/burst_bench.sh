@@ -14,35 +14,7 @@ cores=$(nproc)
 export SOURCE_DATE_EPOCH=1767225600
 
 # 10,000 suppliers: the sample's bills and invoices repeated under new ids.
-python3 - "$here/samples/bills/data" "$work" "${SUPPLIERS:-10000}" <<'PY'
-import re, sys
-src, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-def split(path):
-    lines = open(f"{src}/{path}", encoding="utf-8").read().split("\n")
-    rows = [l for l in lines if l.startswith("<ROW ")]
-    head = [l for l in lines[:lines.index(rows[0])]]
-    tail = lines[lines.index(rows[-1]) + 1:]
-    return head, rows, tail
-bh, bills, bt = split("bills.xml")
-ih, invoices, it = split("invoices.xml")
-newb, newi = [], []
-for n in range(count):
-    pid = f"B{n + 1:05d}"
-    newb.append(re.sub(r'(PROVIDER_ID(?:_1)?)="[^"]*"', lambda m: f'{m.group(1)}="{pid}"', bills[n % len(bills)]))
-    for k in range(5):
-        newi.append(re.sub(r'PROVIDER_ID="[^"]*"', f'PROVIDER_ID="{pid}"', invoices[(5 * n + k) % len(invoices)]))
-open(f"{out}/bills.xml", "w", encoding="utf-8").write("\n".join(bh + newb + bt))
-open(f"{out}/invoices.xml", "w", encoding="utf-8").write("\n".join(ih + newi + it))
-PY
-cat > "$work/big.ini" <<INI
-[rpttemp]
-path=$here/samples/bills/bills.xml
-tempfile=$work/bills.xml
-tempfile2=$here/samples/bills/data/company.csv
-tempfile1=$work/invoices.xml
-Key=PROVIDER_ID
-CodePage=950
-INI
+python3 "$here/bench/make_bills_data.py" "$here/samples/bills" "$work" "${SUPPLIERS:-10000}" 5
 
 run() { # name ini jobs
     rm -rf "$work/out"

@@ -14,33 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SOURCE_DATE_EPOCH=1767225600
 
-python3 - "$here/samples/bills/data" "$work" "${SUPPLIERS:-42000}" <<'PY'
-import re, sys
-src, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-def split(path):
-    lines = open(f"{src}/{path}", encoding="utf-8").read().split("\n")
-    rows = [l for l in lines if l.startswith("<ROW ")]
-    return lines[:lines.index(rows[0])], rows, lines[lines.index(rows[-1]) + 1:]
-bh, bills, bt = split("bills.xml")
-ih, invoices, it = split("invoices.xml")
-newb, newi = [], []
-for n in range(count):
-    pid = f"B{n + 1:05d}"
-    newb.append(re.sub(r'(PROVIDER_ID(?:_1)?)="[^"]*"', lambda m: f'{m.group(1)}="{pid}"', bills[n % len(bills)]))
-    for k in range(2):
-        newi.append(re.sub(r'PROVIDER_ID="[^"]*"', f'PROVIDER_ID="{pid}"', invoices[(2 * n + k) % len(invoices)]))
-open(f"{out}/bills.xml", "w", encoding="utf-8").write("\n".join(bh + newb + bt))
-open(f"{out}/invoices.xml", "w", encoding="utf-8").write("\n".join(ih + newi + it))
-PY
-cat > "$work/big.ini" <<INI
-[rpttemp]
-path=$here/samples/bills/bills.xml
-tempfile=$work/bills.xml
-tempfile2=$here/samples/bills/data/company.csv
-tempfile1=$work/invoices.xml
-Key=PROVIDER_ID
-CodePage=950
-INI
+python3 "$here/bench/make_bills_data.py" "$here/samples/bills" "$work" "${SUPPLIERS:-42000}" 2
 
 run() { # name options...
     name=$1; shift
