@@ -1,5 +1,5 @@
 // The report designer's window, "ReportBuilder": a menu bar and a palette
-// of component kinds above a notebook with the Design tab (the layout
+// of component kinds above a notebook with a Design tab (the layout
 // surface beside the property panel) and the Preview tab (the edited report
 // generated into pages). It edits the template it is given in place, so
 // what it changes stays on the report when it closes; Save and Save As write

@@ -192,7 +192,7 @@ TEST_F(DesignerWindowTest, AuthorBuildsAReportThatGeneratesAsDesigned) {
     ASSERT_TRUE(w.Save()) << w.Status();
     EXPECT_FALSE(w.Document().Modified());
 
-    // The saved template is the report as designed.
+    // The saved template is the report as edited.
     ReportTemplate saved = LoadReportTemplate(file);
     ASSERT_EQ(saved.Main.Title.Components.size(), 1u);
     const ComponentTemplate& l = saved.Main.Title.Components[0];

@@ -64,7 +64,7 @@ TEST(DesignerPreview, PreviewTabGeneratesTheReportAsEdited) {
     EXPECT_TRUE(HasText(*w.PreviewPages()->LoadPage(1), "Preview probe"));
     EXPECT_EQ(w.Viewer().Source(), w.PreviewPages());
     test::KeepPicture(w, "designer-preview.png");
-    // Back to the design, an undo, and the preview follows.
+    // Back on the layout surface, an undo, and the preview follows.
     w.Notebook().set_current_page(0);
     w.Undo();
     w.Notebook().set_current_page(1);
